@@ -1,0 +1,240 @@
+#include "foundation/Application.h"
+
+#include "foundation/ErrorLog.h"
+#include "foundation/Input.h"
+#include "foundation/Screenshot.h"
+#include "foundation/Settings.h"
+#include "platform/Thread.h"
+
+#include <cstring>
+#include <stdexcept>
+
+CApplication* g_pApplication = nullptr;
+
+namespace
+{
+// DirectInput codes of the keys of the layout switch.
+constexpr int kDikLeftControl = 0x1D;
+constexpr int kDikLeftAlt = 0x38;
+constexpr int kDikRightControl = 0x9D;
+constexpr int kDikRightAlt = 0xB8;
+constexpr int kDikLeftShift = 0x2A;
+constexpr int kDikRightShift = 0x36;
+
+constexpr int kMessagesPerPump = 10;
+} // namespace
+
+CApplication::CApplication() = default;
+
+CApplication::~CApplication()
+{
+    if (g_pApplication == this)
+        g_pApplication = nullptr;
+}
+
+plat::LResult CApplication::WindowProc(plat::Window* hwnd, std::uint32_t message, plat::WParam wParam,
+                                       plat::LParam lParam)
+{
+    if (g_pApplication && g_pApplication->m_hWnd == hwnd)
+        return g_pApplication->HandleWindowMessage(message, wParam, lParam);
+    if (message == plat::WM_DESTROY)
+    {
+        plat::PostQuitMessage(0);
+        return 0;
+    }
+    return plat::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+plat::LResult CApplication::HandleWindowMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::WM_DESTROY)
+    {
+        plat::PostQuitMessage(0);
+        return 0;
+    }
+    return plat::DefWindowProc(m_hWnd, message, wParam, lParam);
+}
+
+bool CApplication::Init(void* hInstance, void* /*hPrevInstance*/, char* /*commandLine*/, int showCommand,
+                        std::uint32_t flags, const char* title)
+{
+    XTRACE("CApplication::Init");
+    g_pApplication = this;
+    std::strncpy(m_szWindowClassName, kWindowClassName, sizeof(m_szWindowClassName) - 1);
+    m_hInstance = hInstance;
+    m_nFlags = flags;
+
+    plat::WindowClass wc;
+    wc.style = plat::CS_HREDRAW | plat::CS_VREDRAW;
+    wc.proc = &CApplication::WindowProc;
+    wc.className = m_szWindowClassName;
+    wc.iconName = "IDI_TARVOX";
+    plat::RegisterClass(wc);
+
+    m_hWnd = plat::CreateWindow(m_szWindowClassName, title, plat::WS_OVERLAPPED | plat::WS_MAXIMIZE,
+                                plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT, plat::CW_USEDEFAULT);
+    if (!m_hWnd)
+        return false;
+    plat::ShowWindow(m_hWnd, showCommand);
+    plat::UpdateWindow(m_hWnd);
+
+    m_nQuit = 0;
+    m_bReady = 0;
+    return true;
+}
+
+void CApplication::Done()
+{
+    XTRACE("CApplication::Done");
+    if (m_pDevice)
+        m_pDevice->Release();
+}
+
+std::uint32_t CApplication::Run()
+{
+    XTRACE("CApplication::Run");
+    while (!m_nQuit)
+    {
+        if (!CheckDeviceLost())
+        {
+            Main();
+            PumpMessages();
+        }
+    }
+    return m_nQuit;
+}
+
+void CApplication::PumpMessages()
+{
+    XTRACE("CApplication::PumpMessages");
+    if (g_pInput)
+        m_CursorPos = g_pInput->GetCursorPos();
+    else
+        plat::GetCursorPos(&m_CursorPos);
+
+    int dispatched = 0;
+    plat::Msg msg;
+    while (plat::PeekMessage(&msg, m_hWnd, 0, 0, plat::PM_REMOVE))
+    {
+        bool keyboard = false;
+        switch (msg.message)
+        {
+        case plat::WM_CLOSE:
+        case plat::WM_QUIT:
+            m_nQuit = 1;
+            break;
+        case plat::WM_ACTIVATEAPP:
+            if (msg.wParam == 1 && g_pInput)
+                g_pInput->Acquire();
+            break;
+        case plat::WM_INPUTLANGCHANGEREQUEST:
+        case plat::WM_INPUTLANGCHANGE:
+            // The layout is the keyboard's business, not the window's.
+            return;
+        case plat::WM_CHAR:
+            m_cLastChar = static_cast<std::uint8_t>(msg.wParam);
+            if (g_pInput)
+                g_pInput->OnChar(static_cast<char>(msg.wParam), static_cast<std::uint32_t>(msg.lParam));
+            break;
+        case plat::WM_SYSCOMMAND:
+            if ((msg.wParam & 0xFFF0) == plat::SC_CLOSE)
+            {
+                m_nQuit = 1;
+                return;
+            }
+            break;
+        case plat::WM_KEYUP:
+            if (msg.wParam == plat::VK_SNAPSHOT)
+                SaveJpegScreenshot(g_Settings.JPGQuality);
+            keyboard = true;
+            break;
+        case plat::WM_KEYDOWN:
+        case plat::WM_SYSKEYDOWN:
+        case plat::WM_SYSKEYUP:
+            keyboard = true;
+            break;
+        default:
+            break;
+        }
+
+        if (keyboard)
+        {
+            if (g_pInput &&
+                (g_pInput->IsDown(kDikLeftControl) || g_pInput->IsDown(kDikLeftAlt) ||
+                 g_pInput->IsDown(kDikRightControl) || g_pInput->IsDown(kDikRightAlt)) &&
+                (g_pInput->IsPressed(kDikLeftShift) || g_pInput->IsPressed(kDikRightShift)))
+            {
+                plat::ActivateNextKeyboardLayout();
+            }
+            // Until the application has finished starting, keys are not for the window.
+            if (!m_bReady)
+                return;
+        }
+
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+        if (++dispatched >= kMessagesPerPump)
+            return;
+    }
+}
+
+bool CApplication::CheckDeviceLost()
+{
+    XTRACE("CApplication::CheckDeviceLost");
+    if (!m_pDevice || plat::Succeeded(m_pDevice->TestCooperativeLevel()))
+        return false;
+    OnDeviceLost();
+    return true;
+}
+
+void CApplication::OnDeviceLost()
+{
+    XTRACE("CApplication::OnDeviceLost");
+    if (!m_pDevice)
+        return;
+    plat::HResult hr = m_pDevice->TestCooperativeLevel();
+    if (plat::Succeeded(hr))
+        return;
+
+    InvalidateResources();
+    while (hr != IShellDevice::kDeviceNotReset && !m_nQuit)
+    {
+        hr = m_pDevice->TestCooperativeLevel();
+        PumpMessages();
+        plat::Sleep(5);
+    }
+    plat::Sleep(10);
+    if (hr != IShellDevice::kDeviceNotReset)
+        g_ErrorLog.LogError("hr==D3DERR_DEVICENOTRESET");
+
+    if (plat::Succeeded(m_pDevice->Reset()))
+    {
+        ResetResources();
+        return;
+    }
+    g_ErrorLog.LogError("Application can`t restore to fullscreen mode");
+    m_nQuit = 1;
+    throw std::runtime_error("device reset failed");
+}
+
+void CApplication::InvalidateResources()
+{
+    // The graphics resource managers release their device objects here once
+    // they exist.
+}
+
+void CApplication::ResetResources()
+{
+    XTRACE("CApplication::ResetResources");
+    if (g_pInput)
+        g_pInput->Acquire();
+}
+
+void CApplication::RenderCursor()
+{
+    XTRACE("CApplication::RenderCursor");
+    if (g_Settings.UseSystemCursor)
+        return;
+    // The cursor quad is drawn through the model manager's screen buffer,
+    // which comes with the graphics resources.
+}
