@@ -1,0 +1,132 @@
+// Test helpers shared by the graphics-device tests of test_foundation and
+// test_graphics: a hidden window, the global device `graph` opened on it, a
+// temporary directory that also receives the logs, and back-buffer reads.
+#pragma once
+
+#include "foundation/ErrorLog.h"
+#include "foundation/Graphic.h"
+#include "platform/File.h"
+#include "platform/Window.h"
+#include "platform/d3d8/D3D8.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gfxtest
+{
+
+inline plat::Window* HiddenWindow(int width, int height)
+{
+    static const bool registered = plat::RegisterClass(
+        plat::WindowClass{0,
+                          [](plat::Window* w, std::uint32_t m, plat::WParam wp, plat::LParam lp)
+                          { return plat::DefWindowProc(w, m, wp, lp); },
+                          "GraphicTestWindow", nullptr});
+    (void)registered;
+    return plat::CreateWindow("GraphicTestWindow", "graphic test", plat::WS_OVERLAPPED, 0, 0, width, height);
+}
+
+// Display parameters of a windowed 32-bit device with the given filter.
+inline SDisplayParameters WindowedParameters(int filterMode = 1, int anisotropy = 1)
+{
+    SDisplayParameters p;
+    p.width = 1024;
+    p.height = 768;
+    p.windowed = 1;
+    p.filterMode = filterMode;
+    p.maxAnisotropy = anisotropy;
+    return p;
+}
+
+// A temporary directory that receives error.log and debug.log.
+class CTempDir
+{
+public:
+    explicit CTempDir(const char* tag)
+    {
+        m_Path = std::filesystem::temp_directory_path() /
+                 (std::string("tvx_") + tag + "_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(m_Path);
+        g_ErrorLog.SetDirectory(m_Path.c_str());
+    }
+    ~CTempDir()
+    {
+        g_ErrorLog.SetDirectory(plat::GetCurrentDirectory().c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_Path, ec);
+    }
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    std::string operator/(const std::string& name) const { return (m_Path / name).string(); }
+    std::string ErrorLog() const
+    {
+        std::ifstream in(m_Path / "error.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    const std::filesystem::path& Path() const { return m_Path; }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+// The back buffer of graph as A8R8G8B8 values (X8R8G8B8 back buffers).
+inline std::vector<std::uint32_t> ReadBackBuffer(std::uint32_t* width = nullptr,
+                                                 std::uint32_t* height = nullptr)
+{
+    using namespace plat::d3d;
+    std::vector<std::uint32_t> out;
+    Surface* back = nullptr;
+    if (plat::Failed(graph.m_lpDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return out;
+    SSurfaceDesc desc{};
+    back->GetDesc(&desc);
+    Surface* image = nullptr;
+    graph.m_lpDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &image);
+    EXPECT_EQ(graph.m_lpDevice->CopyRects(back, nullptr, 0, image, nullptr), D3D_OK);
+    back->Release();
+    SLockedRect locked{};
+    EXPECT_EQ(image->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    out.resize(std::size_t(desc.Width) * desc.Height);
+    for (std::uint32_t y = 0; y < desc.Height; ++y)
+        std::memcpy(&out[std::size_t(y) * desc.Width],
+                    static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(y) * locked.Pitch,
+                    desc.Width * 4);
+    image->UnlockRect();
+    image->Release();
+    if (width) *width = desc.Width;
+    if (height) *height = desc.Height;
+    return out;
+}
+
+// Opens graph on a hidden window for one test and closes it afterwards.
+class CGraphicDeviceTest : public ::testing::Test
+{
+protected:
+    bool OpenDevice(int width = 64, int height = 48, const SDisplayParameters& params = WindowedParameters())
+    {
+        m_pWindow = HiddenWindow(width, height);
+        if (!m_pWindow || !graph.CreateDirect3D()) return false;
+        return graph.CreateDevice(params, m_pWindow);
+    }
+    void TearDown() override
+    {
+        graph.SetDirect3DCalls(nullptr);
+        graph.Release();
+        if (m_pWindow) plat::DestroyWindow(m_pWindow);
+        m_pWindow = nullptr;
+    }
+
+    plat::Window* m_pWindow = nullptr;
+};
+
+} // namespace gfxtest
