@@ -1,0 +1,107 @@
+// The sample location at night through the world viewer: the lamp lights
+// up and lights the ground and the trees around it. The frame is written as
+// "sample_night.png" next to the test program.
+#include "app/MinimalApplication.h"
+#include "app/WorldViewer.h"
+
+#include "foundation/Graphic.h"
+#include "graphics/PngWriter.h"
+#include "location/Environment.h"
+#include "tools/mksample/SampleTree.h"
+#include "world/KindManagers.h"
+#include "world/LampObject.h"
+#include "world/LightWare.h"
+#include "world/ObjectList.h"
+#include "world/Smoke.h"
+#include "graphics/TextureManager.h"
+
+#include "common/DataTree.h"
+#include "graphics/GraphicTestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+class NightViewer : public testutil::CDataTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteSampleTree(Tree().Path().string()));
+        std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
+        const std::size_t video = cfg.find("Video=1");
+        ASSERT_NE(video, std::string::npos);
+        cfg[video + 6] = '0';
+        Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+        std::filesystem::remove(Tree().Path() / "error.log");
+    }
+    std::vector<std::uint32_t> Picture(std::uint32_t& width, std::uint32_t& height)
+    {
+        graph.m_lpDevice->BeginScene();
+        EXPECT_TRUE(g_WorldViewer.Frame(0.0f, nullptr));
+        graph.m_lpDevice->EndScene();
+        return gfxtest::ReadBackBuffer(&width, &height);
+    }
+};
+} // namespace
+
+TEST_F(NightViewer, TheLampLightsTheSampleLocationAtNight)
+{
+    std::string commandLine;
+    CMinimalApplication app;
+    ASSERT_TRUE(app.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "night test"))
+        << Tree().ErrorLog();
+    ASSERT_TRUE(g_WorldViewer.IsEntered()) << Tree().ErrorLog();
+    // The sample's night record, an hour before midnight.
+    g_Environment.SetEnvironment(1, true);
+    g_Environment.m_fTime = 23.0f;
+    SPointerArray<CMMObject> lamps;
+    g_ObjectList.GetObjectList(OBJ_LAMP, lamps);
+    ASSERT_EQ(lamps.count, 1);
+    auto* lamp = static_cast<CLampObject*>(lamps.items[0]);
+    // The camera 60 units before the lamp, looking at it and the trees.
+    const CVector at = lamp->GetPosition();
+    g_WorldViewer.m_fHeading = 0.2f;
+    g_WorldViewer.m_fPitch = -0.15f;
+    g_WorldViewer.m_vPosition = CVector{at.x - 60.0f * std::sin(0.2f), at.y - 60.0f * std::cos(0.2f), at.z + 15.0f};
+    // A smoke trail arcing over the lamp (the trajectory marker's points).
+    auto* marker = new CSmokeObject;
+    marker->m_nTexture = g_pTextureManager->FindName("TEX_SAMPLECOLOR");
+    marker->m_Smoke.m_fSize = 6.0f;
+    marker->ShowTrajectory(at.x - 30.0f, at.y + 10.0f, at.z + 5.0f, 30.0f, 0.0f, 40.0f, 0.0f, 4.0f);
+    g_ObjectList.AddObject(marker);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(g_WorldViewer.Frame(0.0f, nullptr));
+
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = Picture(width, height);
+    ASSERT_EQ(pixels.size(), std::size_t(width) * height);
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "sample_night.png";
+    gfxtest::WritePng(picture.c_str(), pixels, width, height);
+    std::printf("sample at night: %s\n", picture.c_str());
+    EXPECT_GT(lamp->m_fOn, 0.9f);
+    EXPECT_GT(lamp->m_fGlow, 1.0f);
+
+    // Without the lamp's light the picture is darker where it fell.
+    SLampType off = *lamp->m_pLampType;
+    off.m_fLimit = -10.0f; // a lamp that never lights
+    lamp->m_pLampType = &off;
+    const std::vector<std::uint32_t> dark = Picture(width, height);
+    ASSERT_EQ(dark.size(), pixels.size());
+    int brighter = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        const std::uint32_t a = pixels[i], b = dark[i];
+        const int sa = int((a >> 16) & 0xFF) + int((a >> 8) & 0xFF) + int(a & 0xFF);
+        const int sb = int((b >> 16) & 0xFF) + int((b >> 8) & 0xFF) + int(b & 0xFF);
+        brighter += sa > sb + 6;
+    }
+    EXPECT_GT(brighter, 100);
+
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
