@@ -1,0 +1,246 @@
+// Built-ins on the player: equipment, cargo hold, money and progress.
+#include "script/game/ScriptBuiltIns.h"
+
+#include "foundation/ErrorLog.h"
+#include "sound/SoundManager.h"
+#include "units/BuildingObject.h"
+#include "units/GliderObject.h"
+#include "units/GunManager.h"
+#include "units/EquipmentManager.h"
+#include "units/MechConfigManager.h"
+#include "units/Mechanoid.h"
+#include "world/KindManagers.h"
+#include "world/TypeManagers.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace scriptargs;
+
+namespace scriptargs
+{
+CMechanoid* PlayerMechanoid()
+{
+    if (g_ScriptGameCalls.playerMechanoid) return g_ScriptGameCalls.playerMechanoid();
+    CGliderObject* glider = g_pBuildingHost ? g_pBuildingHost->GetPlayerGlider() : nullptr;
+    return glider ? glider->m_pMechanoid : nullptr;
+}
+
+void PlaySound(const char* name)
+{
+    if (g_pSoundManager) g_pSoundManager->Play2D(name, false);
+}
+} // namespace scriptargs
+
+namespace
+{
+using Params = const char* const[5];
+
+CMechanoid* Player()
+{
+    CMechanoid* m = PlayerMechanoid();
+    if (!m) Unavailable("player's mechanoid");
+    return m;
+}
+
+// The scripts number the configuration 1-9: the glider, the six equipment
+// items, the two guns. -1 for any other slot.
+int ConfigEntry(int slot)
+{
+    if (slot == 1) return CFG_GLIDER;
+    if (slot >= 2 && slot <= 7) return CFG_REACTOR + (slot - 2);
+    if (slot == 8 || slot == 9) return CFG_LIGHTGUN + (slot - 8);
+    return -1;
+}
+
+const DefaultManager& TableOf(int entry)
+{
+    if (entry == CFG_GLIDER) return g_GliderManager;
+    if (entry == CFG_LIGHTGUN || entry == CFG_HEAVYGUN) return g_GunManager;
+    return g_EquipmentManager;
+}
+
+// The player's glider takes up the changed configuration.
+void ReEquipGlider(CMechanoid& player)
+{
+    if (player.m_lpObject) player.m_lpObject->UpdateGliderConfig();
+}
+
+bool IsFittable(const char* item)
+{
+    return g_GliderManager.FindName(item) != -1 || g_GunManager.FindName(item) != -1 ||
+           g_EquipmentManager.FindName(item) != -1 || g_MissileManager.FindName(item) != -1;
+}
+
+const char* GiveObject(CScriptManager& m, Params p, int)
+{
+    const char* item = Text(p[0]);
+    const int count = Number(p[1]);
+    if (count == 0)
+    {
+        g_ErrorLog.LogError("CMMScriptManager::AddObject invalid number of objects");
+        return nullptr;
+    }
+    m.AddResult(7, std::strncmp(item, "MDF", 3) == 0 ? "INT_MODIFIER" : item, count, false);
+    CMechanoid* player = Player();
+    if (!player) return nullptr;
+    // Fitting keeps the configuration and the glider's guns in step.
+    if (IsFittable(item))
+    {
+        player->AddToConfig(item, nullptr, count, 0, false);
+        ReEquipGlider(*player);
+    }
+    else if (const SGoodsParameters* goods = g_GoodsManager.FindGoods(item))
+    {
+        SGoodsItem units;
+        std::snprintf(units.m_szName, sizeof units.m_szName, "%s", item);
+        units.m_nCount = count;
+        units.m_fPrice = goods->m_fPrice;
+        player->m_Garbage.AddGoods(units, goods->m_bUnique ? ITEM_UNIQUE : ITEM_GOODS, false);
+    }
+    else
+    {
+        g_ErrorLog.LogError("SCRIPT: no item '%s' to give the player", item);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+const char* TakeGoods(CScriptManager& m, Params p, int)
+{
+    m.AddResult(8, Text(p[0]), Number(p[1]), false);
+    if (CMechanoid* player = Player())
+    {
+        SGoodsItem units;
+        std::snprintf(units.m_szName, sizeof units.m_szName, "%s", Text(p[0]));
+        units.m_nCount = Number(p[1]);
+        player->m_Garbage.RemoveGoods(units, false);
+    }
+    return nullptr;
+}
+
+const char* AddMoneyOrRating(CScriptManager& m, Params p, int)
+{
+    const char* kind = Text(p[0]);
+    const int amount = Number(p[1]);
+    if (std::strcmp(kind, "1") == 0)
+    {
+        if (CMechanoid* player = Player())
+        {
+            player->m_Garbage.m_fMoney += static_cast<float>(amount);
+            m.AddResult(9, "", amount, false);
+        }
+        return nullptr;
+    }
+    static const struct
+    {
+        const char* text;
+        int kind;
+    } kRatings[] = {{"2", 0}, {"3", 2}, {"4", 1}};
+    for (const auto& rating : kRatings)
+        if (std::strcmp(kind, rating.text) == 0)
+        {
+            if (g_ScriptGameCalls.changeRating)
+                g_ScriptGameCalls.changeRating(rating.kind, amount);
+            else
+                Unavailable("player's rating");
+        }
+    return nullptr;
+}
+
+const char* RepairPlayer(CScriptManager&, Params, int)
+{
+    if (CMechanoid* player = Player()) player->RepairAll();
+    return nullptr;
+}
+
+const char* SlotItem(CScriptManager& m, Params p, int)
+{
+    const int entry = ConfigEntry(Number(p[0]));
+    CMechanoid* player = entry < 0 ? nullptr : Player();
+    if (!player) return nullptr;
+    const char* name = TableOf(entry).GetName(player->m_gEqp.m_Config[entry].m_Key.Index());
+    return m.KeepText(name ? name : "");
+}
+
+const char* FitSlot(CScriptManager&, Params p, int)
+{
+    const int slot = Number(p[0]);
+    const char* item = Text(p[1]);
+    CMechanoid* player = Player();
+    if (!player) return nullptr;
+    if (slot == 10)
+    {
+        const std::int32_t config = g_MechConfigManager.FindName(item);
+        if (config < 0)
+        {
+            g_ErrorLog.LogError("SCRIPT:INSTALLEQUIPLAYER config %s not found", item);
+            return nullptr;
+        }
+        player->InitConfig(config, false);
+        ReEquipGlider(*player);
+        return nullptr;
+    }
+    const int entry = ConfigEntry(slot);
+    const std::int32_t index = entry < 0 ? -1 : TableOf(entry).FindName(item);
+    if (index < 0)
+    {
+        g_ErrorLog.LogError("SCRIPT: no item '%s' for configuration slot %d", item, slot);
+        return nullptr;
+    }
+    player->m_gEqp.m_Config[entry].m_Key = STypeKey(index);
+    player->m_gEqp.m_Config[entry].m_dwModif = 0;
+    player->InitConfig(-1, false);
+    ReEquipGlider(*player);
+    return nullptr;
+}
+
+const char* EmptySlot(CScriptManager&, Params p, int)
+{
+    const int entry = ConfigEntry(Number(p[0]));
+    CMechanoid* player = entry < 0 ? nullptr : Player();
+    if (!player) return nullptr;
+    player->m_gEqp.m_Config[entry] = SMechConfig{};
+    player->InitConfig(-1, false);
+    ReEquipGlider(*player);
+    return nullptr;
+}
+
+int PlayerHas(CScriptManager&, Params p, int)
+{
+    const char* item = Text(p[0]);
+    CMechanoid* player = Player();
+    if (!player) return 0;
+    for (int entry = 0; entry < CFG_COUNT; ++entry)
+    {
+        const std::int32_t index = TableOf(entry).FindName(item);
+        if (index >= 0 && index == player->m_gEqp.m_Config[entry].m_Key.Index()) return 1;
+    }
+    if (const std::int32_t eqp = g_EquipmentManager.FindName(item); eqp >= 0)
+    {
+        for (int i = 0; i < player->m_nAddCount; ++i)
+            if (player->GetAddEquipment(i)->GetIndex() == eqp) return 1;
+        return 0;
+    }
+    if (g_GliderManager.FindName(item) >= 0 || g_GunManager.FindName(item) >= 0) return 0;
+    int units = 0;
+    for (const SItemRec& e : player->m_Garbage.m_Items)
+        if (std::strncmp(e.m_szName, item, sizeof e.m_szName) == 0) units += e.m_nCount;
+    return units;
+}
+
+} // namespace
+
+void AddPlayerBuiltIns(std::vector<SScriptBuiltIn>& t)
+{
+    t.insert(t.end(), {
+                          {6, GiveObject, nullptr},
+                          {22, TakeGoods, nullptr},
+                          {7, AddMoneyOrRating, nullptr},
+                          {62, RepairPlayer, nullptr},
+                          {63, SlotItem, nullptr},
+                          {64, FitSlot, nullptr},
+                          {65, EmptySlot, nullptr},
+                          {21, nullptr, PlayerHas},
+                      });
+}
