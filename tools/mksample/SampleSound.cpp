@@ -5,6 +5,7 @@
 #include "platform/File.h"
 #include "sound/SoundWriters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -107,6 +108,146 @@ std::vector<std::int16_t> Piece(const double (*chords)[3], int chordCount, doubl
     return s;
 }
 
+// ---- the glider's and the weapons' sounds, each unlike the others: a
+// falling zap, a buzzing pulse, a hissing launch, a low boom, a rising
+// spring, a pulsing whine and three engine loops from a hum to a roar.
+// The loops hold whole periods of every tone in them, so they repeat
+// without a click; their noise is cross-faded over the seam.
+
+// White noise from a fixed seed, as the whoosh above draws it.
+class CNoise
+{
+public:
+    double Next()
+    {
+        m_nState = m_nState * 1664525u + 1013904223u;
+        return double(m_nState >> 16) / 32768.0 - 1.0;
+    }
+
+private:
+    std::uint32_t m_nState = 12345;
+};
+
+// One-pole low-pass of a signal by coefficient k (0..1, larger is brighter).
+class CLowPass
+{
+public:
+    double operator()(double in, double k)
+    {
+        m_fValue += k * (in - m_fValue);
+        return m_fValue;
+    }
+
+private:
+    double m_fValue = 0.0;
+};
+
+template <class Voice>
+std::vector<std::int16_t> Mono(double seconds, double gain, Voice voice)
+{
+    std::vector<std::int16_t> s(std::size_t(seconds * kRate));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = Clip(gain * voice(double(i) / kRate, double(i) / double(s.size())));
+    return s;
+}
+
+// The last 10 ms faded out: a sound that is cut ends without a click.
+std::vector<std::int16_t> Faded(std::vector<std::int16_t> s)
+{
+    const std::size_t n = std::min<std::size_t>(s.size(), kRate / 100);
+    for (std::size_t i = 0; i < n; ++i)
+        s[s.size() - 1 - i] = Clip(double(s[s.size() - 1 - i]) * double(i) / double(n));
+    return s;
+}
+
+// The last `fade` seconds faded into the start, then cut: the noise of a
+// loop meets itself without a step.
+std::vector<std::int16_t> Looped(std::vector<std::int16_t> s, double fade)
+{
+    const std::size_t n = std::size_t(fade * kRate);
+    const std::size_t keep = s.size() - n;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double t = double(i) / double(n);
+        s[i] = Clip(double(s[i]) * t + double(s[keep + i]) * (1.0 - t));
+    }
+    s.resize(keep);
+    return s;
+}
+
+std::vector<std::int16_t> Laser()
+{
+    double phase = 0.0;
+    return Mono(0.22, 13000.0, [&](double, double k) {
+        phase += 2 * kPi * (1800.0 - 1500.0 * k) / kRate;
+        return std::exp(-k * 3.0) * (std::sin(phase) + 0.3 * std::sin(3 * phase));
+    });
+}
+
+std::vector<std::int16_t> Blaster()
+{
+    CNoise noise;
+    return Mono(0.16, 11000.0, [&](double t, double k) {
+        const double square = std::sin(2 * kPi * 220.0 * t) > 0 ? 1.0 : -1.0;
+        return std::exp(-k * 5.0) * (0.6 * square + 0.5 * noise.Next() * std::exp(-k * 12.0));
+    });
+}
+
+std::vector<std::int16_t> RocketLaunch()
+{
+    CNoise noise;
+    CLowPass low;
+    return Mono(0.7, 14000.0, [&](double t, double k) {
+        const double envelope = std::min(1.0, t / 0.05) * std::exp(-k * 2.5);
+        return envelope * (low(noise.Next(), 0.08 + 0.3 * (1.0 - k)) * 1.6 + 0.2 * std::sin(2 * kPi * 90.0 * t));
+    });
+}
+
+std::vector<std::int16_t> Explosion()
+{
+    CNoise noise;
+    CLowPass low, lower;
+    return Mono(1.4, 20000.0, [&](double t, double k) {
+        const double boom = lower(low(noise.Next(), 0.2), 0.1 * (1.0 - 0.8 * k)) * 3.0;
+        const double thump = std::sin(2 * kPi * (60.0 - 25.0 * k) * t) * std::exp(-t * 6.0);
+        return std::min(1.0, t / 0.005) * (boom * std::exp(-k * 3.0) + thump);
+    });
+}
+
+std::vector<std::int16_t> Jump()
+{
+    double phase = 0.0;
+    CNoise noise;
+    CLowPass low;
+    return Mono(0.5, 12000.0, [&](double, double k) {
+        phase += 2 * kPi * (180.0 + 700.0 * k * k) / kRate;
+        return std::exp(-k * 2.0) * (0.7 * std::sin(phase) + 0.5 * low(noise.Next(), 0.05 + 0.2 * k));
+    });
+}
+
+std::vector<std::int16_t> JumpCharge()
+{
+    // 0.5 s: 300 periods of 600 Hz and 4 of the 8 Hz tremolo.
+    return Mono(0.5, 6000.0, [](double t, double) {
+        return (0.6 + 0.4 * std::sin(2 * kPi * 8.0 * t)) * (std::sin(2 * kPi * 600.0 * t) + 0.3 * std::sin(2 * kPi * 1200.0 * t));
+    });
+}
+
+// An engine loop of one second: a drone on `hz` (a whole number) with its
+// harmonics, and noise through a low-pass of brightness `air`.
+std::vector<std::int16_t> Engine(double hz, double harmonics, double noiseLevel, double air, double gain)
+{
+    CNoise noise;
+    CLowPass low;
+    return Looped(Mono(1.1, gain, [&](double t, double) {
+                      double drone = 0.0;
+                      for (int h = 1; h <= 4; ++h)
+                          drone += std::pow(harmonics, h - 1) * std::sin(2 * kPi * hz * h * t);
+                      return drone + noiseLevel * low(noise.Next(), air);
+                  }),
+                  0.1);
+}
+
 bool Fail(const std::string& what)
 {
     std::fprintf(stderr, "mksample: cannot write %s\n", what.c_str());
@@ -173,6 +314,27 @@ bool WriteSampleSounds(const std::string& root)
     files.push_back(
         {music + "\\theme.ogg", WriteOggVorbisFile((music + "\\theme.ogg").c_str(), 2, kRate, theme.data(),
                                                    static_cast<std::uint32_t>(theme.size() / 2), 0.4f, 3)});
+    const struct
+    {
+        const char* file;
+        std::vector<std::int16_t> samples;
+    } effects[] = {
+        {"gun_laser.wav", Faded(Laser())},
+        {"gun_blaster.wav", Faded(Blaster())},
+        {"gun_rocket.wav", Faded(RocketLaunch())},
+        {"explosion.wav", Faded(Explosion())},
+        {"jump.wav", Faded(Jump())},
+        {"jump_charge.wav", JumpCharge()},
+        {"engine_idle.wav", Engine(70.0, 0.5, 0.15, 0.02, 7000.0)},
+        {"engine_basic.wav", Engine(110.0, 0.7, 0.3, 0.05, 7000.0)},
+        {"engine_afterburner.wav", Engine(55.0, 0.4, 1.6, 0.25, 8000.0)},
+    };
+    for (const auto& e : effects)
+    {
+        const std::string path = sounds + "\\" + e.file;
+        files.push_back({path, WriteWaveFile(path.c_str(), mono16, e.samples.data(),
+                                             static_cast<std::uint32_t>(e.samples.size() * 2))});
+    }
     for (const SFile& f : files)
         if (!f.ok) return Fail(f.path);
 
@@ -189,6 +351,18 @@ bool WriteSampleSounds(const std::string& root)
         {"SND_CLICK", "Click", "Data\\Sounds\\click0.wav", 0, 1.0f, 0.7f},
         {"SND_CLICK.01", "Click", "Data\\Sounds\\click1.wav", 0, 1.0f, 0.7f},
         {"SND_CLICK.02", "Click", "Data\\Sounds\\click2.wav", 0, 1.0f, 0.7f},
+        // The weapons (their rows name them; WriteSampleUnitSounds) and the
+        // glider's jump and engine (the engine and the glider find them by
+        // these keys).
+        {"SND_GUN_LASER", "Laser", "Data\\Sounds\\gun_laser.wav", 1, 10.0f, 0.8f},
+        {"SND_GUN_BLASTER", "Blaster", "Data\\Sounds\\gun_blaster.wav", 1, 10.0f, 0.8f},
+        {"SND_GUN_ROCKET", "Rocket launch", "Data\\Sounds\\gun_rocket.wav", 1, 15.0f, 0.9f},
+        {"SND_EXPLOSION", "Explosion", "Data\\Sounds\\explosion.wav", 1, 40.0f, 1.0f},
+        {"SND_G_JUMP", "Jump", "Data\\Sounds\\jump.wav", 1, 10.0f, 0.9f},
+        {"SND_G_JUMP_CHARGE_L", "Jump charge", "Data\\Sounds\\jump_charge.wav", 1, 10.0f, 0.6f},
+        {"SND_G_ENGINE_IDLE_L", "Engine idle", "Data\\Sounds\\engine_idle.wav", 1, 10.0f, 0.6f},
+        {"SND_G_ENGINE_BASIC_L", "Engine", "Data\\Sounds\\engine_basic.wav", 1, 10.0f, 0.7f},
+        {"SND_G_ENGINE_AFTERBURNER_L", "Afterburner", "Data\\Sounds\\engine_afterburner.wav", 1, 15.0f, 0.8f},
     };
     bool ok = db.SelectTable(plat::Utf8ToCp1251("Звуки").c_str());
     for (const SSoundRecord& r : records)
@@ -204,5 +378,31 @@ bool WriteSampleSounds(const std::string& root)
     ok = ok && db.Append("MUS_THEME") && db.SetField("Filename", "Data\\Music\\theme.ogg") &&
          db.SetField("TYPE", std::int32_t{1}) && db.Post();
     if (!db.CloseDatabase() || !ok) return Fail(dbPath + " (sound and music records)");
+    return true;
+}
+
+bool WriteSampleUnitSounds(const std::string& root)
+{
+    const std::string base = root[0] == '/' ? root : plat::GetCurrentDirectory() + "/" + root;
+    const std::string dbPath = base + "\\Data\\DB.dat";
+    struct SRow
+    {
+        const char* section; // UTF-8
+        const char* row;
+        const char* field;
+        const char* sound;
+    };
+    static const SRow kRows[] = {
+        {"Оружие", "GUN_LASER", "IDSOUND", "SND_GUN_LASER"},
+        {"Оружие", "GUN_BLASTER", "IDSOUND", "SND_GUN_BLASTER"},
+        {"Оружие", "GUN_ROCKET_LAUNCHER", "IDSOUND", "SND_GUN_ROCKET"},
+        {"Взрывы", "EXP_SMALL", "SOUND", "SND_EXPLOSION"},
+    };
+    DataBase db;
+    bool ok = db.OpenDatabase(dbPath.c_str(), false, false);
+    for (const SRow& r : kRows)
+        ok = ok && db.SelectTable(plat::Utf8ToCp1251(r.section).c_str()) && db.Edit(r.row) &&
+             db.SetField(r.field, r.sound) && db.Post();
+    if (!db.CloseDatabase() || !ok) return Fail(dbPath + " (the weapons' sounds)");
     return true;
 }
