@@ -7,9 +7,10 @@
 // every glider a little before each frame, so that no shadow picture can be
 // kept from the frame before (the pass keeps those of gliders at rest):
 // that is the cost of gliders in flight. pictures_per_frame counts the
-// pictures rendered. cpu_ratio is the same ratio of the process's CPU time
-// (all threads, the rasteriser's included): steadier than the wall times on
-// a loaded machine.
+// pictures rendered; slowest_ms is the slowest frame with shadows (where
+// the pictures kept at rest all drew again in one frame, it stood out).
+// cpu_ratio is the same ratio of the process's CPU time (all threads, the
+// rasteriser's included): steadier than the wall times on a loaded machine.
 //
 // A frame is what the game does for it: the effect queue and the lights
 // reset, the visibility pass, CRenderer::Render and Present. Run it with
@@ -123,7 +124,7 @@ void Shadows(benchmark::State& state)
     const bool turning = state.range(1) != 0;
     const std::vector<CGliderObject*> gliders = PlaceGliders(count);
     const bool was = g_Environment.m_bShadowsOff;
-    double on = 0.0, off = 0.0, onCpu = 0.0, offCpu = 0.0;
+    double on = 0.0, off = 0.0, onCpu = 0.0, offCpu = 0.0, slowest = 0.0;
     long n = 0;
     const std::uint64_t pictures = g_EffectRenderManager.Shadows().GetPictures();
     for (auto _ : state)
@@ -134,7 +135,9 @@ void Shadows(benchmark::State& state)
                 const float a = 0.01f * float(n % 50);
                 g->m_Frame.SetForward(CVector{std::sin(a), std::cos(a), 0.0f});
             }
-        on += Frame(true, &onCpu);
+        const double t = Frame(true, &onCpu);
+        on += t;
+        slowest = std::max(slowest, t);
         off += Frame(false, &offCpu);
         ++n;
     }
@@ -142,6 +145,7 @@ void Shadows(benchmark::State& state)
     const double k = 1e3 / double(std::max(n, 1L));
     state.counters["shadows_ms"] = on * k;
     state.counters["no_shadows_ms"] = off * k;
+    state.counters["slowest_ms"] = slowest * 1e3;
     state.counters["ratio"] = off > 0.0 ? on / off : 0.0;
     state.counters["cpu_ratio"] = offCpu > 0.0 ? onCpu / offCpu : 0.0;
     state.counters["pictures_per_frame"] =

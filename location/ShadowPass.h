@@ -23,6 +23,13 @@
 // is: a glider at rest costs its picture once every kKeepPasses passes,
 // not every frame (the limit bounds what the key cannot see, such as a
 // texture of the hull that was still loading when the picture was drawn).
+// The passes counted are those that ask for pictures: a water reflection's
+// visibility pass or a frame with the shadows off does not age a tile
+// (counted in all visibility passes, a tile lived 16 frames where water was
+// drawn and 32 elsewhere). Each tile is drawn again in its own one of every
+// kKeepPasses passes: the pictures of gliders that came to rest together
+// are not all drawn again in one frame (80 at once cost a frame about
+// 30 ms).
 //
 // The ground patch is made of whole quads and reaches past the picture: its
 // triangles are cut to the picture's square, so that no point reads another
@@ -161,11 +168,11 @@ private:
     plat::d3d::Texture* m_Atlas[2] = {};
     plat::d3d::Texture* m_pPicture = nullptr;
     std::uint32_t m_nPass = 0;
+    std::uint32_t m_nUses = 0; // passes that asked for pictures
     int m_nTiles = 0; // tiles given in m_nPass
     CGeometryBuffer m_Patch, m_Clipped;
     SPictureKey m_Tiles[kMaxPictures];
     bool m_bTileKept[kMaxPictures] = {};   // m_Tiles[i] is what tile i holds
-    std::uint32_t m_nTilePass[kMaxPictures] = {}; // the pass tile i was drawn in
     SCover m_Covers[kMaxPictures];                 // what tile i's hull can cover
     STexels m_Drawn[kMaxPictures];                 // outside it tile i is transparent
     // The pictures given tiles and not yet drawn.

@@ -19,6 +19,7 @@
 #include "location/ShadowPass.h"
 #include "location/ViewCamera.h"
 #include "units/GliderObject.h"
+#include "world/ModelDraw.h"
 
 #include "SampleAppTest.h"
 
@@ -145,6 +146,56 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     EXPECT_LE(uncovered, darker / 100) << "the patch cut to what the hull covers shades other pixels";
     EXPECT_EQ(differs, 0) << "the picture rendered at once shades other pixels";
     EXPECT_EQ(maxDiff, 0) << "the picture rendered at once shades differently";
+
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// Gliders at rest: a kept tile is drawn again once in every kKeepPasses
+// of the passes that ask for pictures, whatever other visibility passes
+// (water reflections, frames without shadows) come between, and the tiles
+// are drawn again each in a pass of its own, not all in one frame.
+TEST_F(ShadowPass, KeptTilesAgeByTheirOwnPassesAndRenewOneByOne)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "shadow pass test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr) << Tree().ErrorLog();
+    CGliderObject& glider = Glider();
+    Fly(10);
+    HoldStill();
+    gametest::g_GameDriver.LookFromBehindAndAbove(glider);
+    std::uint32_t w = 0, h = 0;
+    ViewerFrame(w, h);
+    CComplexObject* model = GetComplexModel(glider.GetModelId());
+    ASSERT_NE(model, nullptr);
+
+    constexpr int kShadows = 8;
+    constexpr std::uint32_t kKeep = CShadowPass::kKeepPasses;
+    CShadowPass& pass = g_EffectRenderManager.Shadows();
+    CShadowPass::SShadow s;
+    s.model = model;
+    s.centre = glider.GetPosition();
+    // Every visibility pass's number, as the water's reflection takes every
+    // other one.
+    std::uint32_t visibility = 1000;
+    auto askAll = [&]
+    {
+        visibility += 2;
+        const std::uint64_t before = pass.GetPictures();
+        for (int i = 0; i < kShadows; ++i)
+            EXPECT_EQ(pass.RenderPicture(s, visibility), i) << "shadow " << i;
+        return int(pass.GetPictures() - before);
+    };
+    EXPECT_EQ(askAll(), kShadows) << "new pictures";
+    int most = 0, renewed = 0;
+    for (std::uint32_t p = 0; p < 3 * kKeep; ++p)
+    {
+        const int drawn = askAll();
+        most = std::max(most, drawn);
+        renewed += drawn;
+    }
+    EXPECT_EQ(renewed, 3 * kShadows) << "each tile drawn again once every " << kKeep << " passes that asked";
+    EXPECT_EQ(most, 1) << "the tiles drawn again together";
 
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
