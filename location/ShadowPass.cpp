@@ -192,10 +192,7 @@ int CShadowPass::RenderPicture(const SShadow& s, std::uint32_t pass)
     if (!Atlas(tile / kTilesPerAtlas)) return kNoTile;
     ++m_nTiles;
     const SPictureKey key = KeyOf(s);
-    // A kept tile is drawn again once in every kKeepPasses of the passes
-    // that ask for pictures, each tile in its own one of them: the gliders
-    // at rest do not all draw their pictures in one frame.
-    if (m_bTileKept[tile] && (m_nUses + std::uint32_t(tile)) % kKeepPasses != 0 && m_Tiles[tile] == key)
+    if (m_bTileKept[tile] && m_nUses - m_nTilePass[tile] < kKeepPasses && m_Tiles[tile] == key)
     {
         ++m_nKept;
         return tile;
@@ -204,6 +201,7 @@ int CShadowPass::RenderPicture(const SShadow& s, std::uint32_t pass)
     m_Tiles[tile] = key;
     m_Covers[tile] = Cover(s);
     m_bTileKept[tile] = true;
+    m_nTilePass[tile] = m_nUses;
     m_Pending[m_nPending++] = SPending{tile, s};
     // Drawn at once, in the visibility pass (see the header on drawing
     // them in one batch).

@@ -26,10 +26,11 @@
 // The passes counted are those that ask for pictures: a water reflection's
 // visibility pass or a frame with the shadows off does not age a tile
 // (counted in all visibility passes, a tile lived 16 frames where water was
-// drawn and 32 elsewhere). Each tile is drawn again in its own one of every
-// kKeepPasses passes: the pictures of gliders that came to rest together
-// are not all drawn again in one frame (80 at once cost a frame about
-// 30 ms).
+// drawn and 32 elsewhere). The tiles of gliders that came to rest together
+// are drawn again together: spread over the passes, a few pictures in every
+// frame cost more than all of them in one frame every kKeepPasses (on
+// llvmpipe the first patch laid from an atlas drawn in the same frame waits
+// for the rasteriser to finish the scene so far).
 //
 // The ground patch is made of whole quads and reaches past the picture: its
 // triangles are cut to the picture's square, so that no point reads another
@@ -169,6 +170,7 @@ private:
     plat::d3d::Texture* m_pPicture = nullptr;
     std::uint32_t m_nPass = 0;
     std::uint32_t m_nUses = 0; // passes that asked for pictures
+    std::uint32_t m_nTilePass[kMaxPictures] = {}; // the m_nUses tile i was drawn in
     int m_nTiles = 0; // tiles given in m_nPass
     CGeometryBuffer m_Patch, m_Clipped;
     SPictureKey m_Tiles[kMaxPictures];

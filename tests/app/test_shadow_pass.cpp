@@ -153,9 +153,8 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
 
 // Gliders at rest: a kept tile is drawn again once in every kKeepPasses
 // of the passes that ask for pictures, whatever other visibility passes
-// (water reflections, frames without shadows) come between, and the tiles
-// are drawn again each in a pass of its own, not all in one frame.
-TEST_F(ShadowPass, KeptTilesAgeByTheirOwnPassesAndRenewOneByOne)
+// (water reflections, frames without shadows) come between.
+TEST_F(ShadowPass, KeptTilesAgeOnlyInPassesThatAskForPictures)
 {
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "shadow pass test"));
@@ -187,15 +186,10 @@ TEST_F(ShadowPass, KeptTilesAgeByTheirOwnPassesAndRenewOneByOne)
         return int(pass.GetPictures() - before);
     };
     EXPECT_EQ(askAll(), kShadows) << "new pictures";
-    int most = 0, renewed = 0;
+    int renewed = 0;
     for (std::uint32_t p = 0; p < 3 * kKeep; ++p)
-    {
-        const int drawn = askAll();
-        most = std::max(most, drawn);
-        renewed += drawn;
-    }
+        renewed += askAll();
     EXPECT_EQ(renewed, 3 * kShadows) << "each tile drawn again once every " << kKeep << " passes that asked";
-    EXPECT_EQ(most, 1) << "the tiles drawn again together";
 
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
