@@ -45,6 +45,25 @@
 // collision pass's movers and partners 11, the ground queries 5, the cell
 // copies' objects 4.5, their entries 3.7, the rest in the pre-move and
 // move passes), and the first level's misses from 38 to 69.
+// Those modelled misses are not where the time grows. Timed pass by pass
+// (a clock around each pass, in runs where 100 was fast), the time per
+// object and sub-step from 100 to 10,000 objects went from 153 to 187 ns
+// in the pre-move pass, 118 to 342 in the collision pass and 216 to 260
+// in the move pass: three quarters of the growth is the collision pass,
+// which reads the cells' objects and the movers' partners all over the
+// heap. The pre-move and move passes' modelled misses (about 14 of the
+// 41) are mostly hidden by their cache hints, which the model ignores;
+// asking for the objects 6 or 8 instead of 3 ahead gained nothing. What
+// the model does not see at all is the address translation: a glider
+// takes 4,592 bytes, and 10,000 of them lay on some 11,000 small pages,
+// far more than the processor keeps translations for, so an object
+// visited out of the list's order cost a walk of the page tables. Made
+// on large pages (world/ObjectHeap.h), the 10,000 objects took 13 to 18 %
+// less time per sub-step (means of 5 repetitions, three sets of 4 or 5
+// interleaved runs), 100 the same; per pass 179, 331 and 251 ns against
+// 150, 115 and 210 at 100, a ratio of 1.3 to 1.75 in the runs where 100
+// was fast (1.75 to 2.3 before, in the same runs). The modelled misses
+// went from 41.5 to 39.4 (objects now start on a cache line).
 // The 100 case is bimodal between runs on a shared machine: about 50 or
 // 70-80 us per sub-step, every repetition of a run alike, on either core,
 // with the address space laid out at random or always the same (setarch

@@ -1,6 +1,7 @@
 #include "world/MMObject.h"
 
 #include "world/LightWare.h"
+#include "world/ObjectHeap.h"
 
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
@@ -49,6 +50,16 @@ void ReadStreamBytes(CMemStream& stream, void* out, std::uint32_t size, const ch
                                  " bytes needed at offset " + std::to_string(stream.m_nPosition) + ", " +
                                  std::to_string(left) + " left");
     stream.Read(out, size);
+}
+
+void* CMMObject::operator new(std::size_t bytes)
+{
+    return ObjectHeap::Allocate(bytes);
+}
+
+void CMMObject::operator delete(void* object, std::size_t bytes) noexcept
+{
+    ObjectHeap::Free(object, bytes);
 }
 
 CMMObject::CMMObject() = default;

@@ -18,7 +18,8 @@
 // the record; nothing is applied from a short record.
 //
 // Ownership: the object list owns objects; the type record belongs to the
-// kind's manager. Threads: main thread (the start-up loader thread creates
+// kind's manager. Objects are made in the object heap (ObjectHeap.h), on
+// large pages. Threads: main thread (the start-up loader thread creates
 // objects while nothing else runs).
 #pragma once
 
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -87,6 +89,10 @@ public:
     static constexpr int kSaveGameSize = 13;
 
     CMMObject();
+    // Every object, of any kind, lives in the object heap; the size given
+    // back is the object's own type's (the destructor is virtual).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* object, std::size_t bytes) noexcept;
     virtual ~CMMObject();
     CMMObject(const CMMObject&) = delete;
     CMMObject& operator=(const CMMObject&) = delete;
