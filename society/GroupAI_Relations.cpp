@@ -103,6 +103,17 @@ private:
     const CMechGroup2* m_Slots[kSize] = {};
 };
 
+// keep ? v : 0.0f by a mask instead of a jump: the relations of a table
+// change sign from entry to entry, which a jump's guess would often miss.
+float KeptOrZero(bool keep, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0u - std::uint32_t(keep);
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // A mech that can be fought: not killed, not in a building, deployed, its
 // mechanoid flying a glider.
 bool Fightable(const CMech* m)
@@ -300,7 +311,7 @@ void CGroupAI::DefineGroup(int entry, bool fresh)
     if (!other) return;
     const float theirs = g_MechGroupList2.WarPowerOf(other, r.m_nIndex);
     const float b = std::clamp((OwnWarPower() / theirs * 1.2f - 1.0f) * 0.4f, -1.0f, 1.0f);
-    float h = r.m_fRelation < 0.0f ? r.m_fRelation * -0.3f : 0.0f;
+    float h = KeptOrZero(r.m_fRelation < 0.0f, r.m_fRelation * -0.3f);
     h = std::min(1.0f, m_fReaction * 0.2f + h);
     const float o = std::clamp(OrgFactor(OrgIndex(m_pGroup)) - r.m_fOrgFactor + b, -1.0f, 1.0f);
     float a = r.m_fRelation * 1.2f + 1.0f - h - 0.2f * o - 0.2f * b;
