@@ -6,6 +6,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Name32.h"
+#include "foundation/Prefetch.h"
 #include "foundation/Random.h"
 #include "society/BasicAI.h"
 #include "society/MechGroup.h"
@@ -170,6 +171,11 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
 {
     XTRACE("CGroupAI::SpyGroups");
     if (!m_pGroup) return;
+    // The table (some 25 lines when full) is read whole below, first for
+    // the groups it knows: a group spies in few of its runs, which
+    // PrefetchRun leaves it out of, and with hundreds of groups it is rarely
+    // still in the cache. Asked for at once, its lines come together.
+    PrefetchLines(m_Relations, m_Relations + m_nRelations);
     ++m_nSpyCount;
     m_bTowerAlert = 0;
     const CVector& c = m_pGroup->m_vCentre;
