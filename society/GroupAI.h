@@ -299,8 +299,9 @@ private:
     float OwnWarPower();
     void ForgetWarPowers();
     // A judgement of an entry with its group: Weigh the sums (a the
-    // attitude, b the balance of war powers, o the fear), then, when they
-    // changed or the entry is fresh, React on them (state, fights, events).
+    // attitude, b the balance of war powers, o the standing, whose opposite
+    // is the fear), then, when a + b changed or the entry is fresh, React on
+    // them (state, fights, events).
     // Spying judges each entry of its table on every pass: the weighing is
     // inline there, the reaction apart.
     struct SJudgement
