@@ -17,7 +17,7 @@
 //
 // Counted with callgrind over one hour (a 512 KB second-level cache
 // simulated): from 100 to 800 groups the instructions per group grow by
-// about a tenth (the judgements, about 130 instructions each with a kept war
+// about a tenth (the judgements, about 100 instructions each with a kept war
 // power), the misses of that cache per group about fivefold. With the
 // setting up counted too (cachegrind, the same cache) they go from 5,500 to
 // 27,000 per group (28,000 while what spying reads of a group record lay on

@@ -298,6 +298,18 @@ private:
     // forgets it, and the other groups' that the list keeps).
     float OwnWarPower();
     void ForgetWarPowers();
+    // A judgement of an entry with its group: Weigh the sums (a the
+    // attitude, b the balance of war powers, o the standing, whose opposite
+    // is the fear), then, when a + b changed or the entry is fresh, React on
+    // them (state, fights, events).
+    // Spying judges each entry of its table on every pass: the weighing is
+    // inline there, the reaction apart.
+    struct SJudgement
+    {
+        float a, b, o;
+    };
+    SJudgement Weigh(const SGroupRelation& r);
+    void React(SGroupRelation& r, const SJudgement& j, bool fresh);
     float m_fPassPower = 0.0f;
     bool m_bPassPowerKnown = false;
     bool m_bInPass = false;

@@ -6,6 +6,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Name32.h"
+#include "foundation/Prefetch.h"
 #include "foundation/Random.h"
 #include "society/BasicAI.h"
 #include "society/MechGroup.h"
@@ -103,6 +104,17 @@ private:
     const CMechGroup2* m_Slots[kSize] = {};
 };
 
+// keep ? v : 0.0f by a mask instead of a jump: the relations of a table
+// change sign from entry to entry, which a jump's guess would often miss.
+float KeptOrZero(bool keep, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0u - std::uint32_t(keep);
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // A mech that can be fought: not killed, not in a building, deployed, its
 // mechanoid flying a glider.
 bool Fightable(const CMech* m)
@@ -142,10 +154,28 @@ CMechGroup2* CGroupAI::ResolveEntry(int entry)
 
 // --- spying ---------------------------------------------------------------------
 
+inline CGroupAI::SJudgement CGroupAI::Weigh(const SGroupRelation& r)
+{
+    const CMechGroup2* other = r.m_pGroup;
+    const float theirs = g_MechGroupList2.WarPowerOf(other, r.m_nIndex);
+    const float b = std::clamp((OwnWarPower() / theirs * 1.2f - 1.0f) * 0.4f, -1.0f, 1.0f);
+    float h = KeptOrZero(r.m_fRelation < 0.0f, r.m_fRelation * -0.3f);
+    h = std::min(1.0f, m_fReaction * 0.2f + h);
+    const float o = std::clamp(OrgFactor(OrgIndex(m_pGroup)) - r.m_fOrgFactor + b, -1.0f, 1.0f);
+    float a = r.m_fRelation * 1.2f + 1.0f - h - 0.2f * o - 0.2f * b;
+    if (m_pGroup->m_pOrg && other->m_pOrg && SameOrg(m_pGroup, other)) a = 10.0f;
+    return {a, b, o};
+}
+
 void CGroupAI::SpyGroups(CMechGroup2* hint)
 {
     XTRACE("CGroupAI::SpyGroups");
     if (!m_pGroup) return;
+    // The table (some 25 lines when full) is read whole below, first for
+    // the groups it knows: a group spies in few of its runs, which
+    // PrefetchRun leaves it out of, and with hundreds of groups it is rarely
+    // still in the cache. Asked for at once, its lines come together.
+    PrefetchLines(m_Relations, m_Relations + m_nRelations);
     ++m_nSpyCount;
     m_bTowerAlert = 0;
     const CVector& c = m_pGroup->m_vCentre;
@@ -241,7 +271,13 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
                 if (r.m_nState == 0)
                     DefineGroup(i, true);
                 else if (!m_bTowerAlert)
-                    DefineGroup(i, false);
+                {
+                    // DefineGroup(i, false), the entry known and its group
+                    // there: the weighing inline.
+                    const SJudgement j = Weigh(r);
+                    if (j.a + j.b != r.m_fLastSum) React(r, j, false);
+                    r.m_fLastSum = j.a + j.b;
+                }
             }
             ++i;
             continue;
@@ -296,59 +332,56 @@ void CGroupAI::DefineGroup(int entry, bool fresh)
         r.m_fOrgFactor += g_Random.Random(0.2f) - 0.1f;
         r.m_fRelation = Clamp1(r.m_fRelation);
     }
+    if (!r.m_pGroup) return;
+    const SJudgement j = Weigh(r);
+    if (j.a + j.b != r.m_fLastSum || fresh) React(r, j, fresh);
+    r.m_fLastSum = j.a + j.b;
+}
+
+void CGroupAI::React(SGroupRelation& r, const SJudgement& j, bool fresh)
+{
+    // The trace scope only here: the weighing throws nothing, and spying
+    // judges every entry of the table on each pass.
+    XTRACE("CGroupAI::DefineGroup");
     CMechGroup2* other = r.m_pGroup;
-    if (!other) return;
-    const float theirs = g_MechGroupList2.WarPowerOf(other, r.m_nIndex);
-    const float b = std::clamp((OwnWarPower() / theirs * 1.2f - 1.0f) * 0.4f, -1.0f, 1.0f);
-    float h = r.m_fRelation < 0.0f ? r.m_fRelation * -0.3f : 0.0f;
-    h = std::min(1.0f, m_fReaction * 0.2f + h);
-    const float o = std::clamp(OrgFactor(OrgIndex(m_pGroup)) - r.m_fOrgFactor + b, -1.0f, 1.0f);
-    float a = r.m_fRelation * 1.2f + 1.0f - h - 0.2f * o - 0.2f * b;
-    if (m_pGroup->m_pOrg && other->m_pOrg && SameOrg(m_pGroup, other)) a = 10.0f;
-    if (a + b != r.m_fLastSum || fresh)
+    const float a = j.a, o = j.o;
+    bool changed;
+    if (a * 0.8f > m_fThreat && m_fThreat - a > 0.01f)
     {
-        // The trace scope only here: the judging above throws nothing, and
-        // spying judges every entry of the table on each pass.
-        XTRACE("CGroupAI::DefineGroup");
-        bool changed;
-        if (a * 0.8f > m_fThreat && m_fThreat - a > 0.01f)
-        {
-            m_fThreat = a;
-            changed = true;
-        }
-        else
-            changed = m_nMode != MODE_ATTACK && m_nMode != MODE_RETREAT;
-        if (r.m_nIndex == 0) m_fFear = -o;
-        const bool feared = m_fReaction * 0.4f <= -o;
-        if (a < 0.1f || r.m_fRelation < -0.9f)
-        {
-            if (feared)
-            {
-                if (changed) Retreat(other);
-                r.m_nState = 5;
-            }
-            else
-            {
-                if (changed) Attack2(other, false);
-                r.m_nState = 1;
-            }
-            // A far combat moves cargo and kills.
-            ForgetWarPowers();
-        }
-        else if (a >= 0.2f)
-            r.m_nState = 3;
-        else
-            r.m_nState = feared ? 4 : 2;
-        if (r.m_fRelation > 0.8f) r.m_nState = 6;
-        if (r.m_nIndex == 0 && fresh && m_nSpyCount % 3 == 1)
-        {
-            for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
-                if (GetMemberGlider(m_pGroup->GetMember(i))) Raise("OnView", m_pGroup->GetMember(i)->m_szId);
-            // The game's scripts may change anything.
-            ForgetWarPowers();
-        }
+        m_fThreat = a;
+        changed = true;
     }
-    r.m_fLastSum = a + b;
+    else
+        changed = m_nMode != MODE_ATTACK && m_nMode != MODE_RETREAT;
+    if (r.m_nIndex == 0) m_fFear = -o;
+    const bool feared = m_fReaction * 0.4f <= -o;
+    if (a < 0.1f || r.m_fRelation < -0.9f)
+    {
+        if (feared)
+        {
+            if (changed) Retreat(other);
+            r.m_nState = 5;
+        }
+        else
+        {
+            if (changed) Attack2(other, false);
+            r.m_nState = 1;
+        }
+        // A far combat moves cargo and kills.
+        ForgetWarPowers();
+    }
+    else if (a >= 0.2f)
+        r.m_nState = 3;
+    else
+        r.m_nState = feared ? 4 : 2;
+    if (r.m_fRelation > 0.8f) r.m_nState = 6;
+    if (r.m_nIndex == 0 && fresh && m_nSpyCount % 3 == 1)
+    {
+        for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
+            if (GetMemberGlider(m_pGroup->GetMember(i))) Raise("OnView", m_pGroup->GetMember(i)->m_szId);
+        // The game's scripts may change anything.
+        ForgetWarPowers();
+    }
 }
 
 void CGroupAI::SetRelation(CMechGroup2* group, float value, bool fixed)

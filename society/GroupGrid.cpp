@@ -111,29 +111,20 @@ void CGroupGrid::Update(int i, const CMechGroup2* group)
     Place(i, c);
 }
 
-void CGroupGrid::SiftDown(std::uint64_t* heap, int n, int i)
+std::uint64_t CGroupGrid::OpenWindow(const CVector& c, float r, SWindow& window, SCursor* cursors,
+                                     std::uint64_t* losers, std::size_t& leaves) const
 {
-    for (;;)
-    {
-        int least = i;
-        const int a = 2 * i + 1, b = a + 1;
-        if (a < n && heap[a] < heap[least]) least = a;
-        if (b < n && heap[b] < heap[least]) least = b;
-        if (least == i) return;
-        std::swap(heap[i], heap[least]);
-        i = least;
-    }
-}
-
-int CGroupGrid::OpenWindow(const CVector& c, float r, SWindow& window, SCursor* cursors, std::uint64_t* heap) const
-{
-    static_assert(kWindowBuckets < int(kCursorMask));
-    int n = 0;
+    static_assert(kWindowBuckets < int(kCursorMask) && kLeaves > std::size_t(kWindowBuckets));
+    static_assert((kLeaves & (kLeaves - 1)) == 0);
+    // The tournament's nodes: 1 .. leaves - 1 inner, leaves .. 2 leaves - 1
+    // the cursors' first keys.
+    std::uint64_t node[2 * kLeaves];
+    std::size_t n = 0;
     auto open = [&](const std::vector<std::int32_t>& indices, bool all)
     {
         if (indices.empty()) return;
         cursors[n] = SCursor{indices.data(), indices.data() + indices.size(), all};
-        heap[n] = Key(indices.front(), std::uint64_t(n));
+        node[kLeaves + n] = Key(indices.front(), std::uint64_t(n));
         ++n;
     };
     if (IsNumber(c) && r >= 0.0f)
@@ -158,7 +149,18 @@ int CGroupGrid::OpenWindow(const CVector& c, float r, SWindow& window, SCursor* 
         }
     }
     open(m_Buckets[std::size_t(kNowhere)], true);
-    for (int i = n / 2 - 1; i >= 0; --i)
-        SiftDown(heap, n, i);
-    return n;
+    // The first keys were set at kLeaves on; the tree takes the fewest
+    // leaves that hold them, the others at their end.
+    leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    for (std::size_t l = 0; l < leaves; ++l)
+        node[leaves + l] = l < n ? node[kLeaves + l] : kDone;
+    for (std::size_t p = leaves - 1; p > 0; --p)
+    {
+        const std::uint64_t a = node[2 * p], b = node[2 * p + 1];
+        node[p] = std::min(a, b);
+        losers[p] = std::max(a, b);
+    }
+    return node[1];
 }

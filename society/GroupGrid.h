@@ -51,26 +51,34 @@ public:
     {
         SWindow window;
         SCursor cursors[kWindowBuckets + 1];
-        // A heap of the cursors' next indices, the smallest on top: each key
-        // is the index above the cursor's number.
-        std::uint64_t heap[kWindowBuckets + 1];
-        int n = OpenWindow(c, r, window, cursors, heap);
-        while (n > 0)
+        // A tournament of the cursors' next indices (a tree of losers): each
+        // inner node keeps the key that lost there, and the key that won all
+        // is the smallest. A cursor's next key replays only its own path to
+        // the root, one compare a level, where a heap compares two children
+        // a level. Each key is the index above the cursor's number.
+        std::uint64_t losers[kLeaves];
+        std::size_t leaves = 0;
+        std::uint64_t winner = OpenWindow(c, r, window, cursors, losers, leaves);
+        while (winner != kDone)
         {
-            SCursor& top = cursors[heap[0] & kCursorMask];
+            const std::uint64_t cursor = winner & kCursorMask;
+            SCursor& top = cursors[cursor];
             const std::int32_t i = *top.at;
             const bool accepted = window.Accepts(m_Entries[std::size_t(i)], top.all);
             // Another bucket of the window never holds the same index.
-            if (++top.at == top.end)
-                heap[0] = heap[--n];
-            else
-                heap[0] = Key(*top.at, heap[0] & kCursorMask);
-            SiftDown(heap, n);
+            std::uint64_t key = ++top.at == top.end ? kDone : Key(*top.at, cursor);
+            for (std::size_t p = (leaves + cursor) >> 1; p > 0; p >>= 1)
+            {
+                const std::uint64_t there = losers[p];
+                losers[p] = there > key ? there : key;
+                key = there > key ? key : there;
+            }
+            winner = key;
             // The next group's record is asked for while this one is
             // visited: with hundreds of groups it is rarely in the cache.
             // (One the window then leaves out, of a cell that shares the
             // bucket, is asked for in vain: rare, and cheaper than the test.)
-            if (n > 0) __builtin_prefetch(m_Entries[std::size_t(*cursors[heap[0] & kCursorMask].at)].group);
+            if (winner != kDone) __builtin_prefetch(m_Entries[std::size_t(winner >> kCursorBits)].group);
             if (accepted && !visit(i)) return;
         }
     }
@@ -106,20 +114,24 @@ private:
         const std::int32_t* end;
         bool all;
     };
-    static constexpr std::uint64_t kCursorMask = 0x3ff; // above kWindowBuckets
+    static constexpr int kCursorBits = 10;
+    static constexpr std::uint64_t kCursorMask = (1u << kCursorBits) - 1; // above kWindowBuckets
+    static constexpr std::uint64_t kDone = ~std::uint64_t(0); // above every key: a cursor at its end
+    static constexpr std::size_t kLeaves = 512; // a power of two, at least kWindowBuckets + 1 cursors
     static std::uint64_t Key(std::int32_t index, std::uint64_t cursor)
     {
-        return std::uint64_t(std::uint32_t(index)) << 10 | cursor;
+        return std::uint64_t(std::uint32_t(index)) << kCursorBits | cursor;
     }
 
     static std::int32_t CellOf(float v);
     static int BucketOf(std::int32_t cx, std::int32_t cy);
     void Place(int i, const CVector& centre);
     void Remove(int i);
-    // The non-empty buckets of the window as cursors and a heap of their
-    // keys; the count.
-    int OpenWindow(const CVector& c, float r, SWindow& window, SCursor* cursors, std::uint64_t* heap) const;
-    static void SiftDown(std::uint64_t* heap, int n, int i = 0);
+    // The non-empty buckets of the window as cursors, the tournament of
+    // their first keys (its leaves, a power of two, and the losers of its
+    // inner nodes 1 .. leaves - 1); the winner, kDone when there is none.
+    std::uint64_t OpenWindow(const CVector& c, float r, SWindow& window, SCursor* cursors, std::uint64_t* losers,
+                             std::size_t& leaves) const;
 
     std::vector<SEntry> m_Entries;
     // Per bucket the indices of its entries, ascending; kBuckets + the

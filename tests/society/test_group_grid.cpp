@@ -74,6 +74,9 @@ TEST(GroupGrid, WalksTheGroupsNearAPointInIndexOrderThroughMoves)
         grid.Sync(groups);
         const CVector c{random.Random(8000.0f) - 1000.0f, random.Random(8000.0f) - 1000.0f, 0.0f};
         EXPECT_EQ(Near(grid, groups, c, 1719.0f), Brute(groups, c, 1719.0f)) << "round " << round;
+        // A window of some 15 x 15 cells, most of them holding groups: the
+        // merge of that many buckets at once.
+        EXPECT_EQ(Near(grid, groups, c, 3800.0f), Brute(groups, c, 3800.0f)) << "round " << round;
         // Told to stop, the walk has met the first of those a whole walk
         // meets, and no more.
         std::vector<std::int32_t> whole, first;
