@@ -363,6 +363,16 @@ void CMesh::StoreVertices(const SWorkVertex* source)
     }
 }
 
+void CMesh::ExtractPositions(std::vector<float>& out)
+{
+    out.clear();
+    CMeshReadLock lock(*this);
+    if (!m_pVertices || m_nVertexCount <= 0 || m_nStride < 12) return;
+    out.resize(std::size_t(m_nVertexCount) * 3);
+    for (std::int32_t i = 0; i < m_nVertexCount; ++i)
+        std::memcpy(&out[std::size_t(i) * 3], m_pVertices + std::size_t(i) * m_nStride, 12);
+}
+
 void CMesh::ExtractVertices(SWorkVertex** out)
 {
     *out = nullptr;

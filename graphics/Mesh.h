@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace plat::d3d
 {
@@ -100,6 +101,9 @@ public:
     void StoreVertices(const SWorkVertex* source);
     // A new[] array of vertex-count work vertices, owned by the caller.
     void ExtractVertices(SWorkVertex** out);
+    // The vertices' positions (x, y, z each) into out, replacing what it
+    // held; nothing for a mesh without vertex data.
+    void ExtractPositions(std::vector<float>& out);
 
     float GetRadius();
     void GetSize(float out[3]);

@@ -35,6 +35,14 @@ struct SEdge
     float Side(const SEffectVertex& v) const { return sign * ((axis ? v.y : v.x) - edge); }
 };
 
+// A cut corner of the part of the picture the hull can cover, on the
+// ground: the points kept are those with su * (x - cx) + sv * (y - cy) <= k.
+struct SCorner
+{
+    float su, sv, cx, cy, k;
+    float Side(const SEffectVertex& v) const { return k - (su * (v.x - cx) + sv * (v.y - cy)); }
+};
+
 SEffectVertex Between(const SEffectVertex& a, const SEffectVertex& b, float t)
 {
     SEffectVertex v = a;
@@ -81,9 +89,11 @@ CShadowPass::SCover CShadowPass::Cover(const SShadow& s)
 {
     const SCover whole;
     if (!s.model || !(s.size > 0.0f)) return whole;
-    // The box of what the model draws, in its own space.
+    // The box of what the model draws, in its own space, and its meshes.
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-    bool any = false;
+    bool any = false, moving = false;
+    CMesh* meshes[64];
+    int nMeshes = 0;
     for (SObjectPart& part : s.model->m_Parts)
     {
         if (part.Type() == 2 || part.Type() == 3) return whole;
@@ -103,6 +113,7 @@ CShadowPass::SCover CShadowPass::Cover(const SShadow& s)
                 for (int c = 0; c < 3; ++c)
                     reach[c] += 2.0f * most[c];
             }
+        moving = moving || reach[0] != 0.0f || reach[1] != 0.0f || reach[2] != 0.0f;
         auto add = [&](CMesh* mesh)
         {
             if (!mesh) return;
@@ -116,28 +127,68 @@ CShadowPass::SCover CShadowPass::Cover(const SShadow& s)
                 hi[c] = std::max(hi[c], centre[c] + 0.5f * size[c] + reach[c]);
             }
             any = true;
+            if (nMeshes < int(std::size(meshes))) meshes[nMeshes] = mesh;
+            ++nMeshes;
         };
         add(m.m_pMesh.get());
         for (int d = 0; d < m.m_nDamageCount && d < CModel::kMaxDamages; ++d)
             add(m.m_Damages[d].m_pMesh.get());
     }
     if (!any) return whole;
-    // Its corners through the picture's camera (DrawModelPicture's world
-    // matrix, BeginModelPictures' view 1.44 above and its 90-degree view).
+    // Points through the picture's camera (DrawModelPicture's world matrix,
+    // BeginModelPictures' view 1.44 above and its 90-degree view).
     CMatrix w = s.view;
     w.ScaleRotation(0.98f / s.size);
-    SCover c{1.0f, 1.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 8; ++i)
+    SCover c{1.0f, 1.0f, 0.0f, 0.0f, {-2.0f, -2.0f, -2.0f, -2.0f}};
+    auto see = [&w, &c](const float* p)
     {
-        const float p[3] = {i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]};
         float q[3];
         for (int k = 0; k < 3; ++k)
             q[k] = p[0] * w.m[0][k] + p[1] * w.m[1][k] + p[2] * w.m[2][k] + w.m[3][k];
         const float depth = q[2] + 1.44f;
-        if (!(depth > 0.05f)) return whole; // at or behind the camera
+        if (!(depth > 0.05f)) return false; // at or behind the camera
         const float u = 0.5f + 0.5f * q[0] / depth, v = 0.5f + 0.5f * q[1] / depth;
         c.u0 = std::min(c.u0, u), c.u1 = std::max(c.u1, u);
         c.v0 = std::min(c.v0, v), c.v1 = std::max(c.v1, v);
+        c.d[0] = std::max(c.d[0], u + v), c.d[1] = std::max(c.d[1], u - v);
+        c.d[2] = std::max(c.d[2], v - u), c.d[3] = std::max(c.d[3], -u - v);
+        return true;
+    };
+    // Still meshes: their vertices, whose triangles are all the picture
+    // draws; the box's corners reach past them (the top corners, nearer
+    // the camera, most), the sample's gliders by half as much again. With
+    // animations: the box, which holds every place a vertex can move to.
+    bool vertices = !moving && nMeshes <= int(std::size(meshes));
+    if (vertices)
+    {
+        static std::vector<float> positions; // main thread only
+        for (int i = 0; i < nMeshes && vertices; ++i)
+        {
+            meshes[i]->ExtractPositions(positions);
+            for (std::size_t k = 0; k + 3 <= positions.size(); k += 3)
+                if (!see(&positions[k])) return whole;
+        }
+        vertices = c.u0 <= c.u1;
+    }
+    if (!vertices)
+    {
+        c = SCover{1.0f, 1.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 8; ++i)
+        {
+            const float p[3] = {i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]};
+            if (!see(p)) return whole;
+        }
+        // The rectangle only: the box's corners tell nothing of its shape.
+        std::copy(std::begin(whole.d), std::end(whole.d), c.d);
+    }
+    else
+    {
+        // Cut at the corners: a filtered read reaches one texel past a
+        // covered one along u and along v, two along a diagonal; one more
+        // covers rounding.
+        const float diagonal = 3.0f / float(kTile) + 1e-4f;
+        for (float& d : c.d)
+            d += diagonal;
     }
     // Two texels wider: a filtered read reaches one texel past a covered
     // one; the second and the small relative step cover rounding.
@@ -327,16 +378,31 @@ bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover)
                             {0, at(s.centre.x, cover.u1), -1.0f},
                             {1, at(s.centre.y, cover.v0), 1.0f},
                             {1, at(s.centre.y, cover.v1), -1.0f}};
+    // u = 1/2 + (x - cx) / 2e and v likewise: u + v <= d is
+    // (x - cx) + (y - cy) <= 2e (d - 1), u - v <= d is (x - cx) - (y - cy)
+    // <= 2e d; a corner that cuts nothing of the rectangle is left out.
+    const float twoE = 2.0f * s.extent;
+    const SCorner all[4] = {{1.0f, 1.0f, s.centre.x, s.centre.y, twoE * (cover.d[0] - 1.0f)},
+                            {1.0f, -1.0f, s.centre.x, s.centre.y, twoE * cover.d[1]},
+                            {-1.0f, 1.0f, s.centre.x, s.centre.y, twoE * cover.d[2]},
+                            {-1.0f, -1.0f, s.centre.x, s.centre.y, twoE * (cover.d[3] + 1.0f)}};
+    const bool cuts[4] = {cover.u1 + cover.v1 > cover.d[0], cover.u1 - cover.v0 > cover.d[1],
+                          cover.v1 - cover.u0 > cover.d[2], -cover.u0 - cover.v0 > cover.d[3]};
+    SCorner corners[4];
+    int nCorners = 0;
+    for (int k = 0; k < 4; ++k)
+        if (cuts[k]) corners[nCorners++] = all[k];
     const auto* in = reinterpret_cast<const SEffectVertex*>(m_Patch.m_pVertices);
     auto* out = reinterpret_cast<SEffectVertex*>(m_Clipped.m_pVertices);
     std::uint32_t nv = 0, ni = 0;
     for (std::uint32_t t = 0; t + 2 < m_Patch.m_nIndexCount; t += 3)
     {
-        SEffectVertex poly[8], next[8];
+        // A triangle cut by eight lines keeps at most eleven corners.
+        SEffectVertex poly[12], next[12];
         int count = 3;
         for (int k = 0; k < 3; ++k)
             poly[k] = in[m_Patch.m_pIndices[t + std::uint32_t(k)]];
-        for (const SEdge& e : edges)
+        auto cut = [&](const auto& e)
         {
             int m = 0;
             for (int k = 0; k < count; ++k)
@@ -349,9 +415,14 @@ bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover)
             }
             count = m;
             std::copy(next, next + count, poly);
-            if (count < 3) break;
-        }
-        if (count < 3) continue;
+            return count >= 3;
+        };
+        bool kept = true;
+        for (const SEdge& e : edges)
+            if (!(kept = cut(e))) break;
+        for (int k = 0; kept && k < nCorners; ++k)
+            kept = cut(corners[k]);
+        if (!kept) continue;
         if (nv + std::uint32_t(count) > m_Clipped.m_nVertexCapacity ||
             ni + 3u * std::uint32_t(count - 2) > m_Clipped.m_nIndexCapacity)
             break;

@@ -42,12 +42,16 @@
 // gliders) and every ground pixel the patch covers costs the rasteriser a
 // texture read and a blend, transparent or not: laying the whole square made
 // the shadows' cost that of their pixels, about 0.4 ms per glider near the
-// view. The patch is therefore cut further, to the rectangle of the picture
-// the hull can reach (Cover: the box of everything the model draws, seen by
-// the picture's camera, two texels wider); the pixels left out read only
-// transparent texels and were left as they were. A model with sprites or
-// camera-facing parts (they turn with the scene's camera, not the picture's)
-// keeps the whole square.
+// view. The patch is therefore cut further, to the part of the picture the
+// hull can reach (Cover): the rectangle of the still model's vertices seen
+// by the picture's camera, two texels wider, with its corners cut along the
+// diagonals (three texels out); for a model with animations, the rectangle
+// of the box of everything it can draw. The pixels left out read only
+// transparent texels and were left as they were. For the sample's gliders
+// the box's rectangle took about 0.3 of the square, the vertices' cut one
+// 0.14 (the box's top corners, nearer the camera, reach far past the hull).
+// A model with sprites or camera-facing parts (they turn with the scene's
+// camera, not the picture's) keeps the whole square.
 //
 // A tile is cleared only over the texels its last picture and the new one
 // can reach (their Cover rectangles): the rest of it is transparent since
@@ -124,11 +128,14 @@ public:
     void SetAtlasesUsed(bool used) { m_bAtlases = used; }
     void InvalidateResources();
 
-    // The rectangle of the picture, in its own (u, v) from 0 to 1, that the
-    // shadow's hull can cover; the whole square where that is not known.
+    // The part of the picture, in its own (u, v) from 0 to 1, that the
+    // shadow's hull can cover: a rectangle with its corners cut (u + v <=
+    // d[0], u - v <= d[1], v - u <= d[2], -u - v <= d[3]); the whole square
+    // where that is not known.
     struct SCover
     {
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+        float d[4] = {2.0f, 1.0f, 1.0f, 0.0f};
     };
     static SCover Cover(const SShadow& shadow);
     // Off: every patch is laid over the whole square (for tests and
