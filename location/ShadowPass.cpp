@@ -162,7 +162,7 @@ CShadowPass::SCover CShadowPass::Cover(const SShadow& s)
     if (vertices)
     {
         static std::vector<float> positions; // main thread only
-        for (int i = 0; i < nMeshes && vertices; ++i)
+        for (int i = 0; i < nMeshes; ++i)
         {
             meshes[i]->ExtractPositions(positions);
             for (std::size_t k = 0; k + 3 <= positions.size(); k += 3)
