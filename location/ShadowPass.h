@@ -32,6 +32,17 @@
 // llvmpipe the first patch laid from an atlas drawn in the same frame waits
 // for the rasteriser to finish the scene so far).
 //
+// That wait comes once in a frame that draws pictures, never between
+// gliders. llvmpipe finishes everything queued before a draw that reads a
+// texture some scene it has not yet recycled drew into, and finished scenes
+// linger unrecycled for frames. Copying the pictures, before the scene,
+// into textures that are never a target (tried) moved the wait to the copy:
+// the main thread then waited for the pictures alone, but they no longer
+// rasterised while it queued the scene, and 80 turning gliders measured
+// 1.38-1.50 against 1.37-1.41. With no wait at all (the patches reading
+// copies never written, wrong pixels) they measured 1.26-1.35: what the
+// wait costs on llvmpipe.
+//
 // The ground patch is made of whole quads and reaches past the picture: its
 // triangles are cut to the picture's square, so that no point reads another
 // tile (drawn alone, the picture repeated around the glider where the patch

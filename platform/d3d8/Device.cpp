@@ -555,7 +555,9 @@ HResult Device::CopyRects(Surface* src, const Rect* srcRects, std::uint32_t coun
         }
     }
     if (dstGpu)
-        m_pBackend->WriteSurface(dst, dstImage.data(), dstPitch);
+    {
+        if (!m_pBackend->WriteSurface(dst, dstImage.data(), dstPitch)) return D3DERR_INVALIDCALL;
+    }
     else
         dst->Touch();
     return D3D_OK;

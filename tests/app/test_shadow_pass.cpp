@@ -1,7 +1,8 @@
 // The player's glider's shadow in the sample application, read back from
 // the real Direct3D 8 layer and seen from above: the picture rendered into
 // the shadow atlas and the same tile kept in the next frame give the same
-// pixels, the patch cut to the part of the picture the hull can cover gives
+// pixels (and, once the glider turns, the tile drawn again gives those of
+// the turned picture), the patch cut to the part of the picture the hull can cover gives
 // those of the whole square (a level apart on a few edge pixels), and the
 // picture rendered and laid at once without the atlases, in the middle of
 // the scene right after the hull set its own texture factor, gives the very
@@ -85,6 +86,13 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     pass.SetCoverUsed(false);
     const std::vector<std::uint32_t> square = still();
     pass.SetCoverUsed(true);
+    // Turned: the tile is drawn again, and the patch reads the new picture.
+    glider.m_Frame.RotateZ(0.6f);
+    const std::vector<std::uint32_t> turned = still();
+    pass.SetAtlasesUsed(false);
+    const std::vector<std::uint32_t> turnedAlone = still();
+    pass.SetAtlasesUsed(true);
+    glider.m_Frame.RotateZ(-0.6f);
     g_Environment.m_bShadowsOff = true;
     const std::vector<std::uint32_t> none = still();
     g_Environment.m_bShadowsOff = false;
@@ -113,6 +121,7 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
         }
 
     int darker = 0, outside = 0, moved = 0, differs = 0, maxDiff = 0, uncovered = 0, cutDiff = 0;
+    int turnedMoved = 0, turnedDiffers = 0;
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
         {
@@ -127,6 +136,8 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
             if (inside)
             {
                 moved += (again[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
+                turnedMoved += (turned[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
+                turnedDiffers += (turned[i] & 0xFFFFFF) != (turnedAlone[i] & 0xFFFFFF);
                 const bool shadowHere = (fresh[i] & 0xFFFFFF) != (none[i] & 0xFFFFFF);
                 const bool shadowAlone = (alone[i] & 0xFFFFFF) != (none[i] & 0xFFFFFF);
                 differs += shadowHere != shadowAlone;
@@ -139,6 +150,8 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     EXPECT_GT(darker, 200) << "the shadow darkens the ground under the glider";
     EXPECT_EQ(outside, 0) << "darkened outside the picture's square";
     EXPECT_EQ(moved, 0) << "the kept tile shows another shadow";
+    EXPECT_GT(turnedMoved, 0) << "the turned glider's shadow did not turn";
+    EXPECT_EQ(turnedDiffers, 0) << "the turned glider's patch reads another picture than its own";
     // Cut further, the patch's triangles interpolate the same texture
     // coordinates with other rounding: a level apart on a few pixels of the
     // shadow's filtered edge, nowhere else.

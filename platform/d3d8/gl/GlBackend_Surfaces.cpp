@@ -238,11 +238,22 @@ bool CGlBackend::ReadSurface(Surface* s, const Rect& r, std::uint8_t* dst, std::
 
 bool CGlBackend::WriteSurface(Surface* s, const std::uint8_t* src, std::size_t pitch)
 {
-    if (!s->m_pGl || !s->m_pGl->texture) return false;
+    // A target of its own, or a level of a render-target texture.
+    GLuint tex = 0;
+    GLint level = 0;
+    if (s->m_pGl && s->m_pGl->texture)
+        tex = s->m_pGl->texture;
+    else if (Texture* c = s->GetContainer())
+    {
+        EnsureTexture(c);
+        tex = c->m_nGlName, level = GLint(s->Level());
+    }
+    if (!tex) return false;
     std::vector<std::uint32_t> argb(std::size_t(s->Width()) * s->Height());
     if (!DecodeToArgb(s->GetFormat(), src, pitch, s->Width(), s->Height(), argb.data())) return false;
-    g.BindTexture(GL_TEXTURE_2D, s->m_pGl->texture);
-    g.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(s->Width()), GLsizei(s->Height()), GL_BGRA,
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindTexture(GL_TEXTURE_2D, tex);
+    g.TexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(s->Width()), GLsizei(s->Height()), GL_BGRA,
                     GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     for (auto& t : m_boundNames)
         t = 0;

@@ -178,6 +178,74 @@ TEST_F(CDeviceTest, RenderTargetTextureIsDrawnThenSampled)
     rt->Release();
 }
 
+// Rectangles copied between render-target textures land where they are
+// sent and nowhere else, as does an image copied into one.
+TEST_F(CDeviceTest, CopyRectsIntoATargetTexture)
+{
+    auto target = [this](std::uint32_t colour, const SRect* part, std::uint32_t partColour)
+    {
+        Texture* t = nullptr;
+        EXPECT_EQ(m_dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
+                  D3D_OK);
+        m_keep.push_back(t);
+        Surface* level = nullptr;
+        t->GetSurfaceLevel(0, &level);
+        Surface *oldRt = nullptr, *oldDepth = nullptr;
+        m_dev->GetRenderTarget(&oldRt);
+        m_dev->GetDepthStencilSurface(&oldDepth);
+        EXPECT_EQ(m_dev->SetRenderTarget(level, nullptr), D3D_OK);
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        if (part) m_dev->Clear(1, part, D3DCLEAR_TARGET, partColour, 1.0f, 0);
+        EXPECT_EQ(m_dev->SetRenderTarget(oldRt, oldDepth), D3D_OK);
+        oldRt->Release();
+        oldDepth->Release();
+        level->Release();
+        return t;
+    };
+    const SRect right{8, 0, 16, 16};
+    Texture* from = target(0xFFFF0000, &right, 0x8000FF00); // red | half-transparent green
+    Texture* to = target(0x000000FF, nullptr, 0);
+    Surface *src = nullptr, *dst = nullptr, *image = nullptr;
+    from->GetSurfaceLevel(0, &src);
+    to->GetSurfaceLevel(0, &dst);
+    const Rect rects[2] = {{0, 0, 4, 4}, {8, 2, 12, 6}};
+    const Point points[2] = {{12, 12}, {0, 10}};
+    EXPECT_EQ(m_dev->CopyRects(src, rects, 2, dst, points), D3D_OK);
+    // An image in memory copied into the target texture.
+    ASSERT_EQ(m_dev->CreateImageSurface(16, 16, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    SLockedRect lr;
+    ASSERT_EQ(image->LockRect(&lr, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 16 * 16; ++i)
+        static_cast<std::uint32_t*>(lr.pBits)[i] = 0xFFFFFF00;
+    image->UnlockRect();
+    const Rect corner{0, 0, 2, 2};
+    const Point origin{14, 0};
+    EXPECT_EQ(m_dev->CopyRects(image, &corner, 1, dst, &origin), D3D_OK);
+    // Read back through an image.
+    ASSERT_EQ(m_dev->CopyRects(dst, nullptr, 0, image, nullptr), D3D_OK);
+    ASSERT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* texels = static_cast<const std::uint32_t*>(lr.pBits);
+    auto expected = [](int x, int y) -> std::uint32_t
+    {
+        if (x >= 12 && y >= 12) return 0xFFFF0000u;
+        if (x < 4 && y >= 10 && y < 14) return 0x8000FF00u;
+        if (x >= 14 && y < 2) return 0xFFFFFF00u;
+        return 0x000000FFu;
+    };
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            wrong += texels[y * lr.Pitch / 4 + x] != expected(x, y);
+    EXPECT_EQ(wrong, 0);
+    image->UnlockRect();
+    // A rectangle reaching past the destination copies nothing.
+    const Point past{14, 14};
+    EXPECT_EQ(m_dev->CopyRects(src, rects, 1, dst, &past), D3DERR_INVALIDCALL);
+    image->Release();
+    src->Release();
+    dst->Release();
+}
+
 TEST_F(CDeviceTest, StateBlocksRecordWithoutApplyingAndApplyLater)
 {
     ASSERT_EQ(m_dev->BeginStateBlock(), D3D_OK);
