@@ -2,8 +2,9 @@
 // the real Direct3D 8 layer and seen from above: the picture rendered into
 // the shadow atlas and the same tile kept in the next frame give the same
 // pixels (and, once the glider turns, the tile drawn again gives those of
-// the turned picture), the patch cut to the part of the picture the hull can cover gives
-// those of the whole square (a level apart on a few edge pixels), and the
+// the turned picture), the patch cut to the part of the picture the hull
+// can cover gives those of the whole square (a level apart on a few edge
+// pixels), and the
 // picture rendered and laid at once without the atlases, in the middle of
 // the scene right after the hull set its own texture factor, gives the very
 // same pixels (the picture's alpha is the hull texture's, whatever factor
