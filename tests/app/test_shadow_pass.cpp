@@ -4,13 +4,12 @@
 // pixels (and, once the glider turns, the tile drawn again gives those of
 // the turned picture), the patch cut to the part of the picture the hull
 // can cover gives those of the whole square (a level apart on a few edge
-// pixels), and the
-// picture rendered and laid at once without the atlases, in the middle of
-// the scene right after the hull set its own texture factor, gives the very
-// same pixels (the picture's alpha is the hull texture's, whatever factor
-// was set before it); and
-// the shadow darkens the ground only inside the square its picture covers
-// (read clamped: the picture no longer repeats around the glider).
+// pixels), and the picture rendered and laid at once without the atlases,
+// in the middle of the scene right after the hull set its own texture
+// factor, gives the very same pixels (the picture's alpha is the hull
+// texture's, whatever factor was set before it); and the shadow darkens
+// the ground only inside the square its picture covers (read clamped: the
+// picture no longer repeats around the glider).
 // "shadow_pass.png" is the frame with the shadow.
 #include "common/GameDriver.h"
 

@@ -109,6 +109,9 @@ private:
     void SetupStream(const SStateData& state, const SDrawSetup& setup);
     void UploadBuffer(Buffer* buffer, unsigned target);
     void BindTargetFbo();
+    // The GL texture holding a colour surface, and its level: a target's
+    // own, or its texture's (made if not yet); 0 when there is none.
+    unsigned ColourStorage(Surface* surface, int* level);
     unsigned CompileProgram(const std::string& vs, const std::string& fs, std::string* log);
     void GammaPass(unsigned backTexture, const SGammaRamp& ramp, int width, int height);
     bool InitPresent(std::string* error); // the present program, gamma ramp and front copy

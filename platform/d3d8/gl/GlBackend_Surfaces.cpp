@@ -238,16 +238,8 @@ bool CGlBackend::ReadSurface(Surface* s, const Rect& r, std::uint8_t* dst, std::
 
 bool CGlBackend::WriteSurface(Surface* s, const std::uint8_t* src, std::size_t pitch)
 {
-    // A target of its own, or a level of a render-target texture.
-    GLuint tex = 0;
     GLint level = 0;
-    if (s->m_pGl && s->m_pGl->texture)
-        tex = s->m_pGl->texture;
-    else if (Texture* c = s->GetContainer())
-    {
-        EnsureTexture(c);
-        tex = c->m_nGlName, level = GLint(s->Level());
-    }
+    const GLuint tex = ColourStorage(s, &level);
     if (!tex) return false;
     std::vector<std::uint32_t> argb(std::size_t(s->Width()) * s->Height());
     if (!DecodeToArgb(s->GetFormat(), src, pitch, s->Width(), s->Height(), argb.data())) return false;
@@ -258,6 +250,17 @@ bool CGlBackend::WriteSurface(Surface* s, const std::uint8_t* src, std::size_t p
     for (auto& t : m_boundNames)
         t = 0;
     return true;
+}
+
+unsigned CGlBackend::ColourStorage(Surface* s, int* level)
+{
+    *level = 0;
+    if (s->m_pGl && s->m_pGl->texture) return s->m_pGl->texture;
+    Texture* c = s->GetContainer();
+    if (!c) return 0;
+    EnsureTexture(c);
+    *level = int(s->Level());
+    return c->m_nGlName;
 }
 
 void CGlBackend::SetTargets(Surface* color, Surface* depth)
@@ -273,19 +276,8 @@ void CGlBackend::BindTargetFbo()
     // Whatever binds another framebuffer clears m_bTargetsBound.
     if (m_bTargetsBound) return;
     g.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    GLuint tex = 0;
     GLint level = 0;
-    if (m_pColor)
-    {
-        if (m_pColor->m_pGl && m_pColor->m_pGl->texture)
-            tex = m_pColor->m_pGl->texture;
-        else if (Texture* c = m_pColor->GetContainer())
-        {
-            EnsureTexture(c);
-            tex = c->m_nGlName;
-            level = GLint(m_pColor->Level());
-        }
-    }
+    const GLuint tex = m_pColor ? ColourStorage(m_pColor, &level) : 0;
     g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
     GLuint rb = m_pDepth && m_pDepth->m_pGl ? m_pDepth->m_pGl->renderbuffer : 0;
     const bool stencil =
