@@ -41,7 +41,12 @@
 // rasterised while it queued the scene, and 80 turning gliders measured
 // 1.38-1.50 against 1.37-1.41. With no wait at all (the patches reading
 // copies never written, wrong pixels) they measured 1.26-1.35: what the
-// wait costs on llvmpipe.
+// wait costs on llvmpipe. In the game's own frames at the sample location
+// (bench_game_frame) the frames that drew pictures took 0.8-0.9 ms more with
+// the shadows than without on four cores, 0.3-0.4 ms in that measuring
+// build: the wait is about 0.5 ms of a 28-30 ms frame, most of what it
+// waits for being the scene's own rasterisation, which the presentation
+// waits for anyway.
 //
 // The ground patch is made of whole quads and reaches past the picture: its
 // triangles are cut to the picture's square, so that no point reads another
