@@ -21,6 +21,34 @@ void ShowTexture(Device* d)
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
 }
 
+// A 16 x 16 render-target texture cleared to colour and, when given, part
+// of it to partColour; the device's targets are put back after. Null when
+// it could not be made or drawn into (the failure already reported).
+Texture* ClearedTarget(Device* d, std::uint32_t colour, const SRect* part = nullptr,
+                       std::uint32_t partColour = 0)
+{
+    Texture* t = nullptr;
+    EXPECT_EQ(d->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
+              D3D_OK);
+    if (!t) return nullptr;
+    Surface* level = nullptr;
+    t->GetSurfaceLevel(0, &level);
+    Surface *oldRt = nullptr, *oldDepth = nullptr;
+    d->GetRenderTarget(&oldRt);
+    d->GetDepthStencilSurface(&oldDepth);
+    const bool drawn = d->SetRenderTarget(level, nullptr) == D3D_OK;
+    EXPECT_TRUE(drawn);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    if (part) d->Clear(1, part, D3DCLEAR_TARGET, partColour, 1.0f, 0);
+    EXPECT_EQ(d->SetRenderTarget(oldRt, oldDepth), D3D_OK);
+    oldRt->Release();
+    oldDepth->Release();
+    level->Release();
+    if (drawn) return t;
+    t->Release();
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(CDeviceTest, TextureFormatsSampleTheirColours)
@@ -143,19 +171,11 @@ TEST_F(CDeviceTest, DrawsPastBufferEndsAreRefused)
 
 TEST_F(CDeviceTest, RenderTargetTextureIsDrawnThenSampled)
 {
-    Texture* rt = nullptr;
-    ASSERT_EQ(m_dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt),
-              D3D_OK);
-    Surface* level = nullptr;
-    rt->GetSurfaceLevel(0, &level);
-    Surface *oldRt = nullptr, *oldDepth = nullptr;
-    m_dev->GetRenderTarget(&oldRt);
-    m_dev->GetDepthStencilSurface(&oldDepth);
-    ASSERT_EQ(m_dev->SetRenderTarget(level, nullptr), D3D_OK);
-    m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
     const SRect top{0, 0, 16, 8};
-    m_dev->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0); // top half red
-    ASSERT_EQ(m_dev->SetRenderTarget(oldRt, oldDepth), D3D_OK);
+    Texture* rt = ClearedTarget(m_dev, 0xFF00FF00, &top, 0xFFFF0000); // top half red
+    ASSERT_NE(rt, nullptr);
+    Surface* backBuffer = nullptr;
+    m_dev->GetRenderTarget(&backBuffer);
     ShowTexture(m_dev);
     m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     m_dev->SetTexture(0, rt);
@@ -165,16 +185,14 @@ TEST_F(CDeviceTest, RenderTargetTextureIsDrawnThenSampled)
     // Copying the back buffer into an image surface reads the same pixels.
     Surface* image = nullptr;
     ASSERT_EQ(m_dev->CreateImageSurface(kSize, kSize, D3DFMT_X8R8G8B8, &image), D3D_OK);
-    ASSERT_EQ(m_dev->CopyRects(oldRt, nullptr, 0, image, nullptr), D3D_OK);
+    ASSERT_EQ(m_dev->CopyRects(backBuffer, nullptr, 0, image, nullptr), D3D_OK);
     SLockedRect lr;
     image->LockRect(&lr, nullptr, D3DLOCK_READONLY);
     EXPECT_EQ(static_cast<std::uint32_t*>(lr.pBits)[4 * kSize + 16], 0xFFFF0000u);
     image->UnlockRect();
     m_dev->SetTexture(0, nullptr);
     image->Release();
-    level->Release();
-    oldRt->Release();
-    oldDepth->Release();
+    backBuffer->Release();
     rt->Release();
 }
 
@@ -182,29 +200,12 @@ TEST_F(CDeviceTest, RenderTargetTextureIsDrawnThenSampled)
 // sent and nowhere else, as does an image copied into one.
 TEST_F(CDeviceTest, CopyRectsIntoATargetTexture)
 {
-    auto target = [this](std::uint32_t colour, const SRect* part, std::uint32_t partColour)
-    {
-        Texture* t = nullptr;
-        EXPECT_EQ(m_dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t),
-                  D3D_OK);
-        m_keep.push_back(t);
-        Surface* level = nullptr;
-        t->GetSurfaceLevel(0, &level);
-        Surface *oldRt = nullptr, *oldDepth = nullptr;
-        m_dev->GetRenderTarget(&oldRt);
-        m_dev->GetDepthStencilSurface(&oldDepth);
-        EXPECT_EQ(m_dev->SetRenderTarget(level, nullptr), D3D_OK);
-        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
-        if (part) m_dev->Clear(1, part, D3DCLEAR_TARGET, partColour, 1.0f, 0);
-        EXPECT_EQ(m_dev->SetRenderTarget(oldRt, oldDepth), D3D_OK);
-        oldRt->Release();
-        oldDepth->Release();
-        level->Release();
-        return t;
-    };
     const SRect right{8, 0, 16, 16};
-    Texture* from = target(0xFFFF0000, &right, 0x8000FF00); // red | half-transparent green
-    Texture* to = target(0x000000FF, nullptr, 0);
+    Texture* from = ClearedTarget(m_dev, 0xFFFF0000, &right, 0x8000FF00); // red | half-transparent green
+    Texture* to = ClearedTarget(m_dev, 0x000000FF);
+    for (Texture* t : {from, to})
+        if (t) m_keep.push_back(t);
+    ASSERT_TRUE(from && to);
     Surface *src = nullptr, *dst = nullptr, *image = nullptr;
     from->GetSurfaceLevel(0, &src);
     to->GetSurfaceLevel(0, &dst);
