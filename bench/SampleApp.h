@@ -1,7 +1,7 @@
 // The game application started on a fresh sample tree in a temporary
 // folder, a new game prepared on the sample location: the fixture of
 // the benchmarks that draw game frames. The folder is removed by
-// RemoveSampleApp (at exit: the application and the world go with the
+// ExitRemovingSampleApp (the application and the world go with the
 // process).
 #pragma once
 
@@ -13,8 +13,11 @@
 #include "platform/Window.h"
 #include "tools/mksample/SampleTree.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -69,10 +72,16 @@ inline SSampleApp& SampleApp()
     return fixture;
 }
 
-inline void RemoveSampleApp()
+// Ends the process without tearing the application and the world down.
+// quick_exit flushes no stream: what the library printed without flushing
+// (its list of benchmarks, for one) is flushed first, or a pipe gets none.
+[[noreturn]] inline void ExitRemovingSampleApp()
 {
     std::error_code ignored;
     if (!SampleDir().empty()) std::filesystem::remove_all(SampleDir(), ignored);
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::quick_exit(0);
 }
 
 } // namespace benchapp

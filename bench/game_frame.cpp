@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -91,7 +90,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    benchapp::RemoveSampleApp();
-    // The application and the world go with the process.
-    std::quick_exit(0);
+    benchapp::ExitRemovingSampleApp();
 }

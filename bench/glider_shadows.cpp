@@ -34,7 +34,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -161,6 +160,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    benchapp::RemoveSampleApp();
-    std::quick_exit(0);
+    benchapp::ExitRemovingSampleApp();
 }

@@ -138,7 +138,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The application and the world go with the process.
-    benchapp::RemoveSampleApp();
-    std::quick_exit(0);
+    benchapp::ExitRemovingSampleApp();
 }
