@@ -1,8 +1,15 @@
-// The cost of an idle frame: Clear and Present of a 1024 x 768 windowed
-// device (identity gamma ramp), against clear + blit + swap issued straight
-// to OpenGL in a context of its own on the same window. Each iteration is one
-// frame and ends when the GPU has finished it. Target: the layer at 0.8 of
-// the raw rate or better.
+// The cost of presenting a 1024 x 768 windowed device, side by side in one
+// run, each iteration one frame of each kind that ends when the GPU has
+// finished it, timed by the process's CPU time (the software rasteriser
+// shades on threads of its own; CPU time falls on both sides alike under
+// load from other processes) and by wall clock:
+// - BM_Present: the layer's Clear and Present (identity gamma ramp) against
+//   clear + blit + swap issued straight to OpenGL in a context of its own on
+//   the same window. Goal: rate_ratio (raw / layer) >= 0.8.
+// - BM_PresentThroughRamp: the layer's frame (a clear, 400 textured quads
+//   and Present) with a ramp other than the identity (a brightness setting)
+//   against the same frame with the identity ramp. Goal: cost_ratio
+//   (ramp / identity) <= 1.1.
 #include "platform/d3d8/D3D8.h"
 #include "platform/Window.h"
 #include "platform/d3d8/gl/RawGlReference.h"
@@ -11,6 +18,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 using namespace plat::d3d;
 
@@ -63,56 +73,156 @@ SFixture& Fixture()
     return f;
 }
 
-void BM_LayerPresent(benchmark::State& state)
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// CPU and wall time of one call.
+template <class F> void Time(F&& frame, double* cpu, double* wall)
+{
+    const double c = ProcessCpuSeconds(), w = WallSeconds();
+    frame();
+    *cpu += ProcessCpuSeconds() - c;
+    *wall += WallSeconds() - w;
+}
+
+void LayerFrame(SFixture& f)
+{
+    f.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF182838, 1.0f, 0);
+    f.dev->Present(nullptr, nullptr, nullptr, nullptr);
+    f.dev->WaitIdle();
+}
+
+void BM_Present(benchmark::State& state)
 {
     SFixture& f = Fixture();
+    static CRawGlPresentReference raw(kWidth, kHeight);
+    double layerCpu = 0, layerWall = 0, rawCpu = 0, rawWall = 0;
     for (auto _ : state)
     {
-        f.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF182838, 1.0f, 0);
-        f.dev->Present(nullptr, nullptr, nullptr, nullptr);
-        f.dev->WaitIdle();
+        Time([&] { LayerFrame(f); }, &layerCpu, &layerWall);
+        raw.Begin();
+        Time(
+            [&]
+            {
+                raw.Frame(0xFF182838);
+                raw.Finish();
+            },
+            &rawCpu, &rawWall);
+        raw.End();
     }
-    state.SetItemsProcessed(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["layer_ms"] = layerWall / n * 1e3;
+    state.counters["raw_ms"] = rawWall / n * 1e3;
+    state.counters["layer_cpu_ms"] = layerCpu / n * 1e3;
+    state.counters["raw_cpu_ms"] = rawCpu / n * 1e3;
+    const double ratio = layerCpu > 0 ? rawCpu / layerCpu : 0;
+    state.counters["rate_ratio"] = ratio;
+    state.counters["goal_met"] = ratio >= 0.8 ? 1 : 0;
 }
-BENCHMARK(BM_LayerPresent)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Present)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same with a ramp that is not the identity (a full-screen gamma
-// setting): the full-screen pass through the ramp, for comparison.
-void BM_LayerPresentThroughRamp(benchmark::State& state)
+// A frame with something in it: 400 quads of a 64 x 64 texture over the
+// screen, each a draw.
+struct SQuads
+{
+    VertexBuffer* vb = nullptr;
+    Texture* tex = nullptr;
+    explicit SQuads(Device* dev)
+    {
+        struct SVertex
+        {
+            float x, y, z, rhw, u, v;
+        };
+        std::vector<SVertex> v;
+        for (int q = 0; q < 400; ++q)
+        {
+            const float x = float(q % 20) * 51.2f, y = float(q / 20) * 38.4f;
+            for (int c : {0, 1, 2, 2, 1, 3})
+                v.push_back({x + (c & 1 ? 51.2f : 0.0f), y + (c & 2 ? 38.4f : 0.0f), 0.5f, 1.0f,
+                             c & 1 ? 1.0f : 0.0f, c & 2 ? 1.0f : 0.0f});
+        }
+        dev->CreateVertexBuffer(std::uint32_t(v.size() * sizeof(SVertex)), D3DUSAGE_WRITEONLY,
+                                D3DFVF_XYZRHW | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb);
+        std::uint8_t* data = nullptr;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, v.data(), v.size() * sizeof(SVertex));
+        vb->Unlock();
+        dev->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+        SLockedRect lr{};
+        tex->LockRect(0, &lr, nullptr, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const std::uint32_t texel = 0xFF000000u | std::uint32_t(x * 4) << 16 | std::uint32_t(y * 4) << 8 |
+                                            std::uint32_t((x ^ y) * 4 & 255);
+                std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &texel, 4);
+            }
+        tex->UnlockRect(0);
+    }
+    ~SQuads()
+    {
+        vb->Release();
+        tex->Release();
+    }
+    void Frame(Device* dev)
+    {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF182838, 1.0f, 0);
+        dev->SetRenderState(D3DRS_ZENABLE, 0);
+        dev->SetRenderState(D3DRS_LIGHTING, 0);
+        dev->SetTexture(0, tex);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        dev->SetStreamSource(0, vb, 24);
+        for (int q = 0; q < 400; ++q)
+            dev->DrawPrimitive(D3DPT_TRIANGLELIST, std::uint32_t(q * 6), 2);
+        dev->Present(nullptr, nullptr, nullptr, nullptr);
+        dev->WaitIdle();
+    }
+};
+
+void BM_PresentThroughRamp(benchmark::State& state)
 {
     SFixture& f = Fixture();
+    static SQuads quads(f.dev);
     SGammaRamp ramp{}, identity{};
     for (int i = 0; i < 256; ++i)
     {
         identity.red[i] = identity.green[i] = identity.blue[i] = std::uint16_t(i * 257);
         ramp.red[i] = ramp.green[i] = ramp.blue[i] = std::uint16_t(std::min(65535, i * 300));
     }
-    f.dev->SetGammaRamp(0, &ramp);
+    double identityCpu = 0, identityWall = 0, rampCpu = 0, rampWall = 0;
     for (auto _ : state)
     {
-        f.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF182838, 1.0f, 0);
-        f.dev->Present(nullptr, nullptr, nullptr, nullptr);
-        f.dev->WaitIdle();
+        f.dev->SetGammaRamp(0, &identity);
+        Time([&] { quads.Frame(f.dev); }, &identityCpu, &identityWall);
+        f.dev->SetGammaRamp(0, &ramp);
+        Time([&] { quads.Frame(f.dev); }, &rampCpu, &rampWall);
     }
     f.dev->SetGammaRamp(0, &identity);
-    state.SetItemsProcessed(state.iterations());
+    f.dev->SetStreamSource(0, nullptr, 0);
+    f.dev->SetTexture(0, nullptr);
+    const double n = double(state.iterations());
+    state.counters["identity_ms"] = identityWall / n * 1e3;
+    state.counters["ramp_ms"] = rampWall / n * 1e3;
+    state.counters["identity_cpu_ms"] = identityCpu / n * 1e3;
+    state.counters["ramp_cpu_ms"] = rampCpu / n * 1e3;
+    const double ratio = identityCpu > 0 ? rampCpu / identityCpu : 0;
+    state.counters["cost_ratio"] = ratio;
+    state.counters["goal_met"] = ratio <= 1.1 ? 1 : 0;
 }
-BENCHMARK(BM_LayerPresentThroughRamp)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-
-void BM_RawGlPresent(benchmark::State& state)
-{
-    Fixture();
-    static CRawGlPresentReference raw(kWidth, kHeight);
-    raw.Begin();
-    for (auto _ : state)
-    {
-        raw.Frame(0xFF182838);
-        raw.Finish();
-    }
-    raw.End();
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RawGlPresent)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PresentThroughRamp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

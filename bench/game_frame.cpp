@@ -14,11 +14,19 @@
 // are patches laid from kept pictures, and they cost no wait. on_ms and
 // off_ms are those pairs' mean frames, added_ms their difference (pictures,
 // patches and the one wait in such a frame for the rasteriser) and ratio
-// on / off.
+// on / off; ratio_all is on / off over every pair (the shadows' whole cost).
+// A repetition in which no frame drew a picture reports ratio_all alone.
+//
+// GameFrameGamma: the brightness setting's cost, frames in pairs with the
+// identity gamma ramp and with the ramp of brightness 5 (the game's own
+// formula), by the process's CPU time (llvmpipe's threads included; load
+// from other processes falls on both alike). Goal: ratio (ramp / identity)
+// <= 1.1.
 #include "tests/common/GameDriver.h"
 
 #include "SampleApp.h"
 
+#include "foundation/Graphic.h"
 #include "location/EffectRenderManager.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace
 {
@@ -52,7 +61,7 @@ void GameFrameShadows(benchmark::State& state)
     CMMApp& app = benchapp::SampleApp().app;
     const CShadowPass& shadows = g_EffectRenderManager.Shadows();
     const bool was = g_Environment.m_bShadowsOff;
-    double on = 0.0, off = 0.0;
+    double on = 0.0, off = 0.0, onAll = 0.0, offAll = 0.0;
     long pairs = 0, counted = 0;
     auto frame = [&app](bool shadowsOn)
     {
@@ -68,20 +77,68 @@ void GameFrameShadows(benchmark::State& state)
         const bool drew = shadows.GetPictures() != pictures;
         const double u = frame(false);
         ++pairs;
+        onAll += t;
+        offAll += u;
         if (!drew) continue;
         on += t;
         off += u;
         ++counted;
     }
     g_Environment.m_bShadowsOff = was;
-    const double k = 1e3 / double(std::max(counted, 1L));
     state.counters["picture_frames"] = double(counted) / double(std::max(pairs, 1L));
+    state.counters["ratio_all"] = offAll > 0.0 ? onAll / offAll : 0.0;
+    if (counted == 0) return;
+    const double k = 1e3 / double(counted);
     state.counters["on_ms"] = on * k;
     state.counters["off_ms"] = off * k;
     state.counters["added_ms"] = (on - off) * k;
     state.counters["ratio"] = off > 0.0 ? on / off : 0.0;
 }
 BENCHMARK(GameFrameShadows)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void GameFrameGamma(benchmark::State& state)
+{
+    if (!benchapp::SampleApp().ok)
+    {
+        state.SkipWithError("the sample location could not be entered");
+        return;
+    }
+    CMMApp& app = benchapp::SampleApp().app;
+    plat::d3d::Device* device = graph.m_lpDevice;
+    SGammaRamp identity{}, bright{};
+    Graphic::BuildGammaRamp(identity, 0);
+    Graphic::BuildGammaRamp(bright, 5);
+    SGammaRamp was{};
+    device->GetGammaRamp(&was);
+    double identityCpu = 0.0, brightCpu = 0.0;
+    auto frame = [&](const SGammaRamp& ramp, double* cpu)
+    {
+        device->SetGammaRamp(0, &ramp);
+        const double t0 = ProcessCpuSeconds();
+        app.Render(false);
+        *cpu += ProcessCpuSeconds() - t0;
+    };
+    for (auto _ : state)
+    {
+        frame(identity, &identityCpu);
+        frame(bright, &brightCpu);
+    }
+    device->SetGammaRamp(0, &was);
+    const double n = double(state.iterations());
+    state.counters["identity_cpu_ms"] = identityCpu / n * 1e3;
+    state.counters["ramp_cpu_ms"] = brightCpu / n * 1e3;
+    const double ratio = identityCpu > 0.0 ? brightCpu / identityCpu : 0.0;
+    state.counters["ratio"] = ratio;
+    state.counters["goal_met"] = ratio <= 1.1 ? 1 : 0;
+}
+BENCHMARK(GameFrameGamma)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace
 

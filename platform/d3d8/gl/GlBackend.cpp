@@ -54,7 +54,6 @@ CGlBackend::~CGlBackend()
     g.DeleteVertexArrays(1, &m_emptyVao);
     g.DeleteFramebuffers(1, &m_fbo);
     g.DeleteProgram(m_presentProgram);
-    g.DeleteTextures(1, &m_gammaTexture);
     g.DeleteTextures(1, &m_frontTexture);
     g.DeleteFramebuffers(1, &m_frontFbo);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));

@@ -80,8 +80,9 @@ public:
               std::uint32_t vertexCount, bool indexed, std::uint32_t indexCount);
     // Shows the back buffer through the gamma ramp. With backBufferFree (its
     // contents need not survive, as after a discarding or single flipping
-    // present) and an identity ramp, the back buffer's storage simply
-    // becomes the front buffer's, and the old front storage the back's.
+    // present) the back buffer's storage simply becomes the front buffer's,
+    // and the old front storage the back's; the ramp is applied by the copy
+    // to the window, which every present makes.
     void Present(Surface* backBuffer, const SGammaRamp& ramp, bool backBufferFree);
     // Size of the window's drawable, the size of the front buffer.
     void FrontBufferSize(int* width, int* height) const;
@@ -100,6 +101,10 @@ public:
 private:
     struct SProgram;
     SProgram* GetProgram(const gl::SProgramKey& key);
+    // The program a draw with this key and these inputs uses: the baked one,
+    // compiled now unless loading has finished; else the one reading the
+    // inputs as uniforms.
+    SProgram* ProgramFor(const gl::SProgramKey& key, const gl::SProgramInputs& inputs);
     gl::SProgramKey BuildKey(const SStateData& state, const SDrawSetup& setup, std::uint32_t primitive,
                              gl::SProgramInputs* inputs) const;
     void ApplyRaster(const SStateData& state);
@@ -113,20 +118,22 @@ private:
     // own, or its texture's (made if not yet); 0 when there is none.
     unsigned ColourStorage(Surface* surface, int* level);
     unsigned CompileProgram(const std::string& vs, const std::string& fs, std::string* log);
-    void GammaPass(unsigned backTexture, const SGammaRamp& ramp, int width, int height);
-    bool InitPresent(std::string* error); // the present program, gamma ramp and front copy
+    // Copies the front picture to the window through a ramp other than the
+    // identity.
+    void RampToWindow(const SGammaRamp& ramp, int width, int height);
+    bool InitPresent(std::string* error); // the present program and front copy
 
     std::shared_ptr<SDeviceCore> m_pCore;
     SDL_Window* m_pWindow = nullptr;
     void* m_context = nullptr;
     std::unordered_map<gl::SProgramKey, std::unique_ptr<SProgram>, gl::SProgramKeyHash> m_programs;
-    SProgram* m_pCurrent = nullptr;
-    gl::SProgramKey m_key;
+    SProgram* m_pCurrent = nullptr; // the program in use in GL
     std::uint32_t m_nDirty = kDirtyAll;
     std::uint64_t m_versions[5] = {1, 1, 1, 1, 1}; // transforms, lights, material, misc, factor
     // The key of the last draw's state, kept while nothing it reads changes.
     gl::SProgramKey m_stateKey;
     gl::SProgramInputs m_stateInputs;
+    SProgram* m_pStateProgram = nullptr; // the program of m_stateKey and m_stateInputs
     SDrawSetup m_stateKeySetup;
     bool m_bStateKeyPoints = false;
     bool m_bStateKeyValid = false;
@@ -138,12 +145,15 @@ private:
     unsigned m_vao = 0;
     unsigned m_fbo = 0;
     unsigned m_presentProgram = 0;
-    unsigned m_gammaTexture = 0;
+    int m_nRampLocation = -1; // the present program's table of the ramp
     // The presented picture is kept here, rows top first like every target,
-    // and copied to the window, so that it can be read back after the swap
-    // has made the window's copy undefined.
+    // before the gamma ramp, and copied to the window through the ramp, so
+    // that it can be read back after the swap has made the window's copy
+    // undefined (the read-back applies the ramp it was shown with).
     unsigned m_frontTexture = 0;
-    SGammaRamp m_uploadedRamp{}; // in m_gammaTexture, when m_bRampUploaded
+    SGammaRamp m_frontRamp{};
+    bool m_bFrontRamped = false;
+    SGammaRamp m_uploadedRamp{}; // in the present program's table, when m_bRampUploaded
     bool m_bRampUploaded = false;
     unsigned m_frontFbo = 0;
     int m_nFrontWidth = 0, m_nFrontHeight = 0;

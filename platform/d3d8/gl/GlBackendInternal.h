@@ -29,6 +29,7 @@ inline void ColorToFloats(Color c, float out[4])
 struct CGlBackend::SProgram
 {
     GLuint name = 0;
+    bool baked = false; // reads the inputs as constants
     std::uint64_t versions[5] = {};
     GLint uWorld, uNormalMat, uView, uProj, uWorldViewProj, uTexMat, uViewport;
     GLint uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uMatPower, uAmbient;

@@ -210,18 +210,25 @@ void CGlBackend::Draw(const SStateData& st, const SDrawSetup& setup, std::uint32
         points != m_bStateKeyPoints || setup.fvf != m_stateKeySetup.fvf ||
         setup.engineVs != m_stateKeySetup.engineVs || setup.enginePs != m_stateKeySetup.enginePs)
     {
-        m_stateKey = BuildKey(st, setup, primitive, &m_stateInputs);
+        gl::SProgramInputs inputs;
+        const gl::SProgramKey key = BuildKey(st, setup, primitive, &inputs);
+        // A transform change builds the same key again: the program found
+        // for it stays, without a lookup.
+        if (!m_pStateProgram || !(key == m_stateKey) || !(inputs == m_stateInputs) || !m_bCache)
+        {
+            m_stateKey = key;
+            m_stateInputs = inputs;
+            m_pStateProgram = ProgramFor(key, inputs);
+        }
         m_stateKeySetup = setup;
         m_bStateKeyPoints = points;
         m_bStateKeyValid = true;
     }
     const gl::SProgramKey& key = m_stateKey;
-    SProgram* p = m_pCurrent;
-    if (!p || !(key == m_key) || !m_bCache)
+    SProgram* p = m_pStateProgram;
+    if (!p) return;
+    if (p != m_pCurrent || !m_bCache)
     {
-        p = GetProgram(key);
-        if (!p) return;
-        m_key = key;
         g.UseProgram(p->name);
         m_pCurrent = p;
     }

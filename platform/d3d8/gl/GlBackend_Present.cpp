@@ -16,19 +16,29 @@ using gl::g;
 namespace
 {
 
+// The copy of the front picture (rows top first) to the window (rows bottom
+// first) through the gamma ramp, in the one pass that copies anyway.
 const char* kPresentFs = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uImage;
-uniform sampler2D uRamp;
+uniform vec4 uRamp[256]; // what each 8-bit value becomes, per channel
 out vec4 oColor;
 void main()
 {
-    vec4 c = texture(uImage, vec2(vUv.x, 1.0 - vUv.y)); // keep rows top first
+    // Point sampled, pixel for pixel; a table of uniforms costs the software
+    // rasteriser less than a texture fetch per channel, and a fetch by
+    // normalised coordinate less than one by integer texel.
+    vec4 c = texture(uImage, vUv);
     ivec3 i = ivec3(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);
-    oColor = vec4(texelFetch(uRamp, ivec2(i.r, 0), 0).r, texelFetch(uRamp, ivec2(i.g, 0), 0).g,
-                  texelFetch(uRamp, ivec2(i.b, 0), 0).b, 1.0);
+    oColor = vec4(uRamp[i.r].r, uRamp[i.g].g, uRamp[i.b].b, 1.0);
 }
 )";
+
+// What the ramp makes of an 8-bit value on the 8-bit window.
+std::uint32_t ThroughRamp(const std::uint16_t* channel, std::uint32_t value)
+{
+    return (std::uint32_t(channel[value]) * 255u + 32767u) / 65535u;
+}
 
 // A ramp that maps every 8-bit value to itself once the pass rounds its
 // 16-bit entries to the 8-bit front buffer.
@@ -36,7 +46,7 @@ bool IsIdentityRamp(const SGammaRamp& ramp)
 {
     for (int i = 0; i < 256; ++i)
         for (const std::uint16_t* channel : {ramp.red, ramp.green, ramp.blue})
-            if ((std::uint32_t(channel[i]) * 255u + 32767u) / 65535u != std::uint32_t(i)) return false;
+            if (ThroughRamp(channel, std::uint32_t(i)) != std::uint32_t(i)) return false;
     return true;
 }
 
@@ -51,12 +61,10 @@ bool CGlBackend::InitPresent(std::string* error)
         *error = "present program: " + log;
         return false;
     }
-    g.GenTextures(1, &m_gammaTexture);
-    g.BindTexture(GL_TEXTURE_2D, m_gammaTexture);
-    g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, nullptr);
-    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    g.UseProgram(m_presentProgram);
+    g.Uniform1i(g.GetUniformLocation(m_presentProgram, "uImage"), 0);
+    m_nRampLocation = g.GetUniformLocation(m_presentProgram, "uRamp");
+    g.UseProgram(0);
     g.GenTextures(1, &m_frontTexture);
     g.GenFramebuffers(1, &m_frontFbo);
     return true;
@@ -87,16 +95,19 @@ void CGlBackend::Present(Surface* back, const SGammaRamp& ramp, bool backBufferF
     }
     SGlSurface* backGl = back ? back->m_pGl.get() : nullptr;
     const GLuint backTexture = backGl ? backGl->texture : 0;
+    // The front picture is kept before the ramp, which the copy to the
+    // window applies (and a read-back of the front buffer).
     const bool identity = IsIdentityRamp(ramp);
-    if (identity && backTexture && backBufferFree && back->Width() == std::uint32_t(w) &&
-        back->Height() == std::uint32_t(h))
+    m_bFrontRamped = !identity;
+    if (!identity) m_frontRamp = ramp;
+    if (backTexture && backBufferFree && back->Width() == std::uint32_t(w) && back->Height() == std::uint32_t(h))
     {
         // Nothing to compute and the back buffer's contents are free: its
         // storage becomes the front buffer and the old front the next back
         // buffer. The target binding is made again at the next draw.
         std::swap(backGl->texture, m_frontTexture);
     }
-    else if (identity && backTexture)
+    else if (backTexture)
     {
         g.BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
         g.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture, 0);
@@ -105,13 +116,16 @@ void CGlBackend::Present(Surface* back, const SGammaRamp& ramp, bool backBufferF
         g.BlitFramebuffer(0, 0, GLint(back->Width()), GLint(back->Height()), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
-    else
-        GammaPass(backTexture, ramp, w, h);
     // Front rows run top first; the window's bottom first.
-    g.BindFramebuffer(GL_READ_FRAMEBUFFER, m_frontFbo);
-    g.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontTexture, 0);
-    g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    g.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (identity)
+    {
+        g.BindFramebuffer(GL_READ_FRAMEBUFFER, m_frontFbo);
+        g.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontTexture, 0);
+        g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        g.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    else
+        RampToWindow(ramp, w, h);
     g.BindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(m_pWindow);
     // The framebuffer binding and the colour mask bypassed the caches.
@@ -120,10 +134,9 @@ void CGlBackend::Present(Surface* back, const SGammaRamp& ramp, bool backBufferF
     m_nDirty |= kDirtyRaster;
 }
 
-void CGlBackend::GammaPass(unsigned backTexture, const SGammaRamp& ramp, int w, int h)
+void CGlBackend::RampToWindow(const SGammaRamp& ramp, int w, int h)
 {
-    g.BindFramebuffer(GL_FRAMEBUFFER, m_frontFbo);
-    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontTexture, 0);
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
     g.Viewport(0, 0, w, h);
     m_bViewportSent = false;
     g.Disable(GL_BLEND);
@@ -131,29 +144,24 @@ void CGlBackend::GammaPass(unsigned backTexture, const SGammaRamp& ramp, int w, 
     g.Disable(GL_CULL_FACE);
     g.Disable(GL_STENCIL_TEST);
     g.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    g.ActiveTexture(GL_TEXTURE1);
-    g.BindTexture(GL_TEXTURE_2D, m_gammaTexture);
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindTexture(GL_TEXTURE_2D, m_frontTexture);
+    g.BindSampler(0, 0);
+    g.UseProgram(m_presentProgram);
     if (!m_bRampUploaded || std::memcmp(&m_uploadedRamp, &ramp, sizeof(ramp)) != 0)
     {
-        std::uint16_t lut[256 * 4];
-        for (int i = 0; i < 256; ++i)
+        // The 8-bit values the window gets, as the read-back computes them.
+        float table[256][4] = {};
+        for (std::uint32_t i = 0; i < 256; ++i)
         {
-            lut[i * 4 + 0] = ramp.red[i];
-            lut[i * 4 + 1] = ramp.green[i];
-            lut[i * 4 + 2] = ramp.blue[i];
-            lut[i * 4 + 3] = 65535;
+            table[i][0] = float(ThroughRamp(ramp.red, i)) / 255.0f;
+            table[i][1] = float(ThroughRamp(ramp.green, i)) / 255.0f;
+            table[i][2] = float(ThroughRamp(ramp.blue, i)) / 255.0f;
         }
-        g.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_SHORT, lut);
+        g.Uniform4fv(m_nRampLocation, 256, &table[0][0]);
         m_uploadedRamp = ramp;
         m_bRampUploaded = true;
     }
-    g.BindSampler(1, 0);
-    g.ActiveTexture(GL_TEXTURE0);
-    g.BindTexture(GL_TEXTURE_2D, backTexture);
-    g.BindSampler(0, 0);
-    g.UseProgram(m_presentProgram);
-    g.Uniform1i(g.GetUniformLocation(m_presentProgram, "uImage"), 0);
-    g.Uniform1i(g.GetUniformLocation(m_presentProgram, "uRamp"), 1);
     g.BindVertexArray(m_emptyVao);
     m_bVaoBound = false;
     g.DrawArrays(GL_TRIANGLES, 0, 3);
@@ -198,8 +206,17 @@ void CGlBackend::ReadFrontBuffer(std::uint8_t* dst, std::size_t pitch, int width
     {
         std::uint8_t* out = dst + std::size_t(y) * pitch;
         std::memcpy(out, &pixels[std::size_t(y) * row], row);
-        for (std::size_t x = 3; x < row; x += 4)
-            out[x] = 0xFF;
+        for (std::size_t x = 0; x < row; x += 4)
+        {
+            if (m_bFrontRamped)
+            {
+                // B, G, R, A in memory.
+                out[x] = std::uint8_t(ThroughRamp(m_frontRamp.blue, out[x]));
+                out[x + 1] = std::uint8_t(ThroughRamp(m_frontRamp.green, out[x + 1]));
+                out[x + 2] = std::uint8_t(ThroughRamp(m_frontRamp.red, out[x + 2]));
+            }
+            out[x + 3] = 0xFF;
+        }
     }
 }
 

@@ -135,6 +135,7 @@ CGlBackend::SProgram* CGlBackend::GetProgram(const gl::SProgramKey& key)
     }
     auto p = std::make_unique<SProgram>();
     p->name = name;
+    p->baked = key.baked != 0;
 #define LOC(n) p->n = g.GetUniformLocation(name, #n)
     LOC(uWorld);
     LOC(uNormalMat);
@@ -193,10 +194,33 @@ CGlBackend::SProgram* CGlBackend::GetProgram(const gl::SProgramKey& key)
     return raw;
 }
 
+namespace
+{
+
+gl::SProgramKey Baked(gl::SProgramKey key, const gl::SProgramInputs& inputs)
+{
+    key.baked = 1;
+    key.inputs = inputs;
+    return key;
+}
+
+} // namespace
+
+CGlBackend::SProgram* CGlBackend::ProgramFor(const gl::SProgramKey& key, const gl::SProgramInputs& inputs)
+{
+    const gl::SProgramKey baked = Baked(key, inputs);
+    if (!m_pCore->loadingFinished.load(std::memory_order_relaxed)) return GetProgram(baked);
+    auto it = m_programs.find(baked);
+    return it != m_programs.end() ? it->second.get() : GetProgram(key);
+}
+
 bool CGlBackend::PrepareProgram(const SStateData& st, const SDrawSetup& setup, std::uint32_t primitive)
 {
+    // The program reading the inputs as uniforms stands in for whatever
+    // inputs play sets on this key later.
     gl::SProgramInputs inputs;
-    return GetProgram(BuildKey(st, setup, primitive, &inputs)) != nullptr;
+    const gl::SProgramKey key = BuildKey(st, setup, primitive, &inputs);
+    return GetProgram(key) != nullptr && GetProgram(Baked(key, inputs)) != nullptr;
 }
 
 gl::SProgramKey CGlBackend::BuildKey(const SStateData& st, const SDrawSetup& setup, std::uint32_t primitive,
@@ -363,7 +387,7 @@ gl::SProgramKey CGlBackend::BuildKey(const SStateData& st, const SDrawSetup& set
 
 void CGlBackend::UploadUniforms(SProgram& p, const SStateData& st, const gl::SProgramInputs& inputs)
 {
-    if (!p.inputsSent || !(p.inputs == inputs) || !m_bCache)
+    if (!p.baked && (!p.inputsSent || !(p.inputs == inputs) || !m_bCache))
     {
         g.Uniform4iv(p.uFogMode, 1, inputs.fog);
         g.Uniform4iv(p.uDrawMode, 1, inputs.draw);

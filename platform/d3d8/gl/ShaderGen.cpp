@@ -3,6 +3,7 @@
 #include "platform/d3d8/D3D8Types.h"
 
 #include <string>
+#include <utility>
 
 namespace plat::d3d::gl
 {
@@ -135,7 +136,7 @@ std::string BuildFixedVertex(const SProgramKey& k)
             s += "    eyePos = uView * worldPos;\n";
             s += "    gl_Position = ToGl(uProj * eyePos);\n";
         }
-        s += "    if (uVertexMode.y != 0 && dot(N, N) > 0.0) N = normalize(N);\n";
+        s += "    if (uVertexMode.y != 0)\n    {\n        if (dot(N, N) > 0.0) N = normalize(N);\n    }\n";
         // Only the planes the caller enabled clip: the others read as
         // inside, so that a plane left in the uniforms cuts nothing (the
         // software rasteriser clips by every distance written).
@@ -148,7 +149,8 @@ std::string BuildFixedVertex(const SProgramKey& k)
         {
             const std::string n = std::to_string(i), plane = "dot(worldPos, uClip[" + n + "])";
             if (i == 0)
-                s += "    gl_ClipDistance[0] = (uVertexMode.z & 256) != 0 ? " + plane + " : 1.0;\n";
+                s += "    gl_ClipDistance[0] = 1.0;\n    if ((uVertexMode.z & 256) != 0) gl_ClipDistance[0] = " + plane +
+                     ";\n";
             else
                 s += "    gl_ClipDistance[" + n + "] = " + ((k.clipMask & (1 << i)) ? plane : "1.0") + ";\n";
         }
@@ -222,10 +224,20 @@ std::string BuildFixedVertex(const SProgramKey& k)
         s += "    vDiffuse = inDiffuse;\n    vSpecular = inSpecular;\n";
     }
     // Fog.
-    s += R"(    float fd = uFogMode.z != 0 ? length(eyePos.xyz) : abs(eyePos.z);
-    float fx = uFog.z * fd;
-    float vf = uFogMode.y == 3 ? (uFog.y - fd) / max(uFog.y - uFog.x, 1e-6) : exp(-(uFogMode.y == 1 ? fx : fx * fx));
-    vFog = uFogMode.x == 1 ? clamp(vf, 0.0, 1.0) : (uFogMode.x == 2 ? abs(eyePos.z) : (uFogMode.x == 3 ? inSpecular.a : 1.0));
+    s += R"(    vFog = 1.0;
+    if (uFogMode.x == 1)
+    {
+        float fd = uFogMode.z != 0 ? length(eyePos.xyz) : abs(eyePos.z);
+        float fx = uFog.z * fd;
+        if (uFogMode.y == 3)
+            vFog = clamp((uFog.y - fd) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);
+        else
+            vFog = clamp(exp(-(uFogMode.y == 1 ? fx : fx * fx)), 0.0, 1.0);
+    }
+    else if (uFogMode.x == 2)
+        vFog = abs(eyePos.z);
+    else if (uFogMode.x == 3)
+        vFog = inSpecular.a;
 )";
     // Points.
     if (k.points)
@@ -277,8 +289,8 @@ std::string BuildFixedVertex(const SProgramKey& k)
         if (k.rhw)
             s += "    vTex" + n + " = " + plain + ";\n";
         else
-            s += "    vTex" + n + " = (uVertexMode.z & " + std::to_string(1 << st) + ") != 0 ? uTexMat[" + n +
-                 "] * " + transformed + " : " + plain + ";\n";
+            s += "    if ((uVertexMode.z & " + std::to_string(1 << st) + ") != 0)\n        vTex" + n + " = uTexMat[" +
+                 n + "] * " + transformed + ";\n    else\n        vTex" + n + " = " + plain + ";\n";
     }
     s += "}\n";
     return s;
@@ -635,6 +647,7 @@ std::string DescribeKey(const SProgramKey& k)
     field("pointScale", k.pointScale);
     field("sprite", k.pointSprite);
     field("clip", k.clipMask);
+    field("baked", k.baked);
     for (int st = 0; st < 8; ++st)
     {
         const SStageKey& t = k.stages[st];
@@ -652,9 +665,33 @@ std::string DescribeKey(const SProgramKey& k)
     return s;
 }
 
+namespace
+{
+
+// A baked key's inputs become constants of the same names.
+std::string BakeInputs(std::string s, const SProgramKey& key)
+{
+    if (!key.baked) return s;
+    const SProgramInputs& in = key.inputs;
+    const std::pair<const char*, const std::int32_t*> inputs[] = {
+        {"uFogMode", in.fog}, {"uDrawMode", in.draw}, {"uVertexMode", in.vertex}, {"uMatSource", in.material}};
+    for (const auto& [name, v] : inputs)
+    {
+        const std::string uniform = std::string("uniform ivec4 ") + name + ";";
+        const std::size_t at = s.find(uniform);
+        if (at == std::string::npos) continue;
+        s.replace(at, uniform.size(),
+                  std::string("const ivec4 ") + name + " = ivec4(" + std::to_string(v[0]) + ", " +
+                      std::to_string(v[1]) + ", " + std::to_string(v[2]) + ", " + std::to_string(v[3]) + ");");
+    }
+    return s;
+}
+
+} // namespace
+
 std::string BuildVertexSource(const SProgramKey& key)
 {
-    return key.vs ? BuildEngineVertex(key) : BuildFixedVertex(key);
+    return BakeInputs(key.vs ? BuildEngineVertex(key) : BuildFixedVertex(key), key);
 }
 
 std::string BuildFragmentSource(const SProgramKey& key)
@@ -676,7 +713,7 @@ std::string BuildFragmentSource(const SProgramKey& key)
     if ((uDrawMode.x & (a < uAlphaRef ? 1 : (a == uAlphaRef ? 2 : 4))) == 0) discard;
 )";
     s += "    oColor = color;\n}\n";
-    return s;
+    return BakeInputs(std::move(s), key);
 }
 
 } // namespace plat::d3d::gl

@@ -77,6 +77,14 @@ struct SStageKey
 // The vertex format enters the key only where it changes the program: a
 // normal, colour or weight the vertex lacks reads Direct3D's value for a
 // missing element from the attribute's constant value.
+//
+// A baked key also holds the inputs, which its program reads as constants:
+// the compiler drops every branch they switch off. The software rasteriser
+// runs every instruction of a vertex program whatever a branch's uniform
+// says, so a program that reads the inputs as uniforms costs the work of all
+// of them on every vertex; baked programs are the ones drawn with, and the
+// program reading them as uniforms stands in for a state first seen after
+// loading, so that play compiles nothing.
 struct SProgramKey
 {
     std::uint8_t vs; // 0 fixed function, else 1 + EEngineVertexShader
@@ -86,14 +94,16 @@ struct SProgramKey
     std::uint8_t pointSizeAttr;
     std::uint8_t points, pointScale, pointSprite;
     std::uint8_t clipMask; // clip planes 1-5 enabled (the first one is an input)
-    std::uint8_t pad[7];
+    std::uint8_t baked;    // the inputs below are constants of the program
+    std::uint8_t pad[6];
     SStageKey stages[8];
+    SProgramInputs inputs; // all zero unless baked
 
-    SProgramKey() { std::memset(this, 0, sizeof(*this)); }
+    SProgramKey() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
     bool operator==(const SProgramKey& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 };
 static_assert(sizeof(SStageKey) == 16);
-static_assert(sizeof(SProgramKey) == 16 + 8 * 16);
+static_assert(sizeof(SProgramKey) == 16 + 8 * 16 + sizeof(SProgramInputs));
 
 struct SProgramKeyHash
 {

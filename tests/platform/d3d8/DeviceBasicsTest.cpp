@@ -52,7 +52,8 @@ TEST_F(CDeviceTest, PreparedProgramServesTheDraw)
     const SDeviceStatistics start = m_dev->GetStatistics();
     ASSERT_EQ(m_dev->PrepareProgram(kRhwFvf), D3D_OK);
     const std::size_t prepared = m_dev->ProgramCount();
-    EXPECT_EQ(m_dev->GetStatistics().programs, start.programs + 1);
+    // The program drawn with and the one standing in for later inputs.
+    EXPECT_EQ(m_dev->GetStatistics().programs, start.programs + 2);
     m_dev->MarkLoadingFinished();
     m_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     DrawRhwQuad(0, 0, kSize, kSize, 0xFF00FF00);

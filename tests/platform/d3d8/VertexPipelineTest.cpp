@@ -340,4 +340,114 @@ TEST_F(CVertexPipeline, ClipPlaneCutsInWorldSpace)
     }
 }
 
+// The programs drawn with read the state's switches (fog, lighting, clip
+// plane, texture transform, alpha test, specular) as constants; a state
+// first met after loading draws through the one program of its key that
+// reads them as uniforms. Both must give the same pixels.
+TEST_F(CVertexPipeline, StandInProgramsDrawAsTheBakedOnes)
+{
+    using SSetUp = void (*)(Device*);
+    static const std::pair<const char*, SSetUp> kCases[] = {
+        {"plain", [](Device*) {}},
+        {"vertex fog",
+         [](Device* d)
+         {
+             d->SetRenderState(D3DRS_FOGENABLE, 1);
+             d->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+         }},
+        {"table fog",
+         [](Device* d)
+         {
+             d->SetRenderState(D3DRS_FOGENABLE, 1);
+             d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+             d->SetRenderState(D3DRS_FOGDENSITY, U(0.07f));
+         }},
+        {"lighting",
+         [](Device* d)
+         {
+             d->SetRenderState(D3DRS_LIGHTING, 1);
+             d->SetRenderState(D3DRS_AMBIENT, 0xFF303030);
+             d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+             SLight light{};
+             light.Type = D3DLIGHT_POINT;
+             light.Position = {3, 2, 4};
+             light.Diffuse = {1, 0.8f, 0.6f, 1};
+             light.Range = 100;
+             light.Attenuation0 = 1;
+             d->SetLight(0, &light);
+             d->LightEnable(0, true);
+         }},
+        {"clip plane",
+         [](Device* d)
+         {
+             const float plane[4] = {1, 0.5f, 0, 1};
+             d->SetClipPlane(0, plane);
+             d->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+         }},
+        {"texture transform",
+         [](Device* d)
+         {
+             SMatrix m = IdentityMatrix();
+             m.m[2][0] = 0.25f;
+             d->SetTransform(D3DTS_TEXTURE0, &m);
+             d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+         }},
+        {"alpha test and specular",
+         [](Device* d)
+         {
+             d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+             d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+             d->SetRenderState(D3DRS_ALPHAREF, 0x60);
+             d->SetRenderState(D3DRS_SPECULARENABLE, 1);
+         }},
+    };
+    std::vector<std::uint32_t> texels = {0xFFFF0000, 0x40FFFFFF, 0xFF0000FF, 0xFF00FF00};
+    auto draw = [&](const SSetUp& setUp)
+    {
+        Camera();
+        m_dev->SetRenderState(D3DRS_LIGHTING, 0);
+        m_dev->SetRenderState(D3DRS_FOGCOLOR, 0xFF2040C0);
+        m_dev->SetRenderState(D3DRS_FOGSTART, U(2.0f));
+        m_dev->SetRenderState(D3DRS_FOGEND, U(30.0f));
+        m_dev->SetTexture(0, TextureFrom(texels, 2, 2));
+        m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        m_dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        setUp(m_dev);
+        // Slanted, so that fog and light vary over the picture.
+        std::vector<SLitVertex> v;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float x = float(i % 2) - 0.5f, y = 0.5f - float(i / 2), z = 6.0f + x * 8.0f;
+            v.push_back({x * 2 * z, y * 2 * z, z, 0.3f, 0.2f, -1, 0xFFC0E080, 0xFF402010, float(i % 2),
+                         float(i / 2)});
+        }
+        DrawVertices(kLitFvf, sizeof(SLitVertex), v.data(), 4, D3DPT_TRIANGLESTRIP, 2);
+        return Frame();
+    };
+    std::vector<std::vector<std::uint32_t>> baked;
+    for (const auto& [name, setUp] : kCases)
+        baked.push_back(draw(setUp));
+    // A fresh device whose loading is over.
+    TearDown();
+    m_keep.clear();
+    m_dev = nullptr;
+    m_d3d = nullptr;
+    SetUp();
+    m_dev->MarkLoadingFinished();
+    for (std::size_t c = 0; c < std::size(kCases); ++c)
+    {
+        const std::vector<std::uint32_t> standIn = draw(kCases[c].second);
+        ASSERT_EQ(standIn.size(), baked[c].size());
+        int differing = 0;
+        for (std::size_t i = 0; i < standIn.size(); ++i)
+            differing += Near(standIn[i], baked[c][i], 1) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << kCases[c].first;
+        EXPECT_NE(standIn, std::vector<std::uint32_t>(standIn.size(), 0xFF000000u)) << kCases[c].first;
+    }
+    EXPECT_GT(m_dev->GetStatistics().programsAfterLoading, 0u);
+}
+
 } // namespace d3dtest
