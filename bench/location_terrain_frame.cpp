@@ -39,12 +39,15 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 using namespace plat::d3d;
 
 namespace
 {
+
+bool g_failed = false; // a case could not run
 double ThreadSeconds()
 {
     timespec t{};
@@ -87,6 +90,7 @@ struct SFixture
     CTextures textures;
     std::unique_ptr<CLocation> location = std::make_unique<CLocation>();
     bool ok = false;
+    std::filesystem::path map;
 
     SFixture()
     {
@@ -118,7 +122,9 @@ struct SFixture
         textures.m_textures[1] = SolidTexture(0xFF60B048);
         textures.m_textures[2] = SolidTexture(0xFF807060);
 
-        const std::filesystem::path map = std::filesystem::temp_directory_path() / "tvx_bench_terrain.lop";
+        // A name of its own: runs at the same time must not share the file.
+        map = std::filesystem::temp_directory_path() /
+              ("tvx_bench_terrain_" + std::to_string(std::random_device{}()) + ".lop");
         if (!WriteMapFile(map.c_str(), MakeSampleLocation())) return;
         g_Settings.VisibleRadius = 256;
         location->m_pTextures = &textures;
@@ -137,6 +143,8 @@ struct SFixture
         CMesh::ResetCurrent();
         graph.Release();
         if (window) plat::DestroyWindow(window);
+        std::error_code ignored;
+        if (!map.empty()) std::filesystem::remove(map, ignored);
     }
 
     // The game's camera: above the glider behind it, looking along heading.
@@ -227,6 +235,7 @@ void RunFrames(benchmark::State& state, bool turning, bool cold = false)
     if (!f.ok)
     {
         state.SkipWithError("no device or no sample map");
+        g_failed = true;
         return;
     }
     Device* d = graph.m_lpDevice;
@@ -290,4 +299,11 @@ void ColdFrame(benchmark::State& state)
 BENCHMARK(SteadyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(CirclingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ColdFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_failed ? 1 : 0;
+}

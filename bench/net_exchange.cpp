@@ -6,9 +6,15 @@
 //   player state;
 // - receive: a frame's worth of incoming messages (another player's 100
 //   object updates, a player state, a game state) taken from the receive
-//   ring and dispatched by GetData.
+//   ring and dispatched by GetData. The client applies no object update:
+//   it has no handler for them (the first descriptor's net id is read as
+//   a message type, and the message is dropped), so this is the ring and
+//   the dispatch, not the updates' effect on the objects. The case checks
+//   that the game state was taken (the client's game state and last reply
+//   0x2009) and fails otherwise.
 //
-// items_per_second is frames per second.
+// items_per_second is frames per second. No goal: figures to compare
+// between commits. Exit code 1 when a case cannot run or its check fails.
 #include "net/NetClient.h"
 #include "platform/dplay/DPlay.h"
 #include "world/DynamicObject.h"
@@ -27,6 +33,7 @@ namespace
 {
 
 constexpr int kObjects = 100;
+bool g_failed = false;
 
 plat::HResult Discard(void*, std::uint32_t, void*)
 {
@@ -90,6 +97,7 @@ void BM_SendFrame(benchmark::State& state)
     CSession session;
     if (!session.m_bConnected)
     {
+        g_failed = true;
         state.SkipWithError("no session on 127.0.0.1");
         return;
     }
@@ -133,12 +141,25 @@ void BM_ReceiveFrame(benchmark::State& state)
                                                      std::uint32_t(message->size())};
             ring.WriteRecord(&header, sizeof header, message->data(), std::uint32_t(message->size()));
         }
+        client.m_dwGameState = 0xFFFFFFFF;
         benchmark::DoNotOptimize(client.GetData());
     }
     state.SetItemsProcessed(state.iterations());
+    if (client.m_dwGameState != gameStateType || client.m_dwReplyType != gameStateType)
+    {
+        g_failed = true;
+        state.SkipWithError("the frame's game state was not taken from the ring");
+    }
 }
 BENCHMARK(BM_ReceiveFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_failed ? 1 : 0;
+}

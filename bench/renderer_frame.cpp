@@ -10,6 +10,12 @@
 // "frame_ms"). Set LP_NUM_THREADS=0 so that llvmpipe draws on the main
 // thread.
 //
+// The headline time of WholeFrame is the whole frame (Render and its
+// present) alone; the passes are counters. Each frame starts as the game's
+// does, with the effect queue and the frame's lights emptied (without that
+// the queue grows by every frame's effects up to its cap). No goal: figures
+// to compare between commits and to find the dear passes.
+//
 // The objects are the sample location's after a new game's generation.
 #include "app/MMApp.h"
 #include "tests/common/GameDriver.h"
@@ -25,6 +31,7 @@
 #include "tools/mksample/SampleTree.h"
 
 #include "SampleApp.h"
+#include "world/LightWare.h"
 #include "world/ObjectList.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +47,15 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// What the game's frame does before it draws.
+void StartFrame()
+{
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+    g_EffectRenderManager.ResetFrame();
+    CMesh::ResetCurrent();
+}
 
 double Seconds(const std::function<void()>& pass)
 {
@@ -73,10 +89,16 @@ void WholeFrame(benchmark::State& state)
     long n = 0;
     for (auto _ : state)
     {
+        StartFrame();
         const auto t0 = std::chrono::steady_clock::now();
         g_pRenderer->Render();
         graph.Present();
-        whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        whole += frame;
+        state.SetIterationTime(frame);
+        // The split's passes make one frame: the objects pass queues the
+        // effects the effects pass draws.
+        StartFrame();
         present += Seconds([] {});
         env += Seconds([] {
             g_Environment.ClearScreen();
@@ -130,7 +152,7 @@ void TerrainOnlyFrame(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(WholeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(WholeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 BENCHMARK(TerrainOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)

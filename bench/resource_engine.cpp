@@ -15,7 +15,12 @@
 // the device keeps for the rest of the process.
 // FirstFrame runs the start-up as the application does: PreInit, GlobalInit
 // on a loader thread while the loading screen is drawn every 50 ms, then one
-// frame with a line of text, presented.
+// frame with a line of text, presented. FirstFrame/Cold runs each one in a
+// new process (the device compiles every program, as at a game's start);
+// FirstFrame/Warm repeats it in this process, after the loads above have
+// compiled the programs.
+// No goal: these are figures to compare between commits. The program ends
+// with exit code 2 without a tree and 1 when a case fails.
 #include "foundation/ClassFactory.h"
 #include "foundation/FileManager.h"
 #include "foundation/Graphic.h"
@@ -100,15 +105,66 @@ void LoadAll()
     g_ResourceEngine.GlobalInit(false);
 }
 
-// The child of GlobalInit/Cold (TARVOX_COLD_CHILD set): one load, its
-// seconds on stdout; exit code 0 when it ran.
-int ColdChild()
+bool g_failed = false;
+
+void Fail(benchmark::State& state, const std::string& why)
+{
+    g_failed = true;
+    state.SkipWithError(why.c_str());
+}
+
+// The start-up as the application runs it, up to the first frame presented;
+// the loading screens drawn meanwhile are added to loadingFrames.
+void FirstFrame(std::int64_t* loadingFrames)
+{
+    g_ResourceEngine.PreInit();
+    DrawLoadingScreen();
+    ++*loadingFrames;
+    plat::Handle loader = plat::CreateThread(
+        [](void*) -> std::uint32_t
+        {
+            g_ResourceEngine.GlobalInit(false);
+            return 0;
+        },
+        nullptr, nullptr);
+    while (loader && plat::WaitForSingleObject(loader, 50) == plat::WAIT_TIMEOUT)
+    {
+        DrawLoadingScreen();
+        ++*loadingFrames;
+    }
+    plat::CloseHandle(loader);
+    CGraphicInterface gi;
+    gi.Init(nullptr);
+    g_ResourceEngine.NewFrame();
+    g_ResourceEngine.GlobalRun(0.0f);
+    CMesh::ResetCurrent();
+    graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF182838);
+    gi.RenderText("Tarvox II", 24, 24, 0xFFFFFFFF);
+    graph.Present();
+    gi.Done();
+}
+
+// The child of the cold cases (TARVOX_COLD_CHILD set to "load" or "frame"):
+// one load or one first frame, its seconds on stdout; exit code 0 when it
+// ran.
+int ColdChild(const std::string& what)
 {
     std::string error;
     if (!OpenTree(&error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
+    }
+    if (what == "frame")
+    {
+        std::int64_t loadingFrames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        FirstFrame(&loadingFrames);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        std::printf("cold_seconds=%.9f loading_frames=%lld\n", elapsed.count(), (long long)loadingFrames);
+        std::fflush(stdout);
+        g_ResourceEngine.GlobalDone();
+        return 0;
     }
     const std::size_t programs = graph.m_lpDevice->ProgramCount();
     const auto start = std::chrono::steady_clock::now();
@@ -130,25 +186,35 @@ void ReportSplit(benchmark::State& state, double total, double shader, double pr
     state.counters["programs"] = Counter(programs, Counter::kAvgIterations);
 }
 
+// Runs this program as a cold child; false when it failed.
+bool RunColdChild(const char* what, double* seconds, double* shader, std::size_t* compiled)
+{
+    static const std::string command = "exec '" + std::filesystem::read_symlink("/proc/self/exe").string() + "'";
+    setenv("TARVOX_COLD_CHILD", what, 1);
+    std::FILE* child = popen(command.c_str(), "r");
+    unsetenv("TARVOX_COLD_CHILD");
+    *seconds = -1.0;
+    char line[256];
+    long long frames = 0;
+    while (child && std::fgets(line, sizeof line, child))
+    {
+        std::sscanf(line, "cold_seconds=%lf shader_seconds=%lf programs=%zu", seconds, shader, compiled);
+        std::sscanf(line, "cold_seconds=%lf loading_frames=%lld", seconds, &frames);
+    }
+    return child && pclose(child) == 0 && *seconds >= 0.0;
+}
+
 void BM_GlobalInitCold(benchmark::State& state)
 {
     double totalSeconds = 0, shaderSeconds = 0, programs = 0;
     for (auto _ : state)
     {
         // A new process of this program for every load.
-        static const std::string command =
-            "exec '" + std::filesystem::read_symlink("/proc/self/exe").string() + "'";
-        setenv("TARVOX_COLD_CHILD", "1", 1);
-        std::FILE* child = popen(command.c_str(), "r");
-        unsetenv("TARVOX_COLD_CHILD");
         double seconds = -1.0, shader = 0.0;
         std::size_t compiled = 0;
-        char line[256];
-        while (child && std::fgets(line, sizeof line, child))
-            std::sscanf(line, "cold_seconds=%lf shader_seconds=%lf programs=%zu", &seconds, &shader, &compiled);
-        if (!child || pclose(child) != 0 || seconds < 0.0)
+        if (!RunColdChild("load", &seconds, &shader, &compiled))
         {
-            state.SkipWithError("the cold load failed (see stderr)");
+            Fail(state, "the cold load failed (see stderr)");
             return;
         }
         state.SetIterationTime(seconds);
@@ -164,7 +230,7 @@ void BM_GlobalInit(benchmark::State& state)
     std::string error;
     if (!OpenTree(&error))
     {
-        state.SkipWithError(error.c_str());
+        Fail(state, error);
         return;
     }
     // One load first, untimed: the device keeps its programs from then on.
@@ -186,43 +252,34 @@ void BM_GlobalInit(benchmark::State& state)
     ReportSplit(state, totalSeconds, shaderSeconds, programs);
 }
 
+void BM_FirstFrameCold(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double seconds = -1.0, shader = 0.0;
+        std::size_t compiled = 0;
+        if (!RunColdChild("frame", &seconds, &shader, &compiled))
+        {
+            Fail(state, "the cold first frame failed (see stderr)");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 void BM_FirstFrame(benchmark::State& state)
 {
     std::string error;
     if (!OpenTree(&error))
     {
-        state.SkipWithError(error.c_str());
+        Fail(state, error);
         return;
     }
     std::int64_t loadingFrames = 0;
     for (auto _ : state)
     {
-        g_ResourceEngine.PreInit();
-        DrawLoadingScreen();
-        ++loadingFrames;
-        plat::Handle loader = plat::CreateThread(
-            [](void*) -> std::uint32_t
-            {
-                g_ResourceEngine.GlobalInit(false);
-                return 0;
-            },
-            nullptr, nullptr);
-        while (loader && plat::WaitForSingleObject(loader, 50) == plat::WAIT_TIMEOUT)
-        {
-            DrawLoadingScreen();
-            ++loadingFrames;
-        }
-        plat::CloseHandle(loader);
-        CGraphicInterface gi;
-        gi.Init(nullptr);
-        g_ResourceEngine.NewFrame();
-        g_ResourceEngine.GlobalRun(0.0f);
-        CMesh::ResetCurrent();
-        graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF182838);
-        gi.RenderText("Tarvox II", 24, 24, 0xFFFFFFFF);
-        graph.Present();
+        FirstFrame(&loadingFrames);
         state.PauseTiming();
-        gi.Done();
         g_ResourceEngine.GlobalDone();
         state.ResumeTiming();
     }
@@ -234,14 +291,21 @@ void BM_FirstFrame(benchmark::State& state)
 
 BENCHMARK(BM_GlobalInitCold)->Name("GlobalInit/Cold")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalInit)->Name("GlobalInit/Warm")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrame)->Name("FirstFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameCold)->Name("FirstFrame/Cold")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Name("FirstFrame/Warm")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("TARVOX_COLD_CHILD")) return ColdChild();
+    if (const char* child = std::getenv("TARVOX_COLD_CHILD")) return ColdChild(child);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::string error;
+    if (!OpenTree(&error))
+    {
+        std::fprintf(stderr, "bench_resource_engine: %s\n", error.c_str());
+        return 2;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

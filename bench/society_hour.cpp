@@ -3,7 +3,12 @@
 // every organisation's hourly run and the goods trade's hourly step, with
 // 60 trading buildings and 20 organisations. The argument is the number of
 // groups (three members each, caravans, hunters and people in turn); the
-// complexity fit tells how an hour grows with it.
+// complexity fit tells how an hour grows with it. Every count times the same
+// three hours of its society (the first three after the set-up): hours
+// differ as the society settles, and a count timed over more of them
+// compared other work. Goal: the hour at 800 groups at most N log N from
+// the hour at 100 (bench/run.sh: (t800 / t100) / (800 ln 800 / (100 ln 100))
+// <= 1).
 //
 // On the one map more groups are also more neighbours per group: on each
 // spying pass a group judges, with both war powers, every group of its table
@@ -223,6 +228,8 @@ struct SSociety
     }
 };
 
+constexpr int kTimedHours = 3;
+
 void BM_SocietyHour(benchmark::State& state)
 {
     const int groups = int(state.range(0));
@@ -247,6 +254,7 @@ BENCHMARK(BM_SocietyHour)
     ->Arg(200)
     ->Arg(400)
     ->Arg(800)
+    ->Iterations(kTimedHours)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 } // namespace

@@ -8,6 +8,13 @@
 // most 1.5 times from 1,000 to 10,000. Missiles high above the ground
 // check the map's per-cell height bounds instead of the cells' full height
 // data, whose cache misses grew with the number of cells in play.
+//
+// Every run of 20 frames (one second of flight, 60 units) starts from the
+// same population, laid out again untimed: left flying, the missiles would
+// leave the tiles and the view, and the longer a run, the cheaper its
+// frames. The case fails (exit code 1) when a missile is lost within a run.
+// Goal: the time per missile per frame at 10,000 at most 1.5 times that at
+// 1,000 (bench/run.sh computes it from items_per_second).
 #include "foundation/Random.h"
 #include "foundation/Settings.h"
 #include "location/Location.h"
@@ -22,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -111,30 +119,65 @@ void Populate(int missiles, int explosions)
     }
 }
 
+constexpr int kFramesPerRun = 20;
+bool g_failed = false;
+
 void MissilesInFlight(benchmark::State& state)
 {
     Fixture();
     const int count = int(state.range(0));
     Populate(count, 100);
-    for (int i = 0; i < 5; ++i)
+    auto start = [&]
     {
-        g_ObjectList.Run();
-        g_ObjectList.StepPhysics(0.05f);
-    }
-    int alive = 0;
-    for (CMMObject* o : g_ObjectList.m_Objects)
-        alive += o->m_nType == OBJ_MISSILE && o->m_bAlive;
-    state.counters["alive"] = alive;
+        Populate(count, 100);
+        for (int i = 0; i < 5; ++i)
+        {
+            g_ObjectList.Run();
+            g_ObjectList.StepPhysics(0.05f);
+        }
+    };
+    auto alive = []
+    {
+        int n = 0;
+        for (CMMObject* o : g_ObjectList.m_Objects)
+            n += o->m_nType == OBJ_MISSILE && o->m_bAlive;
+        return n;
+    };
+    start();
+    int frames = 0, fewest = alive();
     for (auto _ : state)
     {
+        if (frames == kFramesPerRun)
+        {
+            state.PauseTiming();
+            fewest = std::min(fewest, alive());
+            start();
+            frames = 0;
+            state.ResumeTiming();
+        }
         g_ObjectList.Run();
         g_ObjectList.StepPhysics(0.05f);
+        ++frames;
     }
+    fewest = std::min(fewest, alive());
+    state.counters["alive"] = fewest;
     state.SetItemsProcessed(state.iterations() * count);
     g_ObjectList.Clear();
+    if (fewest != count)
+    {
+        g_failed = true;
+        state.SkipWithError(("missiles lost in flight: " + std::to_string(count - fewest)).c_str());
+    }
 }
 
 } // namespace
 
 BENCHMARK(MissilesInFlight)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_failed ? 1 : 0;
+}

@@ -5,7 +5,7 @@
 // items_per_second is objects per second per sub-step (the time per object
 // per sub-step is its inverse).
 //
-// Every count is timed over the same 40 sub-steps (2 s of game time) after
+// Every count is timed over the same 200 sub-steps (10 s of game time) after
 // the same 50 of settling: nothing holds the objects back horizontally, so
 // over the thousands of steps a free-running loop takes for 100 objects
 // they spread out and leave the map, where the ground is a cheap flat
@@ -163,7 +163,7 @@ SFixture& Fixture()
 }
 
 constexpr int kSettleSteps = 50;
-constexpr int kTimedSteps = 40;
+constexpr int kTimedSteps = 200;
 
 void Run(benchmark::State& state, int count)
 {
