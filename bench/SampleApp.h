@@ -5,6 +5,8 @@
 // process).
 #pragma once
 
+#include "BenchCommon.h"
+
 #include "app/MMApp.h"
 #include "tests/common/GameDriver.h"
 #include "hud/Renderer.h"
@@ -72,7 +74,8 @@ inline SSampleApp& SampleApp()
     return fixture;
 }
 
-// Ends the process without tearing the application and the world down.
+// Ends the process without tearing the application and the world down,
+// with exit code 1 when a case failed.
 // quick_exit flushes no stream: what the library printed without flushing
 // (its list of benchmarks, for one) is flushed first, or a pipe gets none.
 [[noreturn]] inline void ExitRemovingSampleApp()
@@ -81,7 +84,7 @@ inline SSampleApp& SampleApp()
     if (!SampleDir().empty()) std::filesystem::remove_all(SampleDir(), ignored);
     std::cout.flush();
     std::fflush(nullptr);
-    std::quick_exit(0);
+    std::quick_exit(benchcommon::Failed() ? 1 : 0);
 }
 
 } // namespace benchapp

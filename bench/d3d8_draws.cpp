@@ -18,11 +18,11 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/gl/RawGlReference.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstdio>
-#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,14 +249,7 @@ bool SamePixels(EMix mix, int draws, std::string* why)
 }
 
 constexpr double kGoal = 0.8;
-bool g_failed = false;
-
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using benchcommon::ThreadCpuSeconds;
 
 void BM_Draws(benchmark::State& state)
 {
@@ -265,8 +258,7 @@ void BM_Draws(benchmark::State& state)
     std::string why;
     if (!SamePixels(mix, draws, &why))
     {
-        g_failed = true;
-        state.SkipWithError(why.c_str());
+        benchcommon::Fail(state, why);
         return;
     }
     SFixture& f = Fixture();
@@ -301,11 +293,5 @@ BENCHMARK(BM_Draws)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    if (g_failed) std::fprintf(stderr, "bench_d3d8_draws: the layer and raw GL drew different pixels\n");
-    return g_failed ? 1 : 0;
+    return benchcommon::RunAll(argc, argv);
 }

@@ -14,6 +14,8 @@
 #include "platform/Window.h"
 #include "platform/d3d8/gl/RawGlReference.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,18 +75,11 @@ SFixture& Fixture()
     return f;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using benchcommon::ProcessCpuSeconds;
 
 double WallSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return benchcommon::Seconds(CLOCK_MONOTONIC);
 }
 
 // CPU and wall time of one call.

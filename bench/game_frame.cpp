@@ -29,6 +29,8 @@
 #include "foundation/Graphic.h"
 #include "location/EffectRenderManager.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ void GameFrame(benchmark::State& state)
 {
     if (!benchapp::SampleApp().ok)
     {
-        state.SkipWithError("the sample location could not be entered");
+        benchcommon::Fail(state, "the sample location could not be entered");
         return;
     }
     CMMApp& app = benchapp::SampleApp().app;
@@ -55,7 +57,7 @@ void GameFrameShadows(benchmark::State& state)
 {
     if (!benchapp::SampleApp().ok)
     {
-        state.SkipWithError("the sample location could not be entered");
+        benchcommon::Fail(state, "the sample location could not be entered");
         return;
     }
     CMMApp& app = benchapp::SampleApp().app;
@@ -96,18 +98,13 @@ void GameFrameShadows(benchmark::State& state)
 }
 BENCHMARK(GameFrameShadows)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
-double ProcessCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using benchcommon::ProcessCpuSeconds;
 
 void GameFrameGamma(benchmark::State& state)
 {
     if (!benchapp::SampleApp().ok)
     {
-        state.SkipWithError("the sample location could not be entered");
+        benchcommon::Fail(state, "the sample location could not be entered");
         return;
     }
     CMMApp& app = benchapp::SampleApp().app;

@@ -89,17 +89,12 @@ std::vector<CGliderObject*> PlaceGliders(int count)
     return placed;
 }
 
-double ProcessSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
+using benchcommon::ProcessCpuSeconds;
 
 double Frame(bool shadows, double* cpu)
 {
     g_Environment.m_bShadowsOff = !shadows;
-    const double c0 = ProcessSeconds();
+    const double c0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
@@ -108,7 +103,7 @@ double Frame(bool shadows, double* cpu)
     g_pRenderer->Render();
     CMesh::ResetCurrent();
     graph.Present();
-    *cpu += ProcessSeconds() - c0;
+    *cpu += ProcessCpuSeconds() - c0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -116,7 +111,7 @@ void Shadows(benchmark::State& state)
 {
     if (!benchapp::SampleApp().ok)
     {
-        state.SkipWithError("the sample location could not be entered");
+        benchcommon::Fail(state, "the sample location could not be entered");
         return;
     }
     const int count = int(state.range(0));

@@ -31,6 +31,8 @@
 #include "platform/Window.h"
 #include "tools/mksample/SampleLocation.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,7 +49,6 @@ using namespace plat::d3d;
 namespace
 {
 
-bool g_failed = false; // a case could not run
 double ThreadSeconds()
 {
     timespec t{};
@@ -234,8 +235,7 @@ void RunFrames(benchmark::State& state, bool turning, bool cold = false)
     SFixture& f = Fixture();
     if (!f.ok)
     {
-        state.SkipWithError("no device or no sample map");
-        g_failed = true;
+        benchcommon::Fail(state, "no device or no sample map");
         return;
     }
     Device* d = graph.m_lpDevice;
@@ -301,9 +301,5 @@ BENCHMARK(CirclingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ColdFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return benchcommon::RunAll(argc, argv);
 }

@@ -21,6 +21,8 @@
 #include "world/NetDescriptor.h"
 #include "world/ObjectList.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -33,7 +35,6 @@ namespace
 {
 
 constexpr int kObjects = 100;
-bool g_failed = false;
 
 plat::HResult Discard(void*, std::uint32_t, void*)
 {
@@ -97,8 +98,7 @@ void BM_SendFrame(benchmark::State& state)
     CSession session;
     if (!session.m_bConnected)
     {
-        g_failed = true;
-        state.SkipWithError("no session on 127.0.0.1");
+        benchcommon::Fail(state, "no session on 127.0.0.1");
         return;
     }
     for (auto _ : state)
@@ -147,8 +147,7 @@ void BM_ReceiveFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     if (client.m_dwGameState != gameStateType || client.m_dwReplyType != gameStateType)
     {
-        g_failed = true;
-        state.SkipWithError("the frame's game state was not taken from the ring");
+        benchcommon::Fail(state, "the frame's game state was not taken from the ring");
     }
 }
 BENCHMARK(BM_ReceiveFrame)->Unit(benchmark::kMicrosecond);
@@ -157,9 +156,5 @@ BENCHMARK(BM_ReceiveFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return benchcommon::RunAll(argc, argv);
 }

@@ -16,6 +16,11 @@
 // the queue grows by every frame's effects up to its cap). No goal: figures
 // to compare between commits and to find the dear passes.
 //
+// Overdraw: after the timed frames, one frame's passes are drawn again
+// untimed, each between the device's fragment counts (an occlusion query):
+// "<pass>_px" is the fragments the pass wrote per screen pixel and
+// "frame_px" the whole frame's (Render alone, without the split).
+//
 // The objects are the sample location's after a new game's generation.
 #include "app/MMApp.h"
 #include "tests/common/GameDriver.h"
@@ -73,7 +78,7 @@ void WholeFrame(benchmark::State& state)
 {
     if (!benchapp::SampleApp().ok)
     {
-        state.SkipWithError("the sample location could not be entered");
+        benchcommon::Fail(state, "the sample location could not be entered");
         return;
     }
     // The HUD is the cockpit, drawn when the camera follows the glider.
@@ -81,7 +86,7 @@ void WholeFrame(benchmark::State& state)
     g_CameraMode = 0;
     if (!CRenderer::IsCockpitShown(g_bDrawCockpit, g_pRenderer->m_pPlayerMech, g_CameraMode))
     {
-        state.SkipWithError("the cockpit is not shown");
+        benchcommon::Fail(state, "the cockpit is not shown");
         return;
     }
     double present = 0, env = 0, fly = 0, terrain = 0, objects = 0, details = 0, water = 0, effects = 0,
@@ -126,6 +131,37 @@ void WholeFrame(benchmark::State& state)
     const double passes[] = {env, fly, terrain, objects, details, water, effects, weather, hud};
     const char* names[] = {"environment_ms", "fly_ms", "terrain_ms", "objects_ms", "details_ms",
                            "water_ms", "effects_ms", "weather_ms", "hud_ms"};
+    // Fragments per screen pixel, per pass and for the frame.
+    plat::d3d::Device* d = graph.m_lpDevice;
+    const double pixels = double(graph.m_nScreenWidth) * double(graph.m_nScreenHeight);
+    auto counted = [&](const char* name, const std::function<void()>& pass)
+    {
+        d->BeginFragmentCount();
+        Seconds(pass);
+        state.counters[name] = double(d->EndFragmentCount()) / pixels;
+    };
+    StartFrame();
+    counted("frame_px", [] { g_pRenderer->Render(); });
+    StartFrame();
+    counted("environment_px", [] {
+        g_Environment.ClearScreen();
+        g_Environment.RenderEnv();
+    });
+    counted("fly_px", [] {
+        g_ObjectList.RenderFly();
+        g_Environment.RenderHorizonLimit();
+    });
+    counted("terrain_px", [] { g_Location.CycleRender(); });
+    counted("objects_px", [] { g_ObjectList.Render(false); });
+    counted("details_px", [] { g_Location.RenderDetailObjects(); });
+    counted("water_px", [] { g_Location.CycleRenderWater(); });
+    counted("effects_px", [] { g_EffectRenderManager.RenderEffects(); });
+    counted("weather_px", [] { g_Environment.RenderFX(false); });
+    counted("hud_px", [] {
+        g_Environment.SetFog(false, 1.0f, 0.0f);
+        CMesh::ResetCurrent();
+        g_pRenderer->DrawKokpit();
+    });
     double sum = 0;
     for (std::size_t i = 0; i < std::size(passes); ++i)
     {
@@ -141,7 +177,7 @@ void TerrainOnlyFrame(benchmark::State& state)
 {
     if (!benchapp::SampleApp().ok)
     {
-        state.SkipWithError("the sample location could not be entered");
+        benchcommon::Fail(state, "the sample location could not be entered");
         return;
     }
     for (auto _ : state)

@@ -36,6 +36,8 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -105,13 +107,7 @@ void LoadAll()
     g_ResourceEngine.GlobalInit(false);
 }
 
-bool g_failed = false;
-
-void Fail(benchmark::State& state, const std::string& why)
-{
-    g_failed = true;
-    state.SkipWithError(why.c_str());
-}
+using benchcommon::Fail;
 
 // The start-up as the application runs it, up to the first frame presented;
 // the loading screens drawn meanwhile are added to loadingFrames.
@@ -307,5 +303,5 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return benchcommon::Failed() ? 1 : 0;
 }

@@ -110,23 +110,23 @@ fi
 if has glider_shadows; then
   goal "glider_shadows: 80 turning gliders, shadows on/off CPU" "$(median glider_shadows Shadows/80/1 cpu_ratio)" "<=" 1.15
 fi
+# quotient A B: A / B, empty when either is.
+quotient() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 if has units_combat; then
-  a=$(median units_combat MissilesInFlight/1000 items_per_second)
-  b=$(median units_combat MissilesInFlight/10000 items_per_second)
-  goal "units_combat: time per missile 10,000 / 1,000" \
-    "$([ -n "$a" ] && [ -n "$b" ] && awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')" "<=" 1.5
+  goal "units_combat: time per missile 10,000 / 1,000" "$(quotient \
+    "$(median units_combat MissilesInFlight/1000 items_per_second)" \
+    "$(median units_combat MissilesInFlight/10000 items_per_second)")" "<=" 1.5
 fi
 if has world_physics; then
-  a=$(median world_physics SameDensity/100 items_per_second)
-  b=$(median world_physics SameDensity/10000 items_per_second)
-  goal "world_physics: time per object 10,000 / 100" \
-    "$([ -n "$a" ] && [ -n "$b" ] && awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')" "<=" 1.5
+  goal "world_physics: time per object 10,000 / 100" "$(quotient \
+    "$(median world_physics SameDensity/100 items_per_second)" \
+    "$(median world_physics SameDensity/10000 items_per_second)")" "<=" 1.5
 fi
 if has society_hour; then
-  a=$(median society_hour BM_SocietyHour/100 real_time)
-  b=$(median society_hour BM_SocietyHour/800 real_time)
-  goal "society_hour: hour 800 / 100 groups over N log N" \
-    "$([ -n "$a" ] && [ -n "$b" ] && awk -v a="$a" -v b="$b" 'BEGIN { print (b / a) / (800 * log(800) / (100 * log(100))) }')" "<=" 1
+  goal "society_hour: hour 800 / 100 groups over N log N" "$(quotient "$(quotient \
+    "$(median society_hour BM_SocietyHour/800 real_time)" \
+    "$(median society_hour BM_SocietyHour/100 real_time)")" \
+    "$(awk 'BEGIN { print 800 * log(800) / (100 * log(100)) }')")" "<=" 1
 fi
 if has location_terrain_frame; then
   goal "location_terrain_frame: terrain share of SteadyFrame" \

@@ -27,6 +27,8 @@
 #include "units/MissileObject.h"
 #include "world/ObjectList.h"
 
+#include "BenchCommon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -120,7 +122,6 @@ void Populate(int missiles, int explosions)
 }
 
 constexpr int kFramesPerRun = 20;
-bool g_failed = false;
 
 void MissilesInFlight(benchmark::State& state)
 {
@@ -165,8 +166,7 @@ void MissilesInFlight(benchmark::State& state)
     g_ObjectList.Clear();
     if (fewest != count)
     {
-        g_failed = true;
-        state.SkipWithError(("missiles lost in flight: " + std::to_string(count - fewest)).c_str());
+        benchcommon::Fail(state, "missiles lost in flight: " + std::to_string(count - fewest));
     }
 }
 
@@ -175,9 +175,5 @@ void MissilesInFlight(benchmark::State& state)
 BENCHMARK(MissilesInFlight)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return benchcommon::RunAll(argc, argv);
 }

@@ -356,6 +356,11 @@ public:
     void SimulateDeviceLoss(bool restorable);
     // Waits until the GPU has finished every call made so far (benchmarks).
     void WaitIdle();
+    // Counts the fragments the draws between the two calls write (those
+    // that pass the depth and stencil tests); the end waits for the GPU
+    // (benchmarks: how many times each screen pixel is drawn).
+    void BeginFragmentCount();
+    std::uint64_t EndFragmentCount();
     // Programs compiled so far (the cache is keyed by the state that matters).
     std::size_t ProgramCount() const;
     // Builds the generated program the current state draws primitives of

@@ -366,6 +366,16 @@ void Device::WaitIdle()
     if (m_pBackend && IsOwnerThread()) m_pBackend->WaitIdle();
 }
 
+void Device::BeginFragmentCount()
+{
+    if (m_pBackend && IsOwnerThread()) m_pBackend->BeginFragmentCount();
+}
+
+std::uint64_t Device::EndFragmentCount()
+{
+    return m_pBackend && IsOwnerThread() ? m_pBackend->EndFragmentCount() : 0;
+}
+
 std::size_t Device::ProgramCount() const
 {
     return m_pBackend->ProgramCount();

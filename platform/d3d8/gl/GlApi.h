@@ -109,6 +109,11 @@ namespace plat::d3d::gl
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                           \
     X(PFNGLPOINTPARAMETERIPROC, PointParameteri)                                                             \
     X(PFNGLFINISHPROC, Finish)                                                                               \
+    X(PFNGLGENQUERIESPROC, GenQueries)                                                                       \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                                                 \
+    X(PFNGLBEGINQUERYPROC, BeginQuery)                                                                       \
+    X(PFNGLENDQUERYPROC, EndQuery)                                                                           \
+    X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)                                                     \
     X(PFNGLFLUSHPROC, Flush)
 
 struct SGlApi

@@ -54,6 +54,7 @@ CGlBackend::~CGlBackend()
     g.DeleteVertexArrays(1, &m_emptyVao);
     g.DeleteFramebuffers(1, &m_fbo);
     g.DeleteProgram(m_presentProgram);
+    if (m_fragmentQuery) g.DeleteQueries(1, &m_fragmentQuery);
     g.DeleteTextures(1, &m_frontTexture);
     g.DeleteFramebuffers(1, &m_frontFbo);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -101,6 +102,21 @@ void CGlBackend::SetSwapInterval(bool vsync)
 void CGlBackend::WaitIdle()
 {
     g.Finish();
+}
+
+void CGlBackend::BeginFragmentCount()
+{
+    if (!m_fragmentQuery) g.GenQueries(1, &m_fragmentQuery);
+    g.BeginQuery(GL_SAMPLES_PASSED, m_fragmentQuery);
+}
+
+std::uint64_t CGlBackend::EndFragmentCount()
+{
+    if (!m_fragmentQuery) return 0;
+    g.EndQuery(GL_SAMPLES_PASSED);
+    GLuint64 count = 0;
+    g.GetQueryObjectui64v(m_fragmentQuery, GL_QUERY_RESULT, &count);
+    return count;
 }
 
 void CGlBackend::SetCacheEnabled(bool enabled)

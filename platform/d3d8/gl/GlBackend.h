@@ -97,6 +97,8 @@ public:
     bool PrepareProgram(const SStateData& state, const SDrawSetup& setup, std::uint32_t primitive);
     void FlushGraveyard();
     void WaitIdle();
+    void BeginFragmentCount();
+    std::uint64_t EndFragmentCount();
 
 private:
     struct SProgram;
@@ -145,6 +147,7 @@ private:
     unsigned m_vao = 0;
     unsigned m_fbo = 0;
     unsigned m_presentProgram = 0;
+    unsigned m_fragmentQuery = 0; // made by the first BeginFragmentCount
     int m_nRampLocation = -1; // the present program's table of the ramp
     // The presented picture is kept here, rows top first like every target,
     // before the gamma ramp, and copied to the window through the ramp, so
