@@ -8,8 +8,10 @@
 //   the same window. Goal: rate_ratio (raw / layer) >= 0.8.
 // - BM_PresentThroughRamp: the layer's frame (a clear, 400 textured quads
 //   and Present) with a ramp other than the identity (a brightness setting)
-//   against the same frame with the identity ramp. Goal: cost_ratio
-//   (ramp / identity) <= 1.1.
+//   against the same frame with the identity ramp: cost_ratio (ramp /
+//   identity) is what the ramp adds to the copy to the window, on a frame
+//   far cheaper than the game's (the goal, ramp / identity <= 1.1, is
+//   checked on the game's own frame by bench_game_frame's GameFrameGamma).
 #include "platform/d3d8/D3D8.h"
 #include "platform/Window.h"
 #include "platform/d3d8/gl/RawGlReference.h"
@@ -215,7 +217,6 @@ void BM_PresentThroughRamp(benchmark::State& state)
     state.counters["ramp_cpu_ms"] = rampCpu / n * 1e3;
     const double ratio = identityCpu > 0 ? rampCpu / identityCpu : 0;
     state.counters["cost_ratio"] = ratio;
-    state.counters["goal_met"] = ratio <= 1.1 ? 1 : 0;
 }
 BENCHMARK(BM_PresentThroughRamp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

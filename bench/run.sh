@@ -88,6 +88,8 @@ goal() {
     goals_failed=1
   fi
 }
+# info NAME VALUE: a figure without a goal.
+info() { printf '%-58s %10s  (figure)\n' "$1" "${2:--}"; }
 has() { [[ " ${ran[*]} " == *" $1 "* ]]; }
 
 echo
@@ -102,7 +104,7 @@ if has d3d8_draws; then
 fi
 if has d3d8_present; then
   goal "d3d8_present: raw/layer CPU" "$(median d3d8_present BM_Present rate_ratio)" ">=" 0.8
-  goal "d3d8_present: ramp/identity frame CPU" "$(median d3d8_present BM_PresentThroughRamp cost_ratio)" "<=" 1.1
+  info "d3d8_present: ramp/identity, a frame of 400 quads, CPU" "$(median d3d8_present BM_PresentThroughRamp cost_ratio)"
 fi
 if has game_frame; then
   goal "game_frame: ramp/identity game frame CPU" "$(median game_frame GameFrameGamma ratio)" "<=" 1.1
