@@ -67,9 +67,11 @@ done
 median() {
   local file="$out/$1.json"
   [ -s "$file" ] || { echo ""; return; }
+  # With one repetition there is no median: the run itself.
   jq -r --arg run "$2" --arg c "$3" '
-    [.benchmarks[] | select(.run_type == "aggregate" and .aggregate_name == "median")
-      | select(.run_name == $run or (.run_name | startswith($run + "/"))) | .[$c]] | first // empty' "$file"
+    [.benchmarks[] | select(.run_name == $run or (.run_name | startswith($run + "/")))]
+      | ([.[] | select(.run_type == "aggregate" and .aggregate_name == "median")] + [.[] | select(.run_type == "iteration")])
+      | [.[] | .[$c] | select(. != null)] | first // empty' "$file"
 }
 
 goals_failed=0
