@@ -16,7 +16,7 @@
 // host listens on a free port, where the dialog's default search does not
 // ask (its first search goes to port 2609 of this machine alone, as the
 // tree's [NET] Host says).
-#include "SampleAppTest.h"
+#include "PlayedGame.h"
 
 #include "foundation/ClassFactory.h"
 #include "foundation/InputDevice.h"
@@ -52,39 +52,11 @@ extern char** environ;
 namespace
 {
 
-constexpr std::uint8_t kEscape = 0x01, kEnter = 0x1C, kForward = 0x11;
+constexpr std::uint8_t kForward = 0x11;
 
-plat::ScriptedInputSource g_NetDesk;
-std::function<void()> g_NetPlayer;
-
-// The application's own input device over the test's desk; the player acts
-// before each of its reads (a frame of the game, a pass of a menu).
-class CNetPlayedInput : public CInput
-{
-public:
-    CNetPlayedInput() { SetInputSource(&g_NetDesk); }
-    int Update() override
-    {
-        if (g_NetPlayer) g_NetPlayer();
-        return CInput::Update();
-    }
-};
-
-IBaseInterface* CreateNetPlayedInput()
-{
-    return new CNetPlayedInput;
-}
-
-void RegisterNetPlayedClasses()
-{
-    RegisterGameClasses();
-    RegisterClassFactory(&g_iIInput, &CreateNetPlayedInput, "IGUID_IInput");
-}
-
-CMMApp& App()
-{
-    return *dynamic_cast<CMMApp*>(g_pApplication);
-}
+using apptest::App;
+using apptest::g_Desk;
+using apptest::SStep;
 
 // tools/nethost as a process: its port, and the lines it prints, read on a
 // thread of their own.
@@ -178,19 +150,12 @@ private:
     std::vector<std::string> m_lines;
 };
 
-struct SNetStep
-{
-    const char* name;
-    int maxPasses;
-    std::function<bool(int)> act;
-};
-
-class PlayedNetGame : public apptest::CSteppedAppTest
+class PlayedNetGame : public apptest::CPlayedAppTest
 {
 protected:
     void SetUp() override
     {
-        apptest::CSteppedAppTest::SetUp();
+        apptest::CPlayedAppTest::SetUp();
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
         // The player's smallest screen, and the search on this machine only.
         for (const char* setting : {"ScreenWidth=1024", "ScreenHeight=768"})
@@ -206,17 +171,11 @@ protected:
     }
     void TearDown() override
     {
-        g_NetPlayer = nullptr;
-        g_NetDesk.Attach(nullptr);
         m_Host.Stop();
-        apptest::CSteppedAppTest::TearDown();
+        apptest::CPlayedAppTest::TearDown();
     }
+    void LetGo() override { g_Desk.Key(kForward, false); }
 
-    static IUI* Screen()
-    {
-        auto* dialog = dynamic_cast<CUIDialog*>(App().m_pDialog);
-        return dialog ? dialog->m_pScreen : nullptr;
-    }
     static CNetDialog* Dialog()
     {
         auto* net = dynamic_cast<CNetUI*>(Screen());
@@ -224,21 +183,6 @@ protected:
     }
     static bool InFlight() { return !App().m_pDialog && gametest::g_GameDriver.GetPlayerGlider(); }
 
-    // A click: the pointer onto the rectangle's middle, the left button down
-    // the pass after and up the pass after that; true once it is up.
-    static bool Click(const plat::Rect& r, int pass)
-    {
-        if (pass == 0) plat::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        if (pass == 1) g_NetDesk.MouseButton(0, true);
-        if (pass == 2) g_NetDesk.MouseButton(0, false);
-        return pass >= 3;
-    }
-    static bool Press(std::uint8_t key, int pass)
-    {
-        if (pass == 0) g_NetDesk.Key(key, true);
-        if (pass == 1) g_NetDesk.Key(key, false);
-        return pass >= 1;
-    }
     // Clicks in the network dialog, one every four passes, each where the
     // dialog shows its target then; over once done says so.
     using Target = std::function<CButton*(CNetDialog&)>;
@@ -272,31 +216,6 @@ protected:
             return false;
         };
     }
-    // An item of the main menu (pause false) or of the pause menu, its
-    // question answered with Enter; over once that menu has gone.
-    static std::function<bool(int)> MenuItem(bool pause, int command)
-    {
-        return [pause, command, clicked = -1](int pass) mutable
-        {
-            auto* menu = dynamic_cast<CMainUI*>(Screen());
-            if (!menu || menu->IsPause() != pause) return clicked >= 0;
-            if (menu->m_pPopup)
-            {
-                Press(kEnter, pass % 2);
-                return false;
-            }
-            if (clicked < 0) clicked = pass;
-            Click(menu->FindItem(command)->m_Rect, pass - clicked);
-            return false;
-        };
-    }
-    static bool OpenPauseMenu(int pass)
-    {
-        g_NetDesk.Key(kForward, false);
-        Press(kEscape, pass % 4);
-        auto* menu = dynamic_cast<CMainUI*>(Screen());
-        return menu && menu->IsPause();
-    }
     static int NetFailMessages()
     {
         if (!g_pMessager) return 0;
@@ -307,51 +226,7 @@ protected:
         return n;
     }
 
-    void Play(std::vector<SNetStep> steps)
-    {
-        m_Steps = std::move(steps);
-        g_NetPlayer = [this]
-        {
-            Tick();
-            while (m_nStep < m_Steps.size())
-            {
-                const SNetStep& step = m_Steps[m_nStep];
-                bool over = false;
-                {
-                    SCOPED_TRACE(std::string("step \"") + step.name + "\"");
-                    over = step.act(m_nPass);
-                }
-                const bool failed = ::testing::Test::HasFailure();
-                if (failed || (!over && m_nPass >= step.maxPasses)) return Abandon(step, failed);
-                if (!over)
-                {
-                    ++m_nPass;
-                    return;
-                }
-                ++m_nStep;
-                m_nPass = 0;
-            }
-        };
-    }
-    void Abandon(const SNetStep& step, bool failed)
-    {
-        ADD_FAILURE() << "the played network game stopped at step \"" << step.name << "\" (pass " << m_nPass
-                      << (failed ? ", an expectation failed" : ", the step did not end") << ")";
-        m_nStep = m_Steps.size();
-        g_NetPlayer = nullptr;
-        g_NetDesk.Key(kForward, false);
-        if (auto* dialog = dynamic_cast<CUIDialog*>(App().m_pDialog))
-        {
-            dialog->m_nResult = -1;
-            dialog->m_bDone = 1;
-        }
-        App().OnQuitMessage();
-    }
-
     CHostProcess m_Host;
-    std::vector<SNetStep> m_Steps;
-    std::size_t m_nStep = 0;
-    int m_nPass = 0;
 };
 
 TEST_F(PlayedNetGame, SearchListCreateFlyPauseLoseTheHostAndLeave)
@@ -401,20 +276,27 @@ TEST_F(PlayedNetGame, SearchListCreateFlyPauseLoseTheHostAndLeave)
         {"fly: the host hears the glider under the id it gave", 300,
          [&](int pass)
          {
-             if (pass == 0) g_NetDesk.Key(kForward, true);
+             if (pass == 0) g_Desk.Key(kForward, true);
              return m_Host.Printed("object updates (ids 1001)");
          }},
         {"the pause menu tells the host", 60,
          [&](int pass)
          {
-             if (!dynamic_cast<CMainUI*>(Screen())) OpenPauseMenu(pass);
+             if (!ScreenAs<CMainUI>())
+             {
+                 g_Desk.Key(kForward, false);
+                 OpenPauseMenu(pass);
+             }
              return m_Host.Printed("message 0x2003");
          }},
         {"back to the game", 40, MenuItem(true, CMainUI::kContinue)},
         {"the host leaves", 200,
          [&](int pass)
          {
-             if (pass == 0) EXPECT_EQ(m_Host.Stop(), 0);
+             if (pass == 0)
+             {
+                 EXPECT_EQ(m_Host.Stop(), 0);
+             }
              return !g_pNetClient->IsConnected();
          }},
         {"the message panel says there is no connection", 400,
@@ -428,14 +310,14 @@ TEST_F(PlayedNetGame, SearchListCreateFlyPauseLoseTheHostAndLeave)
                           "\xcd\xe5\xf2 \xf1\xe2\xff\xe7\xe8 \xf1 \xf1\xe5\xf0\xe2\xe5\xf0\xee\xec");
              return true;
          }},
-        {"open the pause menu", 10, OpenPauseMenu},
+        {"open the pause menu", 10, [](int pass) { return OpenPauseMenu(pass); }},
         {"to the main menu", 40, MenuItem(true, CMainUI::kMainMenu)},
         {"exit from the main menu", 40, MenuItem(false, CMainUI::kExit)},
-    });
+    }, "played_net_game_failed.png");
 
     std::string commandLine = "-netdialog 1";
     g_Random.SetState(kStartState);
-    const int code = RunApplication(&RegisterNetPlayedClasses, commandLine.data(), "played network game");
+    const int code = RunApplication(&apptest::RegisterPlayedClasses, commandLine.data(), "played network game");
     EXPECT_EQ(code, 0);
     // The last step ends the program: no read of the input comes after it.
     EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the game's last step";
