@@ -212,7 +212,8 @@ public:
     // after a window close or a quit.
     virtual void CycleNetGame();
     // The network step of a frame, network game only: what arrived is
-    // handled, the changed network objects are sent, the player's glider is
+    // handled (a player id the server gives after the game has begun numbers
+    // the player's glider again from it), the changed network objects are sent, the player's glider is
     // marked changed at each whole second of the frame timer's time and
     // sent again at each fifth, when a failed send posts "INT_NET_FAIL".
     void RunNetFrame();
@@ -488,9 +489,11 @@ private:
     // (g_ScriptGameCalls); false when it cannot be made.
     static bool InitScriptManager();
     static void DoneScriptManager();
-    // Runs the screen of class id in dialog; kResultResume (nothing chosen)
-    // with one line when the factory has no such class.
-    int RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag);
+    // Runs the screen of class id in dialog, over the running game's scene
+    // (worldBehind) or the dialog's own backdrop alone; kResultResume
+    // (nothing chosen) with one line when the factory has no such class.
+    int RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag,
+                  bool worldBehind = true);
     void TakeThumbnail(const char* trace);
     // The quit flag, the cycle exit and the mode of the table's row for the
     // menu's result; null (nothing done) when the table has none.
@@ -520,6 +523,8 @@ private:
     CWorldRecords* m_pWorldRecords = nullptr;
     // The frame timer's time at the last network step.
     double m_dNetClock = 0.0;
+    // The player id the network game's object ids were last numbered from.
+    std::int32_t m_iNetPlayerId = 0;
 };
 
 // The text of the start-up error box for an error code; null for a code

@@ -775,8 +775,12 @@ void CMMApp::CycleNetGame()
     CMMEngine::GetLocationName(m_szNetMapName, m_szLocationName, &locationNumber);
 
     // The player's objects take their ids after the player id the server
-    // gave, so that no two players' objects share one.
-    g_MMEngine.m_nObjectIdCounter = client->m_iSelected;
+    // gave, so that no two players' objects share one. Nothing waits for it:
+    // what the server sent while the map loaded is taken in here, and an id
+    // that comes later numbers the glider again (RunNetFrame).
+    client->GetData();
+    m_iNetPlayerId = client->m_iSelected;
+    g_MMEngine.m_nObjectIdCounter = m_iNetPlayerId;
     if (CGliderObject* glider = g_pPlayerGlider)
     {
         glider->m_nNetId = std::uint32_t(++g_MMEngine.m_nObjectIdCounter);
@@ -863,6 +867,18 @@ void CMMApp::RunNetFrame()
     m_dNetClock = now;
     client->GetData();
     CGliderObject* glider = g_pPlayerGlider;
+    if (client->m_iSelected != m_iNetPlayerId)
+    {
+        // The server gave the player's id after the game had begun.
+        m_iNetPlayerId = client->m_iSelected;
+        g_MMEngine.m_nObjectIdCounter = m_iNetPlayerId;
+        if (glider)
+        {
+            glider->m_nNetId = std::uint32_t(++g_MMEngine.m_nObjectIdCounter);
+            glider->m_bFullSync = 1;
+            glider->m_bChanged = 1;
+        }
+    }
     if (glider && std::floor(before) != std::floor(now)) glider->m_bChanged = 1;
     client->Senddata(false);
     if (std::floor(before / 5.0) == std::floor(now / 5.0)) return;

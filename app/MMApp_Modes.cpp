@@ -192,10 +192,11 @@ int CMMApp::RunDialog(CBaseMenu* dialog, void* argument, bool flag, bool soundFl
     return dialog->DoModal(argument, flag, soundFlag);
 }
 
-int CMMApp::RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag)
+int CMMApp::RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag,
+                      bool worldBehind)
 {
     const int index = FindClassIndex(screenId);
-    if (index < 0 || !dialog.SetUI(index, true))
+    if (index < 0 || !dialog.SetUI(index, worldBehind))
     {
         g_ErrorLog.LogDebug("CMMApp: no screen %s; nothing chosen", screenId);
         return kResultResume;
@@ -213,14 +214,19 @@ void CMMApp::RunMainMenu()
         // on to the main menu.
         m_bNetDialog = 0;
         g_MMEngine.m_bLeaveCycle = 0;
+        // No location is loaded before the main menu: the dialog stands on
+        // the menu's backdrop, as the main menu does.
         CUIMainDialog netDialog;
-        if (RunScreen(netDialog, kNetScreenId, nullptr, true) == kResultNetGame)
+        if (RunScreen(netDialog, kNetScreenId, nullptr, true, false) == kResultNetGame)
         {
             m_nGameMode = kModeNetGame;
             CopyName(m_szNetMapName, kNetMapName);
             DrawWaitScreen(-1, "", false);
             return;
         }
+        // The window was closed over the dialog: the main menu would clear
+        // the cycle exit that ended it, and run on.
+        if (m_nGameMode == kModeQuit) return;
     }
     const int screen = FindClassIndex(kMainScreenId);
     if (screen < 0)

@@ -161,7 +161,8 @@ void CMenuHost::FrameUpkeep(float t, float frameTime)
 void CMenuHost::RenderScene(bool overlay)
 {
     XTRACE("CMenuHost::RenderScene");
-    if (!g_pRenderer) return;
+    // Without a loaded location there is no scene to draw behind a menu.
+    if (!g_pRenderer || g_Location.m_nCellsX <= 0) return;
     g_Environment.Run(g_FrameTimer.GetFrameTime());
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();

@@ -304,9 +304,10 @@ void CNetDialog::CreateGame()
     std::snprintf(record.text1, sizeof record.text1, "%s", nettext::kDefaultGame);
     std::snprintf(record.text2, sizeof record.text2, "%s", nettext::kNetMap);
     record.tail = 0xFFFFFFFFu;
-    // The server answers a creation with the games' details, which carry
-    // the player's id.
-    if (!m_pClient->CreateGame(record) || !m_pClient->WaitForReply(netmsg::kGameDetails, 1000))
+    // The game goes on once the creation is sent: a server need not answer
+    // it. One that gives the player an id (0x2007 or 0x2008) is heard as
+    // the network game starts, or later in it.
+    if (!m_pClient->CreateGame(record))
     {
         g_ErrorLog.LogError("CNetDialog: the game \"%s\" could not be created", nettext::kDefaultGame);
         return;
@@ -458,6 +459,11 @@ void CNetDialog::UpdateCaptions()
 void CNetDialog::Render()
 {
     if (!m_bVisible) return;
+    if (!m_bShown)
+    {
+        m_bShown = true;
+        g_ErrorLog.LogDebug("CNetDialog: shown in mode %d with %d rows", m_iMode, m_nRows);
+    }
     UpdateCaptions();
     Fill(m_FrameRect, m_dwBackground);
     // The shaded column marks the chosen row.

@@ -9,8 +9,9 @@
 // 3 game list shown, 4 network settings shown, 5 new-game settings shown.
 // The action button walks them: 0 -> 4 -> 0, 2 -> 3 (the chosen server's
 // games); in mode 5 it creates the game "NewGame" on "net_test.mmp" and,
-// once the server has given the player its id, ends the screen with 1004
-// (the menu result "network game"); in mode 3 (join) it does nothing.
+// once the creation is sent, ends the screen with 1004 (the menu result
+// "network game"): nothing waits for an answer; in mode 3 (join) it does
+// nothing. Its first frame writes one debug line.
 //
 // The list holds at most 30 rows, eight of them shown at a time under the
 // scroll bar. A message row ("Инициализация", "Серверы не найдены...",
@@ -23,8 +24,9 @@
 //   CUIDialog dialog;                         // or CUIMainDialog
 //   dialog.SetUI(int(g_iCNetUI), false);      // the screen builds the dialog
 //   const int result = RunDialog(&dialog, nullptr, 1, 1);
-//   // 1004: a game was created; g_pNetClient->m_iSelected is the player id:
-//   // mode 3 with the network map "net_test.mmp". 1000: left with Escape.
+//   // 1004: a game was created: mode 3 with the network map "net_test.mmp"
+//   // (g_pNetClient->m_iSelected: the chosen server's row until the server
+//   // gives the player an id). 1000: left with Escape.
 // Building the screen runs the network start before the dialog's first
 // frame: the client's Init and the server search (about 2 s with the
 // layer's default search), on a worker thread while the caller waits.
@@ -201,6 +203,7 @@ private:
     int m_nRows = 0;
     std::string m_sSearchHost;
     std::uint32_t m_nSearchPort = 0;
+    bool m_bShown = false;
 };
 
 // The screen that hosts the network-game dialog over the whole screen's

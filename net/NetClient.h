@@ -40,9 +40,8 @@ public:
     // The shared buffer of outgoing messages: the largest message and a
     // frame's object updates.
     static constexpr std::uint32_t kBufferSize = 64 * 1024;
-    // The largest message taken in (the work buffer's 204,800 bytes less
-    // the 28 that a received message's header took in it).
-    static constexpr std::uint32_t kMaxMessageSize = 204800 - 28;
+    // The largest message taken in (CNetConnection::kMaxReceiveSize).
+    static constexpr std::uint32_t kMaxMessageSize = kMaxReceiveSize;
     static constexpr std::size_t kFieldSize = 64;
     // The chosen host is a byte: later hosts cannot be chosen.
     static constexpr std::size_t kMaxServers = 256;

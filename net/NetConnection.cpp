@@ -228,6 +228,8 @@ HResult CNetConnection::Reset()
     m_bConnected = 0;
     if (!m_pClient) return E_FAIL;
     m_pClient->Close(0);
+    // What the ended session left unread is not the next session's.
+    m_Ring.SkipAll();
     return m_pClient->Initialize(this, &CNetConnection::MessageHandler, 0);
 }
 
@@ -288,8 +290,15 @@ HResult CNetConnection::MessageHandler(void* context, std::uint32_t messageId, v
         self->OnReceive(*static_cast<const MsgReceive*>(message));
         break;
     case DPN_MSGID_TERMINATE_SESSION:
+    {
         self->m_bConnected = 0;
+        const auto* end = static_cast<const MsgTerminateSession*>(message);
+        g_ErrorLog.LogError("CNetConnection: %s; the session has ended",
+                            end && end->resultCode == DPNERR_HOSTTERMINATEDSESSION
+                                ? "the host closed the connection"
+                                : "the connection to the host was lost");
         break;
+    }
     default:
         break;
     }
@@ -325,6 +334,14 @@ void CNetConnection::OnEnumResponse(const MsgEnumHostsResponse& response)
 
 void CNetConnection::OnReceive(const MsgReceive& receive)
 {
+    if (receive.receiveDataSize > kMaxReceiveSize)
+    {
+        g_ErrorLog.LogError(
+            "CNetConnection: a message of %u bytes from the host is larger than the %u bytes the client "
+            "takes in; it is dropped",
+            receive.receiveDataSize, kMaxReceiveSize);
+        return;
+    }
     const SRingHeader header{DPN_MSGID_RECEIVE, kRingHeaderSize - 4, receive.sender, receive.receiveDataSize};
     if (!m_Ring.WriteRecord(&header, sizeof header, receive.receiveData, receive.receiveDataSize))
     {

@@ -16,6 +16,9 @@
 //  12  4 data size
 //  16  . the received bytes
 //
+// The end of a session that the client did not end itself (the host left,
+// or the connection was lost) writes one error line.
+//
 // Threads: the layer's handler runs on the layer's service thread. It fills
 // the found-host list under m_HostLock (which Connect, ClearHosts and the
 // client's host scan also take), writes the ring (one writer, the game
@@ -40,6 +43,10 @@ class CNetConnection
 public:
     // The receive ring's size: several frames of the largest messages.
     static constexpr std::uint32_t kRingCapacity = 1u << 20;
+    // The largest message the client takes in (its work buffer's 204,800
+    // bytes less the 28 that a received message's header took in it); the
+    // handler drops a larger one with one error line, and the session goes on.
+    static constexpr std::uint32_t kMaxReceiveSize = 204800 - 28;
     static constexpr std::uint32_t kRingHeaderSize = 16;
     static constexpr std::uint32_t kDefaultPort = 2609;
     static constexpr std::size_t kNameSize = 128;
@@ -93,7 +100,8 @@ public:
     plat::HResult Connect();
     // Exactly size bytes as one message.
     plat::HResult Send(const void* data, std::uint32_t size);
-    // Ends the session and initialises the client again.
+    // Ends the session (dropping what it left unread in the ring) and
+    // initialises the client again.
     plat::HResult Reset();
     void ClearHosts();
     // At shutdown; safe without Init and when called twice.

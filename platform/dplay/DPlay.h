@@ -21,8 +21,15 @@
 //   kDefaultPort. A host that answers several queries is reported once per
 //   answer; the caller tells instances apart by the instance GUID.
 // - Every datagram and hand-shake message is checked for its exact size and
-//   magic before use; anything else is dropped. Received application
-//   messages are limited to kMaxMessageSize bytes (ENet drops larger ones).
+//   magic before use; anything else is dropped. A session carries
+//   application messages of up to kMaxMessageSize bytes each way (ENet's
+//   own default limit): what a receiver takes in of them is its own affair.
+//   A larger one cannot be sent (DPNERR_DATATOOLARGE); a peer that is not
+//   built on this layer and sends one anyway loses its session, as ENet
+//   refuses the message's pieces.
+// - A host drops a connection that has not sent its hand-shake within
+//   kHandshakeTimeout, so that connections which never speak cannot hold
+//   its slots.
 //
 // Only synchronous operation is offered (DPNENUMHOSTS_SYNC, DPNCONNECT_SYNC,
 // DPNSEND_SYNC); a call without its sync flag answers DPNERR_UNSUPPORTED and
@@ -83,8 +90,10 @@ extern const Guid CLSID_DP8SP_TCPIP;
 
 // The port hosts listen on, and that enumeration asks, when none is given.
 constexpr std::uint32_t kDefaultPort = 2609;
-// The largest application message a session carries.
-constexpr std::uint32_t kMaxMessageSize = 256 * 1024;
+// The largest application message a session carries (ENet's default).
+constexpr std::uint32_t kMaxMessageSize = 32 * 1024 * 1024;
+// How long a host keeps a connection that has not sent its hand-shake.
+constexpr std::uint32_t kHandshakeTimeoutMs = 3000;
 
 // Result codes.
 constexpr HResult DPN_OK = S_OK;

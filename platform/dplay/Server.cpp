@@ -36,6 +36,8 @@ struct SServerState final : CServiceLoop
     std::uint32_t maxPlayers = 0;
     std::wstring sessionName;
     std::unordered_map<DPNID, ENetPeer*> players;
+    // Connections whose hand-shake has not come yet, and since when.
+    std::unordered_map<ENetPeer*, Clock::time_point> pending;
     DPNID nextPlayer = kHostPlayer + 1;
     std::atomic<bool> warnedAsync{false};
 };
@@ -107,6 +109,7 @@ void SServerState::Handshake(ENetPeer* peer, const ENetPacket& packet, std::vect
     }
     peer->data = reinterpret_cast<void*>(std::uintptr_t(id));
     players[id] = peer;
+    pending.erase(peer);
     SEvent event;
     event.id = DPN_MSGID_CREATE_PLAYER;
     event.player = id;
@@ -124,6 +127,7 @@ void SServerState::Pump(std::vector<SEvent>& events)
         {
         case ENET_EVENT_TYPE_CONNECT:
             e.peer->data = nullptr; // a player once the hand-shake is done
+            pending[e.peer] = Clock::now();
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             if (const DPNID id = PlayerOf(e.peer))
@@ -148,10 +152,23 @@ void SServerState::Pump(std::vector<SEvent>& events)
                 events.push_back(std::move(event));
             }
             e.peer->data = nullptr;
+            pending.erase(e.peer);
             break;
         default:
             break;
         }
+    }
+    // A connection that never speaks would hold its slot for good.
+    const Clock::time_point now = Clock::now();
+    for (auto it = pending.begin(); it != pending.end();)
+    {
+        if (now - it->second < std::chrono::milliseconds(kHandshakeTimeoutMs))
+        {
+            ++it;
+            continue;
+        }
+        enet_peer_disconnect_now(it->first, 0);
+        it = pending.erase(it);
     }
     t_servicing = nullptr;
 }
@@ -256,6 +273,7 @@ HResult Server::Host(const ApplicationDesc* application, Address* const* devices
         s.maxPlayers = application->maxPlayers;
         s.sessionName = application->sessionName ? application->sessionName : L"";
         s.players.clear();
+        s.pending.clear();
     }
     s.Start();
     return DPN_OK;
@@ -327,6 +345,7 @@ HResult Server::Close(std::uint32_t)
             }
         }
         s.players.clear();
+        s.pending.clear();
     }
     s.Stop();
     std::lock_guard<std::mutex> lock(s.m_mutex);

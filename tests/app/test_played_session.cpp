@@ -25,7 +25,7 @@
 // flights, a frame of the whole game each (about 900 frames, half of them
 // the flight from the hall to the tunnel), and the four location loads (the
 // new game, the load and the two journeys).
-#include "SampleAppTest.h"
+#include "PlayedGame.h"
 
 #include "app/GameData.h"
 #include "app/GameStateDump.h"
@@ -82,40 +82,9 @@ constexpr float kDoorWait = 30.0f;
 constexpr std::uint8_t kEscape = 0x01, kEnter = 0x1C, kForward = 0x11, kBrake = 0x2D, kLeft = 0xCB, kRight = 0xCD,
                        kHome = 0xC7, kNought = 0x0B;
 
-// The desktop's side of the seam: the test's keyboard and mouse, and the one
-// who acts on them before each read of the application's input.
-plat::ScriptedInputSource g_Desk;
-std::function<void()> g_Player;
-
-// The application's own input device over the test's desk; the player acts
-// before each of its reads (a frame of the game, a pass of a menu).
-class CPlayedInput : public CInput
-{
-public:
-    CPlayedInput() { SetInputSource(&g_Desk); }
-    int Update() override
-    {
-        if (g_Player) g_Player();
-        return CInput::Update();
-    }
-};
-
-IBaseInterface* CreatePlayedInput()
-{
-    return new CPlayedInput;
-}
-
-// The program's classes, its input device the played one.
-void RegisterPlayedClasses()
-{
-    RegisterGameClasses();
-    RegisterClassFactory(&g_iIInput, &CreatePlayedInput, "IGUID_IInput");
-}
-
-CMMApp& App()
-{
-    return *dynamic_cast<CMMApp*>(g_pApplication);
-}
+using apptest::App;
+using apptest::g_Desk;
+using apptest::SStep;
 
 // Every machine's record by its id but the player's, whose glider is made
 // only after the load.
@@ -168,21 +137,12 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> m_SavedMachines, m_LoadedMachines;
 };
 
-// A step of the session: what the player does at pass n of the step (its
-// first read is 0); true once the step is over.
-struct SStep
-{
-    const char* name;
-    int maxPasses;
-    std::function<bool(int)> act;
-};
-
-class PlayedSession : public apptest::CSteppedAppTest
+class PlayedSession : public apptest::CPlayedAppTest
 {
 protected:
     void SetUp() override
     {
-        apptest::CSteppedAppTest::SetUp();
+        apptest::CPlayedAppTest::SetUp();
         AllowSavingOutside();
         // The player's smallest screen: the frames of the flights draw the
         // faster (the menus keep their 800 x 600 layout).
@@ -197,41 +157,14 @@ protected:
     }
     void TearDown() override
     {
-        g_Player = nullptr;
         g_pSavedGames = nullptr;
-        g_Desk.Attach(nullptr);
-        apptest::CSteppedAppTest::TearDown();
+        apptest::CPlayedAppTest::TearDown();
     }
 
     // ---- what the player sees ----
-    static IUI* Screen()
-    {
-        auto* dialog = dynamic_cast<CUIDialog*>(App().m_pDialog);
-        return dialog ? dialog->m_pScreen : nullptr;
-    }
-    template <typename T> static T* ScreenAs() { return dynamic_cast<T*>(Screen()); }
     static bool InFlight() { return !App().m_pDialog && gametest::g_GameDriver.GetPlayerGlider(); }
     static CGliderObject* Glider() { return g_pPlayerGlider; }
     // ---- what the player does ----
-    // A click: the pointer onto the point, the left button down the pass
-    // after and up the pass after that; true once it is up.
-    static bool ClickAt(plat::Point p, int pass)
-    {
-        if (pass == 0) plat::SetCursorPos(p.x, p.y);
-        if (pass == 1) g_Desk.MouseButton(0, true);
-        if (pass == 2) g_Desk.MouseButton(0, false);
-        return pass >= 3;
-    }
-    static bool Click(const plat::Rect& r, int pass)
-    {
-        return ClickAt(plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, pass);
-    }
-    static bool Press(std::uint8_t key, int pass)
-    {
-        if (pass == 0) g_Desk.Key(key, true);
-        if (pass == 1) g_Desk.Key(key, false);
-        return pass >= 1;
-    }
     // The keys of a flight towards the point: a turn key while the point
     // is off the nose, forward held while it is nearly ahead (thrust, when
     // false, leaves the glider to coast); true once the glider is within
@@ -259,7 +192,7 @@ protected:
         m_Held[key] = down;
         g_Desk.Key(key, down);
     }
-    void LetGo()
+    void LetGo() override
     {
         for (int key = 0; key < 256; ++key)
             Hold(std::uint8_t(key), false);
@@ -495,95 +428,6 @@ protected:
             return InFlight();
         };
     }
-    // The item of the main menu (pause false) or the pause menu, a
-    // question it asks answered with Enter; panel, when given, goes on once
-    // the item's panel is open. Over once that menu has gone.
-    std::function<bool(int)> MenuItem(bool pause, int command, std::function<void(CSaveLoadGC&, int)> panel = {})
-    {
-        return [pause, command, panel, clicked = -1, from = -1](int pass) mutable
-        {
-            auto* menu = ScreenAs<CMainUI>();
-            if (!menu || menu->IsPause() != pause) return clicked >= 0;
-            if (menu->m_pPopup)
-            {
-                Press(kEnter, pass % 2);
-                return false;
-            }
-            auto* open = dynamic_cast<CSaveLoadGC*>(menu->GetSaveLoad());
-            if (open && open->m_bVisible && panel)
-            {
-                if (from < 0) from = pass;
-                panel(*open, pass - from);
-                return false;
-            }
-            if (clicked < 0) clicked = pass;
-            Click(menu->FindItem(command)->m_Rect, pass - clicked);
-            return false;
-        };
-    }
-    // Escape in flight: over once the pause menu runs.
-    static bool OpenPauseMenu(int pass)
-    {
-        Press(kEscape, pass % 4);
-        auto* menu = ScreenAs<CMainUI>();
-        return menu && menu->IsPause();
-    }
-
-    // The session's steps, one at a time; a step that fails (an assertion
-    // in it, or more passes than it may take) ends the program as a window
-    // close does, after the screen was written out.
-    void Play(std::vector<SStep> steps)
-    {
-        m_Steps = std::move(steps);
-        g_Player = [this]
-        {
-            Tick();
-            // A step that ends hands the same read to the next one.
-            while (m_nStep < m_Steps.size())
-            {
-                const SStep& step = m_Steps[m_nStep];
-                bool over = false;
-                {
-                    SCOPED_TRACE(std::string("step \"") + step.name + "\"");
-                    over = step.act(m_nPass);
-                }
-                const bool failed = ::testing::Test::HasFailure();
-                if (failed || (!over && m_nPass >= step.maxPasses)) return Abandon(step, failed);
-                if (!over)
-                {
-                    ++m_nPass;
-                    return;
-                }
-                ++m_nStep;
-                m_nPass = 0;
-            }
-        };
-    }
-    void Abandon(const SStep& step, bool failed)
-    {
-        const std::filesystem::path png =
-            gfxtest::PictureDirectory() / (std::string("played_session_failed.png"));
-        const std::vector<std::uint32_t> pixels = gfxtest::ReadFrontBuffer();
-        if (!pixels.empty())
-            gfxtest::WritePng(png.c_str(), pixels, std::uint32_t(graph.m_nScreenWidth),
-                              std::uint32_t(graph.m_nScreenHeight));
-        ADD_FAILURE() << "the played session stopped at step \"" << step.name << "\" (pass " << m_nPass
-                      << (failed ? ", an expectation failed" : ", the step did not end") << "); the screen: "
-                      << png.string();
-        m_nStep = m_Steps.size();
-        g_Player = nullptr;
-        LetGo();
-        if (auto* dialog = dynamic_cast<CUIDialog*>(App().m_pDialog))
-        {
-            dialog->m_nResult = -1;
-            dialog->m_bDone = 1;
-        }
-        App().OnQuitMessage();
-    }
-
-    std::vector<SStep> m_Steps;
-    std::size_t m_nStep = 0;
-    int m_nPass = 0;
     bool m_Held[256] = {};
     float m_fOff = 0.0f;
     CWatchedSaves m_Saves;
@@ -803,11 +647,11 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
         {"out of the tunnel building by the exit tab", 20, OutByTheExitTab()},
         {"open the pause menu to quit", 10, OpenPauseMenu},
         {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
-    });
+    }, "played_session_failed.png");
 
     std::string commandLine;
     g_Random.SetState(kStartState);
-    const int code = RunApplication(&RegisterPlayedClasses, commandLine.data(), "played session");
+    const int code = RunApplication(&apptest::RegisterPlayedClasses, commandLine.data(), "played session");
     EXPECT_EQ(code, 0);
     // The last step ends the program: no read of the input comes after it.
     EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the session's last step";

@@ -266,27 +266,53 @@ TEST_F(NetDialogTest, TheChosenServersGamesFillAtMostThirtyRowsUnderTheScrollBar
     EXPECT_FALSE(m_Screen.IsDone());
 }
 
-TEST_F(NetDialogTest, CreatingAGameEndsTheScreenAsANetworkGame)
+// The game goes on as soon as its creation is sent, whatever the host
+// answers; an id the host gives (0x2007 or 0x2008) is the player's.
+TEST_F(NetDialogTest, CreatingAGameEndsTheScreenAsANetworkGameWithoutWaitingForAnAnswer)
 {
-    StartHost(1);
-    InitClient();
-    Open(&m_Client, m_Host.GetPort());
-    ClickRow(0);
-    Command(CNetDialog::kCmdNewGame);
-    ASSERT_EQ(m_pDialog->GetMode(), CNetDialog::kModeNewGame);
-    Command(CNetDialog::kCmdAction);
+    using EAnswer = CNetTestHost::SOptions::ECreateAnswer;
+    const struct
+    {
+        EAnswer answer;
+        std::int32_t id;
+    } cases[] = {{EAnswer::kNone, 0}, {EAnswer::kDetails, 1000}, {EAnswer::kSelected, 1000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.answer));
+        CNetTestHost::SOptions options;
+        options.createAnswer = c.answer;
+        ASSERT_TRUE(m_Host.Start(options));
+        m_Client.Close();
+        m_Client.m_iSelected = -1;
+        m_Screen.m_bDone = 0;
+        InitClient();
+        if (m_pDialog) m_pMain->RemoveControl(m_pDialog.get());
+        Open(&m_Client, m_Host.GetPort());
+        ClickRow(0);
+        Command(CNetDialog::kCmdNewGame);
+        ASSERT_EQ(m_pDialog->GetMode(), CNetDialog::kModeNewGame);
+        Command(CNetDialog::kCmdAction);
 
-    EXPECT_TRUE(m_Screen.IsDone());
-    EXPECT_EQ(m_Screen.GetResult(), CNetDialog::kResultNetworkGame);
-    EXPECT_EQ(m_Client.m_iSelected, 1000) << "the player's id from the server";
-    const auto created = m_Host.GetReceived(netmsg::kCreateGame);
-    ASSERT_EQ(created.size(), 1u);
-    ASSERT_EQ(created[0].bytes.size(), netmsg::kSessionMessageSize);
-    netmsg::SGameRecord record;
-    std::memcpy(&record, created[0].bytes.data() + netmsg::kHeaderSize, sizeof record);
-    EXPECT_EQ(CMMNetClient::GameText(record, 1), "NewGame");
-    EXPECT_EQ(CMMNetClient::GameText(record, 2), "net_test.mmp");
-    EXPECT_EQ(record.tail, 0xFFFFFFFFu);
+        EXPECT_TRUE(m_Screen.IsDone());
+        EXPECT_EQ(m_Screen.GetResult(), CNetDialog::kResultNetworkGame);
+        ASSERT_TRUE(m_Host.WaitForMessages(CNetTestHost::kCreateGame, 1, 5000));
+        const auto created = m_Host.GetReceived(CNetTestHost::kCreateGame);
+        ASSERT_EQ(created.size(), 1u);
+        ASSERT_EQ(created[0].bytes.size(), netmsg::kSessionMessageSize);
+        netmsg::SGameRecord record;
+        std::memcpy(&record, created[0].bytes.data() + netmsg::kHeaderSize, sizeof record);
+        EXPECT_EQ(CMMNetClient::GameText(record, 1), "NewGame");
+        EXPECT_EQ(CMMNetClient::GameText(record, 2), "net_test.mmp");
+        EXPECT_EQ(record.tail, 0xFFFFFFFFu);
+        // What the host answers, if anything, is the player's id; until
+        // then the chosen server's row stands.
+        if (c.answer != EAnswer::kNone)
+            EXPECT_TRUE(m_Client.WaitForReply(c.answer == EAnswer::kDetails ? CNetTestHost::kGameDetails
+                                                                            : CNetTestHost::kSelected,
+                                              5000));
+        EXPECT_EQ(m_Client.m_iSelected, c.id);
+        m_Host.Stop();
+    }
 }
 
 TEST_F(NetDialogTest, TheScreenBuildsTheDialogOnTheGamesClient)

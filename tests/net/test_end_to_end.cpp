@@ -1,5 +1,8 @@
 // The client against the test host on 127.0.0.1: enumeration, connect, the
-// games list, creation, the exchange both ways, and the session's end.
+// games list, creation, the exchange both ways, and the session's end; and
+// what only the real transport shows: a message larger than the client
+// takes in, a host that closes in the middle of a message, a host that
+// answers twice, and connections that never speak filling the host's slots.
 #include "common/LogDirTest.h"
 #include "net/NetClient.h"
 #include "tools/nethost/NetTestHost.h"
@@ -7,10 +10,13 @@
 #include "world/NetDescriptor.h"
 #include "world/ObjectList.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,6 +40,19 @@ float F32(const std::vector<std::uint8_t>& bytes, std::size_t at)
     return v;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::size_t LineCount(const std::string& text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
 class NetEndToEnd : public testutil::CLogDirTest
 {
 protected:
@@ -42,6 +61,24 @@ protected:
         CNetTestHost::SOptions options;
         options.sessionName = sessionName;
         return m_Host.Start(options);
+    }
+    // Found, connected and given the games list.
+    void Join()
+    {
+        InitClient();
+        ASSERT_EQ(m_Client.SetHost("127.0.0.1", m_Host.GetPort()), plat::S_OK);
+        m_Client.m_iSelected = 0;
+        ASSERT_TRUE(m_Client.GetGamesList());
+    }
+    // The client reads what arrived until the condition holds (at most 5 s).
+    bool Until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 5000 && !done(); ++i)
+        {
+            m_Client.GetData();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
     }
     // Init with a short enumeration (4 queries 10 ms apart, 60 ms after).
     void InitClient()
@@ -156,12 +193,13 @@ TEST_F(NetEndToEnd, FindsListsCreatesAndExchangesUntilTheHostCloses)
     EXPECT_LT(m_Client.Senddata(true), 0);
 }
 
-TEST_F(NetEndToEnd, AnUnnamedHostOnTheLocalNetworkAndTheHostsThatAreNotThere)
+TEST_F(NetEndToEnd, AnUnnamedHostAndTheHostsThatAreNotThere)
 {
     ASSERT_TRUE(StartHost(""));
     InitClient();
-    // No host name: the local network is asked (and this machine).
-    ASSERT_EQ(m_Client.SetHost(nullptr, m_Host.GetPort()), plat::S_OK);
+    // This machine only: a search without a host name would broadcast to
+    // the local network, which tests do not reach.
+    ASSERT_EQ(m_Client.SetHost("127.0.0.1", m_Host.GetPort()), plat::S_OK);
     ASSERT_EQ(m_Client.GetServerCount(), 1);
     EXPECT_STREQ(m_Client.GetServer(0).sessionName, "<unnamed>");
 
@@ -210,4 +248,131 @@ TEST_F(NetEndToEnd, TheHostAddressNamesOnlyWhatIsSet)
         url.resize(chars - 1);
         EXPECT_EQ(url, row.url);
     }
+}
+
+TEST_F(NetEndToEnd, AMessageLargerThanTheClientTakesCostsOneLineAndTheSessionGoesOn)
+{
+    ASSERT_TRUE(StartHost());
+    Join();
+    std::size_t requests = m_Host.GetReceived(CNetTestHost::kGameDetails).size();
+    // Past the client's work buffer, and past the transport's former limit.
+    for (const std::size_t size : {std::size_t(CMMNetClient::kMaxMessageSize + 1), std::size_t(300 * 1024)})
+    {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> huge(size, 0xAB);
+        const std::uint32_t type = 0x2006;
+        std::memcpy(huge.data(), &type, 4);
+        ASSERT_TRUE(m_Host.SendToClients(huge));
+        // Then a valid message, which the client answers.
+        ASSERT_TRUE(m_Host.SendType(CNetTestHost::kGameDescriptor));
+        EXPECT_TRUE(m_Client.WaitForReply(CNetTestHost::kGameDescriptor, 5000));
+        ASSERT_TRUE(m_Host.WaitForMessages(CNetTestHost::kGameDetails, ++requests, 5000));
+        EXPECT_EQ(m_Client.GetGameCount(), 1) << "the dropped list changed nothing";
+        EXPECT_TRUE(m_Client.IsConnected());
+        const std::string log = ReadText("error.log");
+        EXPECT_EQ(Occurrences(log, "a message of " + std::to_string(size) + " bytes from the host is larger than the "
+                                 "204772 bytes the client takes in"),
+                  1u)
+            << log;
+        std::filesystem::remove(m_dir / "error.log");
+    }
+    EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
+}
+
+TEST_F(NetEndToEnd, AHostThatClosesInTheMiddleOfAMessageEndsTheSessionAndNothingElse)
+{
+    ASSERT_TRUE(StartHost());
+    Join();
+    // A games list of 1800 records (201,612 bytes, within what the client
+    // takes), and the host gone at once: ENet has sent only its first pieces.
+    std::vector<CNetTestHost::SGame> games(1800, CNetTestHost::SGame{"Late", "net_test.mmp"});
+    ASSERT_TRUE(m_Host.SendToClients(CNetTestHost::GamesListReply(games)));
+    m_Host.Stop();
+    ASSERT_TRUE(Until([&] { return !m_Client.IsConnected(); }));
+    m_Client.GetData();
+    // The list is the old one or the whole new one: never a part.
+    EXPECT_TRUE(m_Client.GetGameCount() == 1 || m_Client.GetGameCount() == 1800) << m_Client.GetGameCount();
+    const std::string log = ReadText("error.log");
+    EXPECT_EQ(Occurrences(log, "the host closed the connection; the session has ended"), 1u) << log;
+    EXPECT_EQ(LineCount(log), 1u) << log;
+
+    // A new host: the client finds it, connects and takes its list.
+    ASSERT_TRUE(StartHost("The next host"));
+    ASSERT_EQ(m_Client.SetHost("127.0.0.1", m_Host.GetPort()), plat::S_OK);
+    m_Client.m_iSelected = 0;
+    ASSERT_TRUE(m_Client.GetGamesList());
+    EXPECT_EQ(m_Client.GetGameCount(), 1);
+    EXPECT_EQ(CMMNetClient::GameText(m_Client.GetGame(0), 1), "NewGame");
+}
+
+TEST_F(NetEndToEnd, AHostThatAnswersTwiceIsHeardTwiceAndNothingBreaks)
+{
+    CNetTestHost::SOptions options;
+    options.answerTwice = true;
+    ASSERT_TRUE(m_Host.Start(options));
+    Join();
+    EXPECT_EQ(m_Client.GetGameCount(), 1);
+
+    netmsg::SGameRecord record{};
+    std::strcpy(record.text1, "Arena");
+    std::strcpy(record.text2, "net_test.mmp");
+    record.tail = 0xFFFFFFFFu;
+    ASSERT_TRUE(m_Client.CreateGame(record));
+    ASSERT_TRUE(Until([&] { return m_Client.m_iSelected == 1000 && m_Client.GetGameDetails().size() == 2; }));
+
+    // The next request (the server chosen again: the player id took its
+    // place) is answered by its own list, the host's two games, whatever
+    // was left of the last session.
+    m_Client.m_iSelected = 0;
+    ASSERT_TRUE(m_Client.GetGamesList());
+    EXPECT_EQ(m_Client.GetGameCount(), 2);
+    // The doubled answers end as the host's answers to the client's messages.
+    ASSERT_TRUE(m_Host.SendType(CNetTestHost::kPause));
+    EXPECT_TRUE(m_Client.WaitForReply(CNetTestHost::kPause, 5000));
+    ASSERT_TRUE(m_Host.WaitForMessages(CNetTestHost::kGameDetails, 1, 5000));
+    EXPECT_TRUE(Until([&] { return m_Client.m_iSelected == 1000; })) << m_Client.m_iSelected;
+    EXPECT_TRUE(m_Client.IsConnected());
+    EXPECT_EQ(ReadText("error.log"), "");
+    EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
+}
+
+// Connections that never send the hand-shake fill every slot of the host;
+// it drops them after a few seconds, and a real client then gets in.
+TEST_F(NetEndToEnd, SilentConnectionsThatFillTheHostsSlotsAreDroppedAndARealClientGetsIn)
+{
+    ASSERT_TRUE(StartHost());
+    ASSERT_EQ(enet_initialize(), 0);
+    constexpr int kSlots = 64; // the layer's host without a player limit
+    ENetHost* silent = enet_host_create(nullptr, kSlots, 1, 0, 0);
+    ASSERT_NE(silent, nullptr);
+    ENetAddress host{};
+    enet_address_set_host_ip(&host, "127.0.0.1");
+    host.port = enet_uint16(m_Host.GetPort());
+    for (int i = 0; i < kSlots; ++i)
+        ASSERT_NE(enet_host_connect(silent, &host, 1, 0), nullptr);
+    // The host takes them all; none of them ever speaks.
+    int connected = 0, dropped = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && dropped < kSlots)
+    {
+        ENetEvent e;
+        while (enet_host_service(silent, &e, 5) > 0)
+        {
+            if (e.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer->data == nullptr)
+            {
+                e.peer->data = e.peer; // counted once
+                ++dropped;
+            }
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+    }
+    EXPECT_EQ(connected, kSlots) << "every slot held by a silent connection";
+    EXPECT_EQ(dropped, connected) << "the silent connections were dropped";
+    EXPECT_EQ(m_Host.GetPlayerCount(), 0);
+
+    Join();
+    EXPECT_EQ(m_Host.GetPlayerCount(), 1);
+    EXPECT_EQ(m_Client.GetGameCount(), 1);
+    enet_host_destroy(silent);
 }

@@ -1,6 +1,5 @@
 #include "tools/nethost/NetTestHost.h"
 
-#include "net/NetConnection.h"
 #include "platform/CodePage.h"
 #include "platform/dplay/DPlay.h"
 
@@ -9,11 +8,39 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace netmsg;
 namespace dp = plat::dp;
 
 namespace
 {
+
+// docs/network.md, 1.1: {1AD4CA3B-AC68-4D9B-9522-BE59CD485276}.
+constexpr dp::Guid kGameGuid = {0x1AD4CA3B, 0xAC68, 0x4D9B, {0x95, 0x22, 0xBE, 0x59, 0xCD, 0x48, 0x52, 0x76}};
+
+// docs/network.md, 2.1 and 2.2.
+constexpr std::uint32_t kHeaderSize = 8;
+constexpr std::uint32_t kPlayerStateSize = 184;
+constexpr std::uint32_t kClockSize = 16;
+constexpr std::uint32_t kSessionMessageSize = 120;
+constexpr std::uint32_t kGamesListRequestSize = 1804;
+constexpr std::uint32_t kDetailsRequestSize = 5644;
+constexpr std::uint32_t kRecordSize = 112;
+constexpr std::uint32_t kRecordsAt = 12;
+constexpr std::uint32_t kNameAt = 9, kNameSize = 67;
+constexpr std::uint32_t kMapAt = 76, kMapSize = 32;
+constexpr std::uint32_t kRecordTailAt = 108;
+constexpr std::uint32_t kDescriptorSize = 164;
+constexpr std::uint32_t kDescriptorsAt = 396;
+constexpr std::uint32_t kMaxDescriptors = 32;
+constexpr std::uint32_t kDescriptorNameAt = 16, kDescriptorNameUnits = 64;
+constexpr std::uint32_t kUpdateSizeAt = 24, kUpdateKindAt = 8, kUpdateBaseSize = 40;
+constexpr std::uint32_t kAlive = 0x3001, kDead = 0x3002;
+
+// The text of a fixed field, up to its terminator or its end.
+std::string FieldText(const std::uint8_t* field, std::size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(field);
+    return std::string(text, strnlen(text, size));
+}
 
 std::uint32_t U32At(const std::uint8_t* data, std::size_t at)
 {
@@ -32,20 +59,20 @@ std::uint32_t ExpectedSize(std::uint32_t type)
 {
     switch (type)
     {
-    case kPlayerState:
+    case CNetTestHost::kPlayerState:
         return kPlayerStateSize;
-    case kOpen:
+    case CNetTestHost::kOpen:
         return kHeaderSize;
-    case kClock:
+    case CNetTestHost::kClock:
         return kClockSize;
-    case kExitGame:
-    case kGameDescriptor:
-    case kPause:
-    case kCreateGame:
+    case CNetTestHost::kExitGame:
+    case CNetTestHost::kGameDescriptor:
+    case CNetTestHost::kPause:
+    case CNetTestHost::kCreateGame:
         return kSessionMessageSize;
-    case kGamesList:
+    case CNetTestHost::kGamesList:
         return kGamesListRequestSize;
-    case kGameDetails:
+    case CNetTestHost::kGameDetails:
         return kDetailsRequestSize;
     default:
         return 0;
@@ -80,6 +107,8 @@ bool CNetTestHost::Start(const SOptions& options)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Games = options.games;
         m_iNextPlayerId = options.firstPlayerId;
+        m_CreateAnswer = options.createAnswer;
+        m_bAnswerTwice = options.answerTwice;
         m_Players.clear();
         m_Received.clear();
     }
@@ -94,7 +123,7 @@ bool CNetTestHost::Start(const SOptions& options)
     device->AddComponent(dp::DPNA_KEY_PORT, &options.port, 4, dp::DPNA_DATATYPE_DWORD);
     std::wstring name = plat::Cp1251ToWide(options.sessionName);
     dp::ApplicationDesc description;
-    description.application = CNetConnection::kApplicationGuid;
+    description.application = kGameGuid;
     description.sessionName = name.data();
     bool ok = plat::Succeeded(m_pServer->Initialize(this, &CNetTestHost::Handler, 0)) &&
               plat::Succeeded(m_pServer->Host(&description, &device, 1, nullptr, nullptr, nullptr, 0));
@@ -208,38 +237,49 @@ bool CNetTestHost::DropFirstClient()
 
 std::vector<std::uint8_t> CNetTestHost::GamesListReply(const std::vector<SGame>& games)
 {
-    std::vector<std::uint8_t> message(kGamesListRecordsAt + games.size() * sizeof(SGameRecord));
+    std::vector<std::uint8_t> message(kRecordsAt + games.size() * kRecordSize);
     PutU32(message, 0, kGamesList);
     PutU32(message, 4, std::uint32_t(message.size()));
     PutU32(message, 8, std::uint32_t(games.size()));
     for (std::size_t i = 0; i < games.size(); ++i)
     {
-        SGameRecord record{};
-        std::snprintf(record.text1, sizeof record.text1, "%s", games[i].name.c_str());
-        std::snprintf(record.text2, sizeof record.text2, "%s", games[i].map.c_str());
-        record.tail = 0xFFFFFFFFu;
-        std::memcpy(message.data() + kGamesListRecordsAt + i * sizeof record, &record, sizeof record);
+        const std::size_t record = kRecordsAt + i * kRecordSize;
+        // Zero-terminated within the field, cut to it.
+        std::memcpy(message.data() + record + kNameAt, games[i].name.data(),
+                    std::min<std::size_t>(games[i].name.size(), kNameSize - 1));
+        std::memcpy(message.data() + record + kMapAt, games[i].map.data(),
+                    std::min<std::size_t>(games[i].map.size(), kMapSize - 1));
+        PutU32(message, record + kRecordTailAt, 0xFFFFFFFFu);
     }
     return message;
 }
 
 std::vector<std::uint8_t> CNetTestHost::DetailsReply(std::int32_t selected, const std::vector<SGame>& games)
 {
-    const std::size_t count = std::min<std::size_t>(games.size(), 32);
-    std::vector<std::uint8_t> message(kDetailsRecordsAt + count * sizeof(SGameDescriptor));
+    const std::size_t count = std::min<std::size_t>(games.size(), kMaxDescriptors);
+    std::vector<std::uint8_t> message(count ? kDescriptorsAt + count * kDescriptorSize : kRecordsAt);
     PutU32(message, 0, kGameDetails);
     PutU32(message, 4, std::uint32_t(selected));
     PutU32(message, 8, std::uint32_t(count));
     for (std::size_t i = 0; i < count; ++i)
     {
-        SGameDescriptor descriptor{};
-        descriptor.sessionIds[0] = std::uint32_t(i + 1);
+        const std::size_t descriptor = kDescriptorsAt + i * kDescriptorSize;
+        PutU32(message, descriptor, std::uint32_t(i + 1)); // its first session id
         const std::wstring name = plat::Cp1251ToWide(games[i].name);
-        for (std::size_t c = 0; c < name.size() && c + 1 < std::size(descriptor.name); ++c)
-            descriptor.name[c] = std::uint16_t(name[c]);
-        std::memcpy(message.data() + kDetailsRecordsAt + i * sizeof descriptor, &descriptor,
-                    sizeof descriptor);
+        for (std::size_t c = 0; c < name.size() && c + 1 < kDescriptorNameUnits; ++c)
+        {
+            const std::uint16_t unit = std::uint16_t(name[c]);
+            std::memcpy(message.data() + descriptor + kDescriptorNameAt + 2 * c, &unit, 2);
+        }
     }
+    return message;
+}
+
+std::vector<std::uint8_t> CNetTestHost::SelectedReply(std::int32_t selected)
+{
+    std::vector<std::uint8_t> message(kHeaderSize);
+    PutU32(message, 0, kSelected);
+    PutU32(message, 4, std::uint32_t(selected));
     return message;
 }
 
@@ -258,10 +298,10 @@ std::uint32_t CNetTestHost::Classify(const std::uint8_t* data, std::size_t size,
     std::uint32_t count = 0;
     while (at < size)
     {
-        if (size - at < 40) return kBad;
-        const std::uint32_t kind = U32At(data, at + 8);
-        const std::uint32_t length = U32At(data, at + 24);
-        if ((kind != 0x3001 && kind != 0x3002) || length < 40 || length > size - at) return kBad;
+        if (size - at < kUpdateBaseSize) return kBad;
+        const std::uint32_t kind = U32At(data, at + kUpdateKindAt);
+        const std::uint32_t length = U32At(data, at + kUpdateSizeAt);
+        if ((kind != kAlive && kind != kDead) || length < kUpdateBaseSize || length > size - at) return kBad;
         at += length;
         ++count;
     }
@@ -327,11 +367,11 @@ void CNetTestHost::OnReceive(std::uint32_t player, const std::uint8_t* data, std
         if (received.type == kGamesList) reply = GamesListReply(m_Games);
         if (received.type == kCreateGame)
         {
-            SGameRecord record;
-            std::memcpy(&record, data + kHeaderSize, sizeof record);
-            m_Games.push_back({std::string(record.text1, strnlen(record.text1, sizeof record.text1)),
-                               std::string(record.text2, strnlen(record.text2, sizeof record.text2))});
-            reply = DetailsReply(m_iNextPlayerId++, m_Games);
+            const std::uint8_t* record = data + kHeaderSize;
+            m_Games.push_back({FieldText(record + kNameAt, kNameSize), FieldText(record + kMapAt, kMapSize)});
+            const std::int32_t id = m_iNextPlayerId++;
+            if (m_CreateAnswer == SOptions::ECreateAnswer::kDetails) reply = DetailsReply(id, m_Games);
+            if (m_CreateAnswer == SOptions::ECreateAnswer::kSelected) reply = SelectedReply(id);
         }
         if (received.type == kGameDetails) reply = DetailsReply(m_iNextPlayerId - 1, m_Games);
         m_Received.push_back(received);
@@ -341,12 +381,19 @@ void CNetTestHost::OnReceive(std::uint32_t player, const std::uint8_t* data, std
     {
         std::string line = "player " + std::to_string(player) + ": ";
         if (received.type == kObjectUpdates)
-            line += std::to_string(received.objects) + " object updates";
+        {
+            line += std::to_string(received.objects) + " object updates (ids ";
+            for (std::size_t at = 0; at < size; at += U32At(data, at + kUpdateSizeAt))
+                line += (at ? ", " : "") + std::to_string(U32At(data, at));
+            line += ")";
+        }
         else if (received.type == kBad)
             line += "a message of " + std::to_string(size) + " bytes that is none of the game's";
         else
             line += "message " + Hex(received.type) + ", " + std::to_string(size) + " bytes";
         m_log(line);
     }
-    if (!reply.empty()) Reply(player, reply);
+    if (reply.empty()) return;
+    Reply(player, reply);
+    if (m_bAnswerTwice) Reply(player, reply);
 }

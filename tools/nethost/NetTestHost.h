@@ -1,29 +1,29 @@
-// CNetTestHost: a game server that speaks the client's messages over the
-// DirectPlay-shaped layer (its server side), for the network tests and,
-// through the nethost tool, for trying the game's network mode by hand on
-// one machine.
+// CNetTestHost: a game server written from docs/network.md alone (none of
+// the client's code or headers), over the DirectPlay-shaped layer's server
+// side, which speaks the document's transport: for the network tests and,
+// through the nethost tool, for trying the game's network mode by hand.
 //
 // It answers host enumeration with its session name (empty allowed),
 // accepts sessions of the game's application GUID, and handles what a
 // client sends, each checked by its exact length and size word (the player
 // state's size word is 0):
 //   0x1004 opening: nothing; 0x2006 games list request: the games list;
-//   0x2004 create: the game joins the list, and a 0x2007 reply gives the
-//     creator its player id (firstPlayerId, then one more per creation) and
-//     the games' descriptors;
-//   0x2007 details request: the same details reply;
+//   0x2004 create: the game joins the list, and the player gets an id
+//     (firstPlayerId, then one more per creation), told by a 0x2008, a
+//     0x2007 with the games' descriptors, or not at all (createAnswer);
+//   0x2007 details request: the details reply;
 //   0x2002 descriptor, 0x00FF player state, 0x1006 clock, 0x2003 pause,
 //     0x2001 exit: recorded;
 //   anything else must be object updates: 40-byte or longer descriptors
 //     back to back, each of kind 0x3001 or 0x3002 and sized at offset 24.
-// A message that fits none of these is recorded as bad.
+// A message that fits none of these is recorded as bad. With answerTwice
+// every answer goes twice. The layer drops a connection that has not sent
+// its hand-shake within 3 s.
 //
 // Threads: the layer calls the handler on its service thread; the record
 // of what arrived is guarded by a lock, so tests may wait on it from any
 // thread.
 #pragma once
-
-#include "net/NetMessages.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +53,15 @@ public:
         std::string sessionName = "Tarvox test host";
         std::vector<SGame> games = {{"NewGame", "net_test.mmp"}};
         std::int32_t firstPlayerId = 1000;
+        // How a creation is answered: a 0x2007 details reply, a 0x2008, or not.
+        enum class ECreateAnswer
+        {
+            kDetails,
+            kSelected,
+            kNone
+        };
+        ECreateAnswer createAnswer = ECreateAnswer::kDetails;
+        bool answerTwice = false;
     };
 
     struct SReceived
@@ -64,6 +73,10 @@ public:
     };
     static constexpr std::uint32_t kObjectUpdates = 0xFFFF0001u;
     static constexpr std::uint32_t kBad = 0xFFFF0002u;
+    // The message types of the document.
+    static constexpr std::uint32_t kPlayerState = 0x00FF, kOpen = 0x1004, kClock = 0x1006, kExitGame = 0x2001,
+                                   kGameDescriptor = 0x2002, kPause = 0x2003, kCreateGame = 0x2004,
+                                   kGamesList = 0x2006, kGameDetails = 0x2007, kSelected = 0x2008;
 
     using Log = std::function<void(const std::string&)>;
 
@@ -94,6 +107,7 @@ public:
 
     static std::vector<std::uint8_t> GamesListReply(const std::vector<SGame>& games);
     static std::vector<std::uint8_t> DetailsReply(std::int32_t selected, const std::vector<SGame>& games);
+    static std::vector<std::uint8_t> SelectedReply(std::int32_t selected);
     // How a message of the client reads: its type, kObjectUpdates or kBad,
     // and the descriptors of object updates.
     static std::uint32_t Classify(const std::uint8_t* data, std::size_t size, std::uint32_t* objects);
@@ -112,4 +126,6 @@ private:
     std::vector<SReceived> m_Received;
     std::vector<SGame> m_Games;
     std::int32_t m_iNextPlayerId = 0;
+    SOptions::ECreateAnswer m_CreateAnswer = SOptions::ECreateAnswer::kDetails;
+    bool m_bAnswerTwice = false;
 };

@@ -2,11 +2,15 @@
 // dialog and network game by hand on one machine or a local network.
 //
 //     nethost [--port N] [--bind ADDRESS] [--name SESSION] [--game NAME:MAP]...
+//             [--create-answer details|selected|none]
 //
-// It listens on port N (default 2609) of ADDRESS (default: every
-// interface), answers host enumeration with SESSION (default "Tarvox test
-// host"), lists the games given (default NewGame:net_test.mmp) and prints
-// one line for every player and message until it is interrupted (Ctrl-C).
+// It listens on port N (default 2609; 0: a free one) of ADDRESS (default:
+// every interface), answers host enumeration with SESSION (default "Tarvox
+// test host"), lists the games given (default NewGame:net_test.mmp),
+// answers a creation with a 0x2007 (default), a 0x2008 or nothing, and
+// prints "listening on port N", then one line for every player and message,
+// until it is interrupted (Ctrl-C, or TERM: the players' sessions end).
+// It speaks the wire of docs/network.md.
 // Exit codes: 0 after an interrupt, 1 when the port cannot be opened, 2
 // wrong arguments; --help prints the usage on stdout and exits 0.
 #include "platform/CodePage.h"
@@ -35,7 +39,9 @@ int Usage(bool asked = false)
 {
     std::fprintf(asked ? stdout : stderr,
                  "usage: nethost [--port N] [--bind ADDRESS] [--name SESSION] [--game NAME:MAP]...\n"
-                 "N: the port (default 2609); ADDRESS: an IPv4 number (default: every interface).\n");
+                 "               [--create-answer details|selected|none]\n"
+                 "N: the port (default 2609; 0: a free one); ADDRESS: an IPv4 number (default: every\n"
+                 "interface). A creation is answered with 0x2007 (details), 0x2008 (selected) or not.\n");
     return asked ? 0 : 2;
 }
 
@@ -57,8 +63,20 @@ int main(int argc, char** argv)
         {
             char* end = nullptr;
             const unsigned long port = std::strtoul(value.c_str(), &end, 10);
-            if (!*value.c_str() || *end || port == 0 || port > 65535) return Usage();
+            if (!*value.c_str() || *end || port > 65535) return Usage();
             options.port = std::uint32_t(port);
+        }
+        else if (arg == "--create-answer")
+        {
+            using EAnswer = CNetTestHost::SOptions::ECreateAnswer;
+            if (value == "details")
+                options.createAnswer = EAnswer::kDetails;
+            else if (value == "selected")
+                options.createAnswer = EAnswer::kSelected;
+            else if (value == "none")
+                options.createAnswer = EAnswer::kNone;
+            else
+                return Usage();
         }
         else if (arg == "--bind")
             options.bindAddress = value;
