@@ -103,7 +103,9 @@ protected:
         ASSERT_EQ(m_Client.Initialize(&m_ClientInbox, &Handler, 0), DPN_OK);
         SPCaps caps;
         caps.defaultEnumRetryInterval = 10;
-        caps.defaultEnumTimeout = 60;
+        // Long enough for the host's thread to answer on a loaded machine:
+        // a search waits this long after its last query whatever comes.
+        caps.defaultEnumTimeout = 1000;
         ASSERT_EQ(m_Client.SetSPCaps(&CLSID_DP8SP_TCPIP, &caps, 0), DPN_OK);
     }
     void TearDown() override
