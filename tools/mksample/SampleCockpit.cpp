@@ -96,8 +96,10 @@ std::vector<std::uint32_t> CockpitPieces()
     s.Corner(310, 0, 8, 2, 0xFFFFFFFFu);
     for (int j = 0; j < 4; ++j)
         s.Frame(236 + 33 * j, 816, 32, 32, 8, 8, 16, 16); // warning icons
+    // The gauge segments (11 x 14 from column 179): their first four
+    // columns, inside the main menu panel's backdrop, stay clear.
     for (int k = 0; k < 3; ++k)
-        s.Fill(179, 600 + 15 * k, 11, 14, 0xFFFFFFFFu); // gauge segments
+        s.Fill(183, 600 + 15 * k, 7, 14, 0xFFFFFFFFu);
     // Compass labels: small white blocks.
     s.Fill(11, 77, 7, 8, 0xFFFFFFFFu);
     s.Fill(21, 77, 12, 8, 0xFFFFFFFFu);

@@ -1,5 +1,6 @@
 #include "tools/mksample/SampleMenus.h"
 #include "tools/mksample/SampleMainMenu.h"
+#include "tools/mksample/SampleDialogPictures.h"
 
 #include "tools/mksample/SampleGarage.h"
 
@@ -439,6 +440,7 @@ void DrawMenuSheetUI1(std::vector<std::uint32_t>& pixels)
     DrawMenuPiecesUI1(pixels);
     DrawMenuButtonPictures(pixels, true);
     DrawMainMenuPieces(pixels);
+    DrawDialogPictures(pixels);
 }
 
 std::vector<SSampleMenuText> SampleMenuTexts()
