@@ -9,7 +9,9 @@
 //   sample_start.bin  "OnStartGame" notes the start in a variable;
 //                     "OnEnterLocation" of the location "sample" sends the
 //                     location's described groups, the road guard and the
-//                     patrol, on their way.
+//                     patrol, on their way, and marks the tunnel building
+//                     on the radar and the map, so that a new player finds
+//                     the way out of the valley.
 #include "platform/Ini.h"
 #include "script/ScriptInter.h"
 #include "tools/scriptc/CodeTreeBuilder.h"
@@ -28,6 +30,8 @@ constexpr int kCreateGroup = 58;
 constexpr int kSetVariable = 4;
 // The call table's number of the journey call (location, point).
 constexpr int kTravel = 66;
+// The call table's number of the radar mark (object, flag).
+constexpr int kMarkOnRadar = 8;
 
 // A start script: its main body sets START_SCRIPT to number and, when map
 // is not empty, names the first map.
@@ -52,7 +56,8 @@ std::vector<std::uint8_t> SampleStart()
     CTreeNode* enterDecl =
         b.ProcDecl(enter, {object},
                    b.List({b.Oper(kCreateGroup, DT_CHAR, {s("GUARD1"), s(""), s("0")}),
-                           b.Oper(kCreateGroup, DT_CHAR, {s("PATROL1"), s(""), s("0")})}));
+                           b.Oper(kCreateGroup, DT_CHAR, {s("PATROL1"), s(""), s("0")}),
+                           b.Oper(kMarkOnRadar, DT_CHAR, {s("TUNNEL_EAST"), s("1")})}));
     b.SetRoot(b.List({startDecl, enterDecl}));
     return b.Bytes();
 }
