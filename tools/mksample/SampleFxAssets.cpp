@@ -162,7 +162,7 @@ std::vector<std::uint32_t> Logo()
         for (int x = 0; x < kWidth; ++x)
             px[std::size_t(y) * kWidth + x] = Argb(0.5f * std::min(1.0f, float(std::min(x, kWidth - 1 - x)) / 80.0f), 0x0A1A28);
     const CLettering title(20, true, 2);
-    title.PaintCentred(px, kWidth, 0, 0, kWidth, kHeight, "ТАРВОКС II", 0xFFFFE8A0u, 0xC0000000u);
+    title.PaintCentred(px, kWidth, 0, 0, kWidth, kHeight, "ТАРВОКС ІІ", 0xFFFFE8A0u, 0xC0000000u);
     return px;
 }
 

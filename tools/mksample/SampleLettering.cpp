@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -51,10 +52,30 @@ void CLettering::Paint(std::vector<std::uint32_t>& pixels, int width, int x, int
     const std::wstring text = FontTextToWide(plat::Utf8ToCp1251(utf8).c_str());
     const CFont& f = *m_pFont;
     const int k = m_nScale;
-    // The glyph's coverage at (i, j) of its cell, 0 outside it.
-    auto coverage = [&f](const SGlyph& g, int i, int j) -> float
+    // The glyph's coverage at (i, j) of its cell, 0 outside it. Below the
+    // baseline only ink that hangs from the glyph counts (a descender): a
+    // neighbour's accent reaching into the cell's bottom rows is left out.
+    std::vector<char> keep;
+    auto prepare = [&f, &keep](const SGlyph& g)
     {
-        if (i < 0 || j < 0 || i >= g.advance || j >= g.height) return 0.0f;
+        keep.assign(std::size_t(std::max(0, g.height)), 1);
+        auto inked = [&](int j)
+        {
+            for (int i = 0; i < g.advance; ++i)
+            {
+                const int sx = g.left + i, sy = g.top + j;
+                if (sx >= 0 && sy >= 0 && sx < f.m_nPageWidth && sy < f.m_nPageHeight &&
+                    (f.m_Page[std::size_t(sy * f.m_nPageWidth + sx)] >> 12) != 0)
+                    return true;
+            }
+            return false;
+        };
+        for (int j = std::max(1, f.m_Metrics.tmAscent); j < g.height; ++j)
+            keep[std::size_t(j)] = keep[std::size_t(j - 1)] && inked(j - 1);
+    };
+    auto coverage = [&f, &keep](const SGlyph& g, int i, int j) -> float
+    {
+        if (i < 0 || j < 0 || i >= g.advance || j >= g.height || !keep[std::size_t(j)]) return 0.0f;
         const int sx = g.left + i, sy = g.top + j;
         if (sx < 0 || sy < 0 || sx >= f.m_nPageWidth || sy >= f.m_nPageHeight) return 0.0f;
         return float(f.m_Page[std::size_t(sy * f.m_nPageWidth + sx)] >> 12) / 15.0f;
@@ -64,6 +85,7 @@ void CLettering::Paint(std::vector<std::uint32_t>& pixels, int width, int x, int
     {
         const SGlyph* g = f.FindGlyph(std::int32_t(c));
         if (!g) continue;
+        prepare(*g);
         for (int j = 0; j < g->height * k; ++j)
             for (int i = 0; i < g->advance * k; ++i)
             {

@@ -157,11 +157,11 @@ bool WriteSampleVideos(const std::string& root)
         float flight; // the flight's first frame
     };
     const SVideoFile files[] = {
-        {"Data\\Video\\logo0.bik", 800, 600, 30, true, "ТАРВОКС II", "Пример мира", 0.0f},
+        {"Data\\Video\\logo0.bik", 800, 600, 30, true, "ТАРВОКС ІІ", "Пример мира", 0.0f},
         {"Data\\Video\\logo1.bik", 800, 600, 8, false, "Долина у озера", "Торговый зал, гараж, склад, тоннель", 20.0f},
         {"Data\\Video\\logo2.bik", 800, 600, 8, false, "Пилоты и кланы", "Торгуйте, сражайтесь, стройте", 40.0f},
-        {"Data\\Video\\logo3.bik", 800, 600, 8, false, "ТАРВОКС II", nullptr, 60.0f},
-        {"Data\\Video\\menu.bik", 421, 407, 30, false, "ТАРВОКС II", nullptr, 0.0f},
+        {"Data\\Video\\logo3.bik", 800, 600, 8, false, "ТАРВОКС ІІ", nullptr, 60.0f},
+        {"Data\\Video\\menu.bik", 421, 407, 30, false, "ТАРВОКС ІІ", nullptr, 0.0f},
     };
     for (const SVideoFile& v : files)
     {
