@@ -428,6 +428,7 @@ bool WriteSampleSounds(const std::string& root)
         {"SND_G_SURFACE_WATER_L", "Water", "Data\\Sounds\\water.wav", 1, 10.0f, 0.6f},
         {"SND_G_HIT_GLIDER", "Hit", "Data\\Sounds\\hit.wav", 1, 15.0f, 0.9f},
         {"SND_G_MISC_PICKUP", "Pick-up", "Data\\Sounds\\pickup.wav", 1, 10.0f, 0.8f},
+        {"SND_G_HOLD_EJECT", "Cargo dropped", "Data\\Sounds\\whoosh.ogg", 1, 10.0f, 0.8f},
         {"SND_C_ANOMALY_DAMAGE", "Anomaly", "Data\\Sounds\\anomaly.wav", 0, 1.0f, 0.8f},
         {"SND_C_DAMAGE_CRITICAL_L", "Critical damage", "Data\\Sounds\\alarm.wav", 0, 1.0f, 0.6f},
         {"SND_I_AMMO", "Ammunition", "Data\\Sounds\\ammo.wav", 0, 1.0f, 0.8f},
