@@ -17,6 +17,7 @@
 #include "tools/mksample/SampleDialogPictures.h"
 
 #include "tools/mksample/SampleLettering.h"
+#include "tools/mksample/SampleMainMenu.h"
 
 namespace
 {
@@ -25,9 +26,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 void Fill(std::vector<std::uint32_t>& px, int x, int y, int w, int h, std::uint32_t colour)
 {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            if (i >= 0 && j >= 0 && i < kSheet && j < kSheet) px[std::size_t(j) * kSheet + std::size_t(i)] = colour;
+    FillSheetRect(px, x, y, w, h, colour);
 }
 
 void Frame(std::vector<std::uint32_t>& px, int x, int y, int w, int h, std::uint32_t fill, std::uint32_t edge)

@@ -19,9 +19,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 void Fill(std::vector<std::uint32_t>& px, int x, int y, int w, int h, std::uint32_t colour)
 {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            px[std::size_t(j) * kSheet + std::size_t(i)] = colour;
+    FillSheetRect(px, x, y, w, h, colour);
 }
 
 // An item's look: a framed bar with a bright left mark, its fill and its
@@ -48,6 +46,13 @@ std::string AbsolutePath(const std::string& root, const char* file)
 constexpr std::uint32_t kOn = 0xFF3A8CC8u, kHovered = 0xFF2A6A9Au, kNormal = 0xFF173C5Cu;
 constexpr int kMenuWidth = 1024, kMenuHeight = 768;
 } // namespace
+
+void FillSheetRect(std::vector<std::uint32_t>& pixels, int x, int y, int w, int h, std::uint32_t colour)
+{
+    for (int j = std::max(0, y); j < std::min(kSheet, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(kSheet, x + w); ++i)
+            pixels[std::size_t(j) * kSheet + std::size_t(i)] = colour;
+}
 
 void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
 {
