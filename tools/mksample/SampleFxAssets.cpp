@@ -1,8 +1,9 @@
 // The pictures and records the engine and the cockpit ask for by name that
 // no other writer of the sample makes:
-// - the lamps' flare, glow and shadow, the sun's halo and disc, rain
-//   streaks, the chaos particle and the explosion mask (soft shapes on
-//   transparent ground);
+// - the lamps' flare, glow and shadow, the sun's halo and disc, rain,
+//   snow and storm streaks, the chaos particle, the explosion mask, the
+//   screen's interlace and edge mask and the target panel's grid (soft
+//   shapes on transparent ground);
 // - the cockpit's sights (white and green), the target's corner and arrow,
 //   the radar's frame and the icon sheets (cells of 32 x 32, each a framed
 //   symbol of its own);
@@ -10,7 +11,8 @@
 //   right, in the game's font;
 // - a model record under each item's own name (the goods grid draws the
 //   model named by an item beside its count), on the item's model file; the
-//   clan's first emblem and the mechanoid brain's models.
+//   clan's emblems, the mechanoid brain's, and the models the engine names
+//   for services, wrecks and splinters, each on a sample model of its own.
 #include "foundation/DataBase.h"
 #include "graphics/ImageFile.h"
 #include "platform/CodePage.h"
@@ -146,6 +148,35 @@ std::vector<STexture> Textures()
                  return std::max(std::fabs(x), std::fabs(y)) > 0.9f ? Argb(1.0f, 0xA0E0FF) : 0u;
              });
          }},
+        {"TEX_FX_ENV_SNOW", "Data\\Textures\\snow.tm", 64,
+         [] {
+             return Picture(64, [](float x, float y) {
+                 const int cx = int((x + 1.0f) * 4.0f), cy = int((y + 1.0f) * 4.0f);
+                 const float dx = (x + 1.0f) * 4.0f - float(cx) - 0.5f, dy = (y + 1.0f) * 4.0f - float(cy) - 0.5f;
+                 return (cx * 3 + cy * 5) % 4 == 0 && std::hypot(dx, dy) < 0.25f ? Argb(0.9f, 0xFFFFFF) : 0u;
+             });
+         }},
+        {"TEX_FX_ENV_STORM", "Data\\Textures\\storm.tm", 64,
+         [] {
+             return Picture(64, [](float x, float y) {
+                 return std::fmod(std::fabs(x * 6.0f + y * 2.0f), 1.0f) < 0.08f ? Argb(0.4f, 0xC0C8D8) : 0u;
+             });
+         }},
+        {"TEX_INT_INTERLACE", "Data\\Textures\\interlace.tm", 64,
+         [] { return Picture(64, [](float, float y) { return int((y + 1.0f) * 32.0f) % 2 ? Argb(0.25f, 0) : 0u; }); }},
+        {"TEX_INT_SCREEN_MASK", "Data\\Textures\\screen_mask.tm", 64,
+         [] {
+             return Picture(64, [](float x, float y) {
+                 return Argb(std::max(0.0f, std::max(std::fabs(x), std::fabs(y)) - 0.7f) * 2.0f, 0);
+             });
+         }},
+        {"TEX_KT_SETKA", "Data\\Textures\\kt_grid.tm", 64,
+         [] {
+             return Picture(64, [](float x, float y) {
+                 const int i = int((x + 1.0f) * 32.0f), j = int((y + 1.0f) * 32.0f);
+                 return i % 8 == 0 || j % 8 == 0 ? Argb(0.35f, 0xA0E0FF) : 0u;
+             });
+         }},
         {"TEX_KT_ALL", "Data\\Textures\\kt_all.tm", 256, IconSheet},
         {"TEX_KT_ICONS", "Data\\Textures\\kt_icons.tm", 256, IconSheet},
         {"TEX_KT_ICON_FIRST", "Data\\Textures\\kt_icon_first.tm", 256, IconSheet},
@@ -179,7 +210,20 @@ const char* const kItemModels[][2] = {
     {"GL_SCOUT", "glider_scout.mdl"},       {"GL_HAULER", "glider_hauler.mdl"},
     {"TOV_ORE", "item_ore.mdl"},            {"TOV_FOOD", "item_food.mdl"},
     {"MOD_ICO_01_USER", "item_shield.mdl"}, {"MOD_TOV_MECHMIND", "item_modif_gun.mdl"},
-    {"MOD_TOV_MECHMIND_2", "item_modif_gun.mdl"},
+    {"MOD_TOV_MECHMIND_2", "item_modif_gun.mdl"}, {"MOD_TOV_MECHMIND_L5", "item_modif_gun.mdl"},
+    // The clan's other emblems (the clan console offers them in turn).
+    {"MOD_ICO_02_USER", "item_reactor.mdl"},  {"MOD_ICO_05_USER", "item_engine.mdl"},
+    {"MOD_ICO_07_USER", "item_armor.mdl"},    {"MOD_ICO_10_USER", "item_accumulator.mdl"},
+    {"MOD_ICO_12_USER", "item_booster.mdl"},  {"MOD_ICO_15_USER", "item_rocket.mdl"},
+    {"MOD_ICO_16_USER", "item_modif_gun.mdl"}, {"MOD_ICO_19_USER", "item_modif_reactor.mdl"},
+    {"MOD_ICO_20_USER", "item_modif_shield.mdl"}, {"MOD_ICO_23_USER", "item_ore.mdl"},
+    {"MOD_ICO_25", "item_food.mdl"},          {"MOD_ICO_26", "crystal.mdl"},
+    {"MOD_ICO_28_USER", "boulder.mdl"},       {"MOD_ICO_29_USER", "pine.mdl"},
+    {"MOD_ICO_31_USER", "crate.mdl"},
+    // What the engine shows of services, wrecks, hacks and splinters.
+    {"MOD_BLD_SERVICE_SPH", "flash.mdl"},     {"MOD_EXP_ELECTRIC_SPHERE", "flash.mdl"},
+    {"MOD_CONT_001", "crate.mdl"},            {"MOD_CRASH_BIG_01", "item_armor.mdl"},
+    {"MOD_EQP_ORGANIC_HACK", "item_booster.mdl"}, {"MOD_FX_CLUSTER_SPLINTER_SMOKE", "smoke_trail.mdl"},
 };
 } // namespace
 

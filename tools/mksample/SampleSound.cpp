@@ -449,6 +449,36 @@ bool WriteSampleSounds(const std::string& root)
              db.SetField("VOLUME", r.volume) && db.SetField("FILENAME", r.file) &&
              db.SetField("3DSOUND", r.is3D) && db.SetField("MINDIST", r.minDistance) && db.Post();
     }
+    // The rest of the game's cues, each on the nearest of the sounds above:
+    // key, file, 3-D (heard where it happens) or not.
+    static const char* const kCues[][3] = {
+        {"SND_C_ANOMALY_WARNING", "alarm.wav", "0"},   {"SND_C_DAMAGE_CORE", "alarm.wav", "0"},
+        {"SND_C_WEAPON_OVERHEAT", "alarm.wav", "0"},   {"SND_C_CAMOUFLAGE", "supress.wav", "0"},
+        {"SND_C_STASIS_OFF", "supress.wav", "0"},      {"SND_C_WEAPON_NA", "supress.wav", "0"},
+        {"SND_I_NO", "supress.wav", "0"},              {"SND_I_JOB_FAILED", "supress.wav", "0"},
+        {"SND_C_ENERGY_LOW", "beep.wav", "0"},         {"SND_C_HOLD_FULL", "beep.wav", "0"},
+        {"SND_C_WEAPON_OVERHEAT_WARN", "beep.wav", "0"}, {"SND_GUN_LANDMINE_ALERT", "beep.wav", "1"},
+        {"SND_C_LOCK", "select.wav", "0"},             {"SND_C_WEAPON_READY", "select.wav", "0"},
+        {"SND_I_BEARING", "select.wav", "0"},          {"SND_I_GLIDER_CONFIG_TYPE", "select.wav", "0"},
+        {"SND_I_GLIDER_SELECT_DEVICE", "select.wav", "0"}, {"SND_C_LOCK_OFF", "click2.wav", "0"},
+        {"SND_I_ROLL", "click2.wav", "0"},             {"SND_I_DROP", "click0.wav", "0"},
+        {"SND_C_MESSAGE", "click1.wav", "0"},          {"SND_C_MESSAGE_VITAL", "job.wav", "0"},
+        {"SND_I_CLAN_ENTRY", "job.wav", "0"},          {"SND_I_CLUSTER_COMPLETE", "job.wav", "0"},
+        {"SND_I_JOB_DONE", "job.wav", "0"},            {"SND_I_JOB_PART", "job.wav", "0"},
+        {"SND_G_HEAL", "job.wav", "1"},                {"SND_C_STASIS_ON", "install.wav", "0"},
+        {"SND_I_DEVICE_INSTALL_MOD", "install.wav", "0"}, {"SND_I_DEVICE_UPGRADE", "install.wav", "0"},
+        {"SND_I_GLIDER_NEW", "install.wav", "0"},      {"SND_C_SHIELD_HIT_25", "hit.wav", "0"},
+        {"SND_C_SHIELD_HIT_50", "hit.wav", "0"},       {"SND_C_SHIELD_HIT_75", "hit.wav", "0"},
+        {"SND_G_HIT_FORCEFIELD", "hit.wav", "1"},      {"SND_G_HIT_LAMP", "hit.wav", "1"},
+        {"SND_G_HIT_STONE", "hit.wav", "1"},           {"SND_G_HIT_TREE", "hit.wav", "1"},
+        {"SND_T_FLY_DEATH", "explosion.wav", "1"},     {"SND_T_REPAIR", "repair.wav", "1"},
+        {"SND_ENG", "engine_basic.wav", "1"},
+    };
+    for (const auto& c : kCues)
+        ok = ok && db.Append(c[0]) && db.SetField("NAME", c[0]) && db.SetField("CATEGORY", "sample") &&
+             db.SetField("VOLUME", 0.8f) && db.SetField("FILENAME", (std::string("Data\\Sounds\\") + c[1]).c_str()) &&
+             db.SetField("3DSOUND", std::int32_t(c[2][0] - '0')) && db.SetField("MINDIST", c[2][0] == '1' ? 10.0f : 1.0f) &&
+             db.Post();
     // The first piece of the list is the one the game starts with.
     ok = ok && db.SelectTable(plat::Utf8ToCp1251("Музыка").c_str());
     ok = ok && db.Append("MUS_INT_MENU") && db.SetField("Filename", "Data\\Music\\menu.ogg") &&
