@@ -239,8 +239,8 @@ bool WriteGunModel(const std::string& path, const float size[3], const char* tex
 
 bool WriteGunModels(const std::string& dir)
 {
-    static const float kSample[3] = {0.2f, 0.2f, 0.8f}, kLaser[3] = {0.12f, 0.12f, 1.1f},
-                       kBlaster[3] = {0.32f, 0.32f, 0.6f}, kLauncher[3] = {0.5f, 0.4f, 0.7f};
+    static const float kSample[3] = {0.2f, 0.2f, 0.8f}, kLaser[3] = {0.32f, 0.32f, 1.0f},
+                       kBlaster[3] = {0.45f, 0.45f, 0.55f}, kLauncher[3] = {0.5f, 0.4f, 0.7f};
     return WriteGunModel(dir + "\\gun.mdl", kSample, "TEX_BOX") &&
            WriteGunModel(dir + "\\gun_laser.mdl", kLaser, "TEX_ITEM_LASER") &&
            WriteGunModel(dir + "\\gun_blaster.mdl", kBlaster, "TEX_ITEM_BLASTER") &&
