@@ -271,10 +271,11 @@ void CGCQuest::Render()
     FillRect(g, {quests.left, quests.bottom, quests.right, m_pStatus->m_Rect.top}, kFrameFill);
     if (!g) return;
     g->SelectFont(1);
-    const std::string building = DisplayName(FixedText(m_szBuilding, sizeof m_szBuilding).c_str());
     auto centred = [&](const std::string& text, int left, int right, int y)
     { g->RenderText(text.c_str(), (left + right - g->TextWidth(text.c_str())) / 2, y, 0xFFFFFFFF); };
-    if (HasBuilding()) centred(building, page.left, page.right, r.top + 5);
+    // No building, no name to look up.
+    if (HasBuilding())
+        centred(DisplayName(FixedText(m_szBuilding, sizeof m_szBuilding).c_str()), page.left, page.right, r.top + 5);
     centred(m_sCaption, quests.left, quests.right, r.top + 9);
     g->SelectFont(0);
 }

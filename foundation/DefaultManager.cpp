@@ -1,5 +1,6 @@
 #include "foundation/DefaultManager.h"
 
+#include "foundation/AssetMisses.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/LogWriter.h"
 #include "foundation/ResourceDB.h"
@@ -35,6 +36,14 @@ bool DefaultManager::Init(const char* section)
     }
     m_nCount = static_cast<std::int32_t>(m_Names.GetCount());
     return true;
+}
+
+std::int32_t DefaultManager::FindName(const char* name) const
+{
+    if (!name) return -1;
+    const std::int32_t id = m_Names.Find(name);
+    if (id < 0 && m_szAssetKind && std::strcmp(name, kDefaultName) != 0) NoteMissingAsset(m_szAssetKind, name);
+    return id;
 }
 
 const char* DefaultManager::GetName(std::int32_t index) const

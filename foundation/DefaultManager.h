@@ -42,8 +42,14 @@ public:
     // (what a saved name slot holds for "none").
     const char* GetNameOrDefault(std::int32_t index) const;
     static constexpr char kDefaultName[] = "_DEFAULT_";
-    // The id of a name, or -1.
-    std::int32_t FindName(const char* name) const { return name ? m_Names.Find(name) : -1; }
+    // The id of a name, or -1. A manager given an asset kind notes a name
+    // it lacks as a missing asset of that kind (AssetMisses.h); Contains
+    // only probes.
+    std::int32_t FindName(const char* name) const;
+    bool Contains(const char* name) const { return name && m_Names.Find(name) >= 0; }
+    // "texture", "model", "picture", "sound", ...: set by the managers whose
+    // names the game draws or plays; null (the default) notes nothing.
+    void SetAssetKind(const char* kind) { m_szAssetKind = kind; }
     const char* GetSection() const { return m_szSection; }
 
     std::unique_ptr<CLogWriter> m_pLogWriter;
@@ -51,4 +57,5 @@ public:
     std::int32_t m_nCount = 0;
     char m_szSection[36] = {};
     CStringPool m_Names;
+    const char* m_szAssetKind = nullptr;
 };

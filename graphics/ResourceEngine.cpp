@@ -76,6 +76,7 @@ void CResourceEngine::CreateSurfaceManager()
 {
     g_pSurfaceManager = new CSurfaceManager();
     g_pSurfaceManager->Init(kImageSection);
+    g_pSurfaceManager->SetAssetKind("picture");
     // The images are drawn tile by tile through the texture manager's two
     // work textures.
     if (g_pTextureManager)
@@ -113,6 +114,7 @@ void CResourceEngine::GlobalInit(bool create)
          {
              if (create) RunOnMainThread([this] { CreateTextureManager(); });
              g_pTextureManager->Init(kTextureSection);
+             g_pTextureManager->SetAssetKind("texture");
          });
     m_nStage.store(kStageTextures, std::memory_order_release);
 
@@ -126,6 +128,7 @@ void CResourceEngine::GlobalInit(bool create)
          {
              if (create) RunOnMainThread([this] { CreateModelManager(); });
              g_pModelManager->Init(kModelSection);
+             g_pModelManager->SetAssetKind("model");
          });
     m_nStage.store(kStageModels, std::memory_order_release);
 

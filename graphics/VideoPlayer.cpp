@@ -1,5 +1,6 @@
 #include "graphics/VideoPlayer.h"
 
+#include "foundation/AssetMisses.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Graphic.h"
 #include "foundation/Texture.h"
@@ -297,7 +298,10 @@ void CBinkPlayer::Open(const char* file)
     m_bFileFailed = m_hBink == nullptr;
     // A video that cannot be played is skipped; the log says which and why.
     if (!m_hBink)
+    {
         g_ErrorLog.LogError("CBinkPlayer::Open(): can't play \"%s\": %s", file, m_pCalls->LastError());
+        NoteMissingAsset("video", file);
+    }
     // One that is cut short plays what it holds, and says so.
     else if (m_hBink->FramesMissing)
         g_ErrorLog.LogError("CBinkPlayer::Open(): \"%s\" ends early: %u of its %u frames are missing", file,

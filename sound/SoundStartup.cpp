@@ -20,6 +20,7 @@ void InitMusicManager()
     XTRACE("InitMusicManager");
     g_pMusicManager = new CMusicMng;
     g_pMusicManager->Init(kMusicSection);
+    g_pMusicManager->SetAssetKind("music");
     g_pMusicManager->SetVolume(g_Settings.MusicVolume);
     g_pMusicManager->EnableMusic(g_Settings.MusicEnable != 0);
 }
@@ -36,6 +37,7 @@ void InitSoundManager(void* window)
     if (!g_pSoundManager->InitSnd(&params))
         g_ErrorLog.LogError("The sound device did not start; the game runs without sound");
     g_pSoundManager->InitMngr(kSoundSection);
+    g_pSoundManager->SetAssetKind("sound");
     g_pSoundManager->SetMemoryLimit(kSoundBudget);
     ApplySoundSettings();
     if (g_pMusicManager) g_pMusicManager->SetSoundDevice(g_pSoundManager->GetDevice());

@@ -12,6 +12,7 @@ extern "C"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace plat::video
 {
@@ -132,12 +133,17 @@ private:
         m_frame->width = int(p.width);
         m_frame->height = int(p.height);
         if (av_frame_get_buffer(m_frame, 0) < 0) return false;
+        if (p.picture)
+        {
+            m_picture.assign(std::size_t(p.width) * p.height, 0);
+            p.picture(f, m_picture.data());
+        }
         for (std::uint32_t y = 0; y < p.height; ++y)
         {
             auto* row =
                 reinterpret_cast<std::uint32_t*>(m_frame->data[0] + std::size_t(y) * m_frame->linesize[0]);
             for (std::uint32_t x = 0; x < p.width; ++x)
-                row[x] = TestVideoPixel(f, x, y);
+                row[x] = p.picture ? 0xFF000000u | m_picture[std::size_t(y) * p.width + x] : TestVideoPixel(f, x, y);
         }
         m_frame->pts = f - 1;
         return Encode(m_video, m_vs, m_frame);
@@ -172,6 +178,7 @@ private:
     AVStream* m_as = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_pkt = nullptr;
+    std::vector<std::uint32_t> m_picture;
 };
 
 } // namespace

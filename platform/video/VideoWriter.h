@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plat::video
@@ -21,6 +22,9 @@ struct SVideoWriteParams
     std::uint32_t frames = 5;
     std::uint32_t framesPerSecond = 15;
     bool withSound = false; // a 440 Hz tone, 22050 Hz stereo
+    // Paints frame number frame (1-based) into width x height X8R8G8B8
+    // pixels, top row first; none: the test pictures of TestVideoPixel.
+    std::function<void(std::uint32_t frame, std::uint32_t* pixels)> picture;
 };
 
 // The X8R8G8B8 colour of pixel (x, y) of frame number frame (1-based) in

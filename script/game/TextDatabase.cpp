@@ -1,5 +1,6 @@
 #include "script/game/TextDatabase.h"
 
+#include "foundation/AssetMisses.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Random.h"
 #include "foundation/Settings.h"
@@ -92,6 +93,7 @@ bool CTextDB::Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name)
     key.name[31] = '\0';
     if (!HasKey(key))
     {
+        if (m_bOpen) NoteMissingAsset("text", key.name);
         text = key.name;
         name = "";
         return false;

@@ -10,9 +10,15 @@
 #include "menus/MainMenuButton.h"
 #include "menus/MainUI.h"
 #include "menus/NewGameGC.h"
+#include "menus/DialogButton.h"
+#include "menus/OptionControls.h"
+#include "menus/OptionDialog.h"
 #include "world/MMEngine.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -40,10 +46,11 @@ protected:
 
     // The menu drawn through the real layer (over the game's frame for the
     // pause menu), read back and written to png.
-    std::vector<std::uint32_t> Draw(CMainUI& menu, const char* png)
+    std::vector<std::uint32_t> Draw(CMainUI& menu, const char* png, int openCommand = 0)
     {
         IGraphicInterface* g = m_App.GetGraphic();
         menu.Init(g, g_pInput);
+        if (openCommand) menu.OnCommand(openCommand, 0);
         // The first frame asks for the sheets; the second draws them.
         for (int frame = 0; frame < 2; ++frame)
         {
@@ -65,6 +72,23 @@ protected:
     static std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int y)
     {
         return pixels[std::size_t(y) * 1024 + std::size_t(x)] & 0xFFFFFF;
+    }
+    // The light (lettering, white or pale yellow) pixels of a rectangle, row
+    // by row: what a caption looks like.
+    static std::vector<bool> Lettering(const std::vector<std::uint32_t>& pixels, const plat::Rect& r)
+    {
+        std::vector<bool> light;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+            {
+                const std::uint32_t p = Pixel(pixels, x, y);
+                light.push_back((p >> 16 & 0xFF) > 0xA0 && (p >> 8 & 0xFF) > 0xA0);
+            }
+        return light;
+    }
+    static int Count(const std::vector<bool>& light)
+    {
+        return int(std::count(light.begin(), light.end(), true));
     }
     // An item in its normal look: the sample's dark blue bar.
     static void ExpectNormalItem(const std::vector<std::uint32_t>& pixels, const plat::Rect& r)
@@ -103,8 +127,53 @@ TEST_F(MainMenuFlow, NewGamePauseMenuMainMenuAndQuit)
         CMainUI main;
         const std::vector<std::uint32_t> pixels = Draw(main, "main_menu.png");
         ExpectNormalItem(pixels, main.FindItem(CMainUI::kLoad)->m_Rect);
+        // The menu video fills the whole dialog area, the new-game panel's
+        // white frame line included.
         const plat::Rect area = main.GetDialogArea();
-        EXPECT_EQ(Pixel(pixels, area.right - 5, area.top + 200), 0xFFFFFFu);
+        EXPECT_NE(Pixel(pixels, area.right - 5, area.top + 200), 0xFFFFFFu);
+        // Each item carries its own caption: letters on the bar (right of
+        // its white mark), no two alike.
+        std::set<std::vector<bool>> captions;
+        for (int command : {CMainUI::kNewGame, CMainUI::kLoad, CMainUI::kMods, CMainUI::kSettings,
+                            CMainUI::kAuthors, CMainUI::kExit})
+        {
+            const plat::Rect r = main.FindItem(command)->m_Rect;
+            const std::vector<bool> caption = Lettering(pixels, {r.left + 18, r.top + 3, r.right - 3, r.bottom - 3});
+            EXPECT_GT(Count(caption), 60) << "item " << command << " shows no caption";
+            captions.insert(caption);
+        }
+        EXPECT_EQ(captions.size(), 6u);
+        // The panel's backdrop beside the items is clean: nothing light in
+        // the strip left of them.
+        const plat::Rect first = main.FindItem(CMainUI::kNewGame)->m_Rect;
+        EXPECT_EQ(Count(Lettering(pixels, {first.left - 3, first.top, first.left, first.top + 6 * 47})), 0);
+
+        // The options dialog: its page tabs, its three buttons and a check
+        // box drawn from the sheet, each button and tab with its caption.
+        CMainUI withOptions;
+        const std::vector<std::uint32_t> options = Draw(withOptions, "options_dialog.png", CMainUI::kSettings);
+        const COptionDialog* dialog = withOptions.GetOptions();
+        ASSERT_NE(dialog, nullptr);
+        std::set<std::vector<bool>> labels;
+        for (int page = 0; page < options::kPageCount; ++page)
+        {
+            const plat::Rect r = dialog->GetTab(page)->m_Rect;
+            const std::vector<bool> label = Lettering(options, {r.left + 2, r.top + 3, r.right - 2, r.bottom - 2});
+            EXPECT_GT(Count(label), 15) << "tab " << page << " shows no caption";
+            labels.insert(label);
+        }
+        for (int command : {COptionDialog::kDefaults, COptionDialog::kApply, COptionDialog::kCancel})
+        {
+            const plat::Rect r = dialog->GetButton(command)->m_Rect;
+            const std::vector<bool> label = Lettering(options, {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
+            EXPECT_GT(Count(label), 15) << "button " << command << " shows no caption";
+            labels.insert(label);
+        }
+        EXPECT_EQ(labels.size(), std::size_t(options::kPageCount) + 3);
+        // The check box: a white frame round a dark box.
+        const plat::Rect box = dialog->m_pReflection->m_Rect;
+        EXPECT_EQ(Pixel(options, box.left + 2, box.top + 10), 0xFFFFFFu);
+        EXPECT_LT(Pixel(options, box.left + 4, box.top + 5) >> 16 & 0xFF, 0x40u);
         CEscUI pause;
         const std::vector<std::uint32_t> over = Draw(pause, "pause_menu.png");
         ExpectNormalItem(over, pause.FindItem(CMainUI::kContinue)->m_Rect);

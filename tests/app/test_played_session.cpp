@@ -26,6 +26,7 @@
 // the flight from the hall to the tunnel), and the four location loads (the
 // new game, the load and the two journeys).
 #include "PlayedGame.h"
+#include "common/MissingAssets.h"
 
 #include "app/GameData.h"
 #include "app/GameStateDump.h"
@@ -144,6 +145,7 @@ protected:
     {
         apptest::CPlayedAppTest::SetUp();
         AllowSavingOutside();
+        testutil::ForgetMissingAssets();
         // The player's smallest screen: the frames of the flights draw the
         // faster (the menus keep their 800 x 600 layout).
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
@@ -656,6 +658,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
     // The last step ends the program: no read of the input comes after it.
     EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the session's last step";
     EXPECT_EQ(Tree().ErrorLog(), "");
+    EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{}) << "asked for and not in the sample";
 }
 
 } // namespace

@@ -23,10 +23,17 @@
 #include "world/World.h"
 
 #include "SampleAppTest.h"
+#include "graphics/ModelManager.h"
+#include "graphics/PngWriter.h"
+#include "graphics/TextureManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -144,10 +151,63 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
         return plat::Rect{};
     };
     auto buy = [](IUI& s) { return GarageOf(s)->m_pBuyButton->m_Rect; };
+    // The garage's whole stock as the player first sees it, read back from
+    // the real layer: each piece of equipment turns its own model in its
+    // cell, so no two cells of different items look alike.
+    std::map<std::string, std::array<int, 3>> looks;
+    // A click beside every control: the steps that only look or set.
+    const plat::Rect aside{2, 2, 3, 3};
+    auto everything = [aside](IUI& s)
+    {
+        GarageOf(s)->m_pGoodsList->SetFilter(0xFFFFFFFFu, true);
+        return aside;
+    };
+    auto look = [&looks, aside](IUI& s)
+    {
+        // The first frame asks for the sheets and models; the second draws.
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
+            graph.m_lpDevice->BeginScene();
+            s.Render();
+            graph.m_lpDevice->EndScene();
+            g_pTextureManager->WaitLoad();
+            g_pModelManager->WaitLoad();
+        }
+        std::uint32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> pixels = gfxtest::ReadBackBuffer(&w, &h);
+        gfxtest::WritePng((gfxtest::PictureDirectory() / "garage_stock.png").c_str(), pixels, w, h);
+        CControlList& list = *GarageOf(s)->m_pGoodsList;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+        {
+            const CControlListItem* item = list.GetItem(i);
+            if (!item->m_bVisible) continue;
+            std::array<int, 3> sum{};
+            int n = 0;
+            const plat::Rect& r = item->m_Rect;
+            for (int y = std::max(0, r.top + 6); y < std::min(int(h), r.bottom - 6); ++y)
+                for (int x = std::max(0, r.left + 6); x < std::min(int(w), r.right - 6); ++x, ++n)
+                    for (int c = 0; c < 3; ++c)
+                        sum[std::size_t(c)] += int(pixels[std::size_t(y) * w + std::size_t(x)] >> (16 - 8 * c) & 0xFF);
+            for (int& c : sum)
+                c /= std::max(1, n);
+            looks[item->m_szName] = sum;
+        }
+        return aside;
+    };
     auto secondGun = [](IUI& s) { return GarageOf(s)->m_apSlots[CGCGarage::kSlotGun2]->m_Rect; };
     auto ammo = [](IUI& s) { return GarageOf(s)->m_pAmmoButton->m_Rect; };
     auto remove = [](IUI& s) { return GarageOf(s)->m_pRemoveButton->m_Rect; };
-    Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, weapons, launcher, buy}));
+    Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, everything, look, weapons, launcher, buy}));
+    EXPECT_GE(looks.size(), 8u) << "the garage shows too few items";
+    for (auto a = looks.begin(); a != looks.end(); ++a)
+        for (auto b = std::next(a); b != looks.end(); ++b)
+        {
+            int distance = 0;
+            for (int c = 0; c < 3; ++c)
+                distance += std::abs(a->second[std::size_t(c)] - b->second[std::size_t(c)]);
+            EXPECT_GT(distance, 6) << a->first << " and " << b->first << " look alike";
+        }
     ASSERT_TRUE(glider->m_Guns[1].m_bMounted) << "the launcher is fitted to the heavy mount";
     EXPECT_STREQ(g_GunManager.GetName(glider->m_Guns[1].m_Key.Index()), "GUN_ROCKET_LAUNCHER");
     // The reactor burns a little money while the glider stands inside.

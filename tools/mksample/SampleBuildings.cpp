@@ -1,5 +1,5 @@
-// The sample's buildings as procedural models: the hall and the depot (one
-// layout, two looks) and the capsule station. Model space: x left, y up,
+// The sample's buildings as procedural models: the hall, the depot and the
+// tunnel building (one layout, three looks) and the capsule station. Model space: x left, y up,
 // z forward; a building's door side is -z (the default placement turns it
 // to the south).
 //
@@ -7,8 +7,9 @@
 // porch 10 deep with a doorway 24 wide and 20 high; the door's two leaves
 // ("DOOR", its animation "OPEN") slide apart into the porch walls and show
 // the dark inside; a sign board over the doorway; windows along the sides
-// and the back; a hipped roof (hall) or a flat roof with a water tank
-// (depot). The block with its porch is the first part and so the
+// and the back; a hipped roof (hall), a flat roof with a water tank
+// (depot) or, for the tunnel building, concrete walls, a green "TUNNEL"
+// sign and a flat roof under a striped mast seen from far off. The block with its porch is the first part and so the
 // collision shape: a glider can fly into the doorway up to the door. The
 // marker parts are the kinds': the door zone "OPEN" in front, the entry
 // zone "INTO" across the doorway, the exit "EXIT_01" before the door and
@@ -51,9 +52,17 @@ CMeshKit DoorLeaves(float open)
     return door;
 }
 
-bool WriteTradingBuilding(const std::string& path, bool depot)
+enum class ELook
 {
-    const SSwatch wall = PropSwatch(depot ? EProp::WallDepot : EProp::Wall);
+    kHall,
+    kDepot,
+    kTunnel
+};
+
+bool WriteTradingBuilding(const std::string& path, ELook look)
+{
+    const bool depot = look == ELook::kDepot, tunnel = look == ELook::kTunnel;
+    const SSwatch wall = PropSwatch(depot ? EProp::WallDepot : (tunnel ? EProp::Concrete : EProp::Wall));
     CMeshKit block;
     block.Box(P{-30, 0, -20}, P{30, 26, 30}, wall);
     block.Box(P{12, 0, -30}, P{30, 26, -20}, wall);   // the porch's left wall
@@ -65,6 +74,11 @@ bool WriteTradingBuilding(const std::string& path, bool depot)
         block.Column(P{15, 28, 15}, 5.0f, 5.0f, 7.0f, 10, PropSwatch(EProp::ArmourDark), PropSwatch(EProp::Roof));
         block.Box(P{-20, 28, 5}, P{-8, 31, 15}, PropSwatch(EProp::Engine));
     }
+    else if (tunnel)
+    {
+        block.Box(P{-31, 26, -31}, P{31, 28, 31}, PropSwatch(EProp::Roof));
+        block.Column(P{0, 28, 10}, 1.5f, 1.0f, 40.0f, 8, PropSwatch(EProp::Post), PropSwatch(EProp::LampGlow));
+    }
     else
         block.Taper(26.0f, -31, -31, 31, 31, 33.0f, -18, -10, 18, 10, PropSwatch(EProp::Roof));
     // Windows along both sides and the back.
@@ -72,7 +86,10 @@ bool WriteTradingBuilding(const std::string& path, bool depot)
     block.Box(P{-30.3f, 11, -12}, P{-30, 17, 24}, PropSwatch(EProp::Window));
     block.Box(P{-24, 11, 30}, P{24, 17, 30.3f}, PropSwatch(EProp::Window));
     // The sign over the doorway, its face to the front.
-    block.Box(P{-11, 20.7f, -30.6f}, P{11, 25.5f, -30}, PropSwatch(depot ? EProp::SignDepot : EProp::SignHall));
+    if (tunnel)
+        block.Box(P{-16, 20.7f, -30.6f}, P{16, 25.5f, -30}, PropSwatch(EProp::SignTunnel));
+    else
+        block.Box(P{-11, 20.7f, -30.6f}, P{11, 25.5f, -30}, PropSwatch(depot ? EProp::SignDepot : EProp::SignHall));
     // The dark inside behind the door (seen when it opens), facing -z.
     block.Quad(P{12, 0, -20.05f}, P{-12, 0, -20.05f}, P{-12, 20, -20.05f}, P{12, 20, -20.05f},
                PropSwatch(EProp::Opening));
@@ -80,7 +97,7 @@ bool WriteTradingBuilding(const std::string& path, bool depot)
     block.Box(P{-12, 0, -31}, P{12, 0.3f, -30}, PropSwatch(EProp::Hazard));
 
     std::vector<SKitPart> parts;
-    parts.push_back(PropPart(depot ? "DEPOT" : "HALL", block));
+    parts.push_back(PropPart(depot ? "DEPOT" : (tunnel ? "TUNNEL" : "HALL"), block));
     SKitPart door = PropPart("DOOR", DoorLeaves(0.0f));
     door.animation = "OPEN";
     door.key = DoorLeaves(12.0f).Mesh();
@@ -121,11 +138,12 @@ bool WriteStation(const std::string& path)
 
 bool WriteSampleBuildings(const std::string& dir)
 {
-    const std::pair<const char*, int> files[] = {{"hall.mdl", 0}, {"depot.mdl", 1}, {"station.mdl", 2}};
+    const std::pair<const char*, int> files[] = {
+        {"hall.mdl", 0}, {"depot.mdl", 1}, {"tunnel.mdl", 2}, {"station.mdl", 3}};
     for (const auto& [file, which] : files)
     {
         const std::string path = dir + "\\" + file;
-        const bool ok = which == 2 ? WriteStation(path) : WriteTradingBuilding(path, which == 1);
+        const bool ok = which == 3 ? WriteStation(path) : WriteTradingBuilding(path, ELook(which));
         if (!ok)
         {
             std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());

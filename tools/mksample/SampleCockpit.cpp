@@ -87,7 +87,10 @@ std::vector<std::uint32_t> CockpitPieces()
     // Sight, its ring and the reticle and marker corners.
     s.Fill(72 + 15, 324 + 4, 3, 25, 0xFFFFFFFFu);
     s.Fill(72 + 4, 324 + 15, 25, 3, 0xFFFFFFFFu);
-    s.Corner(106, 323, 35, 2, 0xFFFFFFFFu);
+    // The marker corner's last row (357) is the main menu panel's backdrop:
+    // the corner stops one row short of it.
+    s.Fill(106, 323, 35, 2, 0xFFFFFFFFu);
+    s.Fill(106, 323, 2, 34, 0xFFFFFFFFu);
     s.Corner(106 + 33, 323, 2, 34, 0xFFFFFFFFu);
     for (int i = 0; i < 3; ++i)
         s.Corner(191, 249 - 73 * i, 30, 3, i == 0 ? 0xFFB0D0E0u : (i == 1 ? 0xFFFFD040u : 0xFF40FF80u));
@@ -96,8 +99,10 @@ std::vector<std::uint32_t> CockpitPieces()
     s.Corner(310, 0, 8, 2, 0xFFFFFFFFu);
     for (int j = 0; j < 4; ++j)
         s.Frame(236 + 33 * j, 816, 32, 32, 8, 8, 16, 16); // warning icons
+    // The gauge segments (11 x 14 from column 179): their first four
+    // columns, inside the main menu panel's backdrop, stay clear.
     for (int k = 0; k < 3; ++k)
-        s.Fill(179, 600 + 15 * k, 11, 14, 0xFFFFFFFFu); // gauge segments
+        s.Fill(183, 600 + 15 * k, 7, 14, 0xFFFFFFFFu);
     // Compass labels: small white blocks.
     s.Fill(11, 77, 7, 8, 0xFFFFFFFFu);
     s.Fill(21, 77, 12, 8, 0xFFFFFFFFu);

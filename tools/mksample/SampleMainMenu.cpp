@@ -1,4 +1,5 @@
 #include "tools/mksample/SampleMainMenu.h"
+#include "tools/mksample/SampleLettering.h"
 #include "tools/mksample/SampleTextures.h"
 
 #include "foundation/DataBase.h"
@@ -18,21 +19,22 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 void Fill(std::vector<std::uint32_t>& px, int x, int y, int w, int h, std::uint32_t colour)
 {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            px[std::size_t(j) * kSheet + std::size_t(i)] = colour;
+    FillSheetRect(px, x, y, w, h, colour);
 }
 
-// An item's look: a framed bar with a bright left mark, its fill by look.
-// Its first six columns stay clear: the cockpit's gauge segments lie there
-// beside one of them.
-void Item(std::vector<std::uint32_t>& px, int x, int y, std::uint32_t fill)
+// An item's look: a framed bar with a bright left mark, its fill and its
+// caption's colour by look, the caption in the game's big font. Its first
+// six columns stay clear: the cockpit's gauge segments lie there beside one
+// of them.
+// A caption too long for the big font takes the next size down.
+void Item(std::vector<std::uint32_t>& px, const CLettering& font, const CLettering& narrow, int x, int y,
+          std::uint32_t fill, std::uint32_t ink, const char* caption)
 {
     Fill(px, x + 6, y, 171, 32, 0xFF0A1A28u);
     Fill(px, x + 7, y + 1, 169, 30, fill);
     Fill(px, x + 10, y + 8, 4, 16, kWhite);
-    // A short bar per item: the items are told apart by its length.
-    Fill(px, x + 16, y + 14, 40 + (x + y) % 90, 4, 0xC0FFFFFFu);
+    const CLettering& f = font.Width(caption) <= 150 ? font : narrow;
+    f.Paint(px, kSheet, x + 20, y + (32 - f.Height()) / 2, caption, ink, 0xFF000000u);
 }
 
 std::string AbsolutePath(const std::string& root, const char* file)
@@ -45,23 +47,44 @@ constexpr std::uint32_t kOn = 0xFF3A8CC8u, kHovered = 0xFF2A6A9Au, kNormal = 0xF
 constexpr int kMenuWidth = 1024, kMenuHeight = 768;
 } // namespace
 
+void FillSheetRect(std::vector<std::uint32_t>& pixels, int x, int y, int w, int h, std::uint32_t colour)
+{
+    for (int j = std::max(0, y); j < std::min(kSheet, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(kSheet, x + w); ++i)
+            pixels[std::size_t(j) * kSheet + std::size_t(i)] = colour;
+}
+
 void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
 {
-    // Items 3941-3946: a row each, the looks in columns (on, hovered, normal).
-    for (const int top : {357, 390, 423, 456, 489, 522})
+    const CLettering font(16, true), narrow(13, true);
+    struct SLook
     {
-        Item(px, 362, top, kOn);
-        Item(px, 540, top, kHovered);
-        Item(px, 184, top, kNormal);
+        std::uint32_t fill, ink;
+    };
+    const SLook on{kOn, 0xFFFFF0A0u}, hovered{kHovered, kWhite}, normal{kNormal, 0xFFC8DCE8u};
+    // Items 3941-3946: a row each, the looks in columns (on, hovered, normal).
+    for (const auto& [top, caption] : {std::pair{357, "Новая игра"}, std::pair{390, "Загрузка"},
+                                       std::pair{423, "Моды"}, std::pair{456, "Настройки"},
+                                       std::pair{489, "Авторы"}, std::pair{522, "Выход"}})
+    {
+        Item(px, font, narrow, 362, top, on.fill, on.ink, caption);
+        Item(px, font, narrow, 540, top, hovered.fill, hovered.ink, caption);
+        Item(px, font, narrow, 184, top, normal.fill, normal.ink, caption);
     }
     // 3947 (column 671), 3948 (184) and 3950 (492): the looks in rows.
-    for (const auto& [left, tops] : {std::pair{671, std::array<int, 3>{185, 218, 152}},
-                                     std::pair{184, std::array<int, 3>{613, 646, 580}},
-                                     std::pair{492, std::array<int, 3>{186, 219, 153}}})
+    struct SColumn
     {
-        Item(px, left, tops[0], kOn);
-        Item(px, left, tops[1], kHovered);
-        Item(px, left, tops[2], kNormal);
+        int left;
+        std::array<int, 3> tops; // on, hovered, normal
+        const char* caption;
+    };
+    for (const SColumn& c : {SColumn{671, {185, 218, 152}, "Сохранение"},
+                             SColumn{184, {613, 646, 580}, "Главное меню"},
+                             SColumn{492, {186, 219, 153}, "Продолжить"}})
+    {
+        Item(px, font, narrow, c.left, c.tops[0], on.fill, on.ink, c.caption);
+        Item(px, font, narrow, c.left, c.tops[1], hovered.fill, hovered.ink, c.caption);
+        Item(px, font, narrow, c.left, c.tops[2], normal.fill, normal.ink, c.caption);
     }
     // The panel's backdrop behind the items: faint horizontal lines, clear
     // of the cockpit's pieces at its top and right.
@@ -120,13 +143,14 @@ bool WriteSampleMainMenu(const std::string& root)
         {"INT_QUIT_CONFIRM2", "", "Всё, что не сохранено, будет потеряно."},
         {"INT_QUIT_CONFIRM3", "Главное меню", "Вернуться в главное меню?"},
         {"INT_QUIT_CONFIRM4", "", "Текущая игра будет закончена."},
-        {"INT_AUTORS", "", "<b>Тарвокс II</b><br>Пример данных"},
-        {"INT_AUTORS1", "", "Программа<br>Команда примера"},
-        {"INT_AUTORS2", "", "Графика<br>Генератор примера"},
-        {"INT_AUTORS3", "", "Звук и музыка<br>Генератор примера"},
-        {"INT_AUTORS4", "", "Тексты<br>Команда примера"},
-        {"INT_AUTORS6", "", "Испытания<br>Автоматические тесты"},
-        {"INT_AUTORS7", "", "Спасибо всем, кто играет!"},
+        {"INT_AUTORS", "", "<font=1><color=yellow>Тарвокс II<color><font=0><br>Пример данных<br>"},
+        {"INT_AUTORS1", "", "<color=yellow>Программа<color><br>Команда примера<br>"},
+        {"INT_AUTORS2", "", "<color=yellow>Графика<color><br>Генератор примера<br>"},
+        {"INT_AUTORS3", "", "<color=yellow>Звук и музыка<color><br>Генератор примера<br>"},
+        {"INT_AUTORS4", "", "<color=yellow>Тексты<color><br>Команда примера<br>"},
+        {"INT_AUTORS6", "", "<color=yellow>Испытания<color><br>Автоматические тесты<br>"},
+        {"INT_AUTORS7", "", "<color=yellow>Видео<color><br>Рендерер игры<br>"},
+        {"INT_AUTORS8", "", "Спасибо всем, кто играет!"},
     };
     DataBase quest;
     const std::string textPath = AbsolutePath(root, "SCRIPT\\Quest.dat");

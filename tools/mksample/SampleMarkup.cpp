@@ -89,11 +89,11 @@ std::vector<SSampleMarkupPage> SampleQuestTexts()
         {"Q1_FAILED", "", Cp("Время вышло: задание провалено.")},
         {"INT_SAMPLE_GREETING", "", Cp("Добро пожаловать, %NAME!")},
         {"INT_SAMPLE_GREETING.1", "", "Welcome aboard, %NAME!"},
-        {"ORG_PLAYER", "Free pilots", ""},
-        {"ORG_PLAYER_MEMBER", "free pilot", ""},
-        {"RATING.1", "Novice", ""},
-        {"RATING.2", "Pilot", ""},
-        {"RATING.3", "Ace", ""},
+        {"ORG_PLAYER", Cp("Вольные пилоты"), Cp("Клан пилота.")},
+        {"ORG_PLAYER_MEMBER", Cp("вольный пилот"), ""},
+        {"RATING.1", Cp("Новичок"), ""},
+        {"RATING.2", Cp("Пилот"), ""},
+        {"RATING.3", Cp("Ас"), ""},
         // The caption of the saved game written on entering a building.
         {"OTH_AUTOSAVE", "", Cp("Автосохранение")},
         // Posted in the network game when the server cannot be reached.

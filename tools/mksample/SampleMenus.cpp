@@ -1,5 +1,6 @@
 #include "tools/mksample/SampleMenus.h"
 #include "tools/mksample/SampleMainMenu.h"
+#include "tools/mksample/SampleDialogPictures.h"
 
 #include "tools/mksample/SampleGarage.h"
 
@@ -437,6 +438,10 @@ void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels)
 void DrawMenuSheetUI1(std::vector<std::uint32_t>& pixels)
 {
     DrawMenuPiecesUI1(pixels);
+    // The dialog buttons' hovered and pressed cells lie under the list-row
+    // cells of pictures 70-73, which the garage draws: those are painted
+    // over them.
+    DrawDialogPictures(pixels);
     DrawMenuButtonPictures(pixels, true);
     DrawMainMenuPieces(pixels);
 }

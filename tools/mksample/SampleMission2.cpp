@@ -5,7 +5,9 @@
 //                  (built-in 16) calling OnDepotTimer, which hands the
 //                  group of a mech of neither the merchants nor the player
 //                  (built-in 30) to the player as its escort (44);
-//                  [OBJECTS] DEPOT_YARD: OnEnterSensor says DEPOT_REACHED;
+//                  [OBJECTS] DEPOT_YARD: OnEnterSensor gives the depot
+//                  to the player's clan (built-in 102), so that its clan
+//                  console is played, and says DEPOT_REACHED;
 //                  [EVENTS] OnEscortDie says ESCORT_LOST for any escort
 //                  without a script of its own. Each also sets the script
 //                  variable of its name (DEPOT_ARMED, DEPOT_REACHED,
@@ -31,6 +33,9 @@
 
 namespace
 {
+// The call table's number of the building capture (organisation, building).
+constexpr int kCaptureBuilding = 102;
+
 const char* const kMission2Source =
     R"(// The location's hourly script: the first game hour starts the second
 // mission (the depot, the escort and the scattered pick-ups).
@@ -68,7 +73,8 @@ std::vector<std::uint8_t> SampleEscort()
                 b.Assign(ten, b.Ident(armed))}));
     CTreeNode* sensorDecl =
         b.ProcDecl(sensor, {object},
-                   b.List({b.Oper(1, DT_CHAR, {s("DEPOT_REACHED")}),
+                   b.List({b.Oper(kCaptureBuilding, DT_CHAR, {s("ORG_PLAYER"), s("SAMPLE_DEPOT")}),
+                           b.Oper(1, DT_CHAR, {s("DEPOT_REACHED")}),
                            b.Oper(4, DT_CHAR, {s("DEPOT_REACHED"), s("1")}), b.Assign(sensor, b.Int(1))}));
     CTreeNode* escortDecl =
         b.ProcDecl(escort, {object},

@@ -224,13 +224,27 @@ std::unique_ptr<CMesh> MakeBlock(const float size[3], const float c[3])
 }
 
 // The sample's gun: a barrel along z with its two fire points "FX" and
-// "FX1" at the muzzle and the "FIRE" part the firing moves.
-bool WriteGunModel(const std::string& path)
+// "FX1" at the muzzle and the "FIRE" part the firing moves. The kinds of gun
+// differ in their barrel (size and colour): a long thin red laser, a short
+// thick green blaster, a wide grey rocket pod.
+bool WriteGunModel(const std::string& path, const float size[3], const char* texture)
 {
-    static const float kSize[3] = {0.2f, 0.2f, 0.8f}, kCentre[3] = {0.0f, 0.1f, 0.3f};
-    return WriteMarkedModel(path, "BARREL", MakeBlock(kSize, kCentre), "TEX_BOX", SHADER_NORMAL,
-                            {{"FX", {-0.05f, 0.1f, 0.72f}}, {"FX1", {0.05f, 0.1f, 0.72f}},
+    const float centre[3] = {0.0f, 0.1f, size[2] * 0.5f - 0.1f};
+    const float muzzle = size[2] - 0.08f;
+    return WriteMarkedModel(path, "BARREL", MakeBlock(size, centre), texture, SHADER_NORMAL,
+                            {{"FX", {-size[0] * 0.25f, 0.1f, muzzle}},
+                             {"FX1", {size[0] * 0.25f, 0.1f, muzzle}},
                              {"FIRE", {0.0f, 0.2f, 0.0f}}});
+}
+
+bool WriteGunModels(const std::string& dir)
+{
+    static const float kSample[3] = {0.2f, 0.2f, 0.8f}, kLaser[3] = {0.32f, 0.32f, 1.0f},
+                       kBlaster[3] = {0.45f, 0.45f, 0.55f}, kLauncher[3] = {0.5f, 0.4f, 0.7f};
+    return WriteGunModel(dir + "\\gun.mdl", kSample, "TEX_BOX") &&
+           WriteGunModel(dir + "\\gun_laser.mdl", kLaser, "TEX_ITEM_LASER") &&
+           WriteGunModel(dir + "\\gun_blaster.mdl", kBlaster, "TEX_ITEM_BLASTER") &&
+           WriteGunModel(dir + "\\gun_launcher.mdl", kLauncher, "TEX_ITEM_LAUNCHER");
 }
 
 // The muzzle flash: three crossed squares, one across the muzzle and two
@@ -362,6 +376,15 @@ bool AddRecords(const std::string& root)
         // Fights: the guns' model and muzzle flash, the mine, and the trails
         // of rockets, splinters and dropped things.
         {"MOD_GUN_SAMPLE", "Data\\Models\\gun.mdl", 0.0f},
+        {"MOD_GUN_LASER", "Data\\Models\\gun_laser.mdl", 0.0f},
+        {"MOD_GUN_BLASTER", "Data\\Models\\gun_blaster.mdl", 0.0f},
+        {"MOD_GUN_LAUNCHER", "Data\\Models\\gun_launcher.mdl", 0.0f},
+        // The bracket a gun sits on, and the effects the engine names: the
+        // rocket's flame, the pick-up's and the force field's flash.
+        {"MOD_GUN_CORBEL", "Data\\Models\\gun_corbel.mdl", 0.0f},
+        {"MOD_FX_ROCKET_FIRE", "Data\\Models\\flame.mdl", 0.0f},
+        {"MOD_FX_PODBOR", "Data\\Models\\flash.mdl", 0.0f},
+        {"MOD_FX_FORCE_3", "Data\\Models\\flash.mdl", 0.0f},
         {"MOD_FX_FLASH", "Data\\Models\\flash.mdl", 0.0f},
         {"MOD_MINE", "Data\\Models\\mine.mdl", 0.0f},
         {"MOD_FX_ROCKET_SMOKE", "Data\\Models\\smoke_trail.mdl", 0.0f},
@@ -405,10 +428,13 @@ bool WriteSampleModels(const std::string& root)
         return false;
     }
     static const float kMineSize[3] = {1.2f, 0.4f, 1.2f}, kMineCentre[3] = {0.0f, 0.2f, 0.0f};
-    if (!WriteGunModel(dir + "\\gun.mdl") ||
+    static const float kCorbelSize[3] = {0.3f, 0.12f, 0.35f}, kCorbelCentre[3] = {0.0f, 0.0f, 0.1f};
+    if (!WriteGunModels(dir) ||
         !WriteMarkedModel(dir + "\\flash.mdl", "FLASH", MakeFlash(), "TEX_FX_FLASH", SHADER_FIRE_ADD, {}, true,
                           2) ||
-        !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_BOX",
+        !WriteMarkedModel(dir + "\\gun_corbel.mdl", "CORBEL", MakeBlock(kCorbelSize, kCorbelCentre),
+                          "TEX_ITEM_LAUNCHER", SHADER_NORMAL, {}) ||
+        !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_ITEM_MINE",
                           SHADER_NORMAL, {}) ||
         !WriteTrailModel(dir + "\\smoke_trail.mdl", "TEX_FX_ROCKET_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f,
                          3.0f) ||

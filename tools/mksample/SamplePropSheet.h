@@ -49,6 +49,8 @@ enum class EProp
     Crystal,
     Grass,
     Pebble,
+    // three cells wide
+    SignTunnel,
     Count
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -233,6 +234,40 @@ std::vector<std::int16_t> JumpCharge()
     });
 }
 
+// A short cue: a tone gliding from f0 to f1 Hz (a square when `square`),
+// with low-passed noise at `noise`, dying away by `decay`.
+std::vector<std::int16_t> Cue(double seconds, double f0, double f1, double noise, double decay, bool square = false)
+{
+    double phase = 0.0;
+    CNoise n;
+    CLowPass low;
+    return Faded(Mono(seconds, 11000.0, [&](double t, double k) {
+        phase += 2 * kPi * (f0 + (f1 - f0) * k) / kRate;
+        const double tone = square ? (std::sin(phase) > 0 ? 0.6 : -0.6) : std::sin(phase);
+        return std::min(1.0, t / 0.004) * std::exp(-k * decay) * (tone + noise * low(n.Next(), 0.2));
+    }));
+}
+
+// A loop of `seconds` of noise through a low-pass of brightness `air`,
+// its loudness swelling `swells` times.
+std::vector<std::int16_t> Weather(double seconds, double air, double swells, double gain)
+{
+    CNoise n;
+    CLowPass low;
+    return Looped(Mono(seconds + 0.2, gain, [&](double t, double) {
+        return (0.7 + 0.3 * std::sin(2 * kPi * swells * t / seconds)) * low(n.Next(), air) * 2.0;
+    }), 0.2);
+}
+
+// An alarm loop: two tones by turns, four a second.
+std::vector<std::int16_t> Alarm()
+{
+    return Mono(1.0, 7000.0, [](double t, double) {
+        const double hz = int(t * 4.0) % 2 ? 660.0 : 880.0;
+        return std::sin(2 * kPi * hz * t) > 0 ? 0.6 : -0.6;
+    });
+}
+
 // An engine loop of one second: a drone on `hz` (a whole number) with its
 // harmonics, and noise through a low-pass of brightness `air`.
 std::vector<std::int16_t> Engine(double hz, double harmonics, double noiseLevel, double air, double gain)
@@ -328,6 +363,26 @@ bool WriteSampleSounds(const std::string& root)
         {"engine_idle.wav", Engine(70.0, 0.5, 0.15, 0.02, 7000.0)},
         {"engine_basic.wav", Engine(110.0, 0.7, 0.3, 0.05, 7000.0)},
         {"engine_afterburner.wav", Engine(55.0, 0.4, 1.6, 0.25, 8000.0)},
+        // The machines, the weather, the cockpit's and the consoles' cues.
+        {"machine_fly.wav", Engine(90.0, 0.5, 0.4, 0.08, 6000.0)},
+        {"machine_gatherer.wav", Engine(45.0, 0.8, 0.6, 0.04, 7000.0)},
+        {"door_opening.wav", Cue(1.0, 80.0, 140.0, 0.3, 0.5, true)},
+        {"door_closing.wav", Cue(1.0, 140.0, 80.0, 0.3, 0.5, true)},
+        {"rain.wav", Weather(2.0, 0.6, 1.0, 5000.0)},
+        {"wind.wav", Weather(3.0, 0.03, 2.0, 9000.0)},
+        {"water.wav", Weather(1.5, 0.15, 3.0, 6000.0)},
+        {"thunder.wav", Faded(Explosion())},
+        {"hit.wav", Cue(0.25, 120.0, 60.0, 1.5, 6.0)},
+        {"pickup.wav", Cue(0.2, 600.0, 1400.0, 0.0, 1.0)},
+        {"anomaly.wav", Cue(0.4, 90.0, 60.0, 0.8, 2.0, true)},
+        {"alarm.wav", Alarm()},
+        {"ammo.wav", Cue(0.15, 2000.0, 1500.0, 0.4, 4.0)},
+        {"install.wav", Cue(0.3, 500.0, 900.0, 0.1, 1.5, true)},
+        {"job.wav", Cue(0.4, 440.0, 880.0, 0.0, 1.0)},
+        {"money.wav", Cue(0.3, 2500.0, 2400.0, 0.0, 5.0)},
+        {"repair.wav", Cue(0.4, 300.0, 200.0, 1.2, 1.0, true)},
+        {"select.wav", Cue(0.08, 1000.0, 1000.0, 0.0, 3.0)},
+        {"supress.wav", Cue(0.3, 150.0, 120.0, 0.5, 1.0, true)},
     };
     for (const auto& e : effects)
     {
@@ -363,6 +418,29 @@ bool WriteSampleSounds(const std::string& root)
         {"SND_G_ENGINE_IDLE_L", "Engine idle", "Data\\Sounds\\engine_idle.wav", 1, 10.0f, 0.6f},
         {"SND_G_ENGINE_BASIC_L", "Engine", "Data\\Sounds\\engine_basic.wav", 1, 10.0f, 0.7f},
         {"SND_G_ENGINE_AFTERBURNER_L", "Afterburner", "Data\\Sounds\\engine_afterburner.wav", 1, 15.0f, 0.8f},
+        {"SND_T_FLY_FLIGHT", "Flying machine", "Data\\Sounds\\machine_fly.wav", 1, 15.0f, 0.6f},
+        {"SND_T_GATHERER_FLIGHT", "Gatherer", "Data\\Sounds\\machine_gatherer.wav", 1, 15.0f, 0.6f},
+        {"SND_T_DOOR_OPENING", "Door opening", "Data\\Sounds\\door_opening.wav", 1, 20.0f, 0.8f},
+        {"SND_T_DOOR_CLOSING", "Door closing", "Data\\Sounds\\door_closing.wav", 1, 20.0f, 0.8f},
+        {"SND_W_RAIN_L", "Rain", "Data\\Sounds\\rain.wav", 0, 1.0f, 0.5f},
+        {"SND_W_WIND", "Wind", "Data\\Sounds\\wind.wav", 0, 1.0f, 0.5f},
+        {"SND_W_THUNDER", "Thunder", "Data\\Sounds\\thunder.wav", 0, 1.0f, 0.9f},
+        {"SND_G_SURFACE_WATER_L", "Water", "Data\\Sounds\\water.wav", 1, 10.0f, 0.6f},
+        {"SND_G_HIT_GLIDER", "Hit", "Data\\Sounds\\hit.wav", 1, 15.0f, 0.9f},
+        {"SND_G_MISC_PICKUP", "Pick-up", "Data\\Sounds\\pickup.wav", 1, 10.0f, 0.8f},
+        {"SND_G_HOLD_EJECT", "Cargo dropped", "Data\\Sounds\\whoosh.ogg", 1, 10.0f, 0.8f},
+        {"SND_C_ANOMALY_DAMAGE", "Anomaly", "Data\\Sounds\\anomaly.wav", 0, 1.0f, 0.8f},
+        {"SND_C_DAMAGE_CRITICAL_L", "Critical damage", "Data\\Sounds\\alarm.wav", 0, 1.0f, 0.6f},
+        {"SND_I_AMMO", "Ammunition", "Data\\Sounds\\ammo.wav", 0, 1.0f, 0.8f},
+        {"SND_I_DEVICE_INSTALL", "Install", "Data\\Sounds\\install.wav", 0, 1.0f, 0.8f},
+        {"SND_I_JOB_GOT", "Job", "Data\\Sounds\\job.wav", 0, 1.0f, 0.8f},
+        {"SND_I_MONEY", "Money", "Data\\Sounds\\money.wav", 0, 1.0f, 0.8f},
+        {"SND_I_REPAIR", "Repair", "Data\\Sounds\\repair.wav", 0, 1.0f, 0.8f},
+        {"SND_I_SELECT", "Select", "Data\\Sounds\\select.wav", 0, 1.0f, 0.7f},
+        {"SND_I_SUPRESS", "Refused", "Data\\Sounds\\supress.wav", 0, 1.0f, 0.8f},
+        {"SND_I_SCROLL", "Scroll", "Data\\Sounds\\click0.wav", 0, 1.0f, 0.6f},
+        {"SND_I_LINK", "Link", "Data\\Sounds\\click1.wav", 0, 1.0f, 0.7f},
+        {"SND_I_FOLDER_MIN", "Folder", "Data\\Sounds\\click2.wav", 0, 1.0f, 0.7f},
     };
     bool ok = db.SelectTable(plat::Utf8ToCp1251("Звуки").c_str());
     for (const SSoundRecord& r : records)
@@ -371,12 +449,49 @@ bool WriteSampleSounds(const std::string& root)
              db.SetField("VOLUME", r.volume) && db.SetField("FILENAME", r.file) &&
              db.SetField("3DSOUND", r.is3D) && db.SetField("MINDIST", r.minDistance) && db.Post();
     }
+    // The rest of the game's cues, each on the nearest of the sounds above:
+    // key, file, 3-D (heard where it happens) or not.
+    static const char* const kCues[][3] = {
+        {"SND_C_ANOMALY_WARNING", "alarm.wav", "0"},   {"SND_C_DAMAGE_CORE", "alarm.wav", "0"},
+        {"SND_C_WEAPON_OVERHEAT", "alarm.wav", "0"},   {"SND_C_CAMOUFLAGE", "supress.wav", "0"},
+        {"SND_C_STASIS_OFF", "supress.wav", "0"},      {"SND_C_WEAPON_NA", "supress.wav", "0"},
+        {"SND_I_NO", "supress.wav", "0"},              {"SND_I_JOB_FAILED", "supress.wav", "0"},
+        {"SND_C_ENERGY_LOW", "beep.wav", "0"},         {"SND_C_HOLD_FULL", "beep.wav", "0"},
+        {"SND_C_WEAPON_OVERHEAT_WARN", "beep.wav", "0"}, {"SND_GUN_LANDMINE_ALERT", "beep.wav", "1"},
+        {"SND_C_LOCK", "select.wav", "0"},             {"SND_C_WEAPON_READY", "select.wav", "0"},
+        {"SND_I_BEARING", "select.wav", "0"},          {"SND_I_GLIDER_CONFIG_TYPE", "select.wav", "0"},
+        {"SND_I_GLIDER_SELECT_DEVICE", "select.wav", "0"}, {"SND_C_LOCK_OFF", "click2.wav", "0"},
+        {"SND_I_ROLL", "click2.wav", "0"},             {"SND_I_DROP", "click0.wav", "0"},
+        {"SND_C_MESSAGE", "click1.wav", "0"},          {"SND_C_MESSAGE_VITAL", "job.wav", "0"},
+        {"SND_I_CLAN_ENTRY", "job.wav", "0"},          {"SND_I_CLUSTER_COMPLETE", "job.wav", "0"},
+        {"SND_I_JOB_DONE", "job.wav", "0"},            {"SND_I_JOB_PART", "job.wav", "0"},
+        {"SND_G_HEAL", "job.wav", "1"},                {"SND_C_STASIS_ON", "install.wav", "0"},
+        {"SND_I_DEVICE_INSTALL_MOD", "install.wav", "0"}, {"SND_I_DEVICE_UPGRADE", "install.wav", "0"},
+        {"SND_I_GLIDER_NEW", "install.wav", "0"},      {"SND_C_SHIELD_HIT_25", "hit.wav", "0"},
+        {"SND_C_SHIELD_HIT_50", "hit.wav", "0"},       {"SND_C_SHIELD_HIT_75", "hit.wav", "0"},
+        {"SND_G_HIT_FORCEFIELD", "hit.wav", "1"},      {"SND_G_HIT_LAMP", "hit.wav", "1"},
+        {"SND_G_HIT_STONE", "hit.wav", "1"},           {"SND_G_HIT_TREE", "hit.wav", "1"},
+        {"SND_T_FLY_DEATH", "explosion.wav", "1"},     {"SND_T_REPAIR", "repair.wav", "1"},
+        {"SND_ENG", "engine_basic.wav", "1"},
+    };
+    for (const auto& c : kCues)
+        ok = ok && db.Append(c[0]) && db.SetField("NAME", c[0]) && db.SetField("CATEGORY", "sample") &&
+             db.SetField("VOLUME", 0.8f) && db.SetField("FILENAME", (std::string("Data\\Sounds\\") + c[1]).c_str()) &&
+             db.SetField("3DSOUND", std::int32_t(c[2][0] - '0')) && db.SetField("MINDIST", c[2][0] == '1' ? 10.0f : 1.0f) &&
+             db.Post();
     // The first piece of the list is the one the game starts with.
     ok = ok && db.SelectTable(plat::Utf8ToCp1251("Музыка").c_str());
     ok = ok && db.Append("MUS_INT_MENU") && db.SetField("Filename", "Data\\Music\\menu.ogg") &&
          db.SetField("TYPE", std::int32_t{0}) && db.Post();
     ok = ok && db.Append("MUS_THEME") && db.SetField("Filename", "Data\\Music\\theme.ogg") &&
          db.SetField("TYPE", std::int32_t{1}) && db.Post();
+    // The buildings' music by owner (and its effect track) and the
+    // observer's: the sample's two pieces again.
+    for (const char* key : {"MUS_INT_BASE_NEUTRAL", "MUS_FX_INT_BASE_NEUTRAL", "MUS_INT_BASE_ENEMY",
+                            "MUS_FX_INT_BASE_ENEMY", "MUS_INT_BASE_OUR", "MUS_FX_INT_BASE_OUR", "MUS_OBSERVER"})
+        ok = ok && db.Append(key) &&
+             db.SetField("Filename", std::strstr(key, "ENEMY") ? "Data\\Music\\theme.ogg" : "Data\\Music\\menu.ogg") &&
+             db.SetField("TYPE", std::int32_t{1}) && db.Post();
     if (!db.CloseDatabase() || !ok) return Fail(dbPath + " (sound and music records)");
     return true;
 }

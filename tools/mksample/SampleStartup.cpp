@@ -6,10 +6,14 @@
 //   STORM.src.bin     the start script of the mod "Буря" (storm.ini): sets
 //                     START_SCRIPT to 2 and names the location "north" as
 //                     the first map;
-//   sample_start.bin  "OnStartGame" notes the start in a variable;
+//   sample_start.bin  "OnStartGame" notes the start in a variable and names
+//                     the player "Пилот" (the game's default is an id);
 //                     "OnEnterLocation" of the location "sample" sends the
 //                     location's described groups, the road guard and the
-//                     patrol, on their way.
+//                     patrol, on their way, and marks the tunnel building
+//                     on the radar and the map, so that a new player finds
+//                     the way out of the valley.
+#include "platform/CodePage.h"
 #include "platform/Ini.h"
 #include "script/ScriptInter.h"
 #include "tools/scriptc/CodeTreeBuilder.h"
@@ -28,6 +32,10 @@ constexpr int kCreateGroup = 58;
 constexpr int kSetVariable = 4;
 // The call table's number of the journey call (location, point).
 constexpr int kTravel = 66;
+// The call table's number of the radar mark (object, flag).
+constexpr int kMarkOnRadar = 8;
+// The call table's number of a mechanoid's name (mechanoid or "PLAYER", name).
+constexpr int kSetMechName = 76;
 
 // A start script: its main body sets START_SCRIPT to number and, when map
 // is not empty, names the first map.
@@ -47,12 +55,15 @@ std::vector<std::uint8_t> SampleStart()
     SScriptSymbol* start = b.Proc("OnStartGame", DT_INT);
     SScriptSymbol* enter = b.Proc("OnEnterLocation", DT_INT);
     auto s = [&b](const char* text) { return b.Str(text); };
-    CTreeNode* startDecl =
-        b.ProcDecl(start, {object}, b.List({b.Oper(kSetVariable, DT_CHAR, {s("GAME_STARTED"), s("1")})}));
+    CTreeNode* startDecl = b.ProcDecl(
+        start, {object},
+        b.List({b.Oper(kSetVariable, DT_CHAR, {s("GAME_STARTED"), s("1")}),
+                b.Oper(kSetMechName, DT_CHAR, {s("PLAYER"), s(plat::Utf8ToCp1251("Пилот").c_str())})}));
     CTreeNode* enterDecl =
         b.ProcDecl(enter, {object},
                    b.List({b.Oper(kCreateGroup, DT_CHAR, {s("GUARD1"), s(""), s("0")}),
-                           b.Oper(kCreateGroup, DT_CHAR, {s("PATROL1"), s(""), s("0")})}));
+                           b.Oper(kCreateGroup, DT_CHAR, {s("PATROL1"), s(""), s("0")}),
+                           b.Oper(kMarkOnRadar, DT_CHAR, {s("TUNNEL_EAST"), s("1")})}));
     b.SetRoot(b.List({startDecl, enterDecl}));
     return b.Bytes();
 }

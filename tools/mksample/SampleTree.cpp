@@ -47,6 +47,8 @@ bool WriteSampleInput(const std::string& root); // SampleInput.cpp
 bool WriteSampleMission2(const std::string& root); // SampleMission2.cpp
 bool WriteSampleStartup(const std::string& root); // SampleStartup.cpp
 bool WriteSampleOptions(const std::string& root); // SampleOptions.cpp
+bool WriteSampleNames(const std::string& root);   // SampleNames.cpp
+bool WriteSampleFxAssets(const std::string& root); // SampleFxAssets.cpp
 
 namespace
 {
@@ -105,6 +107,8 @@ bool WriteSampleTree(const std::string& root)
     if (!WriteSampleMenuNoise(root)) return false;
     if (!WriteSampleInfo(root)) return false;
     if (!WriteSampleTravel(root)) return false;
+    if (!WriteSampleNames(root)) return false;
+    if (!WriteSampleFxAssets(root)) return false;
 
     return true;
 }

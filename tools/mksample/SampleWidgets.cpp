@@ -11,10 +11,15 @@
 // - the tile's fill gauge at (371, 0), painted into the cockpit sheet
 //   "TEX_INT_UI1" (see PaintWidgetPieces); the scroll bars' and the map's
 //   7 x 7 corners there are the menus' (SampleMenus.cpp);
-// - the goods' item models the goods grid turns in its cells:
-//   "MOD_TOV_ORE" (a rock) and "MOD_TOV_FOOD" (a barrel), each with its own
-//   small texture, named by the goods' rows (SampleUnits.cpp). The gun and
-//   glider cells show the models the world flies with (their type rows).
+// - the item models the goods grid and the garage turn in their cells,
+//   each with its own small texture and named by the rows of its kind
+//   (SampleUnits.cpp): "MOD_TOV_ORE" (a rock), "MOD_TOV_FOOD" (a barrel),
+//   the equipment's (a ringed reactor core, an engine's nozzle, a round
+//   shield plate, stacked armour plates, an accumulator cell, a finned
+//   booster cone), the rocket (a finned dart) and the modifiers' chips in
+//   three colours. The gun, mine and glider cells show the models the world
+//   flies with (their type rows; the guns' and the mine's textures are
+//   written here too).
 // Model space: z up, as the interface's model view shows it.
 #include "tools/mksample/SampleWidgets.h"
 
@@ -196,6 +201,25 @@ public:
         }
     }
 
+    // A frustum of n sides round the z axis through (cx, cy): radius r0 at
+    // z0, r1 at z1 (0 makes a cone).
+    void Frustum(float cx, float cy, float r0, float z0, float r1, float z1, int n)
+    {
+        const SPoint centre{cx, cy, (z0 + z1) * 0.5f};
+        for (int i = 0; i < n; ++i)
+        {
+            const float a0 = 2.0f * kPi * float(i) / float(n), a1 = 2.0f * kPi * float(i + 1) / float(n);
+            const SPoint b0{cx + r0 * std::cos(a0), cy + r0 * std::sin(a0), z0};
+            const SPoint b1{cx + r0 * std::cos(a1), cy + r0 * std::sin(a1), z0};
+            const SPoint t0{cx + r1 * std::cos(a0), cy + r1 * std::sin(a0), z1};
+            const SPoint t1{cx + r1 * std::cos(a1), cy + r1 * std::sin(a1), z1};
+            Triangle(b0, b1, t1, centre);
+            if (r1 > 0.0f) Triangle(b0, t1, t0, centre);
+            Triangle(SPoint{cx, cy, z0}, b0, b1, centre);
+            if (r1 > 0.0f) Triangle(SPoint{cx, cy, z1}, t0, t1, centre);
+        }
+    }
+
     std::unique_ptr<CMesh> Mesh() const
     {
         const std::int32_t count = std::int32_t(m_Vertices.size());
@@ -233,6 +257,91 @@ CShape Barrel()
     CShape s;
     s.Prism(0.0f, 0.0f, 0.55f, -0.7f, 0.7f, 10);
     s.Prism(0.0f, 0.0f, 0.62f, -0.15f, 0.15f, 10);
+    return s;
+}
+
+// The equipment's item models, each its own outline so that a player tells
+// them apart in a cell even before the colours: the reactor a ringed core,
+// the engine a nozzle under its block, the shield a flat round plate with a
+// boss, the armour three stacked plates, the accumulator a cell with two
+// terminals, the booster a finned cone, the rocket a finned dart, the
+// modifiers a chip with pins.
+CShape Reactor()
+{
+    CShape s;
+    s.Prism(0.0f, 0.0f, 0.45f, -0.7f, 0.7f, 8);
+    s.Prism(0.0f, 0.0f, 0.7f, 0.25f, 0.4f, 8);
+    s.Prism(0.0f, 0.0f, 0.7f, -0.4f, -0.25f, 8);
+    s.Box(SPoint{-0.15f, -0.15f, 0.7f}, SPoint{0.15f, 0.15f, 0.95f});
+    return s;
+}
+
+CShape Engine()
+{
+    CShape s;
+    s.Frustum(0.0f, 0.0f, 0.75f, -0.8f, 0.35f, 0.1f, 10);
+    s.Box(SPoint{-0.5f, -0.5f, 0.1f}, SPoint{0.5f, 0.5f, 0.7f});
+    return s;
+}
+
+CShape Shield()
+{
+    CShape s;
+    s.Prism(0.0f, 0.0f, 1.0f, -0.12f, 0.12f, 14);
+    s.Frustum(0.0f, 0.0f, 0.45f, 0.12f, 0.0f, 0.6f, 10);
+    return s;
+}
+
+CShape Armour()
+{
+    CShape s;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float z = -0.6f + 0.45f * float(i), shift = 0.15f * float(i - 1);
+        s.Box(SPoint{-0.85f + shift, -0.6f, z}, SPoint{0.85f + shift, 0.6f, z + 0.3f});
+    }
+    return s;
+}
+
+CShape Accumulator()
+{
+    CShape s;
+    s.Box(SPoint{-0.45f, -0.3f, -0.8f}, SPoint{0.45f, 0.3f, 0.5f});
+    s.Prism(-0.22f, 0.0f, 0.1f, 0.5f, 0.8f, 6);
+    s.Prism(0.22f, 0.0f, 0.1f, 0.5f, 0.8f, 6);
+    return s;
+}
+
+CShape Booster()
+{
+    CShape s;
+    s.Frustum(0.0f, 0.0f, 0.5f, -0.7f, 0.0f, 0.9f, 10);
+    s.Box(SPoint{-0.85f, -0.05f, -0.8f}, SPoint{0.85f, 0.05f, -0.3f});
+    s.Box(SPoint{-0.05f, -0.85f, -0.8f}, SPoint{0.05f, 0.85f, -0.3f});
+    return s;
+}
+
+CShape Rocket()
+{
+    CShape s;
+    s.Prism(0.0f, 0.0f, 0.18f, -0.8f, 0.45f, 8);
+    s.Frustum(0.0f, 0.0f, 0.18f, 0.45f, 0.0f, 0.95f, 8);
+    s.Box(SPoint{-0.45f, -0.03f, -0.85f}, SPoint{0.45f, 0.03f, -0.45f});
+    s.Box(SPoint{-0.03f, -0.45f, -0.85f}, SPoint{0.03f, 0.45f, -0.45f});
+    return s;
+}
+
+CShape Chip()
+{
+    CShape s;
+    s.Box(SPoint{-0.6f, -0.45f, -0.1f}, SPoint{0.6f, 0.45f, 0.1f});
+    s.Box(SPoint{-0.3f, -0.25f, 0.1f}, SPoint{0.3f, 0.25f, 0.25f});
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = -0.45f + 0.3f * float(i);
+        s.Box(SPoint{x - 0.05f, -0.65f, -0.05f}, SPoint{x + 0.05f, -0.45f, 0.05f});
+        s.Box(SPoint{x - 0.05f, 0.45f, -0.05f}, SPoint{x + 0.05f, 0.65f, 0.05f});
+    }
     return s;
 }
 
@@ -305,6 +414,42 @@ const SItem kItems[] = {
      0xFFC0A040u},
     {"MOD_TOV_FOOD", "Data\\Models\\item_food.mdl", Barrel, "TEX_ITEM_FOOD", "Data\\Textures\\item_food.tm",
      0xFF3C8C3Cu, 0xFFE8D040u},
+    {"MOD_EQ_REACTOR", "Data\\Models\\item_reactor.mdl", Reactor, "TEX_ITEM_REACTOR",
+     "Data\\Textures\\item_reactor.tm", 0xFFD06018u, 0xFFFFE040u},
+    {"MOD_EQ_ENGINE", "Data\\Models\\item_engine.mdl", Engine, "TEX_ITEM_ENGINE",
+     "Data\\Textures\\item_engine.tm", 0xFF7A8A9Cu, 0xFFFF7030u},
+    {"MOD_EQ_SHIELD", "Data\\Models\\item_shield.mdl", Shield, "TEX_ITEM_SHIELD",
+     "Data\\Textures\\item_shield.tm", 0xFF30A8E0u, 0xFFF0FFFFu},
+    {"MOD_EQ_ARMOR", "Data\\Models\\item_armor.mdl", Armour, "TEX_ITEM_ARMOR", "Data\\Textures\\item_armor.tm",
+     0xFF7C8050u, 0xFF383C28u},
+    {"MOD_EQ_ACCUMULATOR", "Data\\Models\\item_accumulator.mdl", Accumulator, "TEX_ITEM_ACCUMULATOR",
+     "Data\\Textures\\item_accumulator.tm", 0xFF2848B0u, 0xFFE0E0E0u},
+    {"MOD_EQ_BOOSTER", "Data\\Models\\item_booster.mdl", Booster, "TEX_ITEM_BOOSTER",
+     "Data\\Textures\\item_booster.tm", 0xFFC02828u, 0xFFFFD040u},
+    {"MOD_MIS_ROCKET", "Data\\Models\\item_rocket.mdl", Rocket, "TEX_ITEM_ROCKET",
+     "Data\\Textures\\item_rocket.tm", 0xFFE0E0E0u, 0xFFD02020u},
+    {"MOD_MODIF_GUN", "Data\\Models\\item_modif_gun.mdl", Chip, "TEX_ITEM_MODIF_GUN",
+     "Data\\Textures\\item_modif_gun.tm", 0xFF208C48u, 0xFFE8C040u},
+    {"MOD_MODIF_REACTOR", "Data\\Models\\item_modif_reactor.mdl", Chip, "TEX_ITEM_MODIF_REACTOR",
+     "Data\\Textures\\item_modif_reactor.tm", 0xFFB07010u, 0xFFE8C040u},
+    {"MOD_MODIF_SHIELD", "Data\\Models\\item_modif_shield.mdl", Chip, "TEX_ITEM_MODIF_SHIELD",
+     "Data\\Textures\\item_modif_shield.tm", 0xFF7838B0u, 0xFFE8C040u},
+};
+
+// The guns' and the mine's textures, for the models the world flies with
+// (SampleModels.cpp): laser red, blaster green, rocket launcher grey, the
+// mine dark red.
+struct SPlainTexture
+{
+    const char* texture;
+    const char* file;
+    std::uint32_t ground, band;
+};
+const SPlainTexture kPlainTextures[] = {
+    {"TEX_ITEM_LASER", "Data\\Textures\\item_laser.tm", 0xFFC83030u, 0xFFFFC0C0u},
+    {"TEX_ITEM_BLASTER", "Data\\Textures\\item_blaster.tm", 0xFF30A040u, 0xFFD0FFD0u},
+    {"TEX_ITEM_LAUNCHER", "Data\\Textures\\item_launcher.tm", 0xFF687078u, 0xFFFFD040u},
+    {"TEX_ITEM_MINE", "Data\\Textures\\item_mine.tm", 0xFF682020u, 0xFFFFE040u},
 };
 } // namespace
 
@@ -367,6 +512,8 @@ bool WriteSampleWidgets(const std::string& root)
     auto inRoot = [&](const char* path) { return base + "\\" + path; };
     if (!WriteTexture(inRoot("Data\\Textures\\int_ui_stars.tm"), StarsSheet(), 256, kImageFormatA8R8G8B8))
         return false;
+    for (const SPlainTexture& t : kPlainTextures)
+        if (!WriteTexture(inRoot(t.file), ItemTexture(t.ground, t.band), 16, kImageFormatX8R8G8B8)) return false;
     for (const SItem& item : kItems)
     {
         if (!WriteTexture(inRoot(item.textureFile), ItemTexture(item.ground, item.band), 16, kImageFormatX8R8G8B8))
@@ -389,6 +536,8 @@ bool WriteSampleWidgets(const std::string& root)
     std::vector<STextureRow> textures = {{"TEX_INT_UI_STARS", "Data\\Textures\\int_ui_stars.tm", 2}};
     for (const SItem& item : kItems)
         textures.push_back({item.texture, item.textureFile, 0});
+    for (const SPlainTexture& t : kPlainTextures)
+        textures.push_back({t.texture, t.file, 0});
     bool ok = db.SelectTable(plat::Utf8ToCp1251("Текстуры").c_str());
     for (const STextureRow& t : textures)
         ok = ok && db.Append(t.name) && db.SetField("Filename", t.file) && db.SetField("Type", std::int32_t(0)) &&

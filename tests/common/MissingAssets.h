@@ -1,0 +1,63 @@
+// The missing-asset check of a test that drives the real application over
+// the sample tree: every text key, picture, texture, model, sound, music
+// and video the game asked for by name and the tree lacks.
+//
+//     testutil::ForgetMissingAssets();          // before the application starts
+//     ... drive the application ...
+//     EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{});
+//
+// The engine writes the same list into debug.log ("Missing asset: <kind>
+// <name>", AssetMisses.h); MissingAssetsInLog reads it back from a log of a
+// game run outside the test process.
+#pragma once
+
+#include "foundation/AssetMisses.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testutil
+{
+
+// What the sample is known to lack: the 3-D backdrops of the in-game and
+// main menus and their two effects, and the horizon's limit, which the game
+// draws without. Every other miss fails the check.
+inline const std::vector<std::string> kSampleLacks = {
+    "model MOD_INTERFACE", "model MOD_INT_MENU1", "model MOD_INT_MENU_EFFR_LEFT", "model MOD_INT_EFECTOR_FX_RAYS",
+    "model MOD_HOR_LIMIT"};
+
+inline void ForgetMissingAssets()
+{
+    ClearMissingAssets();
+}
+
+// "<kind> <name>" of each miss since ForgetMissingAssets, first miss first.
+inline std::vector<std::string> MissingAssets()
+{
+    return GetMissingAssets();
+}
+
+// The misses since ForgetMissingAssets that kSampleLacks does not name.
+inline std::vector<std::string> UnexpectedMissingAssets()
+{
+    std::vector<std::string> unexpected;
+    for (const std::string& miss : GetMissingAssets())
+        if (std::find(kSampleLacks.begin(), kSampleLacks.end(), miss) == kSampleLacks.end())
+            unexpected.push_back(miss);
+    return unexpected;
+}
+
+inline std::vector<std::string> MissingAssetsInLog(const std::string& debugLog)
+{
+    static constexpr char kMark[] = "Missing asset: ";
+    std::vector<std::string> misses;
+    std::istringstream lines(debugLog);
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t at = line.find(kMark); at != std::string::npos)
+            misses.push_back(line.substr(at + sizeof(kMark) - 1));
+    return misses;
+}
+
+} // namespace testutil

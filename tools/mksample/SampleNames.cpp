@@ -1,0 +1,158 @@
+// The sample's names and short texts the game shows by key and that no
+// other writer adds: the display names of the buildings, organisations,
+// gliders, goods and the rest of the equipment, the missions' in-flight
+// messages, the cockpit's warnings and the pause, the pick-up messages, the
+// target panel's lines and the console labels of the clan, cluster, glider
+// and tunnel consoles. Each key has a name (what lists and titles show) and
+// a text (what pages and messages show). Russian, as the game's data.
+#include "foundation/DataBase.h"
+#include "platform/CodePage.h"
+#include "platform/File.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// key, name, text (UTF-8 here, code page 1251 in the database).
+const char* const kNames[][3] = {
+    // Buildings (game ids) and their kinds.
+    {"SAMPLE_HALL", "Торговый зал", "Зал у перекрёстка: торговля, заказы, гараж и справочная."},
+    {"SAMPLE_DEPOT", "Склад", "Склад торговцев у дороги."},
+    {"SAMPLE_GARAGE", "Гараж", "Гараж: оружие, оборудование и модификации."},
+    {"SAMPLE_TOWER", "Сторожевая башня", "Башня охраны у дороги."},
+    {"TUNNEL_EAST", "Восточный тоннель", "Тоннель на север: отсюда летают в Северную долину."},
+    {"TUNNEL_NORTH", "Северный тоннель", "Тоннель домой, в Долину у озера."},
+    {"DEPOT_YARD", "Двор склада", "Двор склада торговцев."},
+    // Organisations.
+    {"ORG_SAMPLE", "Стража долины", "Клан стражи: охраняет дороги долины."},
+    {"ORG_MERCHANTS", "Торговцы", "Клан торговцев: возит руду и еду."},
+    {"ORG_FREE", "Вольные пилоты", "Пилоты без клана."},
+    // Gliders.
+    {"GL_SCOUT", "Разведчик", "Быстрый лёгкий планер."},
+    {"GL_HAULER", "Грузовоз", "Тяжёлый грузовой планер."},
+    // Goods.
+    {"TOV_ORE", "Руда", "Руда с холмов долины."},
+    {"TOV_FOOD", "Еда", "Припасы для пилотов."},
+    {"TOV_MECHANOID", "Механоид", "Мозг механоида."},
+    // Equipment not sold in the garage.
+    {"GUN_PLASMA", "Плазменная пушка", "Тяжёлое орудие: сгустки плазмы."},
+    {"GUN_BOMBER", "Бомбомёт", "Сбрасывает бомбы."},
+    {"GUN_IMPULSE", "Импульсник", "Импульсное орудие."},
+    {"GUN_FAN", "Веер", "Стреляет веером зарядов."},
+    {"GUN_MINELAYER", "Миномёт", "Ставит мины."},
+    {"REACTOR_GLIDER", "Реактор планера", "Реактор, который стоит на планере."},
+    {"ENGINE_GLIDER", "Двигатель планера", "Двигатель, который стоит на планере."},
+    {"EQP_ACCUMULATOR", "Аккумулятор", "Запас энергии."},
+    {"EQP_BOOSTER", "Ускоритель", "Рывок вперёд по кнопке."},
+    {"MOD_REACTOR_1", "Разгон реактора", "Повышает выход реактора."},
+    {"MIS_BOMB", "Бомбы", "Боезапас бомбомёта."},
+    {"MIS_PLASMA", "Плазма", "Заряды плазмы."},
+    // The second mission's messages.
+    {"DEPOT_REACHED", "Склад", "Торговцы отдали склад вашему клану: влетайте в его дверь, там консоль клана."},
+    {"DEPOT_TIMER", "Склад", "Торговцы выслали охрану к складу."},
+    {"DEPOT_ARMED", "Склад", "Склад под охраной."},
+    {"ESCORT_LOST", "Конвой", "Сопровождаемый планер погиб."},
+    {"Q_SAMPLE_HALL_TITLE", "Руда для зала", "Привезите в торговый зал руду."},
+    // The cockpit's warnings and the pause.
+    {"INT_CCW_LOWENERGY", "", "МАЛО ЭНЕРГИИ"},
+    {"INT_CCW_UNKNOWN", "", "НЕИЗВЕСТНАЯ УГРОЗА"},
+    {"INT_CCW_RADIOACTIVE", "", "РАДИАЦИЯ"},
+    {"INT_CCW_HIGHTEMP", "", "ПЕРЕГРЕВ"},
+    {"INT_CCW_ELECTRO", "", "ЭЛЕКТРОРАЗРЯД"},
+    {"INT_CCW_STASIS", "", "СТАЗИС"},
+    {"INT_CCW_CRITICAL", "", "КРИТИЧЕСКИЕ ПОВРЕЖДЕНИЯ"},
+    {"INT_CCW_SAFEZONE", "", "БЕЗОПАСНАЯ ЗОНА"},
+    {"INT_PAUSE", "", "ПАУЗА"},
+    {"INT_GAME_SAVED", "", "Игра сохранена."},
+    {"INT_NEXT_PAGE", "", "Дальше..."},
+    {"INT_MODIFIER", "Модификация", "Модификация"},
+    // Pick-ups.
+    {"INT_PICKUP_MONEY", "", "Подобрано денег: %d."},
+    {"INT_PICKUP_MECH", "", "Подобран механоид: %s."},
+    {"INT_PICKUP_CONT", "", "Подобрано: %s."},
+    // The target panel.
+    {"INT_INF_GLIDERS_IS", "", "Планер: %s"},
+    {"INT_INF_LIGHTGUN_IS", "", "Лёгкое орудие: %s"},
+    {"INT_INF_HEAVYGUN_IS", "", "Тяжёлое орудие: %s"},
+    {"INT_INF_SHIELD_IS", "", "Защита: "},
+    {"INT_INF_NO_DAMAGES", "", "Повреждений нет"},
+    {"INT_INF_DAMAGES_IS", "", "Цел: планер %d%%, реактор %d%%, двигатель %d%%"},
+    {"INT_INF_HOLD_IS", "", "В трюме: %d кг"},
+    {"INT_INF_HOLD_EMPTY", "", "Трюм пуст"},
+    // The garage's modification page: the kinds and their properties.
+    {"INT_GARAGE_TEXT3", "", "Защита"},
+    {"INT_GARAGE_TEXT4", "", "Вес"},
+    {"INT_GARAGE_TEXT5", "", "Мощность"},
+    {"INT_GARAGE_TEXT6", "", "Расход энергии"},
+    {"INT_GARAGE_TEXT9", "", "Урон"},
+    {"INT_GARAGE_TEXT10", "", "Дальность"},
+    {"INT_GARAGE_TEXT11", "", "Точность"},
+    {"INT_GARAGE_TEXT12", "", "Нагрев"},
+    {"INT_GARAGE_TEXT13", "", "двигатель"},
+    {"INT_GARAGE_TEXT15", "", "броня"},
+    {"INT_GARAGE_TEXT16", "", "Тяга"},
+    {"INT_GARAGE_TEXT19", "", "Восстановление"},
+    {"INT_GARAGE_TEXT20", "", "Предел"},
+    {"INT_GARAGE_TEXT21", "", "Расход энергии"},
+    {"INT_GARAGE_TEXT22", "", "реактор"},
+    {"INT_GARAGE_TEXT23", "", "Выход энергии"},
+    {"INT_GARAGE_TEXT24", "", "Прочность"},
+    {"INT_GARAGE_TEXT25", "", "Нагрев"},
+    // The caption of the garage's block on the chosen item.
+    {"infogood", "", "Товар"},
+    // The garage's damage kinds.
+    {"INT_GARAGE_TEXT59", "", "Урон"},
+    {"INT_GARAGE_TEXT60", "", "энергией"},
+    {"INT_GARAGE_TEXT61", "", "огнём"},
+    {"INT_GARAGE_TEXT62", "", "ударом"},
+    // The glider console.
+    {"INT_GLIDER_CAPTION_01", "", "Планер"},
+    {"INT_GLIDER_CAPTION_02", "", "Груз"},
+    // The tunnel console.
+    {"INT_TUNNEL_TEXT_01", "", "Путь в: "},
+    {"INT_TUNNEL_TEXT_02", "", "Отправиться"},
+    {"INT_TUNNEL_TEXT_03", "", "Отправка"},
+    // The clan console.
+    {"INT_CLAN_CAPTION1", "", "Оборона"},
+    {"INT_CLAN_CAPTION2", "", "Нападение"},
+    {"INT_CLAN_CAPTION3", "", "Торговля"},
+    {"INT_CLAN_CAPTION4", "", "Добыча"},
+    {"INT_CLAN_CAPTION5", "", "Клан"},
+    {"INT_CLAN_MESSAGE1", "Имя клана", "Как назовём ваш клан?"},
+    // The cluster console.
+    {"INT_CLUSTER_CAPTION1", "", "Уровень %d"},
+    {"INT_CLUSTER_TOOLTIP1", "", "Здания кластера"},
+    {"INT_CLUSTER_TOOLTIP2", "", "Грузы"},
+    {"INT_CLUSTER_TOOLTIP3", "", "Механоид"},
+    {"INT_CLUSTER_TOOLTIP4", "", "Свободное место"},
+    {"INT_CLUSTER_TOOLTIP5", "", "Место закрыто"},
+};
+
+std::string DatabasePath(const std::string& root, const char* file)
+{
+    const std::string base = root[0] == '/' ? root : plat::GetCurrentDirectory() + "/" + root;
+    return base + "\\" + file;
+}
+} // namespace
+
+// After the other writers of "SCRIPT\Quest.dat": adds only the keys it
+// does not hold yet, so a writer's own wording stays.
+bool WriteSampleNames(const std::string& root)
+{
+    DataBase texts;
+    const std::string path = DatabasePath(root, "SCRIPT\\Quest.dat");
+    if (!texts.OpenDatabase(path.c_str(), false, false) || !texts.SelectTable("INFORMATION")) return false;
+    bool ok = true;
+    for (const auto& t : kNames)
+        if (texts.FindRecord(t[0]) < 0)
+            ok = ok && texts.Append(t[0]) && texts.SetField("TEXT", plat::Utf8ToCp1251(t[2]).c_str()) &&
+                 texts.SetField("NAME", plat::Utf8ToCp1251(t[1]).c_str()) &&
+                 texts.SetField("DELETED", std::int32_t(0)) && texts.Post();
+    if (!texts.CloseDatabase() || !ok)
+    {
+        std::fprintf(stderr, "mksample: cannot add the names to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
