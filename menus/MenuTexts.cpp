@@ -26,6 +26,13 @@ std::string TextOf(const char* key)
     return text.GetText();
 }
 
+std::string LabelOf(const char* key)
+{
+    CXAnsiString text;
+    if (!g_pTextDB || !g_pTextDB->GetText(STextKey(key), text)) return {};
+    return text.GetText();
+}
+
 std::string NameOf(const char* key)
 {
     if (!g_pTextDB) return "";
