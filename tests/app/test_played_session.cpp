@@ -20,6 +20,11 @@
 // A step that fails says which it was and writes the screen it left as a
 // PNG next to the test program (the path is in the failure).
 //
+// It is played on the player's smallest screen (800 x 600) and at the
+// sample's own size (1024 x 768), headless, and at the sample's size on a
+// real X11 display when one is present (DISPLAY set), where the window
+// manager (or its absence) has its say.
+//
 // It is the longest test of the application (about a minute and a half
 // under the sanitizers, on the player's smallest screen): most of it is the
 // flights, a frame of the whole game each (about 900 frames, half of them
@@ -64,6 +69,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -177,21 +183,50 @@ struct SStep
     std::function<bool(int)> act;
 };
 
-class PlayedSession : public apptest::CSteppedAppTest
+// The screens the session is played on: the player's smallest and the
+// sample's own size on the headless display, and the sample's own size on a
+// real X11 display where one is present.
+struct SPlayedScreen
+{
+    const char* name;
+    int width, height;
+    bool x11;
+};
+const SPlayedScreen kPlayedScreens[] = {
+    {"Smallest", 800, 600, false},
+    {"SampleSize", 1024, 768, false},
+    {"SampleSizeOnX11", 1024, 768, true},
+};
+
+class PlayedSession : public apptest::CSteppedAppTest, public ::testing::WithParamInterface<SPlayedScreen>
 {
 protected:
     void SetUp() override
     {
+        const SPlayedScreen& screen = GetParam();
+        const char* display = std::getenv("DISPLAY");
+        const bool x11 = screen.x11 && display && *display;
+        if (x11)
+        {
+            const char* driver = std::getenv("SDL_VIDEODRIVER");
+            m_savedDriver = driver ? std::optional<std::string>(driver) : std::nullopt;
+            m_bDriverSet = true;
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
         apptest::CSteppedAppTest::SetUp();
+        if (screen.x11 && !x11) GTEST_SKIP() << "no X11 display (DISPLAY is not set)";
         AllowSavingOutside();
-        // The player's smallest screen: the frames of the flights draw the
-        // faster (the menus keep their 800 x 600 layout).
+        // The sample's cfg.ini says 1024 x 768; the menus lay themselves
+        // out for whichever size the game runs at.
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
         for (const char* setting : {"ScreenWidth=1024", "ScreenHeight=768"})
         {
             const std::size_t at = cfg.find(setting);
             ASSERT_NE(at, std::string::npos) << setting;
-            cfg.replace(at, std::strlen(setting), setting[6] == 'W' ? "ScreenWidth=800" : "ScreenHeight=600");
+            const bool width = setting[6] == 'W';
+            cfg.replace(at, std::strlen(setting),
+                        std::string(width ? "ScreenWidth=" : "ScreenHeight=") +
+                            std::to_string(width ? screen.width : screen.height));
         }
         Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
     }
@@ -201,7 +236,16 @@ protected:
         g_pSavedGames = nullptr;
         g_Desk.Attach(nullptr);
         apptest::CSteppedAppTest::TearDown();
+        if (m_bDriverSet)
+        {
+            if (m_savedDriver)
+                setenv("SDL_VIDEODRIVER", m_savedDriver->c_str(), 1);
+            else
+                unsetenv("SDL_VIDEODRIVER");
+        }
     }
+    std::optional<std::string> m_savedDriver;
+    bool m_bDriverSet = false;
 
     // ---- what the player sees ----
     static IUI* Screen()
@@ -609,11 +653,12 @@ std::vector<std::string> Lines(std::vector<std::string> dump, const char* prefix
     return dump;
 }
 
-TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBack)
+TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBack)
 {
     g_pSavedGames = &m_Saves;
     // What the hall's consoles were before each deal.
     float money = 0.0f;
+    float weight = 0.0f;
     std::int32_t food = 0;
 
     Play({
@@ -774,6 +819,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              // mechanoid through them.
              g_pSavedGames = nullptr;
              money = Money();
+             weight = Player().GetGoodsWeight();
              return true;
          }},
         {"fly to the tunnel's door", 900, ToTheDoor("TUNNEL_EAST")},
@@ -786,6 +832,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("north"), 0u) << "the journey took the ticket";
+             EXPECT_FLOAT_EQ(Player().GetGoodsWeight(), weight) << "the journey changed the hold's weight";
              EXPECT_EQ(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;
          }},
@@ -797,6 +844,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("sample"), 0u);
+             EXPECT_FLOAT_EQ(Player().GetGoodsWeight(), weight) << "the journeys changed the hold's weight";
              EXPECT_NE(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;
          }},
@@ -818,6 +866,9 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
 
 namespace
 {
+
+INSTANTIATE_TEST_SUITE_P(OnEachScreen, PlayedSession, ::testing::ValuesIn(kPlayedScreens),
+                         [](const ::testing::TestParamInfo<SPlayedScreen>& info) { return info.param.name; });
 
 // Two starts of the application in one process, as the played session makes
 // them: a game that the first start left (its window closed in play) is not
