@@ -235,6 +235,13 @@ bool CInputConfig::WasKeyReleased(std::uint16_t code) const
     return input && code && input->IsReleased(code);
 }
 
+void CInputConfig::SwallowHeldMenuKeys()
+{
+    const int slots[6] = {KEY_SHOWHOLD, KEY_SHOWHOLD2, KEY_SHOWMAP, KEY_SHOWMAP2, KEY_SHOWJOURNAL, KEY_SHOWJOURNAL2};
+    for (int i = 0; i < 6; ++i)
+        m_SwallowedRelease[i] = IsKeyDown(m_Keys[slots[i]]) ? m_Keys[slots[i]] : 0;
+}
+
 bool CInputConfig::Down(int a, int b) const
 {
     return IsKeyDown(m_Keys[a]) || IsKeyDown(m_Keys[b]);
@@ -318,6 +325,12 @@ void CInputConfig::ProcessInput()
     s.ShowHold = Released(KEY_SHOWHOLD, KEY_SHOWHOLD2);
     s.ShowMap = Released(KEY_SHOWMAP, KEY_SHOWMAP2);
     s.ShowJournal = Released(KEY_SHOWJOURNAL, KEY_SHOWJOURNAL2);
+    for (std::uint16_t& code : m_SwallowedRelease)
+    {
+        if (!code || IsKeyDown(code)) continue;
+        if (WasKeyReleased(code)) s.ShowHold = s.ShowMap = s.ShowJournal = 0;
+        code = 0;
+    }
     s.Booster = Pressed(KEY_BOOSTER, KEY_BOOSTER2);
     s.Invisibility = Pressed(KEY_INVISIBILITY, KEY_INVISIBILITY2);
     s.Shield = Pressed(KEY_SHIELD, KEY_SHIELD2);
