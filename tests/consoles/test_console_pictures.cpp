@@ -186,19 +186,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
 
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
 {
-    std::filesystem::create_directories(m_dir / "SAVES");
-    for (const char* name : {"1.sav", "2.sav"})
-    {
-        FileArchive archive;
-        ASSERT_TRUE(archive.Create((m_dir / "SAVES" / name).string().c_str()));
-        SSaveHeader header;
-        std::snprintf(header.location, sizeof header.location, "%s", "sample");
-        CMemStream stream;
-        stream.Write(&header, sizeof header);
-        CGuidKey key;
-        ASSERT_TRUE(archive.WriteRecord(*MakeGuidKey(&key, "HEADER"), stream));
-        archive.Close();
-    }
+    consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
     RegisterAll();
     m_pMenu = std::make_unique<CMainUI>();
     m_pMenu->Init(&m_Real, &m_Input);

@@ -279,24 +279,7 @@ protected:
     static plat::Point Size() { return std::get<1>(GetParam()); }
 
     // Two saved games, one of them made inside the hall.
-    void WriteSaves()
-    {
-        std::filesystem::create_directories(m_dir / "SAVES");
-        for (const char* name : {"1.sav", "2.sav"})
-        {
-            FileArchive archive;
-            ASSERT_TRUE(archive.Create((m_dir / "SAVES" / name).string().c_str()));
-            SSaveHeader header;
-            header.outside = name[0] == '1' ? 1 : 0;
-            std::snprintf(header.building, sizeof header.building, "%s", kHall);
-            std::snprintf(header.location, sizeof header.location, "%s", "sample");
-            CMemStream stream;
-            stream.Write(&header, sizeof header);
-            CGuidKey key;
-            ASSERT_TRUE(archive.WriteRecord(*MakeGuidKey(&key, "HEADER"), stream));
-            archive.Close();
-        }
-    }
+    void WriteSaves() { consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall); }
 
     // Every library's classes, as the game registers them.
     static void RegisterAll()
@@ -491,6 +474,20 @@ protected:
             if (const auto* g = dynamic_cast<const CGroupControl*>(c)) Collect(g, inner, out);
         }
     }
+    // Frames with the mouse at a point, the last one drawn afresh.
+    void Frames(int count, plat::Point cursor)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            m_Input.m_Cursor = cursor;
+            m_pScreen->ProcessMessages();
+            m_Input.EndFrame();
+            m_Clock.Advance(0.1);
+        }
+        m_Record.Clear();
+        m_Record.m_Texts.clear();
+        m_pScreen->Render();
+    }
     bool InPopup(const CControl* control) const
     {
         for (const CControl* c = control; c; c = c->m_pParent)
@@ -528,16 +525,7 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
     // the mouse comes near the bottom edge: the mouse waits there until it
     // has glided in.
     const bool small = m_pScreenHost && m_pScreenHost->m_bSmallScreen;
-    for (int frame = 0; frame < (small ? 20 : 2); ++frame)
-    {
-        m_Input.m_Cursor = small ? plat::Point{Size().x / 2, Size().y - 2} : plat::Point{0, 0};
-        m_pScreen->ProcessMessages();
-        m_Input.EndFrame();
-        m_Clock.Advance(0.1);
-        m_Record.Clear();
-        m_Record.m_Texts.clear();
-        m_pScreen->Render();
-    }
+    Frames(small ? 20 : 2, small ? plat::Point{Size().x / 2, Size().y - 2} : plat::Point{0, 0});
     if (m_pScreenHost)
     {
         // The console area and the money panel below it.
@@ -570,19 +558,7 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
     // On a small screen the glided-in money panel lies over the console's
     // bottom edge as a popup does: the texts are seen with the mouse away
     // and the panel out of view again.
-    if (small)
-    {
-        for (int frame = 0; frame < 20; ++frame)
-        {
-            m_Input.m_Cursor = plat::Point{0, 0};
-            m_pScreen->ProcessMessages();
-            m_Input.EndFrame();
-            m_Clock.Advance(0.1);
-        }
-        m_Record.Clear();
-        m_Record.m_Texts.clear();
-        m_pScreen->Render();
-    }
+    if (small) Frames(20, plat::Point{0, 0});
 
     // Texts, as controls, inside the window (or the popup) and the display.
     const auto& texts = m_Record.m_Texts;
