@@ -5,6 +5,7 @@
 #include "script/game/TextDatabase.h"
 #include "ui/markup/HTMLWnd.h"
 
+#include <cstring>
 #include <string.h> // strnlen
 
 namespace menus
@@ -28,6 +29,7 @@ std::string TextOf(const char* key)
 
 std::string LabelOf(const char* key)
 {
+    if (!key || std::strncmp(key, "INT_", 4) != 0) return TextOf(key);
     CXAnsiString text;
     if (!g_pTextDB || !g_pTextDB->GetText(STextKey(key), text)) return {};
     return text.GetText();

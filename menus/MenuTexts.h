@@ -20,9 +20,9 @@ namespace menus
 // The entry's text (its name when the text is empty, the key when there is
 // no entry).
 std::string TextOf(const char* key);
-// A console's label: the entry's text (its name when the text is empty),
-// and empty when the database lacks the key, so that a missing key shows
-// as nothing rather than as the key.
+// A console's label: the entry's text (its name when the text is empty);
+// an interface key ("INT_") the database lacks gives an empty label rather
+// than the key's name, other keys read as TextOf.
 std::string LabelOf(const char* key);
 // The entry's name (empty when there is none).
 std::string NameOf(const char* key);
