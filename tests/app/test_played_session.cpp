@@ -486,6 +486,17 @@ protected:
         return info ? info->tickets : 0;
     }
     static std::string Location() { return g_pWorld ? g_pWorld->m_szLocationName : ""; }
+    // The missiles the player has: the stock and what the guns hold (a
+    // building's menu moves the guns' into the stock while it runs).
+    static std::uint32_t Missiles()
+    {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < Player().m_nMissileCount; ++i)
+            n += Player().m_Missiles[i].m_nCount;
+        for (int mount : {2, 3})
+            n += std::uint32_t(Glider()->m_Guns[mount].m_fAmmo);
+        return n;
+    }
     static std::string Gun(int mount)
     {
         const CGliderObject* glider = Glider();
@@ -658,7 +669,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
     g_pSavedGames = &m_Saves;
     // What the hall's consoles were before each deal.
     float money = 0.0f;
-    float weight = 0.0f;
+    std::uint32_t missiles = 0;
     std::int32_t food = 0;
 
     Play({
@@ -819,7 +830,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              // mechanoid through them.
              g_pSavedGames = nullptr;
              money = Money();
-             weight = Player().GetGoodsWeight();
+             missiles = Missiles();
              return true;
          }},
         {"fly to the tunnel's door", 900, ToTheDoor("TUNNEL_EAST")},
@@ -832,7 +843,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("north"), 0u) << "the journey took the ticket";
-             EXPECT_FLOAT_EQ(Player().GetGoodsWeight(), weight) << "the journey changed the hold's weight";
+             EXPECT_EQ(Missiles(), missiles) << "the journey changed the missiles (and the hold's weight)";
              EXPECT_EQ(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;
          }},
@@ -844,7 +855,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("sample"), 0u);
-             EXPECT_FLOAT_EQ(Player().GetGoodsWeight(), weight) << "the journeys changed the hold's weight";
+             EXPECT_EQ(Missiles(), missiles) << "the journeys changed the missiles (and the hold's weight)";
              EXPECT_NE(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;
          }},
