@@ -1,4 +1,5 @@
 #include "app/InputConfig.h"
+#include "menus/UIMenu.h"
 
 #include "foundation/DICodeTable.h"
 #include "foundation/ErrorLog.h"
@@ -181,6 +182,13 @@ void CInputConfig::LoadKeyConfig(const char* fileName, std::uint16_t* keys, SInp
     options->SensitivityJoystick =
         std::int32_t(plat::GetPrivateProfileInt(kSection, "SensitivityJoystick", 0, path.c_str()));
     if (IInput* input = GetInput()) input->SetJoystickEnabled(options->Joystick != 0);
+    // The keys that open the glider menu from flight close it as well.
+    if (keys == m_Keys)
+    {
+        CGliderUI::s_CloseKeys[0] = keys[KEY_SHOWMAP];
+        CGliderUI::s_CloseKeys[1] = keys[KEY_SHOWHOLD];
+        CGliderUI::s_CloseKeys[2] = keys[KEY_SHOWJOURNAL];
+    }
 }
 
 void CInputConfig::SaveKeyConfig(const char* fileName, const std::uint16_t* keys, const SInputOptions* options)
@@ -225,6 +233,13 @@ bool CInputConfig::WasKeyReleased(std::uint16_t code) const
 {
     IInput* input = GetInput();
     return input && code && input->IsReleased(code);
+}
+
+void CInputConfig::SwallowHeldMenuKeys()
+{
+    const int slots[6] = {KEY_SHOWHOLD, KEY_SHOWHOLD2, KEY_SHOWMAP, KEY_SHOWMAP2, KEY_SHOWJOURNAL, KEY_SHOWJOURNAL2};
+    for (int i = 0; i < 6; ++i)
+        m_SwallowedRelease[i] = IsKeyDown(m_Keys[slots[i]]) ? m_Keys[slots[i]] : 0;
 }
 
 bool CInputConfig::Down(int a, int b) const
@@ -310,6 +325,12 @@ void CInputConfig::ProcessInput()
     s.ShowHold = Released(KEY_SHOWHOLD, KEY_SHOWHOLD2);
     s.ShowMap = Released(KEY_SHOWMAP, KEY_SHOWMAP2);
     s.ShowJournal = Released(KEY_SHOWJOURNAL, KEY_SHOWJOURNAL2);
+    for (std::uint16_t& code : m_SwallowedRelease)
+    {
+        if (!code || IsKeyDown(code)) continue;
+        if (WasKeyReleased(code)) s.ShowHold = s.ShowMap = s.ShowJournal = 0;
+        code = 0;
+    }
     s.Booster = Pressed(KEY_BOOSTER, KEY_BOOSTER2);
     s.Invisibility = Pressed(KEY_INVISIBILITY, KEY_INVISIBILITY2);
     s.Shield = Pressed(KEY_SHIELD, KEY_SHIELD2);

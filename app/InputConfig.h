@@ -199,6 +199,9 @@ public:
     // Once per game frame (and per frame of the end texts): the device
     // updated, the action state rebuilt, the typed codes collected.
     void ProcessInput();
+    // The keys of the glider menu's pages held now (the key that closed the
+    // menu): their release in flight opens nothing.
+    void SwallowHeldMenuKeys();
     // The typed-code collector over this frame's key events; returns the
     // code (1-6) that matched, 0 for none. A match runs m_pfnTypedCode.
     int CheckTypedCode();
@@ -230,6 +233,8 @@ public:
     CInputEffect* m_pEffects[FFE_COUNT] = {};
     CVector m_vMouseCarry;
     std::uint16_t m_Keys[kKeyCount] = {};
+    // Menu keys held as the glider menu closed (0: none).
+    std::uint16_t m_SwallowedRelease[6] = {};
     SActionState m_Actions;
     SInputOptions m_Options;
     std::uint16_t m_Typed[kTypedSlots] = {};

@@ -400,6 +400,8 @@ bool CMMApp::RunGliderMenu(int tab)
     CUIDialog dialog;
     std::int32_t argument[8] = {tab};
     const int result = RunScreen(dialog, kGliderScreenId, argument, false);
+    // The key that closed the menu is let go in flight: it opens nothing.
+    g_InputConfig.SwallowHeldMenuKeys();
     const SMenuOutcome* outcome = ApplyMenuResult(kGliderOutcomes, std::size(kGliderOutcomes), result);
     const bool endCycle = outcome && outcome->ends;
     if (glider)

@@ -637,6 +637,10 @@ bool CSavedGames::LoadMainMech()
         return false;
     }
     view.m_nPosition = 0;
+    // What the guns hold now belongs to the mechanoid the stream replaces:
+    // handed to the old stock first, it goes with it instead of being
+    // stocked again on top of the stream's.
+    g_pPlayerGlider->UpdateAmmo(false, false);
     mechanoid->LoadFromStream(view);
     view.m_pData = nullptr;
     g_pPlayerGlider->UpdateAmmo(true, false);

@@ -64,6 +64,8 @@ public:
     virtual void SetPanelRect(const plat::Rect& rect) = 0;
     // The frame the panel was placed in (the screens' glow frame reads it).
     virtual plat::Rect GetPanelRect() const = 0;
+    // The fill behind the panel; the menu gives its own every frame.
+    virtual void SetBackground(std::uint32_t argb) = 0;
 };
 
 // A screen with consoles (the building, tunnel and glider menus): the vital

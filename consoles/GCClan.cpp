@@ -170,8 +170,8 @@ void CGCClan::Init(const plat::Rect& rect, IUI* screen)
     m_pSlider1->InitSlider(chart.left + 7, info.bottom - 101, chart.right - 3, info.bottom - 53, screen);
     m_pSlider2 = new CScrollControlEx();
     m_pSlider2->InitSlider(chart.left + 7, info.bottom - 48, chart.right - 3, info.bottom, screen);
-    m_pSlider1->SetLabels(TextOf("INT_CLAN_CAPTION1").c_str(), TextOf("INT_CLAN_CAPTION2").c_str());
-    m_pSlider2->SetLabels(TextOf("INT_CLAN_CAPTION3").c_str(), TextOf("INT_CLAN_CAPTION4").c_str());
+    m_pSlider1->SetLabels(LabelOf("INT_CLAN_CAPTION1").c_str(), LabelOf("INT_CLAN_CAPTION2").c_str());
+    m_pSlider2->SetLabels(LabelOf("INT_CLAN_CAPTION3").c_str(), LabelOf("INT_CLAN_CAPTION4").c_str());
     m_pSlider1->SetMax(100);
     m_pSlider2->SetMax(100);
     if (const SOrgData* d = PlayerDefinition())
@@ -191,7 +191,7 @@ void CGCClan::Init(const plat::Rect& rect, IUI* screen)
     SetUID(texture);
     for (const std::unique_ptr<CControl>& c : m_Owned)
         c->SetUID(texture);
-    m_sChartCaption = TextOf("INT_CLAN_CAPTION5");
+    m_sChartCaption = LabelOf("INT_CLAN_CAPTION5");
     m_pHTML = m_pInfo;
     Hide();
 }
@@ -241,7 +241,7 @@ void CGCClan::SetClanName()
     if (!m_pClanNameBox) return;
     m_pClanNameBox->SetCaption(NameOf("INT_CLAN_MESSAGE1").c_str());
     m_pClanNameBox->ResetLines();
-    m_pClanNameBox->AddLine(TextOf("INT_CLAN_MESSAGE1").c_str());
+    m_pClanNameBox->AddLine(LabelOf("INT_CLAN_MESSAGE1").c_str());
 }
 
 void CGCClan::ApplyEmblem()

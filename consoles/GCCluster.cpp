@@ -242,8 +242,8 @@ void CGCCluster::Init(const plat::Rect& rect, IUI* screen)
         m_Owned.emplace_back(c);
         AddControl(c);
     }
-    m_pBuildingList->SetToolTip(TextOf("INT_CLUSTER_TOOLTIP1").c_str());
-    m_pCargoList->SetToolTip(TextOf("INT_CLUSTER_TOOLTIP2").c_str());
+    m_pBuildingList->SetToolTip(LabelOf("INT_CLUSTER_TOOLTIP1").c_str());
+    m_pCargoList->SetToolTip(LabelOf("INT_CLUSTER_TOOLTIP2").c_str());
     Hide();
     ClearName(m_szModel);
     RecalcMech();
@@ -301,8 +301,8 @@ void CGCCluster::UpdateClanTab()
 void CGCCluster::FillClaster()
 {
     XTRACE("CGCCluster::FillClaster");
-    const std::string tip3 = TextOf("INT_CLUSTER_TOOLTIP3"), tip4 = TextOf("INT_CLUSTER_TOOLTIP4"),
-                      tip5 = TextOf("INT_CLUSTER_TOOLTIP5");
+    const std::string tip3 = LabelOf("INT_CLUSTER_TOOLTIP3"), tip4 = LabelOf("INT_CLUSTER_TOOLTIP4"),
+                      tip5 = LabelOf("INT_CLUSTER_TOOLTIP5");
     for (CAnimatedBar* cell : m_apCells)
     {
         cell->m_bHasModel = cell->m_bSelected = 0;
@@ -366,7 +366,7 @@ void CGCCluster::FillClaster()
             cell->SetToolTip(shown.c_str());
             cell->m_ToolTip[1] = mech ? DisplayName(FieldText(mech->m_szOrg).c_str()).c_str() : "";
             cell->m_ToolTip[2] =
-                mech ? FormatGameText(TextOf("INT_CLUSTER_CAPTION1").c_str(), {mech->m_nLevel}).c_str() : "";
+                mech ? FormatGameText(LabelOf("INT_CLUSTER_CAPTION1").c_str(), {mech->m_nLevel}).c_str() : "";
             cell->m_nToolTipLines = 3;
         }
         m_bCellsEnabled = IsPlayerClusterBuilding() ? 1 : 0;
@@ -461,11 +461,11 @@ void CGCCluster::ShowMech()
     if (m_pInfo)
     {
         if (HasTextKey(source.c_str()))
-            m_pInfo->AddEntry(TextOf(source.c_str()).c_str(),
+            m_pInfo->AddEntry(LabelOf(source.c_str()).c_str(),
                               ("<icon:MINUS>" + NameOf(source.c_str())).c_str(), nullptr,
                               CHTMLWnd::kNoUserValue, nullptr, false, false);
         else
-            m_pInfo->AddEntry(GetMechInfo(source.c_str()).c_str(), TextOf("INT_GARAGE_CAPTION6").c_str(),
+            m_pInfo->AddEntry(GetMechInfo(source.c_str()).c_str(), LabelOf("INT_GARAGE_CAPTION6").c_str(),
                               nullptr, CHTMLWnd::kNoUserValue, nullptr, false, false);
     }
     if (const CMech* mech = CurrentRecord())
@@ -482,6 +482,10 @@ void CGCCluster::Show()
 {
     RecalcMech();
     CGMenu::Show();
+    // Showing the group shows every cell; the cluster offers only its own.
+    if (HasBuilding())
+        for (int i = 0; i < kCells; ++i)
+            if (!CellVisible(i, m_nClusterSize)) m_apCells[i]->Hide();
 }
 
 void CGCCluster::OnMouseLClick()
@@ -769,6 +773,7 @@ void CGCCluster::Render()
                       0xFFFFFFFF);
     };
     if (HasBuilding()) centred(DisplayName(FieldText(m_szBuilding).c_str()), r.top + 5);
-    centred(g_GameData.m_PlayerName.GetText(), r.top + 16);
+    // The player's name on the bottom line, clear of the building's.
+    centred(g_GameData.m_PlayerName.GetText(), r.bottom - g->GetTextHeight());
     g->SelectFont(0);
 }

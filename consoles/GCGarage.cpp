@@ -10,6 +10,7 @@
 #include "menus/ControlList.h"
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
+#include "menus/MenuTexts.h"
 #include "menus/UIMenu.h"
 #include "menus/UIRenderObject.h"
 #include "script/TextDB.h"
@@ -131,9 +132,7 @@ CGuidKey CGCGarage::GetGUID() const
 
 std::string CGCGarage::Text(const char* key)
 {
-    CXAnsiString text;
-    if (!g_pTextDB || !g_pTextDB->GetText(STextKey(key), text)) return {};
-    return text.GetText();
+    return menus::LabelOf(key);
 }
 
 bool CGCGarage::IsSet(const char name[32])
@@ -222,7 +221,7 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     // Console coordinates: the group's AddControl moves each child by the
     // console's top-left.
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
-    const int L = 0, T = 0, R = W;
+    const int L = 0, T = 0;
 
     // Lists and panels first, the buttons are placed by them.
     const plat::Rect goods{L + 12, T + 29, L + W - 12, T + 120};
@@ -296,9 +295,13 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
         m_pGoodsList->AddFilterButton(b);
     }
 
-    m_pPrevButton = MakeButton(gliderList.right + 66, gliderList.top + 45, 11, 40, kPrevPage, 33, screen);
-    m_pNextButton = MakeButton(R - 92, gliderList.top + 45, 11, 40, kNextPage, 34, screen);
-    m_pConfigButton = MakeButton(gliderList.right + 79, gliderList.top + 33, 96, 63, kApplyConfig, 40, screen);
+    // The page buttons flank the configuration button, 2 pixels clear of
+    // it on either side (at the console's right - 92 the next one would
+    // reach into it on the host's 782-pixel console).
+    const int configLeft = gliderList.right + 79;
+    m_pPrevButton = MakeButton(configLeft - 13, gliderList.top + 45, 11, 40, kPrevPage, 33, screen);
+    m_pNextButton = MakeButton(configLeft + 96 + 2, gliderList.top + 45, 11, 40, kNextPage, 34, screen);
+    m_pConfigButton = MakeButton(configLeft, gliderList.top + 33, 96, 63, kApplyConfig, 40, screen);
     m_pConfigButton->SetToolTip(Text("INT_GARAGE_TOOLTIP21").c_str());
 
     auto own = [this](CControl* c)

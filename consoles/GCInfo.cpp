@@ -32,7 +32,7 @@
 using plat::Rect;
 using menus::DisplayName;
 using menus::NameOf;
-using menus::TextOf;
+using menus::LabelOf;
 
 namespace
 {
@@ -60,7 +60,7 @@ std::string Text(int n)
 {
     char key[32];
     std::snprintf(key, sizeof key, "INT_INFO_TEXT_%02d", n);
-    return TextOf(key);
+    return LabelOf(key);
 }
 
 std::string Name32(const char* field)
@@ -137,7 +137,7 @@ void CGCInfo::Init(const Rect& rect, IUI* screen)
     m_pMenu = make(menu);
     m_pList = make(list);
     m_pHTML = m_pPage.get();
-    m_sCaption = TextOf("INT_INFO_CAPTION_01").c_str();
+    m_sCaption = LabelOf("INT_INFO_CAPTION_01").c_str();
     m_sFoundMech.clear();
     m_nTicketPrice = kTicketPrice;
     m_nSubscriptionPrice = kSubscriptionPrice;
@@ -198,7 +198,7 @@ void CGCInfo::BuildMenu()
     {
         char key[32];
         std::snprintf(key, sizeof key, "INT_INFO_LISTITEM_%02d", i);
-        item[i] = TextOf(key);
+        item[i] = LabelOf(key);
     }
     m_pMenu->HTMLClear();
     Add(m_pMenu.get(), "<icon:BLANK><color=green><a href=description>" + item[1] + "</a><color><p>");
@@ -388,8 +388,8 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
     m_pHTML->HTMLClear();
     m_pHTML->AddTextBlock(name.c_str(), nullptr, true);
     std::string text;
-    if (held > 0) text = FormatGameText(TextOf("INT_YOUHAVE_KEYS").c_str(), {held});
-    if (held == -1) text = TextOf("INT_YOUHAVE_MULTIKEYS");
+    if (held > 0) text = FormatGameText(LabelOf("INT_YOUHAVE_KEYS").c_str(), {held});
+    if (held == -1) text = LabelOf("INT_YOUHAVE_MULTIKEYS");
     if (held >= 0 && offer)
     {
         text += "<br><icon:TICKET><a href=buy>" + FormatGameText(Text(21).c_str(), {m_nTicketPrice}) + "<br>";

@@ -45,7 +45,7 @@ std::string T(int n)
 {
     char key[32];
     std::snprintf(key, sizeof key, "INT_LOG_TEXT_%02d", n);
-    return menus::TextOf(key);
+    return menus::LabelOf(key);
 }
 
 int Whole(float x)
@@ -148,10 +148,10 @@ void CGCLog::Init(const Rect& rect, IUI* screen)
         tab->Create(left, 29 - 25, left + 39, 29, "", CButton::kPush, kStatisticsTab - 2 + i);
         tab->SetClickSound(-1);
         tab->m_nPicture = kTabIcons[i];
-        tab->SetToolTip(menus::TextOf(kTabTips[i]).c_str());
+        tab->SetToolTip(menus::LabelOf(kTabTips[i]).c_str());
         m_pTabs[i] = std::move(tab);
     }
-    m_sGliderTitle = menus::TextOf("INT_LOG_TOOLTIP_11").c_str();
+    m_sGliderTitle = menus::LabelOf("INT_LOG_TOOLTIP_11").c_str();
     for (auto& tab : m_pTabs)
         AddControl(tab.get());
     AddControl(m_pDetail.get());
@@ -160,7 +160,7 @@ void CGCLog::Init(const Rect& rect, IUI* screen)
 
     m_StatGroups = CStringPairArray(5, 1);
     for (int i = 0; i < 7; ++i)
-        m_StatGroups.Add(kGroupIds[i], menus::TextOf(kGroupTitles[i]).c_str());
+        m_StatGroups.Add(kGroupIds[i], menus::LabelOf(kGroupTitles[i]).c_str());
     g_GameData.GetStatistics(LocationName(), m_Stats, true);
     m_bGliderMenu = 0;
 }
@@ -301,7 +301,7 @@ void CGCLog::ShowQuest(const char* questName)
             {
                 int hours = 0, minutes = 0;
                 TimeLeft(timer->fireDay, m_GameClock ? m_GameClock() : g_Environment.m_fDays, &hours, &minutes);
-                const std::string line = FormatGameText(menus::TextOf("INT_TIMELEFT").c_str(), {hours, minutes});
+                const std::string line = FormatGameText(menus::LabelOf("INT_TIMELEFT").c_str(), {hours, minutes});
                 m_pDetail->AddEntry(line.c_str(), "", nullptr, 0, nullptr, true, true);
             }
         }

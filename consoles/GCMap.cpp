@@ -36,7 +36,7 @@
 
 using plat::Rect;
 using menus::NameOf;
-using menus::TextOf;
+using menus::LabelOf;
 
 namespace
 {
@@ -64,7 +64,7 @@ CVector ForwardAxis(const CMMObject* object)
 
 std::string Section(const std::string& key)
 {
-    return "<icon:MINUS>" + TextOf(key.c_str());
+    return "<icon:MINUS>" + LabelOf(key.c_str());
 }
 } // namespace
 
@@ -122,7 +122,7 @@ void CGCMap::OnActivated()
     { m_pList->AddEntry(text.c_str(), heading.c_str(), nullptr, std::uintptr_t(-1), nullptr, true, false); };
 
     // Marks: the target point first, then the marked points.
-    std::string marks = "<icon=POINT><a href=POINTER>" + TextOf("INT_MAP_CAPTION5") + "</a><br>";
+    std::string marks = "<icon=POINT><a href=POINTER>" + LabelOf("INT_MAP_CAPTION5") + "</a><br>";
     if (g_pRadar)
         for (int i = 0; i < g_pRadar->m_PointMarks.GetCount(); ++i)
         {
@@ -341,7 +341,7 @@ void CGCMap::Render()
     const std::string location = NameOf(g_pWorld ? g_pWorld->m_szLocationName : "");
     g->RenderText(location.c_str(), (map.left + map.right - g->TextWidth(location.c_str())) / 2, m_Rect.top + 5,
                   kWhite);
-    const std::string caption = TextOf("INT_MAP_CAPTION");
+    const std::string caption = LabelOf("INT_MAP_CAPTION");
     g->RenderText(caption.c_str(), (list.left + list.right - g->TextWidth(caption.c_str())) / 2, m_Rect.top + 5,
                   kWhite);
     g->SelectFont(0);

@@ -77,7 +77,7 @@ void CGCQuest::Init(const plat::Rect& rect, IUI* screen)
     m_pQuestList = make(quests);
     m_pStatus = make(status);
     m_pHTML = m_pPage.get();
-    m_sCaption = TextOf("INT_QUEST_CAPTION_01");
+    m_sCaption = LabelOf("INT_QUEST_CAPTION_01");
     std::memset(m_szLastOwner, 0xFF, 4);
     m_fHeads = 0.0f;
     Hide();
@@ -186,10 +186,10 @@ void CGCQuest::UpdateStatus()
         const CMechanoid* mech = PlayerMechanoid();
         if (mech && mech->IsDamaged())
             add("<icon:POINT><a href=repair>" +
-                    TextOf(mech->IsBadlyDamaged() ? "INT_QUEST_CAPTION_02" : "INT_QUEST_CAPTION_03") + ".</a><p>",
+                    LabelOf(mech->IsBadlyDamaged() ? "INT_QUEST_CAPTION_02" : "INT_QUEST_CAPTION_03") + ".</a><p>",
                 kRepairBlock);
         else
-            add("<icon:POINT><color=green>" + TextOf("INT_QUEST_CAPTION_04") + ".<color>", nullptr);
+            add("<icon:POINT><color=green>" + LabelOf("INT_QUEST_CAPTION_04") + ".<color>", nullptr);
     }
     const std::string building = FixedText(m_szBuilding, sizeof m_szBuilding);
     bool found = false;
@@ -202,8 +202,8 @@ void CGCQuest::UpdateStatus()
             keys[0] = "INT_QUEST_CAPTION_09", keys[1] = "INT_QUEST_CAPTION_10";
         else if (type == 15)
             keys[0] = "INT_QUEST_CAPTION_11", keys[1] = "INT_QUEST_CAPTION_12";
-        label = TextOf(keys[0]);
-        exhausted = TextOf(keys[1]);
+        label = LabelOf(keys[0]);
+        exhausted = LabelOf(keys[1]);
     }
     if (HostTabShown(CUIMenu::kTabTrade, true) && type != 5)
     {
@@ -211,10 +211,10 @@ void CGCQuest::UpdateStatus()
         add(TradeLevelLine(income / 10000.0f, label, exhausted), nullptr);
     }
     else
-        add(TextOf("INT_QUEST_CAPTION_07"), nullptr);
+        add(LabelOf("INT_QUEST_CAPTION_07"), nullptr);
     if (m_fHeads > 0.0f)
     {
-        const std::string pattern = "<icon:POINT><color=green>" + TextOf("INT_QUEST_CAPTION_08") + "<color><br>";
+        const std::string pattern = "<icon:POINT><color=green>" + LabelOf("INT_QUEST_CAPTION_08") + "<color><br>";
         add(FormatGameText(pattern.c_str(), {m_fHeads}), nullptr);
     }
 }

@@ -10,6 +10,9 @@
 #include "menus/MenuDrawing.h"
 #include "menus/MenuTexts.h"
 #include "menus/TextFormat.h"
+#include "menus/UIRenderObject.h"
+#include "menus/ControlListItem.h"
+#include "app/GameData.h"
 #include "ui/Controls.h"
 #include "ui/UI.h"
 #include "ui/UICodes.h"
@@ -120,12 +123,11 @@ void CGCTrade::Init(const plat::Rect& rect, IUI* screen)
     m_pBuyList->Create(12, H - 120, W - 12, H - 29, screen);
     const plat::Rect list1{12, 29, W - 12, 120}, list2{12, H - 120, W - 12, H - 29};
 
-    m_GoodsFrame = plat::Rect{list1.left, list1.bottom + 34, list1.left + 231, list2.top - 12};
+    const plat::Rect frame{list1.left, list1.bottom + 34, list1.left + 231, list2.top - 12};
     m_pGoodsImage = std::make_unique<CImage>();
-    m_pGoodsImage->Create(m_GoodsFrame.left + 12, m_GoodsFrame.top + 12, m_GoodsFrame.right - 2,
-                          m_GoodsFrame.bottom - 2, kGoodsImageName);
-    const int frameHeight = m_GoodsFrame.bottom - m_GoodsFrame.top;
-    const plat::Rect describe{m_GoodsFrame.right + 12, list1.bottom + 12, m_GoodsFrame.right + 270,
+    m_pGoodsImage->Create(frame.left + 12, frame.top + 12, frame.right - 2, frame.bottom - 2, kGoodsImageName);
+    const int frameHeight = frame.bottom - frame.top;
+    const plat::Rect describe{frame.right + 12, list1.bottom + 12, frame.right + 270,
                               list1.bottom + 34 + frameHeight};
     m_pDescription = std::make_unique<CHTMLScrollWnd>();
     m_pDescription->Init(describe.left, describe.top, describe.right, describe.bottom, screen);
@@ -164,9 +166,6 @@ void CGCTrade::Init(const plat::Rect& rect, IUI* screen)
     AddControl(m_pDescription.get());
     AddControl(m_pBuyCount.get());
     AddControl(m_pSellCount.get());
-    // The frame moves with the console as the children did.
-    m_GoodsFrame = plat::Rect{m_GoodsFrame.left + rect.left, m_GoodsFrame.top + rect.top,
-                              m_GoodsFrame.right + rect.left, m_GoodsFrame.bottom + rect.top};
     OpenSide(true, false);
     OpenSide(false, false);
     Hide();
@@ -190,7 +189,7 @@ void CGCTrade::AddFilterButtons(int right, int bottom)
         button->Create(filters[i].left, bottom, filters[i].right, bottom + 17, "", CButton::kPush, kNoCommand);
         button->m_nPicture = filters[i].picture;
         button->m_nValue = std::int32_t(filters[i].filter);
-        button->SetToolTip(TextOf(filters[i].tooltip).c_str());
+        button->SetToolTip(LabelOf(filters[i].tooltip).c_str());
         button->SetClickSound(-1);
         m_pSoldList->AddFilterButton(button.get());
         m_pFilterButtons[i] = std::move(button);
@@ -359,7 +358,7 @@ void CGCTrade::ShowGood(const STradeGood* good)
         m_bDescribe = false;
         m_pDescription->HTMLClear();
         const std::string heading = "<icon:MINUS>" + DisplayName(shown.m_szName);
-        m_pDescription->AddEntry(TextOf(shown.m_szName).c_str(), heading.c_str(), shown.m_szName,
+        m_pDescription->AddEntry(LabelOf(shown.m_szName).c_str(), heading.c_str(), shown.m_szName,
                                  CHTMLWnd::kNoUserValue, nullptr, false, false);
     }
     CCountSelector* open = selling ? m_pSellCount.get() : m_pBuyCount.get();
@@ -413,9 +412,9 @@ void CGCTrade::AddDealLine(const char* icon, const char* titleKey, const char* g
     // Appended rather than "literal" + string: GCC 12 warns falsely of an
     // overlapping copy in that operator at -O2 (-Wrestrict).
     std::string deal = " ";
-    deal += FormatGameText(TextOf("INT_TRADE_TEXT_11").c_str(), {int(count), int(Rounded(price))});
+    deal += FormatGameText(LabelOf("INT_TRADE_TEXT_11").c_str(), {int(count), int(Rounded(price))});
     deal += " <p>";
-    const std::string entry = std::string(icon) + " " + TextOf(titleKey) + "<br>" + DisplayName(good) + deal;
+    const std::string entry = std::string(icon) + " " + LabelOf(titleKey) + "<br>" + DisplayName(good) + deal;
     m_pDealLog->AddEntry(entry.c_str(), "", nullptr, CHTMLWnd::kNoUserValue, nullptr, false, false);
 }
 
@@ -574,7 +573,7 @@ void CGCTrade::SetCount()
     {
         char number[64];
         std::snprintf(number, sizeof number, format, value);
-        return CXAnsiString((TextOf(key) + number).c_str());
+        return CXAnsiString((LabelOf(key) + number).c_str());
     };
     for (int i = 0; i < m_pBuyList->GetItemCount(); ++i)
     {
@@ -583,8 +582,8 @@ void CGCTrade::SetCount()
         if (!cargo) continue;
         const float sold = SoldPrice(m_pTrade, ItemGood(item), 1, level);
         item->m_nCount = cargo->m_nCount;
-        item->m_ToolTip[1] = (TextOf("INT_TRADE_TEXT_03") + std::to_string(Rounded(cargo->m_fPrice))).c_str();
-        item->m_ToolTip[2] = (TextOf("INT_TRADE_TEXT_04") + std::to_string(Rounded(sold))).c_str();
+        item->m_ToolTip[1] = (LabelOf("INT_TRADE_TEXT_03") + std::to_string(Rounded(cargo->m_fPrice))).c_str();
+        item->m_ToolTip[2] = (LabelOf("INT_TRADE_TEXT_04") + std::to_string(Rounded(sold))).c_str();
         item->m_nToolTipLines = 3;
         item->m_dwColour = sold > cargo->m_fPrice ? kGreen : kRed;
     }
@@ -601,7 +600,7 @@ void CGCTrade::SetCount()
         const float deal = item->m_dwCategory == kBought ? sold : buy;
         const float ratio = reference > 0.0f ? std::clamp(deal / reference, 0.0f, 2.0f) : 0.0f;
         int lines = 0;
-        item->m_ToolTip[lines++] = (TextOf("INT_TRADE_TEXT_05") + DisplayName(good)).c_str();
+        item->m_ToolTip[lines++] = (LabelOf("INT_TRADE_TEXT_05") + DisplayName(good)).c_str();
         item->m_ToolTip[lines++] = line("INT_TRADE_TEXT_06", "%3.1f", reference);
         if (buy > 0.0f)
         {
@@ -611,7 +610,7 @@ void CGCTrade::SetCount()
                 line("INT_TRADE_TEXT_09", "%3.1f%%", reference > 0.0f ? (buy / reference - 1.0f) * 100.0f : 0.0f);
         }
         else
-            item->m_ToolTip[lines++] = TextOf("INT_TRADE_TEXT_10").c_str();
+            item->m_ToolTip[lines++] = LabelOf("INT_TRADE_TEXT_10").c_str();
         item->m_nToolTipLines = lines;
         item->m_bHasToolTip = 1;
         const bool inStock = !(entry->m_fStock < entry->m_fUnitMass);
@@ -703,6 +702,13 @@ void CGCTrade::CheckHighlighted()
     }
 }
 
+plat::Rect CGCTrade::GoodsFrame() const
+{
+    if (!m_pGoodsImage) return {};
+    const plat::Rect& p = m_pGoodsImage->m_Rect;
+    return {p.left - 12, p.top - 12, p.right + 2, p.bottom + 2};
+}
+
 void CGCTrade::Render()
 {
     XTRACE("CGCTrade::Render");
@@ -710,7 +716,7 @@ void CGCTrade::Render()
     CheckHighlighted();
     if (!m_pSelectedItem || !m_pSelectedItem->m_bVisible) SelectFirstGood();
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
-    const plat::Rect& f = m_GoodsFrame;
+    const plat::Rect f = GoodsFrame();
     for (const CControl* c : std::initializer_list<const CControl*>{m_pSoldList.get(), m_pBuyList.get(),
                                                                      m_pDescription.get(), m_pDealLog.get()})
         if (c) FillRect(g, c->m_Rect, kFrameFill);
@@ -722,19 +728,22 @@ void CGCTrade::Render()
     if (g)
     {
         g->SelectFont(1);
+        // The title pair: the building above, the player below the console.
         const std::string building = DisplayName(m_szBuilding);
-        g->RenderText(building.c_str(), m_TopAnchor[0] - g->TextWidth(building.c_str()) / 2, m_TopAnchor[1],
-                      kLineColour);
+        const int middle = (m_Rect.left + m_Rect.right) / 2;
+        g->RenderText(building.c_str(), middle - g->TextWidth(building.c_str()) / 2, m_Rect.top + 5, kLineColour);
+        const char* player = g_GameData.m_PlayerName.GetText();
+        g->RenderText(player, middle - g->TextWidth(player) / 2, m_Rect.bottom - g->GetTextHeight(), 0xFFFFFFFF);
         g->SelectFont(0);
         char text[96];
         if (m_fUnitPrice != 0.0f && m_fUnitPrice != -1.0f)
         {
-            std::snprintf(text, sizeof text, "%5.0f %s", double(m_fUnitPrice), TextOf("INT_TRADE_TEXT_01").c_str());
+            std::snprintf(text, sizeof text, "%5.0f %s", double(m_fUnitPrice), LabelOf("INT_TRADE_TEXT_01").c_str());
             g->RenderText(text, f.left, f.top - g->GetTextHeight() - 2, 0xFFFFFFFF);
         }
         if (m_fUnitWeight != 0.0f && m_fUnitWeight != -1.0f)
         {
-            std::snprintf(text, sizeof text, "%5.0f %s", double(m_fUnitWeight), TextOf("INT_TRADE_TEXT_02").c_str());
+            std::snprintf(text, sizeof text, "%5.0f %s", double(m_fUnitWeight), LabelOf("INT_TRADE_TEXT_02").c_str());
             g->RenderText(text, f.right - g->TextWidth(text), f.top - g->GetTextHeight() - 2, 0xFFFFFFFF);
         }
         const struct
@@ -751,5 +760,11 @@ void CGCTrade::Render()
         }
     }
     FillRect(g, {f.left, f.top - 1, f.right, f.top}, kLineColour);
+    // The good's model turns in its picture as its list item turns.
+    if (m_pSelectedItem && m_pGoodsImage)
+    {
+        const char* model = *m_pSelectedItem->m_szName ? m_pSelectedItem->m_szName : m_pSelectedItem->m_ClassID.name;
+        if (*model) UIRenderObject(SUIModelName(model), m_pSelectedItem->m_fAngle, m_pGoodsImage->m_Rect, true);
+    }
     CGMenu::Render();
 }

@@ -104,6 +104,9 @@ public:
     float GetSellTotal() const { return m_fSellTotal; }
     float GetUnitWeight() const { return m_fUnitWeight; }
     bool IsBuyOpen() const;
+    // The frame round the goods picture, drawn by the console: found from
+    // the picture's place, so it moves with the console.
+    plat::Rect GoodsFrame() const;
     bool IsSellOpen() const;
 
 private:
@@ -127,9 +130,6 @@ private:
     std::unique_ptr<CImage> m_pGoodsImage;
     std::unique_ptr<CHTMLScrollWnd> m_pDescription;
     std::unique_ptr<CHTMLScrollWnd> m_pDealLog;
-    // The frame round the goods picture, drawn by the console (console
-    // coordinates).
-    plat::Rect m_GoodsFrame;
     std::unique_ptr<CControlList> m_pSoldList; // the building's goods
     std::unique_ptr<CControlList> m_pBuyList;  // the cargo hold
     std::unique_ptr<CMenuButton> m_pFilterButtons[2];

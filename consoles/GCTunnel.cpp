@@ -127,11 +127,11 @@ void CGCTunnel::ChooseLocation(int index)
     const std::string name = DisplayName(location.c_str());
     m_pText->HTMLClear();
     if (auto* host = dynamic_cast<CTunnelUI*>(m_pScreen)) host->SetDestination(location.c_str());
-    m_pText->AddEntry(TextOf(location.c_str()).c_str(), ("<icon:MINUS>" + name).c_str(), "location",
+    m_pText->AddEntry(LabelOf(location.c_str()).c_str(), ("<icon:MINUS>" + name).c_str(), "location",
                       CHTMLWnd::kNoUserValue, nullptr, false, false);
-    const std::string send = "<icon:POINT>" + TextOf("INT_TUNNEL_TEXT_01") + name +
-                             "<p><a href=" + kSendLink + ">" + TextOf("INT_TUNNEL_TEXT_02") + "</a>";
-    m_pText->AddEntry(send.c_str(), ("<icon:MINUS>" + TextOf("INT_TUNNEL_TEXT_03")).c_str(), "sendblock",
+    const std::string send = "<icon:POINT>" + LabelOf("INT_TUNNEL_TEXT_01") + name +
+                             "<p><a href=" + kSendLink + ">" + LabelOf("INT_TUNNEL_TEXT_02") + "</a>";
+    m_pText->AddEntry(send.c_str(), ("<icon:MINUS>" + LabelOf("INT_TUNNEL_TEXT_03")).c_str(), "sendblock",
                       CHTMLWnd::kNoUserValue, nullptr, false, false);
     m_iChosen = index;
 }
@@ -204,6 +204,7 @@ void CGCTunnel::Render()
     centred(m_sCaption, list.left, list.right, r.top + 9);
     if (HasBuilding())
         centred(DisplayName(FieldText(m_szBuilding).c_str()), text.left, text.right, r.top + 5);
-    centred(g_GameData.m_PlayerName.GetText(), text.left, text.right, r.top + 16);
+    // The player's name on the bottom line, clear of the building's.
+    centred(g_GameData.m_PlayerName.GetText(), text.left, text.right, r.bottom - g->GetTextHeight());
     g->SelectFont(0);
 }

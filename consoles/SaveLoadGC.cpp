@@ -506,7 +506,7 @@ void CSaveLoadGC::ShowInfo()
         m_pDelete->Enable(1);
         for (int i = 0; i < 3; ++i)
             if (!row->m_sInfo[i].empty())
-                m_InfoLines.push_back(menus::TextOf(kInfoLabels[i]) + ": <color=green>" + row->m_sInfo[i] +
+                m_InfoLines.push_back(menus::LabelOf(kInfoLabels[i]) + ": <color=green>" + row->m_sInfo[i] +
                                       "<color>");
     }
     // The window is filled again only when its lines change.
@@ -559,7 +559,7 @@ void CSaveLoadGC::AskDelete()
                        CQueryMessageBox::kFlagOK | CQueryMessageBox::kFlagCancel |
                            CQueryMessageBox::kFlagCentreScreen);
     m_pDeleteBox->SetCaption(menus::NameOf("INT_SAVE_DELETE").c_str());
-    m_pDeleteBox->AddLine(menus::TextOf("INT_SAVE_DELETE").c_str());
+    m_pDeleteBox->AddLine(menus::LabelOf("INT_SAVE_DELETE").c_str());
     AddControlAt(m_pDeleteBox.get());
     m_pScreen->SetPopup(m_pDeleteBox.get());
 }

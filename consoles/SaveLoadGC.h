@@ -92,6 +92,7 @@ public:
     void Init(const plat::Rect& rect, bool saveMode, IUI* screen) override;
     void SetPanelRect(const plat::Rect& rect) override;
     plat::Rect GetPanelRect() const override { return m_Rect; }
+    void SetBackground(std::uint32_t argb) override { m_dwBackground = argb; }
 
     void RefreshList();
     // The number of files matching "SAVES\*.sav".

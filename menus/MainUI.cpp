@@ -271,6 +271,8 @@ void CMainUI::Render()
     if (m_pNewGame) m_pNewGame->m_uBackground = kBackground;
     if (m_pAuthors) m_pAuthors->m_uBackground = kBackground;
     if (m_pMods) m_pMods->m_uBackground = kBackground;
+    if (m_pOptions) m_pOptions->m_uBackground = kBackground;
+    if (m_pSaveLoadPanel) m_pSaveLoadPanel->SetBackground(kBackground);
     if (m_pGraphic)
     {
         FillRect(m_pGraphic, m_Panel, kBackground);
@@ -453,8 +455,11 @@ void CMainUI::OpenSaveLoad(bool save, CMainMenuButton* item)
     m_pSaveLoadPanel = panel;
     const int width = m_Panel.right - m_Panel.left;
     panel->Init(plat::Rect{width, m_Panel.top, width + kDialogWidth, m_Panel.bottom}, save, this);
+    // Its frame is the dialog area in screen coordinates: the group takes
+    // it where it is, without moving it by the group's origin.
     panel->SetPanelRect(GetDialogArea());
-    ShowDialog(group);
+    m_pMainGroup->AddControlAt(group);
+    m_pMainGroup->Show();
 }
 
 void CMainUI::OpenAuthors(CMainMenuButton* item)

@@ -5,6 +5,7 @@
 #include "script/game/TextDatabase.h"
 #include "ui/markup/HTMLWnd.h"
 
+#include <cstring>
 #include <string.h> // strnlen
 
 namespace menus
@@ -23,6 +24,14 @@ std::string TextOf(const char* key)
     if (!g_pTextDB) return key ? key : "";
     CXAnsiString text;
     g_pTextDB->GetText(STextKey(key), text);
+    return text.GetText();
+}
+
+std::string LabelOf(const char* key)
+{
+    if (!key || std::strncmp(key, "INT_", 4) != 0) return TextOf(key);
+    CXAnsiString text;
+    if (!g_pTextDB || !g_pTextDB->GetText(STextKey(key), text)) return {};
     return text.GetText();
 }
 

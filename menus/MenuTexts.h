@@ -20,6 +20,10 @@ namespace menus
 // The entry's text (its name when the text is empty, the key when there is
 // no entry).
 std::string TextOf(const char* key);
+// A console's label: the entry's text (its name when the text is empty);
+// an interface key ("INT_") the database lacks gives an empty label rather
+// than the key's name, other keys read as TextOf.
+std::string LabelOf(const char* key);
 // The entry's name (empty when there is none).
 std::string NameOf(const char* key);
 // The name to show for a key: the entry's name, else the key itself.

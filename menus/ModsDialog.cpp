@@ -102,8 +102,10 @@ void CModsList::Init(const plat::Rect& rect, IUI* screen)
     m_Frame = rect;
     m_nRowWidth = rect.right - rect.left;
     m_pScroll = std::make_unique<CScrollControl>();
-    m_pScroll->Init(rect.right - kScrollWidth - 2, rect.top + 5, rect.right - 2, rect.bottom - 5,
-                    CScrollControl::kVertical, screen);
+    // A vertical bar lays itself out from its own origin: built there, then
+    // moved to the list's right edge, in the coordinates the rows use.
+    m_pScroll->Init(0, 0, kScrollWidth, rect.bottom - rect.top - 10, CScrollControl::kVertical, screen);
+    m_pScroll->Move(rect.right - kScrollWidth - 2, rect.top + 5);
     m_pScroll->Enable(0);
     AddControlAt(m_pScroll.get());
     SetUID(TextureKey(kUI1));

@@ -360,13 +360,26 @@ void COptionDialog::SetParams()
 {
     SOptionSettings& s = m_Settings;
     m_pResolution->SetSelection(0);
-    bool found = false;
-    for (std::size_t i = 0; i < m_Modes.size() && !found; ++i)
-        if (m_Modes[i].width == s.ScreenWidth && m_Modes[i].height == s.ScreenHeight)
-        {
-            m_pResolution->SetSelection(int(i));
-            found = true;
-        }
+    auto select = [&](int width, int height)
+    {
+        for (std::size_t i = 0; i < m_Modes.size(); ++i)
+            if (m_Modes[i].width == width && m_Modes[i].height == height)
+            {
+                m_pResolution->SetSelection(int(i));
+                s.ScreenWidth = width;
+                s.ScreenHeight = height;
+                return true;
+            }
+        return false;
+    };
+    bool found = select(s.ScreenWidth, s.ScreenHeight);
+    // A file without a listed size (the default 0 x 0) shows the size the
+    // game runs at, not whichever mode the display lists first.
+    if (!found)
+    {
+        const IOptionsTarget::SGraphics now = GetOptionsTarget()->GetGraphics();
+        found = select(now.width, now.height);
+    }
     if (!found && !m_Modes.empty())
     {
         s.ScreenWidth = m_Modes[0].width;
@@ -535,7 +548,7 @@ void COptionDialog::Render()
     IGraphicInterface* graphic = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
     if (!m_bVisible || !graphic) return;
     const int L = m_Frame.left, T = m_Frame.top, R = m_Frame.right, B = m_Frame.bottom;
-    FillRect(graphic, m_Frame, kBackground);
+    FillRect(graphic, m_Frame, m_uBackground);
     for (const plat::Rect& line : {plat::Rect{L + 4, T + 13, L + 5, T + 27}, plat::Rect{L + 4, T + 154, L + 5, B - 13},
                                    plat::Rect{R - 5, T + 13, R - 4, B - 13}, plat::Rect{L + 13, T + 4, L + 408, T + 5},
                                    plat::Rect{L + 13, B - 5, L + 408, B - 4}})

@@ -132,6 +132,8 @@ public:
 
     plat::Rect m_Frame{};
     plat::Rect m_Inner{};
+    // The fill behind the dialog; the menu that shows it gives its own.
+    std::uint32_t m_uBackground = kBackground;
 
 private:
     void ShowPage(int page);

@@ -20,6 +20,7 @@
 #include "world/ObjectList.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace menus;
@@ -374,12 +375,13 @@ void CUIMenu::ProcessMessages()
     // and back out of view otherwise.
     const plat::Rect& p = m_pPanel->m_Rect;
     const plat::Rect& m = m_pMainGroup->m_Rect;
+    // A third of the way each frame, at least a pixel, so that it arrives.
     if (m.bottom - (p.bottom - p.top) < m_nCursorY)
     {
-        if (p.bottom > m.bottom) m_pPanel->Move(0, -((p.bottom - m.bottom) / 3));
+        if (p.bottom > m.bottom) m_pPanel->Move(0, -std::max(1, (p.bottom - m.bottom) / 3));
     }
     else if (p.top < m.bottom)
-        m_pPanel->Move(0, (m.bottom - p.top) / 3);
+        m_pPanel->Move(0, std::max(1, (m.bottom - p.top) / 3));
 }
 
 // ---- the three hosts
@@ -462,7 +464,7 @@ void CGliderUI::ShowPage(const std::int32_t* page)
 void CGliderUI::ProcessMessages()
 {
     XTRACE("CGliderUI::ProcessMessages");
-    IUI::ProcessMessages();
+    CUIMenu::ProcessMessages();
     for (std::int32_t key : s_CloseKeys)
         if (key > 0 && m_pInput && m_pInput->IsPressed(key))
         {

@@ -193,7 +193,7 @@ public:
 
     // The keys that open the glider menu from flight close it too: the
     // primary keys of the bindings "SHOWMAP", "SHOWHOLD" and "SHOWJOURNAL",
-    // in that order (0: unbound). The input configuration sets them; until
-    // it exists they are unbound.
+    // in that order (0: unbound). The input configuration sets them each
+    // time it loads the bindings.
     static std::int32_t s_CloseKeys[3];
 };

@@ -1,4 +1,5 @@
 #include "platform/ddraw/Presenter.h"
+#include "platform/ddraw/WindowPixels.h"
 
 #include "platform/Debug.h"
 #include "platform/d3d8/gl/GlApi.h"
@@ -164,7 +165,11 @@ bool CPresenter::ShowGl(const std::uint8_t* pixels, std::uint32_t width, std::ui
 {
     CCurrent current(m_pWindow, m_context);
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
+    // A mode's picture is centred in the window the display really shows.
+    if (m_bLogical)
+        RealDrawableSize(m_pWindow, &w, &h);
+    else
+        SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
     g.BindFramebuffer(GL_FRAMEBUFFER, 0);
     g.Disable(GL_BLEND);
     g.Disable(GL_DEPTH_TEST);
@@ -224,7 +229,17 @@ bool CPresenter::ShowSurface(const std::uint8_t* pixels, std::uint32_t width, st
         const_cast<std::uint8_t*>(pixels), int(width), int(height), int(bits), int(width * bits / 8),
         bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888);
     if (!image) return false;
-    const SPlace place = Place(width, height, target->w, target->h);
+    // SDL's surface has the mode's size; the display shows its top-left
+    // part the size of the real window.
+    int w = target->w, h = target->h;
+    if (m_bLogical)
+    {
+        int realW = w, realH = h;
+        RealDrawableSize(m_pWindow, &realW, &realH);
+        w = std::min(w, realW);
+        h = std::min(h, realH);
+    }
+    const SPlace place = Place(width, height, w, h);
     SDL_Rect to{place.x, place.y, place.w, place.h};
     if (place.w != target->w || place.h != target->h) SDL_FillRect(target, nullptr, 0);
     const bool ok = SDL_BlitScaled(image, nullptr, target, &to) == 0;

@@ -4,6 +4,7 @@
 // strafe tables, the alternate-fire latch, the typed codes, the
 // force-feedback gate and the pure steps of the player input.
 #include "app/InputConfig.h"
+#include "menus/UIMenu.h"
 #include "app/MenuHost.h"
 
 #include "foundation/DICodeTable.h"
@@ -242,6 +243,23 @@ TEST_F(InputConfig, HatThrustsAndTurnsByItsAngle)
     // Disabled, the joystick is not read.
     m_input.m_bJoystick = false;
     EXPECT_FLOAT_EQ(Frame().Turn, 0.0f);
+}
+
+TEST_F(InputConfig, TheMenuKeysCloseTheGliderMenuAndTheirReleaseOpensNothing)
+{
+    constexpr int kHold = 0x23, kMap = 0x32;
+    Load("");
+    EXPECT_EQ(CGliderUI::s_CloseKeys[0], kMap);
+    EXPECT_EQ(CGliderUI::s_CloseKeys[1], kHold);
+    EXPECT_EQ(CGliderUI::s_CloseKeys[2], 0x24);
+    // H pressed in the glider menu closed it and is still held: its
+    // release in flight opens nothing; the next release opens the hold.
+    m_input.m_down = {kHold};
+    m_config.SwallowHeldMenuKeys();
+    m_input.m_down = {};
+    m_input.m_released = {kHold};
+    EXPECT_EQ(Frame().ShowHold, 0);
+    EXPECT_EQ(Frame().ShowHold, 1);
 }
 
 TEST_F(InputConfig, LeftAltWithFireSelectsOncePerPress)

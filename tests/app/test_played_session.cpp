@@ -20,6 +20,11 @@
 // A step that fails says which it was and writes the screen it left as a
 // PNG next to the test program (the path is in the failure).
 //
+// It is played on the player's smallest screen (800 x 600) and at the
+// sample's own size (1024 x 768), headless, and at the sample's size on a
+// real X11 display when one is present (DISPLAY set), where the window
+// manager (or its absence) has its say.
+//
 // It is the longest test of the application (about a minute and a half
 // under the sanitizers, on the player's smallest screen): most of it is the
 // flights, a frame of the whole game each (about 900 frames, half of them
@@ -65,6 +70,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -138,22 +144,51 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> m_SavedMachines, m_LoadedMachines;
 };
 
-class PlayedSession : public apptest::CPlayedAppTest
+// The screens the session is played on: the player's smallest and the
+// sample's own size on the headless display, and the sample's own size on a
+// real X11 display where one is present.
+struct SPlayedScreen
+{
+    const char* name;
+    int width, height;
+    bool x11;
+};
+const SPlayedScreen kPlayedScreens[] = {
+    {"Smallest", 800, 600, false},
+    {"SampleSize", 1024, 768, false},
+    {"SampleSizeOnX11", 1024, 768, true},
+};
+
+class PlayedSession : public apptest::CPlayedAppTest, public ::testing::WithParamInterface<SPlayedScreen>
 {
 protected:
     void SetUp() override
     {
+        const SPlayedScreen& screen = GetParam();
+        const char* display = std::getenv("DISPLAY");
+        const bool x11 = screen.x11 && display && *display;
+        if (x11)
+        {
+            const char* driver = std::getenv("SDL_VIDEODRIVER");
+            m_savedDriver = driver ? std::optional<std::string>(driver) : std::nullopt;
+            m_bDriverSet = true;
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
         apptest::CPlayedAppTest::SetUp();
+        if (screen.x11 && !x11) GTEST_SKIP() << "no X11 display (DISPLAY is not set)";
         AllowSavingOutside();
         testutil::ForgetMissingAssets();
-        // The player's smallest screen: the frames of the flights draw the
-        // faster (the menus keep their 800 x 600 layout).
+        // The sample's cfg.ini says 1024 x 768; the menus lay themselves
+        // out for whichever size the game runs at.
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
         for (const char* setting : {"ScreenWidth=1024", "ScreenHeight=768"})
         {
             const std::size_t at = cfg.find(setting);
             ASSERT_NE(at, std::string::npos) << setting;
-            cfg.replace(at, std::strlen(setting), setting[6] == 'W' ? "ScreenWidth=800" : "ScreenHeight=600");
+            const bool width = setting[6] == 'W';
+            cfg.replace(at, std::strlen(setting),
+                        std::string(width ? "ScreenWidth=" : "ScreenHeight=") +
+                            std::to_string(width ? screen.width : screen.height));
         }
         Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
     }
@@ -161,7 +196,16 @@ protected:
     {
         g_pSavedGames = nullptr;
         apptest::CPlayedAppTest::TearDown();
+        if (m_bDriverSet)
+        {
+            if (m_savedDriver)
+                setenv("SDL_VIDEODRIVER", m_savedDriver->c_str(), 1);
+            else
+                unsetenv("SDL_VIDEODRIVER");
+        }
     }
+    std::optional<std::string> m_savedDriver;
+    bool m_bDriverSet = false;
 
     // ---- what the player sees ----
     static bool InFlight() { return !App().m_pDialog && gametest::g_GameDriver.GetPlayerGlider(); }
@@ -377,6 +421,17 @@ protected:
         return info ? info->tickets : 0;
     }
     static std::string Location() { return g_pWorld ? g_pWorld->m_szLocationName : ""; }
+    // The missiles the player has: the stock and what the guns hold (a
+    // building's menu moves the guns' into the stock while it runs).
+    static std::uint32_t Missiles()
+    {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < Player().m_nMissileCount; ++i)
+            n += Player().m_Missiles[i].m_nCount;
+        for (int mount : {2, 3})
+            n += std::uint32_t(Glider()->m_Guns[mount].m_fAmmo);
+        return n;
+    }
     static std::string Gun(int mount)
     {
         const CGliderObject* glider = Glider();
@@ -455,11 +510,12 @@ std::vector<std::string> Lines(std::vector<std::string> dump, const char* prefix
     return dump;
 }
 
-TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBack)
+TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBack)
 {
     g_pSavedGames = &m_Saves;
     // What the hall's consoles were before each deal.
     float money = 0.0f;
+    std::uint32_t missiles = 0;
     std::int32_t food = 0;
 
     Play({
@@ -620,6 +676,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              // mechanoid through them.
              g_pSavedGames = nullptr;
              money = Money();
+             missiles = Missiles();
              return true;
          }},
         {"fly to the tunnel's door", 900, ToTheDoor("TUNNEL_EAST")},
@@ -632,6 +689,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("north"), 0u) << "the journey took the ticket";
+             EXPECT_EQ(Missiles(), missiles) << "the journey changed the missiles (and the hold's weight)";
              EXPECT_EQ(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;
          }},
@@ -643,6 +701,7 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("sample"), 0u);
+             EXPECT_EQ(Missiles(), missiles) << "the journeys changed the missiles (and the hold's weight)";
              EXPECT_NE(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;
          }},
@@ -665,6 +724,9 @@ TEST_F(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
 
 namespace
 {
+
+INSTANTIATE_TEST_SUITE_P(OnEachScreen, PlayedSession, ::testing::ValuesIn(kPlayedScreens),
+                         [](const ::testing::TestParamInfo<SPlayedScreen>& info) { return info.param.name; });
 
 // Two starts of the application in one process, as the played session makes
 // them: a game that the first start left (its window closed in play) is not

@@ -118,6 +118,10 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     crate->SetPosition(moved);
     const std::set<std::string> mechs = MechIds();
     ASSERT_FALSE(mechs.empty());
+    // The hold's weight counts the missile stock; the guns' missiles go
+    // into it and back with every journey and must not be counted twice.
+    const float weight = player->GetGoodsWeight();
+    const std::uint32_t missiles = player->m_nMissileCount;
 
     ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
     player = g_pPlayerGlider->m_pMechanoid;
@@ -125,6 +129,8 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     EXPECT_EQ(g_GameData.FindLocInfo("north")->tickets, 0u) << "the journey took the ticket";
     EXPECT_FLOAT_EQ(player->m_Garbage.m_fMoney, 12345.0f);
     EXPECT_EQ(Food(*player), 4);
+    EXPECT_FLOAT_EQ(player->GetGoodsWeight(), weight);
+    EXPECT_EQ(player->m_nMissileCount, missiles);
     EXPECT_EQ(player->m_gEqp.m_Config[CFG_GLIDER].m_Key.Index(), glider);
     EXPECT_EQ(g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING), nullptr);
 
@@ -134,6 +140,8 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     ASSERT_NE(player, nullptr);
     EXPECT_FLOAT_EQ(player->m_Garbage.m_fMoney, 12345.0f);
     EXPECT_EQ(Food(*player), 4);
+    EXPECT_FLOAT_EQ(player->GetGoodsWeight(), weight);
+    EXPECT_EQ(player->m_nMissileCount, missiles);
     crate = g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING);
     ASSERT_NE(crate, nullptr);
     EXPECT_NEAR(crate->GetPosition().x, moved.x, 0.01f);

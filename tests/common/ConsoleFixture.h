@@ -31,6 +31,9 @@
 #include "menus/MenuTestKit.h"
 
 #include "app/GameData.h"
+#include "app/SaveGameFile.h"
+#include "foundation/FileArchive.h"
+#include "foundation/MemStream.h"
 #include "world/GameWorldState.h"
 #include "consoles/ConsoleServices.h"
 #include "consoles/ConsolesModule.h"
@@ -59,6 +62,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -193,6 +197,27 @@ public:
 
     std::vector<int> m_EndCodes;
 };
+
+// Two saved games in the folder ("1.sav" made outside, "2.sav" inside the
+// building), each only the header the save/load panel lists them by.
+inline void WriteSaveHeaders(const std::filesystem::path& folder, const char* building)
+{
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"1.sav", "2.sav"})
+    {
+        FileArchive archive;
+        ASSERT_TRUE(archive.Create((folder / name).string().c_str()));
+        SSaveHeader header;
+        header.outside = name[0] == '1' ? 1 : 0;
+        std::snprintf(header.building, sizeof header.building, "%s", building);
+        std::snprintf(header.location, sizeof header.location, "%s", "sample");
+        CMemStream stream;
+        stream.Write(&header, sizeof header);
+        CGuidKey key;
+        ASSERT_TRUE(archive.WriteRecord(*MakeGuidKey(&key, "HEADER"), stream));
+        archive.Close();
+    }
+}
 
 class CConsoleTest : public menutest::CMenuTest
 {

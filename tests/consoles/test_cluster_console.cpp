@@ -105,6 +105,28 @@ TEST_F(ClusterConsole, ShowsOneCellPerStationUpToThirteen)
     }
 }
 
+TEST_F(ClusterConsole, TheOpenConsoleShowsItsClustersCellsOnly)
+{
+    g_ClusterSize = 1;
+    CGCCluster& c = Open();
+    // Shown again after the building was set (the host's tab switch).
+    ShowTab(CUIMenu::kTabQuest);
+    ShowTab(CUIMenu::kTabCluster);
+    m_Graphic.Clear();
+    m_pHost->Render();
+    std::string shown;
+    for (int i = 0; i < CGCCluster::kCells; ++i)
+        if (c.GetCell(i)->m_bVisible) shown += std::to_string(i) + " ";
+    EXPECT_EQ(shown, "6 ");
+    // What is drawn: the cell sheet only within the one cell.
+    for (const menutest::SSprite& s : m_Graphic.m_Sprites)
+    {
+        if (s.texture != "TEX_INT_UII") continue;
+        for (int i = 0; i < CGCCluster::kCells; ++i)
+            if (i != 6 && s.screen == c.GetCell(i)->m_Rect) ADD_FAILURE() << "cell " << i << " is drawn";
+    }
+}
+
 TEST_F(ClusterConsole, ButtonsFollowOwnerStatusStrengthAndRoom)
 {
     CGCCluster& c = Open();

@@ -12,6 +12,7 @@
 #include "app/MMAppEvent.h"
 #include "world/GameWorldState.h"
 #include "foundation/ClassFactory.h"
+#include "menus/MenuTexts.h"
 #include "menus/QueryMessageBox.h"
 #include "menus/SimpleMessageBox.h"
 #include "menus/UIMenu.h"
@@ -85,6 +86,17 @@ protected:
     CTestBuildingUI m_Host;
     CTestConsole* m_pConsole = nullptr;
 };
+
+TEST_F(ConsoleBase, AnInterfaceKeyTheDatabaseLacksGivesAnEmptyLabel)
+{
+    Text("INT_TRADE_TEXT_01", "per unit");
+    Text("INT_TRADE_TEXT_02", "", "weight");
+    EXPECT_EQ(menus::LabelOf("INT_TRADE_TEXT_01"), "per unit");
+    EXPECT_EQ(menus::LabelOf("INT_TRADE_TEXT_02"), "weight") << "the name stands in for an empty text";
+    EXPECT_EQ(menus::LabelOf("INT_TRADE_TEXT_99"), "");
+    // Other keys (goods, locations) keep the database's own answer.
+    EXPECT_EQ(menus::LabelOf("TOV_NOTHING"), menus::TextOf("TOV_NOTHING"));
+}
 
 TEST_F(ConsoleBase, LinkWordsActOnTheWindowAndTheRestRunsScripts)
 {

@@ -4,6 +4,7 @@
 // pictures by look and their sounds; the new-game panel's video player and
 // the credits' scrolling by the tick count.
 #include "MenuTestKit.h"
+#include "OptionsTestKit.h"
 
 #include "common/DataTree.h"
 #include "foundation/ClassFactory.h"
@@ -15,6 +16,7 @@
 #include "menus/MainUI.h"
 #include "menus/MenuDrawing.h"
 #include "menus/NewGameGC.h"
+#include "menus/OptionDialog.h"
 #include "menus/QueryMessageBox.h"
 #include "app/ScreenRequests.h"
 #include "sound/SoundManager.h"
@@ -49,6 +51,7 @@ public:
     }
     void SetPanelRect(const plat::Rect& rect) override { m_Frame = rect; }
     plat::Rect GetPanelRect() const override { return m_Frame; }
+    void SetBackground(std::uint32_t argb) override { m_uBackground = argb; }
     void OnCommand(int code, int param) override
     {
         if (code == uicode::kPopupResult) ++m_nAnswers;
@@ -56,6 +59,7 @@ public:
     }
 
     plat::Rect m_Given{}, m_Frame{};
+    std::uint32_t m_uBackground = 0;
     bool m_bSave = false;
     int m_nAnswers = 0;
 };
@@ -287,6 +291,27 @@ TEST_F(MainMenu, OneDialogAtATimeInTheDialogArea)
     ASSERT_TRUE(menu.GetChosenSave(caption, file));
     EXPECT_EQ(caption, "Before the storm");
     EXPECT_EQ(file, "3.sav");
+}
+
+TEST_F(MainMenu, EveryDialogDrawsOnTheMenusColour)
+{
+    std::uint32_t index = 0;
+    RegisterClassFactory(&index, [] () -> IBaseInterface* { return new CFakeSaveLoad(); }, "IGUID_CSaveLoadGC");
+    optiontest::CFakeTarget target;
+    options::SetOptionsTarget(&target);
+    Tree().WriteText("Data/CONFIG/cfg.ini", optiontest::kConfig);
+    CMainUI menu;
+    Start(menu);
+    ClickItem(menu, CMainUI::kSettings);
+    ASSERT_NE(menu.GetOptions(), nullptr);
+    menu.Render();
+    EXPECT_EQ(menu.GetOptions()->m_uBackground, CMainUI::kBackground);
+    ClickItem(menu, CMainUI::kLoad);
+    auto* panel = dynamic_cast<CFakeSaveLoad*>(menu.GetSaveLoad());
+    ASSERT_NE(panel, nullptr);
+    menu.Render();
+    EXPECT_EQ(panel->m_uBackground, CMainUI::kBackground);
+    options::SetOptionsTarget(nullptr);
 }
 
 TEST_F(MainMenu, SaveIsEnabledByOutsideSave)

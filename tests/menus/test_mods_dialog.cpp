@@ -95,6 +95,13 @@ TEST_F(ModsDialog, FiveModsScrollInFourRowsAndTheKeysMoveTheSelection)
     EXPECT_EQ(list.GetSelected(), 0);
     EXPECT_TRUE(list.GetScroll()->m_bEnabled);
     EXPECT_EQ(list.GetScroll()->GetMax(), 1);
+    // The bar stands at the list's right edge, beside the rows, inside the
+    // list on the screen.
+    const plat::Rect& bar = list.GetScroll()->m_Rect;
+    EXPECT_GE(bar.left, list.GetRow(0)->m_Rect.right);
+    EXPECT_LE(bar.right, list.m_Rect.right);
+    EXPECT_GE(bar.top, list.m_Rect.top);
+    EXPECT_LE(bar.bottom, list.m_Rect.bottom);
     auto visible = [&]
     {
         std::string out;

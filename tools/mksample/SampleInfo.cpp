@@ -82,6 +82,11 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_MAP_CAPTION3", "", Cp("Здания")},
         {"INT_MAP_CAPTION4", "", Cp("Механоиды")},
         {"INT_MAP_CAPTION5", "", Cp("Цель")},
+        // The tunnel console's journey block: a missing key shows nothing,
+        // and the journey's link must have its words.
+        {"INT_TUNNEL_TEXT_01", "", Cp("Отправиться: ")},
+        {"INT_TUNNEL_TEXT_02", "", Cp("В путь")},
+        {"INT_TUNNEL_TEXT_03", "", Cp("Путешествие")},
     };
     const char* const statistics[] = {
         "Убито механоидов",  "Завербовано",       "Сбито планеров",   " (по кланам)",     "Выстрелов лёгким",

@@ -430,7 +430,9 @@ void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels)
     c.Disc(40, 757 + 27, 12, 0xFFE0C040u);
     c.Disc(40, 757 + 27, 8, 0xFFB08020u);
     c.Frame(166, 757 + 2, 56, 50, 0xFF081018u, kEdge);
-    c.Frame(232, 757 + 10, 24, 34, 0x40FFFFFFu, kWhite); // the cargo crate
+    // The cargo crate before the bar's well: the weight figure is drawn
+    // after the well (from 52 right of the middle).
+    c.Frame(134, 757 + 10, 24, 34, 0x40FFFFFFu, kWhite);
     // The script-results box's scroll bar corner, in the box's light blue.
     c.Corner(347, 796, 7, 3, kEdge);
 }

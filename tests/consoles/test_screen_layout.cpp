@@ -1,0 +1,616 @@
+// Every screen a player can open, laid out at 800 x 600, 1024 x 768 and
+// 1280 x 1024 and drawn once through the headless console fixture: every
+// visible control lies inside its screen's window (a popup's inside the
+// popup) and inside the display, no two visible buttons and no two visible
+// texts overlap, and every button its screen names is visible and draws a
+// picture. A failure names the screen, the size and the control.
+#include "common/ConsoleFixture.h"
+#include "menus/OptionsTestKit.h"
+
+#include "app/SaveGameFile.h"
+#include "consoles/GCCluster.h"
+#include "consoles/GCGarage.h"
+#include "consoles/GCTrade.h"
+#include "foundation/FileArchive.h"
+#include "foundation/FileManager.h"
+#include "foundation/MemStream.h"
+#include "menus/MainMenuButton.h"
+#include "menus/MainUI.h"
+#include "menus/MenusModule.h"
+#include "menus/MenuButton.h"
+#include "menus/PlayerInfoPanel.h"
+#include "menus/ModsDialog.h"
+#include "menus/OptionDialog.h"
+#include "menus/QueryMessageBox.h"
+#include "ui/Controls.h"
+#include "ui/UI.h"
+#include "ui/UICodes.h"
+#include "world/MMEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+enum class EScreen
+{
+    MainMenu,
+    PauseMenu,
+    OptionsGraphics,
+    OptionsSound,
+    OptionsControls,
+    OptionsKeys,
+    OptionsGame,
+    AppliedSize,
+    Mods,
+    Credits,
+    Load,
+    Save,
+    QuitQuestion,
+    DeleteQuestion,
+    Quest,
+    Trade,
+    Map,
+    Journal,
+    Garage,
+    Cluster,
+    Info,
+    Tunnel,
+    GliderConsole,
+    GliderMap,
+    GliderJournal,
+};
+
+const char* Name(EScreen s)
+{
+    switch (s)
+    {
+    case EScreen::MainMenu: return "MainMenu";
+    case EScreen::PauseMenu: return "PauseMenu";
+    case EScreen::OptionsGraphics: return "OptionsGraphics";
+    case EScreen::OptionsSound: return "OptionsSound";
+    case EScreen::OptionsControls: return "OptionsControls";
+    case EScreen::OptionsKeys: return "OptionsKeys";
+    case EScreen::OptionsGame: return "OptionsGame";
+    case EScreen::AppliedSize: return "AppliedSize";
+    case EScreen::Mods: return "Mods";
+    case EScreen::Credits: return "Credits";
+    case EScreen::Load: return "Load";
+    case EScreen::Save: return "Save";
+    case EScreen::QuitQuestion: return "QuitQuestion";
+    case EScreen::DeleteQuestion: return "DeleteQuestion";
+    case EScreen::Quest: return "Quest";
+    case EScreen::Trade: return "Trade";
+    case EScreen::Map: return "Map";
+    case EScreen::Journal: return "Journal";
+    case EScreen::Garage: return "Garage";
+    case EScreen::Cluster: return "Cluster";
+    case EScreen::Info: return "Info";
+    case EScreen::Tunnel: return "Tunnel";
+    case EScreen::GliderConsole: return "GliderConsole";
+    case EScreen::GliderMap: return "GliderMap";
+    case EScreen::GliderJournal: return "GliderJournal";
+    }
+    return "?";
+}
+
+// Buttons whose picture the sample does not have yet: the check expects
+// them without one. Empty it as the sample's pictures land.
+const std::vector<int> kButtonsWithoutSamplePicture = {};
+
+bool Inside(const plat::Rect& inner, const plat::Rect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+plat::Rect Union(const plat::Rect& a, const plat::Rect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+plat::Rect Intersection(const plat::Rect& a, const plat::Rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+bool Empty(const plat::Rect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+// Two boxes overlap when they share more than a sliver: the recorder's
+// line boxes and shadows may touch their neighbours by a pixel or two.
+bool Overlap(const plat::Rect& a, const plat::Rect& b)
+{
+    const plat::Rect i = Intersection(a, b);
+    return i.right - i.left > 2 && i.bottom - i.top > 2;
+}
+std::string Show(const plat::Rect& r)
+{
+    std::ostringstream out;
+    out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+    return out.str();
+}
+std::string Describe(const CControl& c)
+{
+    std::string out = c.m_ClassID.name;
+    if (const auto* button = dynamic_cast<const CButton*>(&c)) out += " command " + std::to_string(button->m_iCommand);
+    if (!c.m_sCaption.IsEmpty()) out += std::string(" \"") + c.m_sCaption.GetText() + "\"";
+    if (c.m_pParent) out += std::string(" in ") + c.m_pParent->m_ClassID.name;
+    return out + " at " + Show(c.m_Rect);
+}
+
+// The drawing recorder of the fixture with the sample's two fonts' sizes
+// (small: 13 pixels high, 7 wide a character; big: 19 and 10), also
+// keeping every text's box cut to the viewport it was drawn in.
+class CLayoutRecorder : public menutest::CSpriteRecorder
+{
+public:
+    struct SText
+    {
+        std::string text;
+        plat::Rect box;
+    };
+    int GetTextHeight() override { return m_nFont ? 19 : 13; }
+    int TextWidth(const char* text) override { return text ? int(std::strlen(text)) * (m_nFont ? 10 : 7) : 0; }
+    void RenderText(const char* text, int x, int y, std::uint32_t colour) override
+    {
+        CSpriteRecorder::RenderText(text, x, y, colour);
+        if (!text || !*text) return;
+        plat::Rect box{x, y, x + TextWidth(text), y + GetTextHeight()};
+        if (m_Viewport) box = Intersection(box, *m_Viewport);
+        if (!Empty(box)) m_Texts.push_back(SText{text, box});
+    }
+    void SetViewport(const int r[4]) override
+    {
+        CSpriteRecorder::SetViewport(r);
+        m_Viewport = plat::Rect{r[0], r[1], r[2], r[3]};
+    }
+    void SetFullViewport() override { m_Viewport.reset(); }
+
+    std::vector<SText> m_Texts;
+    std::optional<plat::Rect> m_Viewport;
+};
+
+// The fixture's texts, where a key without a text of its own reads as its
+// first twelve characters: the sample's labels are words, not key names,
+// and a key name would overflow every box.
+class CWordTextDB : public consoletest::CKeyTextDB
+{
+public:
+    bool Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name) override
+    {
+        if (uitest::CFakeTextDB::Lookup(key, text, name)) return true;
+        const std::string word = std::string(key.name).substr(0, 12);
+        text = word.c_str();
+        name = word.c_str();
+        return true;
+    }
+};
+
+// A building, tunnel or glider menu over the fixture's building.
+template <class THost> class CFactsHost : public THost
+{
+public:
+    CUIMenu::SBuildingFacts ReadBuilding(const char*) override
+    {
+        return CUIMenu::SBuildingFacts{consoletest::g_Building.found, consoletest::g_Building.type,
+                                       consoletest::g_Building.cluster};
+    }
+};
+
+// The running game of the options dialog; a new display size is the
+// recorder's screen size from then on.
+class CResizingTarget : public optiontest::CFakeTarget
+{
+public:
+    explicit CResizingTarget(menutest::CSpriteRecorder& screen) : m_Screen(screen) {}
+    bool ResetDisplay(int width, int height, std::string* why) override
+    {
+        if (!CFakeTarget::ResetDisplay(width, height, why)) return false;
+        m_Screen.m_Size = plat::Point{width, height};
+        return true;
+    }
+    menutest::CSpriteRecorder& m_Screen;
+};
+
+using TParam = std::tuple<EScreen, plat::Point>;
+
+class ScreenLayout : public consoletest::CConsoleTest, public ::testing::WithParamInterface<TParam>
+{
+protected:
+    void SetUp() override
+    {
+        CConsoleTest::SetUp();
+        m_Words.m_Entries = m_KeyTexts.m_Entries;
+        g_pTextDB = &m_Words;
+        m_savedOutsideSave = g_MMEngine.m_bOutsideSave;
+        g_MMEngine.m_bOutsideSave = 1;
+        // The file says the size of the test; the dialog shows it.
+        std::string cfg = optiontest::kConfig;
+        cfg.replace(cfg.find("ScreenWidth=1024"), 16, "ScreenWidth=" + std::to_string(Size().x));
+        cfg.replace(cfg.find("ScreenHeight=768"), 16, "ScreenHeight=" + std::to_string(Size().y));
+        Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+        Tree().WriteText("Data/CONFIG/default.ini", optiontest::kDefaults);
+        ASSERT_TRUE(WriteDICodeTable((Tree() / "Data/CONFIG/DICode.ini").c_str(), optiontest::kKeyNames,
+                                     int(std::size(optiontest::kKeyNames))));
+        ASSERT_TRUE(LoadDICodeTable());
+        std::copy(std::begin(g_InputConfig.m_Keys), std::end(g_InputConfig.m_Keys), std::begin(m_SavedKeys));
+        options::SetOptionsTarget(&m_Target);
+        m_savedFiles = g_pFileManager;
+        g_pFileManager = &m_Files;
+        m_Target.m_Now.width = Size().x;
+        m_Target.m_Now.height = Size().y;
+        m_Target.m_Modes = {{800, 600, 22}, {1024, 768, 22}, {1280, 1024, 22}};
+        m_Record.m_Size = Size();
+        m_Graphic.m_Size = Size();
+        // The sample's own texts where their length counts.
+        Word("INT_TRADE_TEXT_01", "\xe7\xe0 \xf8\xf2\xf3\xea\xf3");  // за штуку
+        Word("INT_TRADE_TEXT_02", "\xe2\xe5\xf1");                      // вес
+        Word("INT_GARAGE_TOOLTIP29", "\xd6\xe5\xed\xe0:");             // Цена:
+        Word("INT_GARAGE_TOOLTIP30", "\xc2\xe5\xf1:");                  // Вес:
+        AddGood("TOV_FOOD", 50, 10.0f, 20.0f);
+        AddGood("TOV_ORE", 20, 5.0f, 0.0f);
+        AddCargo("TOV_ORE", 3);
+        WriteSaves();
+    }
+    void TearDown() override
+    {
+        m_pMenu.reset();
+        m_pScreenHost.reset();
+        g_pFileManager = m_savedFiles;
+        options::SetOptionsTarget(nullptr);
+        std::copy(std::begin(m_SavedKeys), std::end(m_SavedKeys), std::begin(g_InputConfig.m_Keys));
+        FreeDICodeTable();
+        g_MMEngine.m_bOutsideSave = m_savedOutsideSave;
+        CConsoleTest::TearDown();
+    }
+
+    void Word(const char* key, const char* text) { m_Words.m_Entries[key] = {text, ""}; }
+    static EScreen Screen() { return std::get<0>(GetParam()); }
+    static plat::Point Size() { return std::get<1>(GetParam()); }
+
+    // Two saved games, one of them made inside the hall.
+    void WriteSaves() { consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall); }
+
+    // Every library's classes, as the game registers them.
+    static void RegisterAll()
+    {
+        ResetClassRegistry();
+        RegisterUIClasses();
+        RegisterMenusClasses();
+        RegisterConsolesClasses();
+    }
+
+    // The main or pause menu, with one of its items chosen.
+    CMainUI& OpenMenu(bool pause, int item = 0)
+    {
+        RegisterAll();
+        m_pMenu = pause ? std::make_unique<CEscUI>() : std::make_unique<CMainUI>();
+        m_pMenu->Init(&m_Record, &m_Input);
+        m_pMenu->SetClock(&m_Clock);
+        if (item) m_pMenu->OnCommand(item, 0);
+        m_pScreen = m_pMenu.get();
+        const plat::Rect panel = m_pMenu->GetPanelRect();
+        m_Window = Union(panel, m_pMenu->GetDialogArea());
+        for (int row = 0; row < m_pMenu->GetItemCount(); ++row)
+            m_Named.push_back(m_pMenu->GetItem(row));
+        return *m_pMenu;
+    }
+    void OpenOptionsPage(int tabCommand)
+    {
+        CMainUI& menu = OpenMenu(false, CMainUI::kSettings);
+        ASSERT_NE(menu.GetOptions(), nullptr);
+        if (tabCommand) menu.GetOptions()->OnCommand(tabCommand, 0);
+        NameCommands(menu.m_pMainGroup, {COptionDialog::kApply, COptionDialog::kCancel, COptionDialog::kDefaults,
+                                         COptionDialog::kTabGraphics, COptionDialog::kTabSound,
+                                         COptionDialog::kTabControls, COptionDialog::kTabKeys,
+                                         COptionDialog::kTabGame});
+    }
+
+    // A menu host over the hall with the tab's console in front.
+    template <class THost> CUIMenu& OpenHost(CUIMenu::ETab tab, const void* param)
+    {
+        RegisterAll();
+        m_pScreenHost = std::make_unique<CFactsHost<THost>>();
+        m_pScreenHost->Init(&m_Record, &m_Input);
+        m_pScreenHost->SetClock(&m_Clock);
+        m_pScreenHost->SetParam(const_cast<void*>(param));
+        if (CGMenu* console = m_pScreenHost->GetConsole(tab)) m_pScreenHost->ShowMenu(console);
+        m_pScreen = m_pScreenHost.get();
+        for (int t = 0; t < CUIMenu::kTabCount; ++t)
+            if (CMenuButton* button = m_pScreenHost->GetTab(CUIMenu::ETab(t)); button && button->m_bVisible)
+                m_Named.push_back(button);
+        return *m_pScreenHost;
+    }
+    CUIMenu& OpenBuilding(CUIMenu::ETab tab)
+    {
+        static char building[32] = "HALL";
+        CUIMenu& host = OpenHost<CBuildingUI>(tab, building);
+        EXPECT_EQ(host.GetCurrent(), host.GetConsole(tab)) << "the hall offers no such console";
+        return host;
+    }
+    CUIMenu& OpenGlider(std::int32_t page)
+    {
+        static std::int32_t pages[3] = {0, 1, 2};
+        return OpenHost<CGliderUI>(CUIMenu::kTabGlider, &pages[page]);
+    }
+
+    // The buttons of those commands below the group are named by the Part.
+    void NameCommands(const CGroupControl* group, std::initializer_list<int> commands)
+    {
+        for (int command : commands)
+        {
+            const CControl* found = FindCommand(group, command);
+            EXPECT_NE(found, nullptr) << "no button of command " << command;
+            if (found) m_Named.push_back(found);
+        }
+    }
+    // The button of that command; of two that share it (load and save),
+    // the one shown.
+    static const CControl* FindCommand(const CGroupControl* group, int command)
+    {
+        const CControl* found = nullptr;
+        for (const CGroupControl::SNode* n = group ? group->m_pFirst : nullptr; n; n = n->next)
+        {
+            const CControl* c = nullptr;
+            if (const auto* button = dynamic_cast<const CButton*>(n->control); button && button->m_iCommand == command)
+                c = button;
+            else
+                c = FindCommand(dynamic_cast<const CGroupControl*>(n->control), command);
+            if (c && (!found || (c->m_bVisible && !found->m_bVisible))) found = c;
+        }
+        return found;
+    }
+
+    void Open()
+    {
+        switch (Screen())
+        {
+        case EScreen::MainMenu: OpenMenu(false); break;
+        case EScreen::PauseMenu: OpenMenu(true); break;
+        case EScreen::OptionsGraphics: OpenOptionsPage(0); break;
+        case EScreen::OptionsSound: OpenOptionsPage(COptionDialog::kTabSound); break;
+        case EScreen::OptionsControls: OpenOptionsPage(COptionDialog::kTabControls); break;
+        case EScreen::OptionsKeys: OpenOptionsPage(COptionDialog::kTabKeys); break;
+        case EScreen::OptionsGame: OpenOptionsPage(COptionDialog::kTabGame); break;
+        case EScreen::AppliedSize:
+        {
+            // The menu opens at another size; the options dialog applies
+            // this one (the file says it) and the menu lays itself out anew.
+            const plat::Point start = Size().x == 1024 ? plat::Point{1280, 1024} : plat::Point{1024, 768};
+            m_Record.m_Size = start;
+            m_Target.m_Now.width = start.x;
+            m_Target.m_Now.height = start.y;
+            CMainUI& menu = OpenMenu(false, CMainUI::kSettings);
+            ASSERT_NE(menu.GetOptions(), nullptr);
+            menu.GetOptions()->OnCommand(COptionDialog::kApply, 0);
+            ASSERT_TRUE(m_Record.m_Size.x == Size().x && m_Record.m_Size.y == Size().y)
+                << "the display was not reset";
+            m_Input.m_Cursor = plat::Point{0, 0};
+            menu.ProcessMessages();
+            m_Input.EndFrame();
+            m_Window = Union(menu.GetPanelRect(), menu.GetDialogArea());
+            m_Named.clear();
+            for (int row = 0; row < menu.GetItemCount(); ++row)
+                m_Named.push_back(menu.GetItem(row));
+            break;
+        }
+        case EScreen::Mods:
+            NameCommands(OpenMenu(false, CMainUI::kMods).m_pMainGroup, {CModsDialog::kLoad});
+            break;
+        case EScreen::Credits: OpenMenu(false, CMainUI::kAuthors); break;
+        case EScreen::Load:
+            NameCommands(OpenMenu(false, CMainUI::kLoad).m_pMainGroup, {3951, 3954});
+            break;
+        case EScreen::Save:
+            NameCommands(OpenMenu(true, CMainUI::kSave).m_pMainGroup, {3951, 3954});
+            break;
+        case EScreen::QuitQuestion:
+        {
+            CMainUI& menu = OpenMenu(false);
+            menu.OnCommand(CMainUI::kExit, 0);
+            ASSERT_NE(menu.m_pPopup, nullptr);
+            NameCommands(menu.m_pPopup, {61441, 61442});
+            break;
+        }
+        case EScreen::DeleteQuestion:
+        {
+            CMainUI& menu = OpenMenu(false, CMainUI::kLoad);
+            ASSERT_NE(menu.GetSaveLoad(), nullptr);
+            menu.GetSaveLoad()->OnCommand(3954, 0);
+            ASSERT_NE(menu.m_pPopup, nullptr);
+            NameCommands(menu.m_pPopup, {61441, 61442});
+            break;
+        }
+        case EScreen::Quest: OpenBuilding(CUIMenu::kTabQuest); break;
+        case EScreen::Trade:
+            NameCommands(OpenBuilding(CUIMenu::kTabTrade).m_pMainGroup, {61470, 61471});
+            break;
+        case EScreen::Map: OpenBuilding(CUIMenu::kTabMap); break;
+        case EScreen::Journal: OpenBuilding(CUIMenu::kTabLog); break;
+        case EScreen::Garage:
+            NameCommands(OpenBuilding(CUIMenu::kTabGarage).m_pMainGroup,
+                         {CGCGarage::kPrevPage, CGCGarage::kNextPage});
+            break;
+        case EScreen::Cluster:
+            NameCommands(OpenBuilding(CUIMenu::kTabCluster).m_pMainGroup,
+                         {CGCCluster::kConvict, CGCCluster::kPutInBuilding, CGCCluster::kTakeToCargo,
+                          CGCCluster::kPutInCluster, CGCCluster::kTakeFromCluster});
+            break;
+        case EScreen::Info: OpenBuilding(CUIMenu::kTabInfo); break;
+        case EScreen::Tunnel:
+        {
+            static char tunnel[32] = "HALL";
+            OpenHost<CTunnelUI>(CUIMenu::kTabTunnel, tunnel);
+            break;
+        }
+        case EScreen::GliderConsole: OpenGlider(0); break;
+        case EScreen::GliderMap: OpenGlider(1); break;
+        case EScreen::GliderJournal: OpenGlider(2); break;
+        }
+    }
+
+    // The visible controls below a group with the window each must lie in.
+    void Collect(const CGroupControl* group, const plat::Rect& window,
+                 std::vector<std::pair<const CControl*, plat::Rect>>& out) const
+    {
+        for (const CGroupControl::SNode* n = group->m_pFirst; n; n = n->next)
+        {
+            const CControl* c = n->control;
+            if (!c->m_bVisible) continue;
+            // A popup's controls lie in the popup, wherever it is.
+            const bool popup = c == m_pScreen->m_pPopup;
+            const plat::Rect inner = popup ? c->m_Rect : window;
+            if (!Empty(c->m_Rect)) out.emplace_back(c, popup ? plat::Rect{0, 0, Size().x, Size().y} : window);
+            if (const auto* g = dynamic_cast<const CGroupControl*>(c)) Collect(g, inner, out);
+        }
+    }
+    // Frames with the mouse at a point, the last one drawn afresh.
+    void Frames(int count, plat::Point cursor)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            m_Input.m_Cursor = cursor;
+            m_pScreen->ProcessMessages();
+            m_Input.EndFrame();
+            m_Clock.Advance(0.1);
+        }
+        m_Record.Clear();
+        m_Record.m_Texts.clear();
+        m_pScreen->Render();
+    }
+    bool InPopup(const CControl* control) const
+    {
+        for (const CControl* c = control; c; c = c->m_pParent)
+            if (c == m_pScreen->m_pPopup) return true;
+        return false;
+    }
+    bool IsVisible(const CControl* control) const
+    {
+        std::vector<std::pair<const CControl*, plat::Rect>> all;
+        Collect(m_pScreen->m_pMainGroup, m_Window, all);
+        return std::any_of(all.begin(), all.end(), [&](const auto& e) { return e.first == control; });
+    }
+
+    CWordTextDB m_Words;
+    CLayoutRecorder m_Record;
+    CResizingTarget m_Target{m_Record};
+    StdFileManager m_Files;
+    IFileManager* m_savedFiles = nullptr;
+    std::uint16_t m_SavedKeys[CInputConfig::kKeyCount] = {};
+    std::uint8_t m_savedOutsideSave = 0;
+    std::unique_ptr<CMainUI> m_pMenu;
+    std::unique_ptr<CUIMenu> m_pScreenHost;
+    IUI* m_pScreen = nullptr;
+    plat::Rect m_Window{};
+    std::vector<const CControl*> m_Named;
+};
+
+TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
+{
+    Open();
+    ASSERT_NE(m_pScreen, nullptr);
+    ASSERT_NE(m_pScreen->m_pMainGroup, nullptr);
+    // Two frames: the first activation and animations settle. On a small
+    // screen a menu host's money panel hides below the console area until
+    // the mouse comes near the bottom edge: the mouse waits there until it
+    // has glided in.
+    const bool small = m_pScreenHost && m_pScreenHost->m_bSmallScreen;
+    Frames(small ? 20 : 2, small ? plat::Point{Size().x / 2, Size().y - 2} : plat::Point{0, 0});
+    if (m_pScreenHost)
+    {
+        // The console area and the money panel below it.
+        m_Window = m_pScreenHost->m_pMainGroup->m_Rect;
+        if (CControl* panel = m_pScreenHost->GetPanel(); panel && panel->m_bVisible)
+            m_Window = Union(m_Window, panel->m_Rect);
+    }
+    const plat::Rect display{0, 0, Size().x, Size().y};
+    EXPECT_TRUE(Inside(m_Window, display)) << "the window " << Show(m_Window) << " leaves the display";
+
+    std::vector<std::pair<const CControl*, plat::Rect>> controls;
+    Collect(m_pScreen->m_pMainGroup, m_Window, controls);
+    for (const auto& [control, window] : controls)
+    {
+        EXPECT_TRUE(Inside(control->m_Rect, window)) << Describe(*control) << " leaves its window " << Show(window);
+        EXPECT_TRUE(Inside(control->m_Rect, display)) << Describe(*control) << " leaves the display";
+    }
+
+    // Buttons side by side, never one over another (a popup's lie over the
+    // screen's).
+    std::vector<std::pair<const CControl*, bool>> buttons;
+    for (const auto& entry : controls)
+        if (dynamic_cast<const CButton*>(entry.first)) buttons.emplace_back(entry.first, InPopup(entry.first));
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+            if (buttons[i].second == buttons[j].second)
+                EXPECT_FALSE(Overlap(buttons[i].first->m_Rect, buttons[j].first->m_Rect))
+                    << Describe(*buttons[i].first) << " overlaps " << Describe(*buttons[j].first);
+
+    // On a small screen the glided-in money panel lies over the console's
+    // bottom edge as a popup does: the texts are seen with the mouse away
+    // and the panel out of view again.
+    if (small) Frames(20, plat::Point{0, 0});
+
+    // Texts, as controls, inside the window (or the popup) and the display.
+    const auto& texts = m_Record.m_Texts;
+    for (const auto& t : texts)
+        if (!small || !Inside(t.box, m_pScreenHost->GetPanel()->m_Rect))
+            EXPECT_TRUE(Inside(t.box, display) &&
+                        (Inside(t.box, m_Window) ||
+                         (m_pScreen->m_pPopup && Inside(t.box, m_pScreen->m_pPopup->m_Rect))))
+                << "\"" << t.text << "\" " << Show(t.box) << " leaves the window " << Show(m_Window);
+
+    // A text and its shadow (the same words a pixel or two away) are one.
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+        {
+            const auto& a = texts[i];
+            const auto& b = texts[j];
+            if (a.text == b.text && std::abs(a.box.left - b.box.left) <= 2 && std::abs(a.box.top - b.box.top) <= 2)
+                continue;
+            EXPECT_FALSE(Overlap(a.box, b.box))
+                << "\"" << a.text << "\" " << Show(a.box) << " overlaps \"" << b.text << "\" " << Show(b.box);
+        }
+
+    for (const CControl* button : m_Named)
+    {
+        EXPECT_TRUE(IsVisible(button)) << Describe(*button) << " is not shown";
+        const auto* asButton = dynamic_cast<const CButton*>(button);
+        if (asButton && std::find(kButtonsWithoutSamplePicture.begin(), kButtonsWithoutSamplePicture.end(),
+                                  asButton->m_iCommand) != kButtonsWithoutSamplePicture.end())
+            continue;
+        const bool picture = std::any_of(m_Record.m_Sprites.begin(), m_Record.m_Sprites.end(),
+                                         [&](const menutest::SSprite& s)
+                                         { return !Empty(Intersection(s.screen, button->m_Rect)); });
+        EXPECT_TRUE(picture) << Describe(*button) << " draws no picture";
+    }
+}
+
+std::string ParamName(const ::testing::TestParamInfo<TParam>& info)
+{
+    const plat::Point size = std::get<1>(info.param);
+    return std::string(Name(std::get<0>(info.param))) + "_" + std::to_string(size.x) + "x" + std::to_string(size.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, ScreenLayout,
+    ::testing::Combine(::testing::Values(EScreen::MainMenu, EScreen::PauseMenu, EScreen::OptionsGraphics,
+                                         EScreen::OptionsSound, EScreen::OptionsControls, EScreen::OptionsKeys,
+                                         EScreen::OptionsGame, EScreen::AppliedSize, EScreen::Mods, EScreen::Credits, EScreen::Load,
+                                         EScreen::Save, EScreen::QuitQuestion, EScreen::DeleteQuestion,
+                                         EScreen::Quest, EScreen::Trade, EScreen::Map, EScreen::Journal,
+                                         EScreen::Garage, EScreen::Cluster, EScreen::Info, EScreen::Tunnel,
+                                         EScreen::GliderConsole, EScreen::GliderMap, EScreen::GliderJournal),
+                       ::testing::Values(plat::Point{800, 600}, plat::Point{1024, 768}, plat::Point{1280, 1024})),
+    ParamName);
+
+} // namespace
