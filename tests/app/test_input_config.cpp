@@ -124,7 +124,7 @@ TEST_F(InputConfig, AbsentBindingsTakeDefaultsEmptyAndUnknownOnesAreUnbound)
     EXPECT_FLOAT_EQ(m_config.m_Options.MouseSensitivity, 6.0f);
     EXPECT_FALSE(m_input.m_bJoystick);
     // The names the table lacks are said in one line, with the file.
-    const std::string log = ErrorLog();
+    const std::string log = Tree().ReadText("error.log");
     EXPECT_NE(log.find("cfg.ini\" [INPUT] names keys that \"DICode.ini\" does not know: LEFT=\"NOSUCHKEY\"; "
                        "those actions are left unbound"),
               std::string::npos)
