@@ -4,6 +4,7 @@
 #include "foundation/DICodeTable.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Input.h"
+#include "foundation/LogText.h"
 #include "foundation/Settings.h"
 #include "platform/CodePage.h"
 #include "platform/Ini.h"
@@ -155,6 +156,7 @@ void CInputConfig::LoadKeyConfig(const char* fileName, std::uint16_t* keys, SInp
     // A key absent from the section is told from an empty one by a default
     // no key name can be.
     constexpr const char* kAbsent = "\x01";
+    std::string unknown; // the bindings that name no key, for one line
     for (int slot = 0; slot < kKeyCount; ++slot)
     {
         const char* name = kBindings[slot].name;
@@ -164,8 +166,17 @@ void CInputConfig::LoadKeyConfig(const char* fileName, std::uint16_t* keys, SInp
         if (std::strcmp(value, kAbsent) == 0)
             keys[slot] = kBindings[slot].code;
         else
+        {
             keys[slot] = value[0] ? GetKeyCodeByName(value) : 0;
+            if (value[0] && !keys[slot])
+                unknown +=
+                    (unknown.empty() ? "" : ", ") + std::string(name) + "=\"" + EscapeForLog(value) + "\"";
+        }
     }
+    if (!unknown.empty())
+        g_ErrorLog.LogError("CInputConfig::LoadKeyConfig: \"%s\" [INPUT] names keys that \"DICode.ini\" does "
+                            "not know: %s; those actions are left unbound",
+                            path.c_str(), unknown.c_str());
     auto flag = [&](const char* key)
     {
         return std::uint8_t(std::int32_t(plat::GetPrivateProfileInt(kSection, key, 0, path.c_str())) == 1);

@@ -176,8 +176,8 @@ public:
 
     // Bindings and options from "DATA\CONFIG\" + fileName below the base
     // directory: an absent key takes its default, an empty value or a name
-    // the key-name table lacks is unbound. The joystick option goes to the
-    // device.
+    // the key-name table lacks is unbound (one error-log line names them
+    // all). The joystick option goes to the device.
     void LoadKeyConfig(const char* fileName, std::uint16_t* keys, SInputOptions* options);
     // Writes them back in the order of the options page; a code the table
     // does not name is written as unbound, so that a reload agrees with

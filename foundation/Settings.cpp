@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Ini.h"
+#include "platform/SmallFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,6 +19,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 SEngineSettings g_Settings;
@@ -50,7 +53,8 @@ std::string_view Trimmed(std::string_view text)
 // The file as the settings reader sees it: where each key of [CONFIG] and
 // [INPUT] stands (line numbers for the messages), and why the file is not a
 // settings file at all when it is not one (every line must be blank, a
-// comment, a [section] or key=value).
+// comment, a [section] or key=value). It is read within the profile
+// functions' limit, so a huge or endless file costs nothing.
 class CConfigFile
 {
 public:
@@ -66,32 +70,47 @@ public:
 
     explicit CConfigFile(const char* path)
     {
-        std::FILE* file = plat::FOpen(path, "rb");
-        if (!file) return;
-        std::string text;
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            text.append(chunk, n);
-        std::fclose(file);
+        std::string text, why;
+        const plat::SmallFile read = plat::ReadSmallFile(path, plat::kMaxIniFileBytes, &text, &why);
+        m_bMissing = read == plat::SmallFile::kMissing;
+        if (read == plat::SmallFile::kRefused)
+        {
+            m_sRefused = why;
+            return;
+        }
+        if (m_bMissing) return;
         if (text.empty()) m_sDamage = "the file is empty";
+        // Cut short: the last line has no end (every writer of the file ends
+        // its lines).
+        m_bCutShort = !text.empty() && text.back() != '\n';
         Scan(text);
     }
 
+    bool Missing() const { return m_bMissing; }
+    // Why the file was not read at all ("" when it was).
+    const std::string& Refused() const { return m_sRefused; }
     const std::string& Damage() const { return m_sDamage; }
+    bool CutShort() const { return m_bCutShort; }
     const std::vector<SKey>& Keys() const { return m_Keys; }
 
     // The line of the key the profile functions read; 0 when none.
     int LineOf(const char* section, const char* key) const
     {
-        for (const SKey& k : m_Keys)
-            if (!k.repeated && SameName(k.section, section) && SameName(k.name, key)) return k.line;
-        return 0;
+        const auto it = m_First.find(Lowered(section) + '\n' + Lowered(key));
+        return it == m_First.end() ? 0 : it->second;
     }
 
 private:
+    static std::string Lowered(std::string_view text)
+    {
+        std::string out(text);
+        plat::CharLowerBuff(out.data(), out.size());
+        return out;
+    }
+
     void Scan(const std::string& text)
     {
-        std::vector<std::string> sections;
+        std::unordered_set<std::string> seenSections; // lowered
         std::string section;
         bool inSection = false, repeated = false;
         int lineNo = 0;
@@ -108,6 +127,13 @@ private:
                 SetDamage(lineNo, "holds a NUL byte");
                 continue;
             }
+            // A CR inside a line: the file ends its lines with CR alone (an
+            // old Mac's form), which the profile functions read as one line.
+            if (line.find('\r') != std::string_view::npos)
+            {
+                SetDamage(lineNo, "ends its lines with CR alone, so that the whole file reads as one line");
+                continue;
+            }
             if (line.empty() || line[0] == ';') continue;
             if (line[0] == '[')
             {
@@ -119,10 +145,7 @@ private:
                 section = std::string(Trimmed(
                     line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
                 inSection = true;
-                repeated = false;
-                for (const std::string& seen : sections)
-                    repeated = repeated || SameName(seen, section.c_str());
-                sections.push_back(section);
+                repeated = !seenSections.insert(Lowered(section)).second;
                 continue;
             }
             const std::size_t equals = line.find('=');
@@ -137,18 +160,72 @@ private:
                 continue;
             }
             if (SameName(section, "CONFIG") || SameName(section, "INPUT"))
-                m_Keys.push_back({section, std::string(Trimmed(line.substr(0, equals))), lineNo, repeated});
+            {
+                SKey key{section, std::string(Trimmed(line.substr(0, equals))), lineNo, repeated};
+                if (!repeated) m_First.try_emplace(Lowered(key.section) + '\n' + Lowered(key.name), lineNo);
+                m_Keys.push_back(std::move(key));
+            }
         }
     }
 
-    // The first fault is the one reported.
+    // The first fault is the one reported, with the number of others.
     void SetDamage(int line, const char* what)
     {
-        if (m_sDamage.empty()) m_sDamage = "line " + std::to_string(line) + " " + what;
+        if (m_sDamage.empty())
+            m_sDamage = "line " + std::to_string(line) + " " + what;
+        else
+            ++m_nMoreDamage;
+        if (m_nMoreDamage)
+            m_sDamage = m_sDamage.substr(0, m_sDamage.find(" (and ")) + " (and " +
+                        std::to_string(m_nMoreDamage) + " more damaged line" +
+                        (m_nMoreDamage == 1 ? ")" : "s)");
     }
 
+    bool m_bMissing = false;
+    bool m_bCutShort = false;
+    std::string m_sRefused;
     std::string m_sDamage;
+    int m_nMoreDamage = 0;
     std::vector<SKey> m_Keys;
+    std::unordered_map<std::string, int> m_First; // lowered "section\nkey" -> line
+};
+
+// The faults of one file, each written once with the number of its
+// repeats: a file of a thousand repeated lines gets a few lines in the
+// error log, not a thousand.
+class CFaultTally
+{
+public:
+    // kind: the fault without its line (the message's key); text: the
+    // message of its first occurrence.
+    void Add(std::string kind, std::string text)
+    {
+        auto [it, added] = m_Index.try_emplace(std::move(kind), m_Faults.size());
+        if (added)
+            m_Faults.push_back({std::move(text), 0});
+        else
+            ++m_Faults[it->second].repeats;
+    }
+
+    void Write() const
+    {
+        for (const SFault& f : m_Faults)
+        {
+            if (f.repeats)
+                g_ErrorLog.LogError("%s (and %d more like it)", f.text.c_str(), f.repeats);
+            else
+                g_ErrorLog.LogError("%s", f.text.c_str());
+        }
+    }
+
+private:
+    struct SFault
+    {
+        std::string text;
+        int repeats = 0;
+    };
+    std::vector<SFault> m_Faults;
+    std::unordered_map<std::string, std::size_t> m_Index;
 };
 
 // Reads the settings' keys through the profile functions, each against its
@@ -160,15 +237,22 @@ class CConfigReader
 public:
     CConfigReader(const char* path, const CConfigFile& file) : m_szPath(path), m_File(file) {}
 
-    // fallback: the value when the key is missing or bad.
-    std::int32_t Int(const char* key, std::int32_t fallback, std::int32_t low, std::int32_t high,
-                     const char* section = "CONFIG") const
+    // fallback: the value when the key is missing; start: its start value,
+    // which a value that is no number or lies outside the range takes.
+    std::int32_t Int(const char* key, std::int32_t fallback, std::int32_t start, std::int32_t low,
+                     std::int32_t high) const
     {
         std::int32_t value = 0;
-        if (!Read(section, key, fallback, &value)) return fallback;
+        if (!m_File.LineOf("CONFIG", key)) return fallback;
+        if (!Read("CONFIG", key, start, &value)) return start;
         if (value >= low && value <= high) return value;
-        ReportOutside(section, key, value, low, high, fallback);
-        return fallback;
+        ReportOutside("CONFIG", key, value, low, high, start);
+        return start;
+    }
+    // A key whose missing value is its current one.
+    std::int32_t Int(const char* key, std::int32_t current, std::int32_t low, std::int32_t high) const
+    {
+        return Int(key, current, current, low, high);
     }
 
     // 1 exactly when the file says 1; a number but 0 or 1 is reported.
@@ -195,17 +279,22 @@ public:
     }
 
     // The [CONFIG] keys that no reader of the file knows, and those that
-    // stand where the profile functions do not look.
+    // stand where the profile functions do not look: each fault once, with
+    // the number of its repeats.
     void ReportStrangers(const char* const* known, std::size_t count) const
     {
+        CFaultTally tally;
+        char text[512];
         for (const CConfigFile::SKey& k : m_File.Keys())
         {
             if (k.repeated)
             {
-                g_ErrorLog.LogError(
-                    "LoadConfig: \"%s\" line %d: \"%s\" stands in a second [%s] section, which "
-                    "is not read",
-                    m_szPath, k.line, EscapeForLog(k.name).c_str(), EscapeForLog(k.section).c_str());
+                std::snprintf(text, sizeof text,
+                              "LoadConfig: \"%s\" line %d: \"%s\" stands in a second [%s] section, which "
+                              "is not read",
+                              m_szPath, k.line, EscapeForLog(k.name).c_str(),
+                              EscapeForLog(k.section).c_str());
+                tally.Add("repeated", text);
                 continue;
             }
             if (!SameName(k.section, "CONFIG")) continue;
@@ -214,11 +303,25 @@ public:
                 found = SameName(k.name, known[i]);
             for (const char* other : kOtherConfigKeys)
                 found = found || SameName(k.name, other);
-            if (!found)
-                g_ErrorLog.LogError("LoadConfig: \"%s\" line %d: [CONFIG] \"%s\" is no setting; the line is "
-                                    "skipped",
-                                    m_szPath, k.line, EscapeForLog(k.name).c_str());
+            if (found) continue;
+            const std::string name = EscapeForLog(k.name);
+            std::snprintf(text, sizeof text,
+                          "LoadConfig: \"%s\" line %d: [CONFIG] \"%s\" is no setting; the line is skipped",
+                          m_szPath, k.line, name.c_str());
+            std::string kind = "stranger " + k.name;
+            plat::CharLowerBuff(kind.data(), kind.size());
+            tally.Add(kind, text);
         }
+        tally.Write();
+    }
+
+    // The settings the file does not hold, by name ("" when it holds all).
+    std::string Missing(const char* const* keys, std::size_t count) const
+    {
+        std::string list;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!m_File.LineOf("CONFIG", keys[i])) list += (list.empty() ? "" : ", ") + std::string(keys[i]);
+        return list;
     }
 
 private:
@@ -269,6 +372,44 @@ private:
     const CConfigFile& m_File;
 };
 
+// The settings' [CONFIG] keys, in reading order.
+constexpr const char* kKeys[] = {"TextureBPS",
+                                 "TextureQuality",
+                                 "ModelQuality",
+                                 "VisibleRadius",
+                                 "ScreenWidth",
+                                 "ScreenHeight",
+                                 "ScreenBPS",
+                                 "ScreenRefresh",
+                                 "Windowed",
+                                 "MapShadows",
+                                 "ShowFPS",
+                                 "MusicEnable",
+                                 "MusicVolume",
+                                 "SoundVolume",
+                                 "MaxSoundSources",
+                                 "MaxSoundSources2",
+                                 "HardwareSounds",
+                                 "PlayerFade",
+                                 "Interval",
+                                 "FullReflection",
+                                 "TextureCompression",
+                                 "FixFPS",
+                                 "UseSystemCursor",
+                                 "ForceScreenShots",
+                                 "GliderAnimation",
+                                 "Filtering",
+                                 "Anosotropy",
+                                 "Antializing",
+                                 "Video",
+                                 "ForceLinearFog",
+                                 "Codepage",
+                                 "Gamma",
+                                 "MTGamma",
+                                 "JPGQuality",
+                                 "UseStaticMapBuffer",
+                                 "SelectTargetTime"};
+
 } // namespace
 
 std::int32_t ModelQualityFactor(std::int32_t q)
@@ -310,50 +451,34 @@ int LoadConfigFrom(const char* path)
     const CConfigReader cfg(path, file);
     SEngineSettings& s = g_Settings;
 
-    if (!file.Damage().empty())
+    // A file that is there but unusable says nothing of the display mode:
+    // the game starts in a window rather than taking the whole screen on a
+    // value it never read.
+    const bool unusable = !file.Damage().empty() || !file.Refused().empty();
+    if (file.Missing())
+        g_ErrorLog.LogError(
+            "LoadConfig: \"%s\" does not exist; every setting takes its value for a missing key", path);
+    else if (!file.Refused().empty())
+        g_ErrorLog.LogError("LoadConfig: \"%s\" is not read: it %s; every setting takes its start value, and "
+                            "the game starts windowed",
+                            path, file.Refused().c_str());
+    else if (!file.Damage().empty())
         g_ErrorLog.LogError("LoadConfig: \"%s\" is damaged (%s); the keys found are read, the others take "
                             "their start values, except that a missing Windowed is 1",
                             path, file.Damage().c_str());
     else
     {
-        static const char* const kKeys[] = {"TextureBPS",
-                                            "TextureQuality",
-                                            "ModelQuality",
-                                            "VisibleRadius",
-                                            "ScreenWidth",
-                                            "ScreenHeight",
-                                            "ScreenBPS",
-                                            "ScreenRefresh",
-                                            "Windowed",
-                                            "MapShadows",
-                                            "ShowFPS",
-                                            "MusicEnable",
-                                            "MusicVolume",
-                                            "SoundVolume",
-                                            "MaxSoundSources",
-                                            "MaxSoundSources2",
-                                            "HardwareSounds",
-                                            "PlayerFade",
-                                            "Interval",
-                                            "FullReflection",
-                                            "TextureCompression",
-                                            "FixFPS",
-                                            "UseSystemCursor",
-                                            "ForceScreenShots",
-                                            "GliderAnimation",
-                                            "Filtering",
-                                            "Anosotropy",
-                                            "Antializing",
-                                            "Video",
-                                            "ForceLinearFog",
-                                            "Codepage",
-                                            "Gamma",
-                                            "MTGamma",
-                                            "JPGQuality",
-                                            "UseStaticMapBuffer",
-                                            "SelectTargetTime"};
         // A damaged file is reported once, above, not line by line.
         cfg.ReportStrangers(kKeys, std::size(kKeys));
+        if (file.CutShort())
+        {
+            const std::string missing = cfg.Missing(kKeys, std::size(kKeys));
+            g_ErrorLog.LogError(
+                "LoadConfig: \"%s\" ends in the middle of a line, as a file cut short does; %s", path,
+                missing.empty()
+                    ? "it holds every setting"
+                    : ("the settings it lacks take their values for a missing key: " + missing).c_str());
+        }
     }
 
     s.TextureBPS = cfg.Int("TextureBPS", s.TextureBPS, 16, 32);
@@ -365,34 +490,33 @@ int LoadConfigFrom(const char* path)
     s.ScreenHeight = cfg.Int("ScreenHeight", s.ScreenHeight, kMinScreenHeight, kMaxScreenSize);
     s.ScreenBPS = cfg.Int("ScreenBPS", s.ScreenBPS, 16, 32);
     s.ScreenRefresh = cfg.Int("ScreenRefresh", s.ScreenRefresh, 0, 1000);
-    // A damaged file says nothing of the display mode: the game starts in a
-    // window rather than taking the whole screen on a value it never read.
-    s.Windowed = cfg.Flag("Windowed", file.Damage().empty() ? s.Windowed : 1);
+    s.Windowed = cfg.Flag("Windowed", unusable ? 1 : s.Windowed);
     s.MapShadows = cfg.Flag("MapShadows", s.MapShadows);
     s.ShowFPS = cfg.Flag("ShowFPS", s.ShowFPS);
     s.MusicEnable = cfg.Flag("MusicEnable", 0);
     s.MusicVolume = cfg.Percent("MusicVolume");
     s.SoundVolume = cfg.Percent("SoundVolume");
-    s.MaxSoundSources = cfg.Int("MaxSoundSources", 0, 0, 256);
-    s.MaxSoundSources2 = cfg.Int("MaxSoundSources2", 0, 0, 256);
+    s.MaxSoundSources = cfg.Int("MaxSoundSources", 0, s.MaxSoundSources, 0, 256);
+    s.MaxSoundSources2 = cfg.Int("MaxSoundSources2", 0, s.MaxSoundSources2, 0, 256);
     s.HardwareSounds = cfg.Flag("HardwareSounds", 0);
     s.PlayerFade = cfg.Percent("PlayerFade");
     // 1..4: the presentation interval 1 << (Interval - 1); 0 leaves it.
-    s.Interval = cfg.Int("Interval", 4, 0, 4);
+    s.Interval = cfg.Int("Interval", 4, s.Interval, 0, 4);
     s.FullReflection = cfg.Flag("FullReflection", s.FullReflection);
     s.TextureCompression = cfg.Flag("TextureCompression", s.TextureCompression);
-    const std::int32_t fps = cfg.Int("FixFPS", 0, 0, 1000);
+    const std::int32_t fps = cfg.Int("FixFPS", 0, 0, 0, 1000);
     s.FixFPS = fps ? 1.0f / static_cast<float>(fps) : 0.0f;
     s.UseSystemCursor = cfg.Flag("UseSystemCursor", s.UseSystemCursor);
     s.ForceScreenShots = cfg.Flag("ForceScreenShots", s.ForceScreenShots);
     s.GliderAnimation = cfg.Flag("GliderAnimation", s.GliderAnimation);
     // The device's texture filter (none, point, linear, anisotropic), its
     // anisotropy and multisample type.
-    s.Filtering = cfg.Int("Filtering", 1, 0, 3);
+    s.Filtering = cfg.Int("Filtering", 1, s.Filtering, 0, 3);
     // The options dialog writes "Anisotropy"; files from before it have
     // only the old spelling, which is read when the new one is absent.
-    s.Anosotropy = cfg.Int(file.LineOf("CONFIG", "Anisotropy") ? "Anisotropy" : "Anosotropy", 1, 0, 16);
-    s.Antializing = cfg.Int("Antializing", 0, 0, 16);
+    s.Anosotropy =
+        cfg.Int(file.LineOf("CONFIG", "Anisotropy") ? "Anisotropy" : "Anosotropy", 1, s.Anosotropy, 0, 16);
+    s.Antializing = cfg.Int("Antializing", 0, s.Antializing, 0, 16);
     s.Video = cfg.Flag("Video", 1);
     s.ForceLinearFog = cfg.Flag("ForceLinearFog", s.ForceLinearFog);
     s.ForceFeedback = cfg.Flag("ForceFeedback", s.ForceFeedback, "INPUT");

@@ -10,13 +10,18 @@
 // seconds (milliseconds in the file).
 // Every key has a range. A value that is not a whole number or lies
 // outside its key's range gets one error-log line naming the file, the line
-// and the key, and the key takes the value it has when missing (a volume
-// above 100 is full instead). A [CONFIG] key that is no setting (nor one of
-// the keys the application and the options own) gets a line too. A file
-// that is empty, or has a line that is not blank, a comment, a [section] or
-// key=value (or key=value before any section), is damaged: that is reported
-// once, the keys found are still read, and the game starts windowed. A
-// missing file is no fault: every key takes its fallback silently.
+// and the key, and the key takes its start value (a volume above 100 is full
+// instead). A [CONFIG] key that is no setting (nor one of the keys the
+// application and the options own) gets a line too; each such fault is
+// written once per file with the number of its repeats. A file that is
+// empty, or has a line that is not blank, a comment, a [section] or
+// key=value (or key=value before any section, or CR alone as line end), is
+// damaged: that is reported once, the keys found are still read, and the
+// game starts windowed. A folder, a device or a file past the profile
+// functions' size limit is not read at all (one line; start values,
+// windowed). A file whose last line has no end (cut short) gets a line that
+// names the settings it lacks. A missing file gets one line, and every key
+// takes its fallback.
 //
 // Threads: written on the main thread at start-up and after the options
 // dialog; read everywhere afterwards.

@@ -80,8 +80,16 @@ void CMMNetClient::LoadSettings(const char* fileName)
 void CMMNetClient::LoadSettingsFrom(const std::string& path)
 {
     XTRACE("CMMNetClient::LoadSettings");
-    char text[kFieldSize + 1] = {};
-    plat::GetPrivateProfileString("NET", "Player", "", text, sizeof text, path.c_str());
+    // One byte more than a name may hold tells a name that was cut.
+    char text[kFieldSize + 2] = {};
+    if (plat::GetPrivateProfileString("NET", "Player", "", text, sizeof text, path.c_str()) > kFieldSize)
+    {
+        text[kFieldSize] = '\0';
+        g_ErrorLog.LogError(
+            "CMMNetClient::LoadSettings: \"%s\" [NET] Player is longer than %u bytes; its first "
+            "%u bytes are read",
+            path.c_str(), unsigned(kFieldSize), unsigned(kFieldSize));
+    }
     std::uint32_t codePage = g_Settings.Codepage ? std::uint32_t(g_Settings.Codepage) : plat::CP_ACP;
     int units = plat::MultiByteToWideChar(codePage, text, -1, nullptr, 0);
     if (units <= 0)

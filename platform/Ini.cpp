@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Debug.h"
 #include "platform/File.h"
+#include "platform/SmallFile.h"
 #include "platform/detail/FileInternal.h"
 
 #include <algorithm>
@@ -250,15 +251,10 @@ public:
             if (unreadable) *unreadable = false;
             return it->second.document.get();
         }
-        std::string bytes;
-        if (!S_ISREG(st.st_mode))
+        std::string bytes, why;
+        if (ReadSmallFile(path.c_str(), kMaxIniFileBytes, &bytes, &why) != SmallFile::kRead)
         {
-            ReportOnce(path, "not a regular file");
-            return nullptr;
-        }
-        if (!ReadAll(path, bytes))
-        {
-            ReportOnce(path, std::strerror(errno));
+            ReportOnce(path, why.c_str());
             m_files.erase(path);
             return nullptr;
         }
@@ -319,24 +315,10 @@ private:
         }
     };
 
-    static bool ReadAll(const std::string& path, std::string& bytes)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return false;
-        char chunk[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-            bytes.append(chunk, got);
-        const bool ok = !std::ferror(file);
-        std::fclose(file);
-        if (!ok) errno = EIO;
-        return ok;
-    }
-
     void ReportOnce(const std::string& path, const char* reason)
     {
         // The same unreadable file is asked for thousands of times; say it once.
-        if (m_reported.insert(path).second) Report("INI file \"" + path + "\" cannot be read: " + reason);
+        if (m_reported.insert(path).second) Report("INI file \"" + path + "\" is not read (" + reason + ")");
     }
 
     std::mutex m_mutex;

@@ -25,9 +25,11 @@
 // - The file name goes through the path resolver; every name, with or
 //   without a directory, is relative to the current directory (Windows would
 //   look for a bare name in its own directory).
-// - A file that exists but cannot be read, and a write that fails, write one
-//   line to the debugger output naming the file and the reason; the reads
-//   then give their defaults and the write returns false.
+// - A file that exists but cannot be read (a folder, a device, a file of
+//   more than kMaxIniFileBytes), and a write that fails, write one line to
+//   the debugger output naming the file and the reason; the reads then give
+//   their defaults and the write returns false. An endless or huge file is
+//   never read at all.
 // - Reads and writes are serialised inside the layer. Parsed files are kept
 //   in a small cache and re-read when their size, modification time or inode
 //   changes on disk; the layer's own writes update the cache.
@@ -37,6 +39,11 @@
 
 namespace plat
 {
+
+// The largest INI file read. A settings file is a few kilobytes; the limit
+// leaves room for long values (a name, a path) and refuses what no writer of
+// the game makes.
+constexpr std::uint32_t kMaxIniFileBytes = 4u << 20;
 
 // section null: the section names; key null: the key names of the section.
 // A missing key gives defaultValue (null as ""), without its trailing blanks.

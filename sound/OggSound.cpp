@@ -2,10 +2,12 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/PakFileSystem.h"
+#include "platform/File.h"
 
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -199,7 +201,14 @@ public:
             }
             // A sound cut at the buffer's end needs no more decoding.
             if (m_bTruncated) break;
-            if (!eos && Feed() == 0) eos = true;
+            if (!eos && Feed() == 0)
+            {
+                g_ErrorLog.LogError(
+                    "Ogg sound %s ends in the middle of its stream, as a file cut short does; "
+                    "the part read is kept",
+                    m_path);
+                eos = true;
+            }
         }
         return true;
     }
@@ -290,4 +299,40 @@ bool DecodeOggSound(const char* path, std::uint32_t maxBytes, plat::ds::WaveForm
         g_ErrorLog.LogError("Ogg sound %s is longer than %u bytes of samples; the rest is left out", path,
                             maxBytes);
     return true;
+}
+
+bool OggTailEndsStream(const std::uint8_t* tail, std::size_t size)
+{
+    // The last page is the one whose capture pattern, header and segments
+    // end exactly at the end of the bytes; the pattern may also occur inside
+    // a packet, where its "page" does not end there.
+    constexpr std::size_t kHeader = 27;
+    for (std::size_t p = size >= kHeader ? size - kHeader + 1 : 0; p-- > 0;)
+    {
+        if (std::memcmp(tail + p, "OggS", 4) != 0) continue;
+        const std::size_t segments = tail[p + 26];
+        if (p + kHeader + segments > size) continue;
+        std::size_t end = p + kHeader + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            end += tail[p + kHeader + i];
+        if (end == size) return (tail[p + 5] & 0x04) != 0;
+    }
+    return false;
+}
+
+bool OggFileEndsStream(const char* path)
+{
+    std::FILE* file = plat::FOpen(path, "rb");
+    if (!file) return false;
+    std::vector<std::uint8_t> tail(kMaxOggPage);
+    std::size_t got = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = std::ftell(file);
+        const long from = size > long(kMaxOggPage) ? size - long(kMaxOggPage) : 0;
+        if (size >= 0 && std::fseek(file, from, SEEK_SET) == 0)
+            got = std::fread(tail.data(), 1, tail.size(), file);
+    }
+    std::fclose(file);
+    return OggTailEndsStream(tail.data(), got);
 }

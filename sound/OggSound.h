@@ -12,8 +12,19 @@
 
 #include "platform/dsound/DSound.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 bool DecodeOggSound(const char* path, std::uint32_t maxBytes, plat::ds::WaveFormat* format,
                     std::vector<std::uint8_t>* pcm);
+
+// The largest Ogg page: a header of 27 bytes, 255 segment sizes and 255
+// segments of 255 bytes.
+constexpr std::size_t kMaxOggPage = 27 + 255 + 255 * 255;
+// Whether bytes, the last (up to kMaxOggPage) bytes of an Ogg file, end with
+// a whole page that closes its stream (the end-of-stream flag). A file cut
+// short ends inside a page, or on a page before its stream's last.
+bool OggTailEndsStream(const std::uint8_t* tail, std::size_t size);
+// The same for a file on disk; false when it cannot be read.
+bool OggFileEndsStream(const char* path);

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "platform/File.h"
+#include "sound/OggSound.h"
 #include "sound/SoundBase.h"
 
 #include <vorbis/vorbisfile.h>
@@ -413,6 +414,13 @@ plat::HResult CSoundMusicOGG::PreLoad(std::uint32_t position)
         m_pFormat->avgBytesPerSec = m_pFormat->blockAlign * m_pFormat->samplesPerSec;
         m_pFormat->extraSize = 0;
         m_pChunk = new std::uint8_t[kChunkSize];
+        // Music cut short plays up to its end like any other; the line
+        // says why it stops early.
+        if (ov_seekable(&Ogg().vf) && !OggFileEndsStream(m_szFileName))
+            g_ErrorLog.LogError(
+                "Music %s ends in the middle of its stream, as a file cut short does; it plays up "
+                "to where it ends",
+                m_szFileName);
         if (m_fLength == 0.0f)
         {
             const double total = ov_time_total(&Ogg().vf, -1);

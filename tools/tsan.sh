@@ -17,6 +17,11 @@
 # of 16 KB and more get fresh shadow pages instead of having theirs
 # cleared, which halved the CPU time of a test that compiles its programs.
 # TSAN_JOBS (default: the number of cores) sets the build's and ctest's jobs.
+# TSAN_TARGETS (default: all) names the targets to build, for a run of a
+# part of the tests: `TSAN_TARGETS="test_sound test_net" tools/tsan.sh -L
+# threads`. Tests whose program was not built are not run (ctest lists them
+# as not built), so a label must only take tests of the targets named.
+# .ci/run runs the label "threads" this way (docs/sanitizers.md).
 set -euo pipefail
 # --help: the comment above, which is the usage.
 case "${1:-}" in
@@ -29,7 +34,8 @@ BUILD=build/tsan
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOX_TSAN=ON \
       -DTARVOX_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "${TSAN_JOBS:-$(nproc)}"
+# shellcheck disable=SC2086 # a list of target names
+cmake --build "$BUILD" -j "${TSAN_JOBS:-$(nproc)}" ${TSAN_TARGETS:+--target $TSAN_TARGETS}
 
 # Built without ThreadSanitizer, like the libraries it stands before.
 cc -shared -fPIC -O2 -Wall -Wextra -Werror -o "$BUILD/libdlopen_self.so" tools/tsan/dlopen_self.c -ldl

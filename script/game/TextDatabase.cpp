@@ -2,10 +2,13 @@
 
 #include "foundation/AssetMisses.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/LogText.h"
 #include "foundation/Random.h"
 #include "foundation/Settings.h"
+#include "platform/File.h"
 #include "platform/Ini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -49,9 +52,81 @@ bool CTextDB::Open()
         return false;
     }
     m_DataBase.SelectTable("INFORMATION");
+    CheckTexts();
     ClearCache();
     m_bOpen = true;
     return true;
+}
+
+namespace
+{
+// Why one record's bytes are no record of the table (null: they are one):
+// every field a {u32 id, u32 length, value} of a field the table has, a
+// string ending with its NUL, a number four bytes.
+const char* RecordFault(const std::vector<std::uint8_t>& bytes, const std::vector<SDbField>& fields,
+                        std::uint32_t table)
+{
+    std::size_t at = 0;
+    while (at < bytes.size())
+    {
+        if (bytes.size() - at < 8) return "a field header is cut short";
+        std::uint32_t id = 0, length = 0;
+        std::memcpy(&id, bytes.data() + at, 4);
+        std::memcpy(&length, bytes.data() + at + 4, 4);
+        at += 8;
+        if (length > bytes.size() - at) return "a field value runs past the end of the record";
+        const auto field = std::find_if(fields.begin(), fields.end(),
+                                        [&](const SDbField& f) { return f.tableId == table && f.id == id; });
+        if (field == fields.end()) return "it holds a field the table does not have";
+        if (field->type == DataBase::kString && (length == 0 || bytes[at + length - 1] != 0))
+            return "a text does not end";
+        if ((field->type == DataBase::kInteger || field->type == DataBase::kFloat) && length != 4)
+            return "a number is not four bytes";
+        at += length;
+    }
+    return nullptr;
+}
+} // namespace
+
+void CTextDB::CheckTexts()
+{
+    // A text file of damaged records opens like a good one, and its texts
+    // would show empty one by one: each record is checked once here, and
+    // the damage is said in one line.
+    const std::uint32_t table = m_DataBase.GetSelectedTableId();
+    std::FILE* data = plat::FOpen(m_DataBase.GetDataPath().c_str(), "rb");
+    if (!data) return;
+    long fileSize = -1;
+    if (std::fseek(data, 0, SEEK_END) == 0) fileSize = std::ftell(data);
+    std::size_t records = 0, damaged = 0;
+    std::string first;
+    std::vector<std::uint8_t> bytes;
+    for (const SDbIndexEntry& entry : m_DataBase.GetIndex())
+    {
+        if (entry.tableId != table) continue;
+        ++records;
+        // Records past the end of a cut file the database has said already.
+        if (fileSize < 0 || std::uint64_t(entry.offset) + entry.length > std::uint64_t(fileSize)) continue;
+        const char* fault = nullptr;
+        bytes.resize(std::min<std::uint32_t>(entry.length, 256 * (8 + DataBase::kMaxValue)));
+        if (bytes.size() < entry.length)
+            fault = "it is longer than any record can be";
+        else if (std::fseek(data, long(entry.offset), SEEK_SET) != 0 ||
+                 (!bytes.empty() && std::fread(bytes.data(), bytes.size(), 1, data) != 1))
+            fault = "its bytes lie past the end of the file";
+        else
+            fault = RecordFault(bytes, m_DataBase.GetFields(), table);
+        if (fault && damaged++ == 0)
+            first = "\"" +
+                    EscapeForLog(std::string_view(entry.name, strnlen(entry.name, sizeof entry.name))) +
+                    "\": " + fault;
+    }
+    std::fclose(data);
+    if (damaged)
+        g_ErrorLog.LogError(
+            "CTextDB::Open: \"%s\": %zu of its %zu texts are damaged (the first, %s); their keys "
+            "are shown instead",
+            m_DataBase.GetDataPath().c_str(), damaged, records, first.c_str());
 }
 
 void CTextDB::Close()
@@ -144,6 +219,8 @@ bool CTextDB::Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name)
             m_DataBase.GetStringField("NAME", buffer, sizeof(buffer));
             entry.name = buffer;
         }
+        else
+            entry.text = key.name; // a damaged record: its key, as for a missing one
     }
     // Also on a hit: a clan named after the entry was cached shows at once.
     if (std::strcmp(key.name, "ORG_PLAYER") == 0 && m_fnClanName)

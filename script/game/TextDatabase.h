@@ -11,7 +11,9 @@
 // from the program's random generator.
 //
 // The last 50 answers are cached (least recently used replaced). A missing
-// key is no error: its text is the key itself.
+// key is no error: its text is the key itself. Open checks every record of
+// the table once and names the damaged ones in one error-log line; a
+// damaged record's text is its key, as a missing one's.
 //
 // Ownership: owns its database object. Threads: main thread only.
 #pragma once
@@ -62,6 +64,8 @@ public:
 
 private:
     void ClearCache();
+    // One error-log line when records of the text table are damaged.
+    void CheckTexts();
 
     std::uint32_t m_iUseCounter = 0;
     DataBase m_DataBase;

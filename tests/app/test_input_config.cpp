@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -123,6 +124,13 @@ TEST_F(InputConfig, AbsentBindingsTakeDefaultsEmptyAndUnknownOnesAreUnbound)
     EXPECT_EQ(k[CInputConfig::KEY_UNUSED], 0);
     EXPECT_FLOAT_EQ(m_config.m_Options.MouseSensitivity, 6.0f);
     EXPECT_FALSE(m_input.m_bJoystick);
+    // The names the table lacks are said in one line, with the file.
+    const std::string log = Tree().ReadText("error.log");
+    EXPECT_NE(log.find("cfg.ini\" [INPUT] names keys that \"DICode.ini\" does not know: LEFT=\"NOSUCHKEY\"; "
+                       "those actions are left unbound"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(InputConfig, OptionsReadSignedAndExactlyOne)

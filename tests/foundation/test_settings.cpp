@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "platform/File.h"
+#include "platform/Ini.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,77 @@ TEST_F(Settings, MissingFileGivesStartValuesAndTheFixedFallbacks)
     EXPECT_FLOAT_EQ(s.SelectTargetTime, 1.5f);
     EXPECT_FLOAT_EQ(s.MusicVolume, 0.0f);
     EXPECT_FLOAT_EQ(s.FixFPS, 0.0f);
-    EXPECT_TRUE(ErrorLog().empty());
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("absent.ini\" does not exist; every setting takes its value for a missing key"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+// A file that is no settings file to read (a folder, an endless device, a
+// file past the limit) is not read at all: one line that says why, the start
+// values, and a window rather than the whole screen.
+TEST_F(Settings, RefusesWhatIsNoFileOrTooLarge)
+{
+    const std::string huge = [&]
+    {
+        std::string block = "[CONFIG]\nScreenWidth=800\nShadows=1\n";
+        std::string text;
+        while (text.size() <= plat::kMaxIniFileBytes)
+            text += block;
+        return text;
+    }();
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"Folder", [](const auto& p) { std::filesystem::create_directory(p); }, "it is a folder"},
+        {"EndlessDevice", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is not a regular file"},
+        {"PastTheLimit", [&](const auto& p) { std::ofstream(p) << huge; }, "more than the 4194304"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_cfg);
+        std::filesystem::remove(m_dir / "error.log");
+        g_ErrorLog.SetDirectory(m_dir.c_str());
+        c.make(m_cfg);
+        g_Settings = SEngineSettings();
+        LoadConfigFrom(m_cfg.c_str());
+        EXPECT_EQ(g_Settings.ScreenWidth, 1024);
+        EXPECT_EQ(g_Settings.Windowed, 1);
+        const std::string log = ErrorLog();
+        EXPECT_NE(log.find("cfg.ini\" is not read: "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
+// A file of the same lines over and over, just within the limit: each
+// fault once, with the number of its repeats.
+TEST_F(Settings, RepeatedFaultsGetOneLineEach)
+{
+    std::string text;
+    const std::string block = "[CONFIG]\nScreenWidth=800\nShadows=1\nShadows=2\n";
+    while (text.size() + block.size() <= plat::kMaxIniFileBytes)
+        text += block;
+    const std::size_t blocks = text.size() / block.size();
+    Load(text);
+    EXPECT_EQ(g_Settings.ScreenWidth, 800);
+    const std::string log = ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log.substr(0, 2000);
+    EXPECT_NE(
+        log.find("line 3: [CONFIG] \"Shadows\" is no setting; the line is skipped (and 1 more like it)"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("line 6: \"ScreenWidth\" stands in a second [CONFIG] section, which is not read (and " +
+                 std::to_string(3 * (blocks - 1) - 1) + " more like it)"),
+        std::string::npos)
+        << log;
 }
 
 TEST_F(Settings, SetDefaultConfigResetsWhatTheFileDoesNotHold)
@@ -167,6 +238,32 @@ const SConfigCase kConfigCases[] = {
          EXPECT_EQ(s.MaxSoundSources, 16);
      },
      false},
+    // Out of range: the start value, also where a missing key has a fixed
+    // fallback (a sound-source limit of 0 would silence the game).
+    {"OutOfRangeTakesTheStartValue", "[CONFIG]\nMaxSoundSources=100000\nMaxSoundSources2=-1\nInterval=9\n",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.MaxSoundSources, 8);
+         EXPECT_EQ(s.MaxSoundSources2, 12);
+         EXPECT_EQ(s.Interval, 0);
+     },
+     true},
+    // CR alone as line end: one line to the profile functions, so damaged.
+    {"CrOnlyLineEnds", "[CONFIG]\rWindowed=0\rScreenWidth=800\r",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.Windowed, 1);
+         EXPECT_EQ(s.ScreenWidth, 1024);
+     },
+     true},
+    // Cut short: what it holds is read, and the cut is reported.
+    {"CutShort", "[CONFIG]\nScreenWidth=800\nScreenHeight=600",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.ScreenWidth, 800);
+         EXPECT_EQ(s.ScreenHeight, 600);
+     },
+     true},
     {"Screen", "[CONFIG]\nScreenWidth=800\nScreenHeight=600\nJPGQuality=85\nUseSystemCursor=1\n",
      [](auto& s)
      {
@@ -199,8 +296,7 @@ const SConfigCase kConfigCases[] = {
      true},
     {"DamagedKeepsAWindowedKeyFound", "[CONFIG\nWindowed=0\n", [](auto& s) { EXPECT_EQ(s.Windowed, 0); },
      true},
-    {"RandomBytes", std::string("\x13\xf7\x00\x42=\x01", 6), [](auto& s) { EXPECT_EQ(s.Windowed, 1); },
-     true},
+    {"RandomBytes", std::string("\x13\xf7\x00\x42=\x01", 6), [](auto& s) { EXPECT_EQ(s.Windowed, 1); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Config, SettingsCases, ::testing::ValuesIn(kConfigCases),
@@ -221,7 +317,9 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
         {"[CONFIG]\nTextureBPS=abc\n", "line 2: [CONFIG] TextureBPS=\"abc\" is not a whole number; 32 used"},
         {"[CONFIG]\nGamma=12abc\n", "[CONFIG] Gamma=\"12abc\" is not a whole number; 0 used"},
         {"[CONFIG]\nWindowed=1\nInterval=\x01\xff\n",
-         "line 3: [CONFIG] Interval=\"\\x01\\xFF\" is not a whole number; 4 used"},
+         "line 3: [CONFIG] Interval=\"\\x01\\xFF\" is not a whole number; 0 used"},
+        {"[CONFIG]\nMaxSoundSources=100000\n",
+         "line 2: [CONFIG] MaxSoundSources=100000 is outside 0..256; 8 used"},
         {"[CONFIG]\nWindowed=2\n", "[CONFIG] Windowed=2 is outside 0..1; 0 used"},
         {"[CONFIG]\nMusicVolume=250\n", "[CONFIG] MusicVolume=250 is outside 0..100; 100 used"},
         {"[CONFIG]\nSelectTargetTime=99999\n", "SelectTargetTime=99999 is outside 0..60000; 1500 used"},
@@ -231,7 +329,19 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
          "[CONFIG] \"Scr\\x01en\" is no setting"},
         {"[CONFIG]\nWindowed=1\n[config]\nShowFPS=1\n",
          "line 4: \"ShowFPS\" stands in a second [config] section, which is not read"},
+        {"[CONFIG]\nShadows=1\nshadows=2\n",
+         "line 2: [CONFIG] \"Shadows\" is no setting; the line is skipped (and 1 more like it)"},
         {"", "is damaged (the file is empty)"},
+        {"[CONFIG]\rWindowed=0\r",
+         "is damaged (line 1 ends its lines with CR alone, so that the whole file reads as "
+         "one line)"},
+        {"[CONFIG]\nfoo\nbar\n",
+         "is damaged (line 2 is not a [section] or key=value line (and 1 more damaged line))"},
+        {"[CONFIG]\nScreenWidth=800\nScreenHeight=600\nTextureBPS=16\nTextureQuality=1\nModelQuality=0\n"
+         "VisibleRadius=256\nScreenBPS=32",
+         "ends in the middle of a line, as a file cut short does; the settings it lacks take their values "
+         "for a "
+         "missing key: ScreenRefresh, Windowed, MapShadows"},
         {"Windowed=1\n[CONFIG]\n", "is damaged (line 1 stands before any [section])"},
         {"[CONFIG]\nWindowed=1\nthis is no setting\n",
          "is damaged (line 3 is not a [section] or key=value line)"},

@@ -1,10 +1,15 @@
-// Fuzz target of the settings reader: any bytes as "cfg.ini". Whatever the
-// file holds, every setting ends within its range.
+// Fuzz target of the readers of "cfg.ini": any bytes as the file, read by
+// the engine settings, the key bindings and the network client's [NET].
+// Whatever the file holds, every setting ends within its range.
 // Built with TVX_FUZZ_WRITE_SEEDS this file is instead the seed writer:
 // fuzz_settings_seeds DIR writes settings files (every key, as mksample
 // writes them, through the profile writer), plus damaged variants of each.
 #include "foundation/Settings.h"
 #include "platform/Ini.h"
+#ifndef TVX_FUZZ_WRITE_SEEDS
+#include "app/InputConfig.h"
+#include "net/NetClient.h"
+#endif
 #include "tests/fuzz/FuzzCommon.h"
 
 #include <cstdlib>
@@ -25,11 +30,16 @@ void Within(float value, float low, float high)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool ready = fuzz::SetUp("settings");
+    static const bool ready =
+        fuzz::SetUp("settings") && plat::CreateDirectory("DATA") && plat::CreateDirectory("DATA/CONFIG");
     (void)ready;
-    if (!fuzz::WriteFile("cfg.ini", data, size)) return 0;
+    if (!fuzz::WriteFile("DATA/CONFIG/cfg.ini", data, size)) return 0;
     g_Settings = SEngineSettings();
-    LoadConfigFrom("cfg.ini");
+    LoadConfigFrom("DATA\\CONFIG\\cfg.ini");
+    static CInputConfig input;
+    input.LoadKeyConfig("cfg.ini", input.m_Keys, &input.m_Options);
+    static CMMNetClient client;
+    client.LoadSettings("cfg.ini");
     const SEngineSettings& s = g_Settings;
     Within(s.TextureBPS, 16, 32);
     Within(s.TextureQuality, 0, 4);
@@ -76,12 +86,22 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "cfg.tmp";
     const char* const entries[][3] = {
-        {"CONFIG", "TextureBPS", "32"},         {"CONFIG", "VisibleRadius", "256"},
-        {"CONFIG", "ScreenWidth", "1024"},      {"CONFIG", "Windowed", "1"},
-        {"CONFIG", "MusicVolume", "70"},        {"CONFIG", "FixFPS", "25"},
-        {"CONFIG", "ModelQuality", "-50"},      {"CONFIG", "Interval", "0x2"},
-        {"CONFIG", "SelectTargetTime", "1500"}, {"CONFIG", "Difficulty", "1"},
-        {"INPUT", "ForceFeedback", "0"},        {"MMCONFIG", "FIXCURSOR", "0"},
+        {"CONFIG", "TextureBPS", "32"},
+        {"CONFIG", "VisibleRadius", "256"},
+        {"CONFIG", "ScreenWidth", "1024"},
+        {"CONFIG", "Windowed", "1"},
+        {"CONFIG", "MusicVolume", "70"},
+        {"CONFIG", "FixFPS", "25"},
+        {"CONFIG", "ModelQuality", "-50"},
+        {"CONFIG", "Interval", "0x2"},
+        {"CONFIG", "SelectTargetTime", "1500"},
+        {"CONFIG", "Difficulty", "1"},
+        {"INPUT", "ForceFeedback", "0"},
+        {"MMCONFIG", "FIXCURSOR", "0"},
+        {"INPUT", "FORWARD", "W"},
+        {"INPUT", "FIRE", "MOUSE1"},
+        {"INPUT", "MouseSensitivity", "5"},
+        {"NET", "Player", "Pilot"},
     };
     for (const auto& e : entries)
         if (!plat::WritePrivateProfileString(e[0], e[1], e[2], file.c_str())) return 1;

@@ -3,10 +3,12 @@
 // refused with one error line each and nothing changed, and GetData's
 // limit on a message's size.
 #include "common/LogDirTest.h"
+#include "foundation/ErrorLog.h"
 #include "net/NetClient.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -256,6 +258,21 @@ TEST_F(NetClientMessages, SettingsComeFromTheNetSection)
     EXPECT_EQ(m_Client.m_OwnDescriptor.name[63], 0);
     EXPECT_EQ(m_Client.GetDefaultHost(), "");
     EXPECT_FALSE(g_bRunServer);
+    // A name cut to its field is said, once, with the file and the key; a
+    // megabyte of name costs no more.
+    for (std::size_t length : {std::size_t{80}, std::size_t{1} << 20})
+    {
+        std::filesystem::remove(Tree() / "error.log");
+        g_ErrorLog.SetDirectory(Tree().Path().c_str()); // the same line again is written again
+        Tree().WriteText("DATA/CONFIG/cfg.ini", "[NET]\r\nPlayer=" + std::string(length, 'p') + "\r\n");
+        m_Client.LoadSettingsFrom(Tree() / "DATA/CONFIG/cfg.ini");
+        EXPECT_EQ(m_Client.m_OwnDescriptor.name[62], 'p');
+        const std::string log = ReadText("error.log");
+        EXPECT_NE(log.find("cfg.ini\" [NET] Player is longer than 64 bytes; its first 64 bytes are read"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
 }
 
 TEST(NetConnectionNames, AreCutToTheirFieldAndAlwaysEnded)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -296,6 +298,34 @@ TEST_F(PlatformIniTest, BadInputLosesNothing)
     EXPECT_STREQ(buffer, "d");
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir.c_str()));
     EXPECT_TRUE(fs::is_directory(m_root / "dir.ini"));
+}
+
+// What is no INI file to read is never read: an endless device, a pipe
+// without a writer (which would hold an open) and a file past the limit give
+// the defaults at once, and a write leaves them as they are.
+TEST_F(PlatformIniTest, RefusesEndlessAndHugeFiles)
+{
+    std::string huge = "[S]\nk=v\n";
+    huge.resize(kMaxIniFileBytes + 1, ';');
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"EndlessDevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"Pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"PastTheLimit", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << huge; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_file);
+        c.make(m_file);
+        EXPECT_EQ(Get("S", "k", "d"), "d");
+        EXPECT_EQ(GetPrivateProfileInt("S", "n", 7, m_name.c_str()), 7u);
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "w", m_name.c_str()));
+    }
+    EXPECT_EQ(fs::file_size(m_file), huge.size());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -131,6 +133,58 @@ TEST_F(TextDB, FallbacksOfTextNameAndMissingKeys)
     clan = "Steel Wolves";
     m_db.GetName("ORG_PLAYER", name);
     EXPECT_STREQ(name.GetText(), "Steel Wolves");
+}
+
+// Damaged texts: one line at the open naming the file, how many and the
+// first; each damaged text shows its key; the good ones still read.
+TEST_F(TextDB, DamagedRecordsAreSaidOnceAndShowTheirKeys)
+{
+    const std::vector<SRecord> records = {
+        {"MENU_NEW", "New game", ""}, {"MENU_LOAD", "Load game", ""}, {"MENU_QUIT", "Quit", ""}};
+    const std::filesystem::path data = m_dir / "SCRIPT" / "Quest.dat";
+    const struct
+    {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* line; // empty: none of this reader's
+    } cases[] = {
+        {"RandomBytes",
+         [](std::string& bytes)
+         {
+             for (std::size_t i = 0; i < bytes.size(); ++i)
+                 bytes[i] = char(i * 151 + 7);
+         },
+         "Quest.dat\": 3 of its 3 texts are damaged (the first, \""},
+        {"OneTextUnended", [](std::string& bytes) { bytes[bytes.find("Load game") + 9] = 'X'; },
+         "Quest.dat\": 1 of its 3 texts are damaged (the first, \"MENU_LOAD\": a text does not end)"},
+        // Records past a cut data file are the database's to say, at the
+        // open; they are not said twice.
+        {"CutShort", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir / "SCRIPT");
+        std::filesystem::create_directories(m_dir / "SCRIPT");
+        std::filesystem::remove(m_dir / "error.log");
+        Write(records);
+        std::string bytes = ReadText("SCRIPT/Quest.dat");
+        c.damage(bytes);
+        Tree().WriteText("SCRIPT/Quest.dat", bytes);
+        ASSERT_TRUE(m_db.Open());
+        const std::string log = ReadText("error.log");
+        if (*c.line)
+        {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        }
+        else
+            EXPECT_EQ(log.find("CTextDB"), std::string::npos) << log;
+        CXAnsiString text;
+        m_db.GetText("MENU_QUIT", text);
+        EXPECT_STREQ(text.GetText(), std::string(c.name) == "OneTextUnended" ? "Quit" : "MENU_QUIT");
+        m_db.Close();
+    }
 }
 
 TEST_F(TextDB, OpensTheFileNamedInTheConfigurationAndReportsAMissingOne)

@@ -4,13 +4,17 @@
 #include "SoundTestUtil.h"
 
 #include "platform/Thread.h"
+#include "sound/OggSound.h"
 #include "sound/SoundBase.h"
 #include "sound/SoundMusic.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace soundtest;
@@ -156,6 +160,55 @@ TEST_F(SoundMusicTest, NonLoopingPiecePlaysItsTailAndEnds)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(music.IsMusicPlayed()) << c.name;
         EXPECT_EQ(music.GetState(), CSoundMusic::kStopped) << c.name;
+    }
+}
+
+// Music cut short plays what it holds, then ends, and says that it was cut:
+// a file that ends inside a page, and one that ends on a page before its
+// stream's last. A whole file says nothing.
+TEST_F(SoundMusicTest, CutShortPiecePlaysWhatItHoldsAndSaysSo)
+{
+    const std::string whole = Piece("whole.ogg", kRate * 2);
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t lastPage = bytes.rfind("OggS");
+    ASSERT_NE(lastPage, std::string::npos);
+    const struct
+    {
+        const char* name;
+        std::size_t size;
+        bool cut;
+    } cases[] = {
+        {"whole.ogg", bytes.size(), false},
+        {"half.ogg", bytes.size() / 2, true},
+        {"pages.ogg", lastPage, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.Path(c.name);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(c.size));
+        EXPECT_EQ(OggTailEndsStream(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                                        (c.size > kMaxOggPage ? c.size - kMaxOggPage : 0),
+                                    std::min(c.size, kMaxOggPage)),
+                  !c.cut);
+        std::filesystem::remove(m_dir.Path("error.log"));
+        CSoundMusicOGG music;
+        Prepare(music, path);
+        ASSERT_EQ(music.Play(false, 0), DS_OK);
+        const std::vector<float> decoded = DecodeAsFloat(path);
+        const auto frames = std::uint32_t(decoded.size() / 2 / kBlockFrames + 3) * kBlockFrames;
+        const std::vector<float> out = Play(music, frames);
+        std::vector<float> expected = decoded;
+        expected.resize(out.size(), 0.0f);
+        ExpectSame(out, expected, out.size(), c.name);
+        const std::string log = m_dir.ErrorLog();
+        EXPECT_EQ(log.find("Music " + path +
+                           " ends in the middle of its stream, as a file cut short does; it plays up to where "
+                           "it ends") != std::string::npos,
+                  c.cut)
+            << log;
+        music.Stop();
     }
 }
 
