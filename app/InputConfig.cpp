@@ -1,5 +1,4 @@
 #include "app/InputConfig.h"
-#include "menus/UIMenu.h"
 
 #include "foundation/DICodeTable.h"
 #include "foundation/ErrorLog.h"
@@ -193,13 +192,6 @@ void CInputConfig::LoadKeyConfig(const char* fileName, std::uint16_t* keys, SInp
     options->SensitivityJoystick =
         std::int32_t(plat::GetPrivateProfileInt(kSection, "SensitivityJoystick", 0, path.c_str()));
     if (IInput* input = GetInput()) input->SetJoystickEnabled(options->Joystick != 0);
-    // The keys that open the glider menu from flight close it as well.
-    if (keys == m_Keys)
-    {
-        CGliderUI::s_CloseKeys[0] = keys[KEY_SHOWMAP];
-        CGliderUI::s_CloseKeys[1] = keys[KEY_SHOWHOLD];
-        CGliderUI::s_CloseKeys[2] = keys[KEY_SHOWJOURNAL];
-    }
 }
 
 void CInputConfig::SaveKeyConfig(const char* fileName, const std::uint16_t* keys, const SInputOptions* options)

@@ -1,4 +1,5 @@
 #include "menus/UIMenu.h"
+#include "app/InputConfig.h"
 
 #include "world/GameWorldState.h"
 #include "foundation/ClassFactory.h"
@@ -423,8 +424,6 @@ void CTunnelUI::SetDestination(const char* location)
     CopyName(m_szDestination, location);
 }
 
-std::int32_t CGliderUI::s_CloseKeys[3] = {0, 0, 0};
-
 CGuidKey CGliderUI::GetGUID() const
 {
     CGuidKey key;
@@ -465,7 +464,11 @@ void CGliderUI::ProcessMessages()
 {
     XTRACE("CGliderUI::ProcessMessages");
     CUIMenu::ProcessMessages();
-    for (std::int32_t key : s_CloseKeys)
+    // The keys that open the glider menu from flight close it as well, as
+    // the bindings have them now.
+    const std::uint16_t* keys = g_InputConfig.m_Keys;
+    for (std::uint16_t key : {keys[CInputConfig::KEY_SHOWMAP], keys[CInputConfig::KEY_SHOWHOLD],
+                              keys[CInputConfig::KEY_SHOWJOURNAL]})
         if (key > 0 && m_pInput && m_pInput->IsPressed(key))
         {
             if (m_pMainGroup) m_pMainGroup->OnCommand(kCommandExit, 0);

@@ -190,10 +190,7 @@ public:
     // 0 the glider console, 1 the map, 2 the journal (activated a second
     // time); other values do nothing.
     void ShowPage(const std::int32_t* page);
-
     // The keys that open the glider menu from flight close it too: the
-    // primary keys of the bindings "SHOWMAP", "SHOWHOLD" and "SHOWJOURNAL",
-    // in that order (0: unbound). The input configuration sets them each
-    // time it loads the bindings.
-    static std::int32_t s_CloseKeys[3];
+    // primary keys of the bindings "SHOWMAP", "SHOWHOLD" and "SHOWJOURNAL"
+    // of the input configuration (0: unbound).
 };

@@ -257,9 +257,9 @@ TEST_F(InputConfig, TheMenuKeysCloseTheGliderMenuAndTheirReleaseOpensNothing)
 {
     constexpr int kHold = 0x23, kMap = 0x32;
     Load("");
-    EXPECT_EQ(CGliderUI::s_CloseKeys[0], kMap);
-    EXPECT_EQ(CGliderUI::s_CloseKeys[1], kHold);
-    EXPECT_EQ(CGliderUI::s_CloseKeys[2], 0x24);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_SHOWMAP], kMap);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_SHOWHOLD], kHold);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_SHOWJOURNAL], 0x24);
     // H pressed in the glider menu closed it and is still held: its
     // release in flight opens nothing; the next release opens the hold.
     m_input.m_down = {kHold};

@@ -319,9 +319,10 @@ TEST_F(MenuHost, TheGliderAndTunnelHostsHaveTheirOwnTabs)
     glider.SetParam(const_cast<std::int32_t*>(&none));
     EXPECT_EQ(glider.GetCurrent(), log);
     // The keys that open the glider menu close it.
-    CGliderUI::s_CloseKeys[1] = 35;
+    const std::uint16_t bound = g_InputConfig.m_Keys[CInputConfig::KEY_SHOWHOLD];
+    g_InputConfig.m_Keys[CInputConfig::KEY_SHOWHOLD] = 35;
     Key(glider, 35);
-    CGliderUI::s_CloseKeys[1] = 0;
+    g_InputConfig.m_Keys[CInputConfig::KEY_SHOWHOLD] = bound;
     EXPECT_TRUE(glider.IsDone());
     EXPECT_EQ(glider.GetResult(), 1000);
 
