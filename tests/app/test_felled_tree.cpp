@@ -39,7 +39,8 @@ TEST_F(FelledTree, RammedUntilItFallsItBurstsIntoWood)
     ASSERT_GE(g_ExploManager.FindName("EXP_WOOD_01"), 0) << "the sample has the felled tree's explosion";
     auto* tree = dynamic_cast<CTreeObject*>(g_ObjectList.FindByGameId("BIG_PINE", OBJ_TREE));
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(tree->m_bDamageable && tree->m_bCollidable) << "the big pine stops a glider and can fall";
+    ASSERT_TRUE(tree->m_bDamageable && tree->m_bCollidable)
+        << "the big pine stops a glider and can fall; radius " << tree->m_fRadius;
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
     ASSERT_NE(glider, nullptr);
     const CVector at = tree->GetPosition();
