@@ -107,7 +107,10 @@ TEST_F(MissionGroups, TaskExistWithoutAFlagAsksTheQuestLogForAnOpenQuest)
         if (row.quest != kNone) g_pQuestLog->AddQuest("Q_TEST", "Q_TEST_TITLE", 1, "");
         if (row.quest == kCompleted) g_pQuestLog->SetQuestCompleted("Q_TEST");
         if (row.quest == kFailed) g_pQuestLog->SetQuestFailed("Q_TEST");
-        if (row.timer) ASSERT_TRUE(g_pMMScriptManager->MMRunScript("TASKS", 2, "NEXT")) << row.name;
+        if (row.timer)
+        {
+            ASSERT_TRUE(g_pMMScriptManager->MMRunScript("TASKS", 2, "NEXT")) << row.name;
+        }
         g_pMMScriptManager->MMRunScript("TASKS", 2, "ASK");
         EXPECT_EQ(g_pMMScriptManager->CheckVar("TASKS.ASKED"), row.expected) << row.name;
     }
