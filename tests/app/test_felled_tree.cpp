@@ -56,7 +56,10 @@ TEST_F(FelledTree, RammedUntilItFallsItBurstsIntoWood)
         glider->m_vVelocity = CVector{0.0f, 80.0f, 0.0f};
         for (int i = 0; i < 10 && tree->m_bShown; ++i)
             ASSERT_TRUE(Frame());
-        if (blows == 1) EXPECT_LT(tree->m_fHealth, health) << "the first blow hurts the tree";
+        if (blows == 1)
+        {
+            EXPECT_LT(tree->m_fHealth, health) << "the first blow hurts the tree";
+        }
     }
     ASSERT_FALSE(tree->m_bShown) << "still standing after " << blows << " blows, health " << tree->m_fHealth;
     EXPECT_EQ(Explosions("EXP_WOOD_01"), 1);
