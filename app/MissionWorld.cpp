@@ -4,6 +4,7 @@
 #include "app/MMApp.h"
 #include "foundation/FrameTimer.h"
 #include "location/Environment.h"
+#include "script/game/QuestLog.h"
 #include "script/game/ScriptBuiltIns.h"
 #include "script/game/ScriptManager.h"
 #include "society/MechGroup.h"
@@ -170,6 +171,24 @@ void CGameMissionWorld::AddSensor(const char* name)
 bool CGameMissionWorld::HasGroup(const char* name)
 {
     return name && g_MechGroupList2.FindGroup(name) != nullptr;
+}
+
+IMissionWorld::EShowResult CGameMissionWorld::ShowObject(const char* name, bool show)
+{
+    CMechGroup2* group = name ? g_MechGroupList2.FindGroup(name) : nullptr;
+    if (!group) return CMissionWorldObjects::ShowObject(name, show);
+    if (group->GetMemberCount() == 0) return kShowEmptyGroup;
+    group->SetShown(show);
+    return kShowGroup;
+}
+
+bool CGameMissionWorld::TaskExistSwitch()
+{
+    if (!g_pQuestLog) return false;
+    const SGrowArray<SQuestRecord>& quests = g_pQuestLog->GetQuests();
+    for (std::uint32_t i = 0; i < quests.count; ++i)
+        if (quests[i].IsOpen()) return true;
+    return false;
 }
 
 bool CGameMissionWorld::HasRoadNode(const char* name)

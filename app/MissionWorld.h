@@ -4,8 +4,9 @@
 // player's mechanoid (money, rating level, organisation, glider, cargo,
 // damage; given and taken items through the game scripts' built-ins 6, 21
 // and 22, so that both kinds of script fit a item the same way), the radar's
-// marks, the object list's sensors, the groups and the road nodes, and the
-// application's pause and the event sink's special actions and messages.
+// marks, the object list's sensors, the groups (found, shown and hidden) and
+// the road nodes, the quest log's open quests, and the application's pause
+// and the event sink's special actions and messages.
 //
 // Without a player mechanoid the player's questions answer nothing and
 // changes do nothing. Threads: main thread only.
@@ -45,6 +46,11 @@ public:
     void Unmark(const char* name) override;
     void AddSensor(const char* name) override;
     bool HasGroup(const char* name) override;
+    // A group of that name first (its visibility), else the object by its
+    // game id.
+    EShowResult ShowObject(const char* name, bool show) override;
+    // The quest log holds an open quest.
+    bool TaskExistSwitch() override;
     bool HasRoadNode(const char* name) override;
 
 private:

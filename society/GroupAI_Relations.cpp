@@ -197,7 +197,7 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
             if (const CGliderObject* p = GetPlayerGlider(); p && g->GetMemberCount() > 0 && !g->m_bAssembled)
                 g->m_vCentre = p->GetPosition();
         }
-        else if (!g->m_bActive || g->m_bInBuilding || g->m_bDisbanded || g == m_pGroup)
+        else if (!g->m_bActive || g->m_bInBuilding || g->m_bDisbanded || g->IsHidden() || g == m_pGroup)
             return;
         if (((g->m_vCentre - c).LengthSq() < 2137500.0f || g == hint) && !known.Contains(g))
         {
@@ -261,7 +261,7 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
         SGroupRelation& r = m_Relations[i];
         const float d = g ? (g->m_vCentre - c).LengthSq() : 1e30f;
         const bool near = g && g != m_pGroup && d <= 2250000.0f &&
-                          (r.m_nIndex == 0 || (g->m_bActive && !g->m_bInBuilding && !g->m_bDisbanded));
+                          (r.m_nIndex == 0 || (g->m_bActive && !g->m_bInBuilding && !g->m_bDisbanded && !g->IsHidden()));
         if (near || r.m_bKept || (g && g == hint))
         {
             r.m_fDistance = d;

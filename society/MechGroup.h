@@ -107,6 +107,11 @@ public:
     virtual void SaveToStream(CMemStream& stream);
 
     void UpdateCentre();
+    // Shows or hides the group (both visibility flags) and its gliders.
+    void SetShown(bool shown);
+    bool IsHidden() const { return m_nHidden != 0; }
+    // The members' glider objects take the group's visibility.
+    void ShowMembers(bool shown);
     float GetWarPower() const;
     void AssignToPlayer(bool assign);
     // Replaces the AI by one made elsewhere (a kind of its own).
@@ -131,10 +136,11 @@ public:
     std::uint8_t m_bActive = 0;
     std::uint8_t m_bInBuilding = 0;
     // The group's two visibility flags (the byte and the word of the group
-    // stream at offsets 80 and 90): the scripts' invisibility built-in sets
-    // both, 1 shown and 0 hidden. A group no script has touched holds 0, as
-    // saved games of before do. Nothing reads them yet.
-    std::uint8_t m_bVisible = 0;
+    // stream at offsets 80 and 90): shown and hidden, set together by the
+    // scripts (SetShown). A group no script has touched holds 0 in both and
+    // is seen. A hidden group's gliders are not drawn, not on the radar and
+    // not hit or collided with, and other groups do not spy it.
+    std::uint8_t m_bShown = 0;
     std::uint8_t m_bAssembled = 1;
     std::int32_t m_nMembers = 0;
     IWorldOrganization* m_pOrg = nullptr;
@@ -143,7 +149,7 @@ public:
     char m_szOrg[32] = {};
     float m_fBuildingTimer = 0.0f;
     float m_fSpeedFactor = 0.5f;
-    std::uint32_t m_nVisible = 0; // the second visibility flag (above)
+    std::uint32_t m_nHidden = 0; // the second visibility flag (above)
     char m_szBuilding[32] = {};
     CBuildingObject* m_pBuilding = nullptr;
     std::unique_ptr<CGroupAI> m_pAI;

@@ -268,6 +268,10 @@ private:
     // Prepares the type's mounts; false while the model is not loaded.
     bool PrepareMounts();
     CMatrix MountMatrix(int gun) const;
+    // Where a gun is drawn and its shot leaves: the mount sub-mesh, or the
+    // weapon's inside placement for the player's own guns in the cockpit
+    // view, where the hull and the gun models are not drawn.
+    CMatrix DrawMountMatrix(int gun) const;
     void MakeExplosion(const char* name, const CVector& at, float scale);
     // A flash of the shield where a hit of amount a came from (d, a unit
     // direction from the glider).

@@ -156,11 +156,27 @@ void CGliderObject::Draw()
     CComplexObject* model = GetComplexModel(GetModelId());
     const CMatrix drawing = DrawingMatrix();
     g_LightWare.SetLights(GetPosition(), m_fRadius);
+    bool muzzleLit = false;
     {
         XTRACE("Render Guns");
         const CMatrix owner = FiringMatrix(m_vSight);
+        // From the cockpit the guns are not drawn (they would stand in the
+        // eye's way); their shots leave from the cockpit's placement.
+        const bool inside = IsPlayer() && g_CameraMode == 6;
+        CGun* flashing = nullptr;
         for (int i = 0; i < 2; ++i)
-            if (m_Guns[i].m_bMounted) m_Guns[i].Draw(owner, MountMatrix(i), m_nDetailLevel, nullptr);
+        {
+            CGun& gun = m_Guns[i];
+            if (!gun.m_bMounted) continue;
+            if (inside)
+                gun.SetBarrelMatrices(owner, DrawMountMatrix(i));
+            else
+                gun.Draw(owner, DrawMountMatrix(i), m_nDetailLevel, nullptr);
+            if (!flashing || gun.m_fSinceShot < flashing->m_fSinceShot) flashing = &gun;
+        }
+        // The muzzle of the gun that fired last lights the hull (and only
+        // the hull: it is put out again below).
+        if (flashing) muzzleLit = flashing->ShowFireLight(owner, DrawMountMatrix(int(flashing - m_Guns)));
     }
     if (model && !(IsPlayer() && g_CameraMode == 6))
     {
@@ -182,6 +198,7 @@ void CGliderObject::Draw()
             DrawShadow(model, g_Settings.GliderAnimation ? state : nullptr);
         }
     }
+    if (muzzleLit) CGun::HideFireLight();
     if (m_bShieldEffect) m_ShieldView.MakeEffects();
     DrawNVisible();
 }
@@ -194,7 +211,7 @@ void CGliderObject::DrawNVisible()
     const CMatrix owner = FiringMatrix(m_vSight);
     for (int i = 0; i < 2; ++i)
         if (m_Guns[i].m_bMounted && m_Guns[i].IsShotVisible())
-            m_Guns[i].SetBarrelMatrices(owner, MountMatrix(i));
+            m_Guns[i].SetBarrelMatrices(owner, DrawMountMatrix(i));
     const float d2 = (GetPosition() - g_ViewCamera.m_vPosition).LengthSq();
     g_EffectRenderManager.AddObject(d2, this, 1);
     if (m_fStunTime != 0.0f) g_EffectRenderManager.AddObject(d2 - 1.0f, this, 1000);

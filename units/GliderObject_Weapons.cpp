@@ -89,6 +89,26 @@ CMatrix CGliderObject::MountMatrix(int gun) const
     return GetMountMatrix(GetModelId(), part);
 }
 
+CMatrix CGliderObject::DrawMountMatrix(int gun) const
+{
+    const SGunParameters* rec = gun >= 0 && gun < 2 ? m_Guns[gun].GetGunDesc() : nullptr;
+    if (!(IsPlayer() && g_CameraMode == 6) || !rec) return MountMatrix(gun);
+    // The cockpit's own placement, moved by the glider type's gun layout:
+    // two guns side by side, a heavy gun low on the right, or one gun
+    // left of the eye and one in the middle.
+    const SGliderParameters* t = GetParams();
+    const std::int32_t mask = t ? t->m_nGunMask : 0;
+    CVector offset = gun == 0 ? CVector{-0.5f, 0.5f, -0.1f} : CVector{0.0f, 0.5f, 0.2f};
+    if (mask == 0x202)
+        offset = CVector{gun == 0 ? 0.8f : -0.8f, 0.7f, -0.5f};
+    else if (mask == 0x101 && gun == 1)
+        offset = CVector{-0.9f, 0.6f, 0.4f};
+    CMatrix mount(1.0f);
+    mount.ScaleRotation(std::fabs(rec->m_fInsideMul));
+    mount.SetTranslation(CVector{rec->m_vInside[0], rec->m_vInside[1], rec->m_vInside[2]} + offset);
+    return mount;
+}
+
 void CGliderObject::Fire(int gun, float inherit, float scatter, CVector target)
 {
     XTRACE("CGliderObject::Fire");

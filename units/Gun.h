@@ -93,6 +93,12 @@ public:
     // Drawing. owner: the owner's world matrix; mount: the gun's place in it.
     void Draw(const CMatrix& owner, const CMatrix& mount, int detail, const CMatrix* alternative);
     void SetFireLight(const CMatrix& owner, const CMatrix& mount);
+    // The muzzle light while a shot is fresh (kFireLightTime after it),
+    // device lights 10 and 11 off otherwise; whether it is lit.
+    static constexpr float kFireLightTime = 0.5f;
+    bool ShowFireLight(const CMatrix& owner, const CMatrix& mount);
+    // Device lights 10 and 11 off.
+    static void HideFireLight();
     // The barrel matrices (mount x owner and its mirror for a double gun).
     void SetBarrelMatrices(const CMatrix& owner, const CMatrix& mount);
     // The shot of the effect pass; with matricesOnly only the barrel

@@ -100,13 +100,7 @@ CMatrix YawMatrix(float yaw, const CVector& at)
 
 void DrawLaidGun(CGun& gun, const CMatrix& yaw, const CMatrix& mount, int detailLevel)
 {
-    if (gun.m_fSinceShot > 0.0f && gun.m_fSinceShot < 0.5f)
-        gun.SetFireLight(yaw, mount);
-    else if (graph.m_lpDevice)
-    {
-        graph.m_lpDevice->LightEnable(10, false);
-        graph.m_lpDevice->LightEnable(11, false);
-    }
+    gun.ShowFireLight(yaw, mount);
     gun.SetBarrelMatrices(yaw, mount);
     gun.Draw(yaw, mount, detailLevel, nullptr);
 }

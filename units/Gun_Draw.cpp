@@ -183,6 +183,24 @@ void CGun::SetFireLight(const CMatrix& owner, const CMatrix& mount)
     }
 }
 
+bool CGun::ShowFireLight(const CMatrix& owner, const CMatrix& mount)
+{
+    if (m_fSinceShot > 0.0f && m_fSinceShot < kFireLightTime)
+    {
+        SetFireLight(owner, mount);
+        return true;
+    }
+    HideFireLight();
+    return false;
+}
+
+void CGun::HideFireLight()
+{
+    if (!graph.m_lpDevice) return;
+    graph.m_lpDevice->LightEnable(kFireLight, false);
+    graph.m_lpDevice->LightEnable(kFireLight + 1, false);
+}
+
 int CGun::BarrelMatrices(int point, CMatrix barrels[2]) const
 {
     const SGunParameters& g = *m_pRecord;

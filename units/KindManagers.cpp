@@ -14,6 +14,7 @@
 #include "sound/SoundManager.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/TreeObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,13 @@ CMMObject* MakeBuilding(const CMatrix& placement, const char* typeName, const ch
 }
 
 CThingCollector s_ThingCollector;
+
+// A felled tree's burst, by the explosion type's name (an unknown name
+// makes nothing).
+CMMObject* MakeNamedExplosion(const char* type, const CMatrix& placement)
+{
+    return g_ExploManager.CreateObject(g_ExploManager.FindName(type), placement);
+}
 
 std::int32_t EquipmentClass(std::int32_t equipment)
 {
@@ -129,6 +137,7 @@ void RegisterUnitManagers()
         }
     };
     g_pThingCollector = &s_ThingCollector;
+    g_pMakeExplosion = MakeNamedExplosion;
     SUnitManagers& u = g_UnitManagers;
     u.glider = &g_GliderManager;
     u.explo = &g_ExploManager;

@@ -250,7 +250,9 @@ void CRadar::RenderObjects()
     for (int i = 0; i < near.count; ++i)
     {
         CMMObject* glider = near.objects[i];
-        if (glider == m_pPlayerObject) continue;
+        // A hidden glider (its group hidden by a mission, or cloaked) shows
+        // no arrow.
+        if (glider == m_pPlayerObject || !glider->m_bShown) continue;
         float rx, ry;
         turn(glider->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;

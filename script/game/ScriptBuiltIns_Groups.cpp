@@ -148,8 +148,7 @@ const char* SendAlongRoad(CScriptManager&, Params p, int)
     return nullptr;
 }
 
-// Hides the mech's group ("1") or shows it: both visibility flags of the
-// group take the negation of the flag.
+// Hides the mech's group ("1") or shows it.
 const char* SetGroupInvisible(CScriptManager&, Params p, int)
 {
     CMech* mech = FindMech(Text(p[0]));
@@ -159,9 +158,7 @@ const char* SetGroupInvisible(CScriptManager&, Params p, int)
         g_ErrorLog.LogError("SCRIPT:GLIDERINVIS Mech '%s' not found", Text(p[0]));
         return nullptr;
     }
-    const bool visible = !Flag(p[1]);
-    group->m_bVisible = visible ? 1 : 0;
-    group->m_nVisible = visible ? 1u : 0u;
+    group->SetShown(!Flag(p[1]));
     return nullptr;
 }
 

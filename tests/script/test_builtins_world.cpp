@@ -447,7 +447,7 @@ TEST_F(SampleBuiltIns, TheLocationsGroupsThroughScripts)
     auto relation = [&]
     { return std::to_string(int(guard->GetGroupAI()->GetRelation(patrol) * 10.0f + 0.5f)); };
     auto visibility = [&]
-    { return std::to_string(guard->m_bVisible) + " " + std::to_string(guard->m_nVisible); };
+    { return std::to_string(guard->m_bShown) + " " + std::to_string(guard->m_nHidden); };
     const CVector hallAt = g_RoadManager.m_Nodes[std::size_t(hall)].position;
     auto guarding = [&]
     {
@@ -478,8 +478,8 @@ TEST_F(SampleBuiltIns, TheLocationsGroupsThroughScripts)
              return std::string(!route.empty() && route.back() == hall ? "to the hall" : "elsewhere");
          },
          "to the hall"},
-        {60, true, {g0, "1"}, nullptr, visibility, "0 0"},
-        {60, true, {g0, "0"}, nullptr, visibility, "1 1"},
+        {60, true, {g0, "1"}, nullptr, visibility, "0 1"},
+        {60, true, {g0, "0"}, nullptr, visibility, "1 0"},
         {77,
          true,
          {"GUARD1", "SAMPLE_HALL"},

@@ -180,7 +180,12 @@ bool AddUnitTables(DataBase& db)
                          {"MAXDISTANCE", 600.0},
                          {"RColor", 0.3},
                          {"GColor", 1.0},
-                         {"BColor", 0.4}}},
+                         {"BColor", 0.4},
+                         // From the cockpit the shots leave low on the
+                         // right, a little ahead of the eye.
+                         {"INSIDE_X", 0.8},
+                         {"INSIDE_Y", -0.8},
+                         {"INSIDE_Z", 0.6}}},
                        {"GUN_ROCKET_LAUNCHER",
                         {{"Model", "MOD_GUN_LAUNCHER"},
                          {"FXMODEL", "MOD_FX_FLASH"},
@@ -289,7 +294,8 @@ bool AddUnitTables(DataBase& db)
            // An explosion type for each weapon's hits: the rocket's and the
            // bomb's (fireball, sparks, shock shell, smoke ring, splinters and
            // a scorch mark), the blaster beam's spark, the mine's, a
-           // destroyed glider's, and the two the missiles fall back on.
+           // destroyed glider's, a felled tree's, and the two the missiles
+           // fall back on.
            AddRows(
                db, kExplosions,
                {
@@ -352,6 +358,12 @@ bool AddUnitTables(DataBase& db)
                    {"EXP_DEFAULT", {{"DAMAGE", 10.0}, {"RADIUS", 10.0}, {"TYPE0", 1}, {"DURATION0", 0.4},
                                     {"TEXTURE0", "TEX_FX_FIREBALL"}, {"XSTATE0", 4}, {"YSTATE0", 4},
                                     {"SCALE0", 3.0}, {"SCALE2_0", 8.0}, {"ADD0", 1}}},
+                   // A felled tree: a puff of dust and flying splinters,
+                   // no damage.
+                   {"EXP_WOOD_01", {{"TYPE0", 6}, {"NUM0", 10}, {"SPEED0", 15.0}, {"DURATION0", 1.2},
+                                    {"TEXTURE0", "TEX_FX_ROCKET_SMOKE"}, {"SCALE0", 4.0}, {"TYPE1", 11},
+                                    {"NUM1", 8}, {"SPEED1", 35.0}, {"DURATION1", 0.8}, {"SCALE1", 0.4},
+                                    {"SCALE2_1", 0.8}, {"MODEL1", "MOD_BOX"}, {"XTYPE1", 1}}},
                    {"EXP_WATER", {{"TYPE0", 6}, {"NUM0", 16}, {"SPEED0", 20.0}, {"DURATION0", 0.8},
                                   {"TEXTURE0", "TEX_FX_ROCKET_SMOKE"}, {"SCALE0", 2.0}}},
                }) &&

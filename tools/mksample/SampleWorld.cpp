@@ -204,7 +204,8 @@ void WriteScenerySections(CMemStream& out)
     auto ground = [&map](float x, float y) { return SampleGround(map, x, y); };
     WriteObjectSection(out, OBJ_TREE,
                        {MakeLocObjectRecord(Placement(1180, 1360, ground(1180, 1360), 0.0f, 12.0f), "TREE_PINE", ""),
-                        MakeLocObjectRecord(Placement(1230, 1400, ground(1230, 1400), 1.0f, 16.0f), "TREE_PINE", "big_pine"),
+                        // Big enough to stop a glider, and to be rammed down.
+                        MakeLocObjectRecord(Placement(1230, 1400, ground(1230, 1400), 1.0f, 22.0f), "TREE_PINE", "big_pine"),
                         MakeLocObjectRecord(Placement(1350, 1330, ground(1350, 1330), 2.0f, 8.0f), "TREE_BUSH", "")});
     WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Placement(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
                                                            "square_lamp")});

@@ -1,0 +1,119 @@
+// The mission scripts' hold on the running game's groups and quest log: a
+// script hides the sample patrol (its gliders are no longer drawn) and shows
+// it again, and TASKEXIST without its flag answers whether the quest log
+// holds an open quest.
+#include "common/GameDriver.h"
+
+#include "script/MMScriptManager.h"
+#include "script/game/QuestLog.h"
+#include "society/MechGroup.h"
+#include "units/GliderObject.h"
+#include "world/Mech.h"
+#include "world/ObjectList.h"
+#include "tools/mksample/SampleScripts.h"
+
+#include "SampleAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+class MissionGroups : public apptest::CRunningAppTest
+{
+protected:
+    // Compiles a mission script into the running game's SCRIPT\bin\.
+    void Script(const std::string& name, const std::string& source)
+    {
+        ASSERT_TRUE(WriteMissionScript(Tree().Path().string(), name, ".qst", source));
+    }
+    static bool Drawn(const CMMObject* o)
+    {
+        for (int i = 0; i < g_ObjectList.m_nVisible; ++i)
+            if (g_ObjectList.m_Visible[i] == o) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MissionGroups, AScriptHidesAndShowsTheSamplePatrol)
+{
+    Script("GROUPS", "PROC HIDE\n_HIDEOBJECT(PATROL1)\nEND\nPROC SHOW\n_SHOWOBJECT(PATROL1)\nEND\n");
+    CMechGroup2* patrol = g_MechGroupList2.FindGroup("PATROL1");
+    ASSERT_NE(patrol, nullptr);
+    ASSERT_GT(patrol->GetMemberCount(), 0);
+    // Near the start the patrol flies as gliders, in view of the camera
+    // placed behind the first of them.
+    CGliderObject* glider = nullptr;
+    for (int i = 0; i < 400 && !glider; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        glider = GetMemberGlider(patrol->GetMember(0));
+    }
+    ASSERT_NE(glider, nullptr) << "the patrol came near";
+    auto look = [&]
+    {
+        gametest::g_GameDriver.SetFreeCamera(true);
+        const CVector at = glider->GetPosition();
+        gametest::g_GameDriver.m_fHeading = 0.0f;
+        gametest::g_GameDriver.m_fPitch = -0.3f;
+        gametest::g_GameDriver.m_vPosition = CVector{at.x, at.y - 60.0f, at.z + 20.0f};
+        ASSERT_TRUE(Frame());
+    };
+    look();
+    EXPECT_TRUE(Drawn(glider)) << "the patrol is seen before the script runs";
+
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("GROUPS", 2, "HIDE"));
+    EXPECT_TRUE(patrol->IsHidden());
+    look();
+    EXPECT_FALSE(glider->m_bShown);
+    EXPECT_FALSE(Drawn(glider)) << "a hidden group is not drawn";
+
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("GROUPS", 2, "SHOW"));
+    EXPECT_FALSE(patrol->IsHidden());
+    look();
+    EXPECT_TRUE(glider->m_bShown);
+    EXPECT_TRUE(Drawn(glider)) << "shown again";
+    gametest::g_GameDriver.SetFreeCamera(false);
+}
+
+TEST_F(MissionGroups, TaskExistWithoutAFlagAsksTheQuestLogForAnOpenQuest)
+{
+    Script("TASKS", "PROC NEXT\n_STARTTIMER(TASKS.NEXTTASK,2)\nEND\n"
+                    "PROC ASK\nIF(_TASKEXIST())\n{\n_SETEVENT(TASKS.ASKED)\n}\nEND\n");
+    enum EQuest { kNone, kOpen, kCompleted, kFailed };
+    struct SRow
+    {
+        const char* name;
+        bool timer;
+        EQuest quest;
+        bool expected;
+    };
+    const SRow rows[] = {
+        {"no next-task timer", false, kNone, true},
+        {"a timer, an empty log", true, kNone, false},
+        {"a timer, an open quest", true, kOpen, true},
+        {"a timer, a completed quest", true, kCompleted, false},
+        {"a timer, a failed quest", true, kFailed, false},
+    };
+    ASSERT_NE(g_pQuestLog, nullptr);
+    for (const SRow& row : rows)
+    {
+        g_pMMScriptManager->Reset();
+        g_pQuestLog->Init();
+        if (row.quest != kNone) g_pQuestLog->AddQuest("Q_TEST", "Q_TEST_TITLE", 1, "");
+        if (row.quest == kCompleted) g_pQuestLog->SetQuestCompleted("Q_TEST");
+        if (row.quest == kFailed) g_pQuestLog->SetQuestFailed("Q_TEST");
+        if (row.timer)
+        {
+            ASSERT_TRUE(g_pMMScriptManager->MMRunScript("TASKS", 2, "NEXT")) << row.name;
+        }
+        g_pMMScriptManager->MMRunScript("TASKS", 2, "ASK");
+        EXPECT_EQ(g_pMMScriptManager->CheckVar("TASKS.ASKED"), row.expected) << row.name;
+    }
+    g_pMMScriptManager->Reset();
+    g_pQuestLog->Init();
+}
