@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -305,7 +306,7 @@ TEST_F(SavedGames, RefusedFilesChangeNothing)
     }
 }
 
-TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneLoggedByName)
+TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
 {
     SaveSample("game.sav");
     Records records = Read(Tree() / "SAVES/game.sav");
@@ -323,14 +324,17 @@ TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneLoggedByName)
     EXPECT_EQ(g_CameraMode, 1);
     EXPECT_EQ(Tree().ErrorLog(), "");
 
+    // A damaged record of the application's own refuses the save before
+    // anything of it is taken.
     Find(records, "GAMEDATA")->resize(10);
     Write(Tree() / "SAVES/damaged.sav", records);
     ChangeLiveState();
-    ASSERT_TRUE(m_Saves.LoadGame("damaged.sav", false));
-    EXPECT_STREQ(g_GameData.m_PlayerName.GetText(), "Changed");
-    EXPECT_EQ(g_Environment.m_fTime, 9.0f);
-    EXPECT_EQ(g_CameraMode, 1);
-    EXPECT_NE(Tree().ErrorLog().find("record 'GAMEDATA'"), std::string::npos) << Tree().ErrorLog();
+    ASSERT_FALSE(m_Saves.LoadGame("damaged.sav", false));
+    ExpectLiveStateUnchanged();
+    const std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("damaged.sav': record 'GAMEDATA': GAMEDATA at byte 4:"), std::string::npos) << log;
+    EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
 }
 
 TEST_F(SavedGames, AFailedSaveSaysSoAndKeepsThePreviousOne)
