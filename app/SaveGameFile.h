@@ -131,10 +131,6 @@ public:
     static constexpr int kScreenSize = 128;
     static constexpr std::uint32_t kScreenBytes = kScreenSize * kScreenSize * 4;
     static constexpr std::uint32_t kTransferMinimum = 500;
-    // The longest caption a save's CAPTION record may hold (the HEADER's
-    // field less its terminator). A player's name has no limit of its own.
-    static constexpr std::uint32_t kCaptionLength = 63;
-    static constexpr std::uint32_t kPlayerNameLength = 0xFFFFFFFFu;
     // The record keys in their order of declaration.
     static constexpr const char* kChunkNames[] = {"CAPTION", "PLAYER", "HEADER",   "SCREEN", "SCRIPTS",
                                                   "RADAR",   "GAMEDATA", "QUESTLOG", "TRADE",  "ENV",
