@@ -9,9 +9,8 @@
 #include "common/GameDriver.h"
 
 #include "SampleAppTest.h"
+#include "SaveRecords.h"
 
-#include "foundation/FileArchive.h"
-#include "foundation/GuidKey.h"
 #include "world/MMEngine.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +25,9 @@
 namespace
 {
 
-using Records = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
-
-Records ReadRecords(const std::string& path)
-{
-    Records out;
-    FileArchive archive;
-    EXPECT_TRUE(archive.Open(path.c_str())) << path;
-    for (std::uint32_t i = 0; i < archive.GetRecordCount(); ++i)
-    {
-        const CGuidKey key = archive.GetEntry(i).key;
-        CMemStream s;
-        EXPECT_TRUE(archive.ReadRecord(key, s)) << key.name;
-        out.emplace_back(key.name, std::vector<std::uint8_t>(s.m_pData, s.m_pData + s.m_nCapacity));
-    }
-    return out;
-}
-
-void WriteRecords(const std::string& path, const Records& records)
-{
-    FileArchive archive;
-    ASSERT_TRUE(archive.Create(path.c_str()));
-    for (const auto& [name, bytes] : records)
-    {
-        CMemStream s;
-        if (!bytes.empty()) s.Write(bytes.data(), std::uint32_t(bytes.size()));
-        CGuidKey key;
-        ASSERT_TRUE(archive.WriteRecord(*MakeGuidKey(&key, name.c_str()), s));
-    }
-    archive.Close();
-}
+using apptest::ReadRecords;
+using apptest::Records;
+using apptest::WriteRecords;
 
 // The damages the table applies to one record.
 enum class EDamage

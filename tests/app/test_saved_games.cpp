@@ -7,6 +7,7 @@
 #include "app/GameData.h"
 #include "world/GameWorldState.h"
 #include "common/LogDirTest.h"
+#include "SaveRecords.h"
 #include "foundation/FileArchive.h"
 #include "foundation/FileManager.h"
 #include "foundation/GuidKey.h"
@@ -38,14 +39,7 @@
 namespace
 {
 
-using Records = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
-
-CGuidKey Key(const char* name)
-{
-    CGuidKey key;
-    MakeGuidKey(&key, name);
-    return key;
-}
+using apptest::Records;
 
 // A file manager that cannot create files (a read-only or full disk).
 class CNoCreateFileManager : public StdFileManager
@@ -90,32 +84,10 @@ protected:
         g_CameraMode = 0;
     }
 
-    // The records of an archive on disk, in the order they lie in the file.
-    static Records Read(const std::string& path)
-    {
-        Records out;
-        FileArchive archive;
-        EXPECT_TRUE(archive.Open(path.c_str())) << path;
-        for (std::uint32_t i = 0; i < archive.GetRecordCount(); ++i)
-        {
-            const CGuidKey key = archive.GetEntry(i).key;
-            CMemStream s;
-            EXPECT_TRUE(archive.ReadRecord(key, s)) << key.name;
-            out.emplace_back(key.name, std::vector<std::uint8_t>(s.m_pData, s.m_pData + s.m_nCapacity));
-        }
-        return out;
-    }
+    static Records Read(const std::string& path) { return apptest::ReadRecords(path); }
     static void Write(const std::string& path, const Records& records)
     {
-        FileArchive archive;
-        ASSERT_TRUE(archive.Create(path.c_str()));
-        for (const auto& [name, bytes] : records)
-        {
-            CMemStream s;
-            if (!bytes.empty()) s.Write(bytes.data(), std::uint32_t(bytes.size()));
-            ASSERT_TRUE(archive.WriteRecord(Key(name.c_str()), s));
-        }
-        archive.Close();
+        apptest::WriteRecords(path, records);
     }
     static std::vector<std::uint8_t>* Find(Records& records, const char* name)
     {
