@@ -132,6 +132,13 @@ SLoadedGameData ReadChunk(CStreamReader& in)
     if (version < kFirstWithCounters) return loaded;
 
     ReadCounters(in, version, loaded.counters);
+    // Money and ratings are numbers: a NaN would stay in every sum after.
+    {
+        float values[sizeof(SGameCounters) / 4];
+        std::memcpy(values, &loaded.counters, sizeof values);
+        for (std::size_t i = 0; i < offsetof(SGameCounters, ratings) / 4 + 6; ++i)
+            if (!std::isfinite(values[i])) in.Fail("counter %zu is not a number", i + 1);
+    }
     loaded.hasArrays = true;
     loaded.locStatistics = SGrowArray<SLocStatistics>::Read(in, "location statistics");
     for (SLocStatistics& record : loaded.locStatistics)
@@ -143,6 +150,9 @@ SLoadedGameData ReadChunk(CStreamReader& in)
     for (CName32& name : loaded.captured)
         Terminate(name.name, sizeof name.name);
     loaded.weapons = SGrowArray<SWeaponStatistics>::Read(in, "weapon statistics");
+    for (const SWeaponStatistics& record : loaded.weapons)
+        if (!std::isfinite(record.shots) || !std::isfinite(record.damage))
+            in.Fail("a weapon's shots or damage is not a number");
     if (version < kFirstWithNames) return loaded;
 
     loaded.hasNames = true;
@@ -390,6 +400,12 @@ void CGameData::SaveToStream(CMemStream& stream) const
                                                     : DefaultManager::kDefaultName);
     stream.Write(icon.name, sizeof icon.name);
     WriteU32(stream, m_nClanColour);
+}
+
+void CGameData::CheckStream(CMemStream& stream)
+{
+    CStreamReader in(stream, "GAMEDATA");
+    ReadChunk(in);
 }
 
 void CGameData::LoadFromStream(CMemStream& stream)

@@ -189,6 +189,9 @@ public:
     // Throws CStreamError ("GAMEDATA at byte ...") on a damaged chunk or a
     // version above kVersion, with nothing changed.
     void LoadFromStream(CMemStream& stream);
+    // Reads the chunk as LoadFromStream would and keeps nothing; throws
+    // CStreamError where LoadFromStream would.
+    static void CheckStream(CMemStream& stream);
 
     // A negative amount is logged and changes nothing.
     void AddRating(SRatingPair& rating, float amount);

@@ -140,6 +140,7 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
         return false;
     }
     DrawLoadingScreen(kLoadingCells);
+    m_SavedGames.RemoveLeftovers();
     g_ErrorLog.LogDebug("%s started", title);
     return true;
 }

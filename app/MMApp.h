@@ -329,6 +329,14 @@ public:
     // headerOnly: only what the game preparation needs (the file, the map,
     // the start building, the glider's placement) is taken.
     bool LoadGame(const char* file, bool headerOnly);
+    // Leaving the game in play for a saved game (the quick load, the pause
+    // menu's Load): the game in play is saved aside as kResumeSave, then
+    // the header of file read. False (the game in play as it was, nothing
+    // saved aside) when the header cannot be read. A save the game
+    // preparation then refuses gives the game in play back from
+    // kResumeSave; the copy goes once a game is prepared.
+    bool BeginSavedGame(const char* file);
+    static constexpr const char* kResumeSave = "resume.sav.tmp";
 
     // ---- location state and the transfer stream (m_SavedGames) -------------
     // The current location's state file "SAVES\LOCS\<location>_<n>" (the
@@ -401,6 +409,8 @@ public:
     // The camera keys are on ("freecamera" sets it too).
     std::uint8_t m_bFreeCamera = 1;
     std::string m_sLoadFile;
+    // The game in play saved aside by BeginSavedGame (empty when none).
+    std::string m_sResumeFile;
     char m_szMapFile[128] = {};
     char m_szNextMapFile[128] = {};
     char m_szLocationName[32] = {};

@@ -27,6 +27,7 @@
 #include "location/ViewCamera.h"
 #include "location/WorldAdapter.h"
 #include "net/NetClient.h"
+#include "platform/File.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
@@ -289,13 +290,25 @@ bool CMMApp::PrepareGame()
         LocationOfMap(m_szMapFile, m_szLocationName);
         g_GameData.GetLocInfo(m_szLocationName);
 
+        // A saved game that cannot be had after all (its map cannot be
+        // entered, a record is refused): the game in play before it comes
+        // back, prepared as any saved game, when it was saved aside.
+        const auto resume = [this]
+        {
+            if (m_nGameMode != kModeSavedGame || m_sResumeFile.empty() || m_sLoadFile == m_sResumeFile ||
+                !LoadGame(m_sResumeFile.c_str(), true))
+                return false;
+            m_sLoadFile = m_sResumeFile;
+            CloseGame();
+            return true;
+        };
         InitMap(m_szMapFile, m_nGameMode == kModeNewGame);
         LoadStartConfig(0);
         // The map's reader has logged why it could not be entered.
         if (g_Location.m_nCellsX <= 0 || !g_pWorld)
         {
             g_ErrorLog.LogError("CMMApp::PrepareGame: the map %s cannot be entered", m_szMapFile);
-            return false;
+            return resume() && PrepareGame();
         }
 
         // The world, by mode.
@@ -313,6 +326,8 @@ bool CMMApp::PrepareGame()
             g_pWorld->GenerateWorld(false);
             if (!LoadGame(m_sLoadFile.c_str(), false))
             {
+                // Refused (its line names the record).
+                if (resume()) return PrepareGame();
                 // Gone or damaged since its header was read: the location
                 // starts afresh rather than empty.
                 g_ErrorLog.LogError("CMMApp::PrepareGame: the saved game %s was not loaded; the location starts "
@@ -320,6 +335,12 @@ bool CMMApp::PrepareGame()
                                     m_sLoadFile.c_str());
                 g_pWorld->NewGame();
                 simulate(kSimulateFresh);
+            }
+            // The game in play saved aside is not wanted any more.
+            if (!m_sResumeFile.empty())
+            {
+                plat::DeleteFile(m_SavedGames.SavePath(m_sResumeFile.c_str()).c_str());
+                m_sResumeFile.clear();
             }
         }
         else if (journey)

@@ -236,7 +236,7 @@ void CMMApp::ProcessInput()
     if (Pressed(kKeyPause)) TogglePause();
     if (Pressed(kKeyF9) && g_MMEngine.m_bOutsideSave)
     {
-        if (LoadGame(kQuickSave, true))
+        if (BeginSavedGame(kQuickSave))
         {
             m_nGameMode = kModeSavedGame;
             m_nQuit = 1;

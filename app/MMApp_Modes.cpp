@@ -11,6 +11,7 @@
 #include "app/ScreenRequests.h"
 
 #include "foundation/ErrorLog.h"
+#include "platform/File.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Input.h"
 #include "foundation/Random.h"
@@ -292,7 +293,7 @@ bool CMMApp::RunPauseMenu()
     if (result == kResultLoad)
     {
         // A saved game whose header cannot be read leaves the game running.
-        if (!chooser || !chooser->GetChosenSave(caption, file) || !LoadGame(file.c_str(), true)) return false;
+        if (!chooser || !chooser->GetChosenSave(caption, file) || !BeginSavedGame(file.c_str())) return false;
         m_nGameMode = kModeSavedGame;
         m_nQuit = 1;
         EndCycle(0);
@@ -485,6 +486,21 @@ bool CMMApp::LoadGame(const char* file, bool headerOnly)
     std::memcpy(m_szMapFile, map.c_str(), map.size() + 1);
     CopyName(m_szStartBuilding, m_SavedGames.m_szStartBuilding);
     m_sLoadFile = file ? file : "";
+    return true;
+}
+
+bool CMMApp::BeginSavedGame(const char* file)
+{
+    XTRACE("CMMApp::BeginSavedGame");
+    // Saved aside before the header is read: the header sets the map the
+    // copy would name.
+    const bool kept = SaveGame(kResumeSave, "", "");
+    if (!LoadGame(file, true))
+    {
+        if (kept) plat::DeleteFile(m_SavedGames.SavePath(kResumeSave).c_str());
+        return false;
+    }
+    m_sResumeFile = kept ? kResumeSave : "";
     return true;
 }
 

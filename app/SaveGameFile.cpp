@@ -7,6 +7,7 @@
 #include "foundation/FileArchive.h"
 #include "foundation/FileReplace.h"
 #include "foundation/GuidKey.h"
+#include "foundation/LogText.h"
 #include "foundation/Name32.h"
 #include "foundation/ResourceDB.h"
 #include "foundation/StreamReader.h"
@@ -32,7 +33,9 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <strings.h>
+#include <utility>
 
 namespace
 {
@@ -68,6 +71,44 @@ template <std::size_t N> void CopyField(char (&field)[N], const char* text)
 {
     std::memset(field, 0, N);
     if (text) std::memcpy(field, text, strnlen(text, N - 1));
+}
+
+// A text record (CAPTION, PLAYER): u32 length, then as many characters,
+// none of them a control byte, and nothing after them.
+std::string ReadText(CMemStream& s, const char* what)
+{
+    CStreamReader in(s, what);
+    const std::uint32_t length = in.U32();
+    if (length != in.Left()) in.Fail("length %u, but %u bytes follow it", length, in.Left());
+    std::string text(length, '\0');
+    in.Bytes(text.data(), length);
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            in.Fail("\"%s\" holds a control byte", EscapeForLog(text).c_str());
+    return text;
+}
+
+// Why a HEADER that has its size and magic is still no header: an unknown
+// version, a text field without its terminator, a placement that is not
+// numbers. Empty when it is sound.
+std::string HeaderFault(const SSaveHeader& h)
+{
+    if (h.version != CSavedGames::kHeaderVersion)
+        return "version " + std::to_string(h.version) + ", not " +
+               std::to_string(CSavedGames::kHeaderVersion);
+    const std::pair<const char*, std::size_t> texts[] = {{h.caption, sizeof h.caption},
+                                                         {h.building, sizeof h.building},
+                                                         {h.mapFile, sizeof h.mapFile},
+                                                         {h.location, sizeof h.location}};
+    for (const auto& [text, size] : texts)
+        if (strnlen(text, size) == size)
+            return "the text \"" + EscapeForLog({text, size}) + "\" is not terminated";
+    for (float v : h.position)
+        if (!std::isfinite(v)) return "the glider's position is not a number";
+    for (float v : h.orientation)
+        if (!std::isfinite(v)) return "the glider's orientation is not a number";
+    if (!std::isfinite(h.money)) return "the money is not a number";
+    return {};
 }
 
 // "BASE" ends with a separator; an empty one is the working directory.
@@ -326,17 +367,24 @@ bool CSavedGames::Fetch(IArchive& archive, const char* name, bool logAbsent, CMe
     return false;
 }
 
-void CSavedGames::ReadChunk(IArchive& archive, const char* name, const std::function<void(CMemStream&)>& read)
+bool CSavedGames::ReadChunk(IArchive& archive, const char* name, const std::function<void(CMemStream&)>& read)
 {
     CMemStream stream;
-    if (!Fetch(archive, name, false, stream)) return;
+    if (!Fetch(archive, name, false, stream)) return true;
     try
     {
         read(stream);
+        // The owner's reader ends where its writer did: bytes after it are
+        // damage (a zeroed record reads as an empty one and leaves most of
+        // itself unread).
+        CStreamReader(stream, name).End();
+        return true;
     }
     catch (const std::runtime_error& e)
     {
-        g_ErrorLog.LogError("CMMApp::LoadGame: record '%s': %s; its part of the game is kept", name, e.what());
+        g_ErrorLog.LogError("%s: record '%s': %s; the %s is refused", m_sLoading.c_str(), name, e.what(),
+                            m_sLoadingKind.c_str());
+        return false;
     }
 }
 
@@ -383,6 +431,12 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
         g_ErrorLog.LogError("CMMApp::LoadGame: '%s': HEADER game time is not a time", path.c_str());
         return false;
     }
+    if (const std::string fault = HeaderFault(header); !fault.empty())
+    {
+        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': record 'HEADER': %s; the save is refused",
+                            path.c_str(), fault.c_str());
+        return false;
+    }
 
     std::vector<std::uint8_t> pixels;
     bool hasScreen = false;
@@ -408,37 +462,68 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
         return hasScreen;
     }
 
+    // The application's own records are checked whole before anything of
+    // the save is taken: one of them damaged leaves the game as it was.
+    m_sLoading = "CMMApp::LoadGame: saved game '" + path + "'";
+    m_sLoadingKind = "save";
+    const auto othersMode = [](CMemStream& s)
+    {
+        CStreamReader in(s, "OTHERS");
+        const std::uint32_t version = in.U32();
+        if (version != kOthersVersion) in.Fail("version %u, not %u", version, kOthersVersion);
+        const std::uint32_t mode = in.U32();
+        if (mode > 6) in.Fail("camera mode %u", mode);
+        return std::int32_t(mode);
+    };
+    const bool checked =
+        ReadChunk(archive, "CAPTION", [](CMemStream& s) { ReadText(s, "CAPTION"); }) &&
+        ReadChunk(archive, "PLAYER", [](CMemStream& s) { ReadText(s, "PLAYER"); }) &&
+        ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { CGameData::CheckStream(s); }) &&
+        ReadChunk(archive, "ENV",
+                  [](CMemStream& s)
+                  {
+                      if (const std::string fault = CEnvironment::CheckState(s); !fault.empty())
+                          throw CStreamError(fault);
+                      s.m_nPosition += CEnvironment::kStateSize;
+                  }) &&
+        ReadChunk(archive, "OTHERS", [&](CMemStream& s) { othersMode(s); });
+    if (!checked) return false;
+
     g_Environment.m_fDays = header.gameTime;
     g_Environment.m_fTime = (header.gameTime - std::floor(header.gameTime)) * 24.0f;
     ApplyScreen(pixels);
 
-    // A chunk whose owner refuses it is logged by the owner, which keeps
-    // its state; the rest of the save still loads.
-    const auto refused = [](const char* name)
-    { g_ErrorLog.LogError("CMMApp::LoadGame: record '%s' was refused; its part of the game is kept", name); };
-    if (g_pScriptManager)
-        ReadChunk(archive, "SCRIPTS", [&](CMemStream& s) { if (!g_pScriptManager->LoadFromStream(s)) refused("SCRIPTS"); });
-    if (g_pRadar)
-        ReadChunk(archive, "RADAR", [&](CMemStream& s) { if (!g_pRadar->LoadFromStream(s)) refused("RADAR"); });
-    ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { g_GameData.LoadFromStream(s); });
-    if (g_pQuestLog)
-        ReadChunk(archive, "QUESTLOG", [&](CMemStream& s) { if (!g_pQuestLog->LoadFromStream(s)) refused("QUESTLOG"); });
-    ReadChunk(archive, "ENV",
-              [&](CMemStream& s)
-              {
-                  if (!g_Environment.LoadFromStream(&s)) refused("ENV");
-              });
-    if (g_pOrgManager) ReadChunk(archive, "ORGREL", [](CMemStream& s) { g_pOrgManager->LoadFromStream(s); });
-    if (g_pWorld) g_pWorld->LoadGame(&archive);
-    ReadChunk(archive, "OTHERS",
-              [](CMemStream& s)
-              {
-                  CStreamReader in(s, "OTHERS");
-                  in.U32();
-                  const std::uint32_t mode = in.U32();
-                  if (mode > 6) in.Fail("camera mode %u", mode);
-                  RestoreCameraMode(std::int32_t(mode));
-              });
+    // A damaged record refuses the whole save (one line naming the file
+    // and the record): a game half of one save and half of another is no
+    // game. The game preparation then gives the game in play back from the
+    // copy it saved before the load (CMMApp::BeginSavedGame).
+    const auto owned = [](bool read)
+    {
+        if (!read) throw CStreamError("its reader refused it");
+    };
+    bool ok =
+        !g_pScriptManager ||
+        ReadChunk(archive, "SCRIPTS", [&](CMemStream& s) { owned(g_pScriptManager->LoadFromStream(s)); });
+    ok = ok && (!g_pRadar ||
+                ReadChunk(archive, "RADAR", [&](CMemStream& s) { owned(g_pRadar->LoadFromStream(s)); }));
+    ok = ok && ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { g_GameData.LoadFromStream(s); });
+    ok = ok && (!g_pQuestLog || ReadChunk(archive, "QUESTLOG",
+                                          [&](CMemStream& s) { owned(g_pQuestLog->LoadFromStream(s)); }));
+    ok = ok && ReadChunk(archive, "ENV", [&](CMemStream& s) { owned(g_Environment.LoadFromStream(&s)); });
+    ok = ok && (!g_pOrgManager ||
+                ReadChunk(archive, "ORGREL", [](CMemStream& s) { g_pOrgManager->LoadFromStream(s); }));
+    if (ok && g_pWorld)
+    {
+        std::string refusal;
+        if (!g_pWorld->LoadGame(&archive, &refusal))
+        {
+            g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': %s; the save is refused", path.c_str(),
+                                refusal.c_str());
+            ok = false;
+        }
+    }
+    ok = ok && ReadChunk(archive, "OTHERS", [&](CMemStream& s) { RestoreCameraMode(othersMode(s)); });
+    if (!ok) return false;
     // MAINMECH stays unread: the world's mech records hold the player.
     g_GameData.ApplyClanLook();
     return true;
@@ -514,7 +599,14 @@ bool CSavedGames::LoadLoc(const char* file)
         g_ErrorLog.LogError("CMMApp::LoadLoc: location state '%s' could not be opened", path.c_str());
         return false;
     }
-    if (g_pRadar) ReadChunk(archive, "RADAR", [](CMemStream& s) { g_pRadar->LoadFromStream(s); });
+    m_sLoading = "CMMApp::LoadLoc: location state '" + path + "'";
+    m_sLoadingKind = "state file";
+    const bool radar = !g_pRadar || ReadChunk(archive, "RADAR",
+                                              [](CMemStream& s)
+                                              {
+                                                  if (!g_pRadar->LoadFromStream(s))
+                                                      throw CStreamError("its reader refused it");
+                                              });
     // The player's ammunition stock is the player's, not the location's
     // (the game preparation reads the state before the glider is made:
     // the player's record holds the mechanoid then).
@@ -529,7 +621,12 @@ bool CSavedGames::LoadLoc(const char* file)
         std::copy(std::begin(mechanoid->m_Missiles), std::end(mechanoid->m_Missiles), stock);
         count = mechanoid->m_nMissileCount;
     }
-    if (g_pWorld) g_pWorld->LoadGame(&archive);
+    std::string refusal;
+    const bool world = !g_pWorld || g_pWorld->LoadGame(&archive, &refusal);
+    if (!world)
+        g_ErrorLog.LogError("CMMApp::LoadLoc: location state '%s': %s; the state file is refused",
+                            path.c_str(), refusal.c_str());
+    const bool read = radar && world;
     if (mechanoid)
     {
         std::copy(std::begin(stock), std::end(stock), mechanoid->m_Missiles);
@@ -538,7 +635,7 @@ bool CSavedGames::LoadLoc(const char* file)
         // not the player's now.
         mechanoid->m_fWaitingAmmo[0] = mechanoid->m_fWaitingAmmo[1] = 0.0f;
     }
-    return true;
+    return read;
 }
 
 // --- the transfer stream -------------------------------------------------------
@@ -657,4 +754,31 @@ bool CSavedGames::LoadMainMech()
         }
     if (g_pWorld) g_pWorld->IncludeMechanoids();
     return true;
+}
+
+// --- leftovers --------------------------------------------------------------------
+
+void CSavedGames::RemoveLeftovers()
+{
+    XTRACE("CSavedGames::RemoveLeftovers");
+    for (const std::string& dir : {SavePath(""), LocPath("")})
+    {
+        std::vector<std::string> found;
+        plat::FindData data;
+        if (plat::FindHandle search = plat::FindFirstFile((dir + "*.tmp").c_str(), &data))
+        {
+            do
+                found.push_back(data.name);
+            while (plat::FindNextFile(search, &data));
+            plat::FindClose(search);
+        }
+        for (const std::string& name : found)
+        {
+            const std::string path = dir + name;
+            if (plat::DeleteFile(path.c_str()))
+                g_ErrorLog.LogError(
+                    "CMMApp::Init: '%s' is what an interrupted save left behind; it was removed",
+                    path.c_str());
+        }
+    }
 }

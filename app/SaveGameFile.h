@@ -34,11 +34,18 @@
 // returns false with one error line.
 //
 // LoadGame rejects a file that is missing, not an archive, without HEADER,
-// or whose HEADER has the wrong magic or size (one error line, false, the
-// running game untouched). Otherwise each chunk present is handed to its
-// owner; a damaged chunk is logged by name and its owner keeps its state,
-// and the rest of the save still loads. MAINMECH is written but not read:
-// the player's mechanoid comes back with the world's mech records.
+// or whose HEADER is damaged (wrong magic, size or version, a text without
+// its terminator, a placement or time that is not numbers): one error line,
+// false, the running game untouched. A chunk the save lacks leaves its
+// owner as it is. A damaged chunk (its reader refused it, or it holds
+// bytes past its end) refuses the save with one line naming the file and
+// the record: the application's own chunks (CAPTION, PLAYER, GAMEDATA, ENV,
+// OTHERS) are checked before anything is taken, so one of them damaged
+// changes nothing; the others are read into their owners in turn, so a
+// damaged one leaves the game partly loaded, and the application prepares
+// the game in play again from the copy it saved aside
+// (CMMApp::BeginSavedGame). MAINMECH is written but not read: the
+// player's mechanoid comes back with the world's mech records.
 //
 // A header-only load (the save list's preview, the game preparation's
 // first look) takes the header into m_Header and the application fields
@@ -139,18 +146,24 @@ public:
     // anything could not be written.
     bool SaveGame(const char* file, const char* caption, bool inside, const char* building);
     // Reads BASE "SAVES\" file: with headerOnly true when SCREEN was
-    // present; else true when the game was read. False (one error line,
-    // nothing changed) for a missing or unreadable file or header.
+    // present; else true when the game was read. False (one error line)
+    // for a missing or unreadable file or header (nothing changed) or a
+    // damaged record (see the top of this file).
     bool LoadGame(const char* file, bool headerOnly);
     // Writes the current location's state file (a new number, the older
     // state files of the location deleted) and records its name in every
     // SLocInfo of the location. False (logged) when it was not written.
     bool SaveLoc();
-    // Reads BASE "SAVES\LOCS\" file; false when it cannot be opened. The
+    // Reads BASE "SAVES\LOCS\" file; false when it cannot be opened or a
+    // record of it is damaged (one line naming the file and the record). The
     // player's ammunition stock stays the player's (the glider's mechanoid,
     // or before the glider is made the world's player record's), and no
     // ammunition waits for the guns.
     bool LoadLoc(const char* file);
+    // Removes the temporary files an interrupted save left below BASE
+    // "SAVES\" and "SAVES\LOCS\" (a save writes "<file>.tmp" and renames
+    // it when whole), one line each.
+    void RemoveLeftovers();
     // The player's mechanoid and its transfer state into m_Transfer; false
     // without a player glider and its mechanoid.
     bool SaveMainMech();
@@ -203,11 +216,16 @@ private:
     // The record's bytes into out (sized to the record); false (logged)
     // when absent or unreadable.
     bool Fetch(IArchive& archive, const char* name, bool logAbsent, CMemStream& out);
-    // Hands a present record to read; a damaged one is logged by name.
-    void ReadChunk(IArchive& archive, const char* name, const std::function<void(CMemStream&)>& read);
+    // Hands a present record to read; false (one line naming the file and
+    // the record) when it is damaged or its reader refused it.
+    bool ReadChunk(IArchive& archive, const char* name, const std::function<void(CMemStream&)>& read);
     void ApplyHeader(const SSaveHeader& header);
     void ApplyScreen(const std::vector<std::uint8_t>& pixels);
     void TakeScreen(std::vector<std::uint8_t>& pixels) const;
 
     CMemStream m_Stream;
+    // What is being read ("CMMApp::LoadGame: saved game '<path>'") and its
+    // kind ("save"), for the line of a refusal.
+    std::string m_sLoading;
+    std::string m_sLoadingKind;
 };

@@ -221,6 +221,13 @@ bool DataBase::CloseDatabase()
     m_pData = nullptr;
     m_nCurrent = -1;
     ClearRecord();
+    std::uint64_t repeats = 0;
+    for (const auto& [record, count] : m_FailedReads)
+        repeats += count;
+    if (repeats)
+        LogError("Database '%s': the %zu records that could not be read were asked for %llu more times",
+                 m_dataPath.c_str(), m_FailedReads.size(), static_cast<unsigned long long>(repeats));
+    m_FailedReads.clear();
     return ok;
 }
 
@@ -562,8 +569,15 @@ bool DataBase::LoadRecord(std::int32_t record)
     {
         // The index is left as it is: the record may be readable again once
         // another process has finished writing, and nothing is lost.
-        LogError("DataBase::Get error in %s: '%s' record %d (offset %u, %u bytes, data file %ld bytes): %s",
-                 entry.name, m_dataPath.c_str(), record, entry.offset, entry.length, size, fault);
+        // A record read again and again (every lookup of a texture the
+        // data file lost) is said once; CloseDatabase counts the rest.
+        const auto [failed, first] = m_FailedReads.try_emplace(record, 0u);
+        if (first)
+            LogError(
+                "DataBase::Get error in %s: '%s' record %d (offset %u, %u bytes, data file %ld bytes): %s",
+                entry.name, m_dataPath.c_str(), record, entry.offset, entry.length, size, fault);
+        else
+            ++failed->second;
         ClearRecord();
         return false;
     }

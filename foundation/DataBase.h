@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,10 @@ private:
     std::vector<std::uint8_t> m_record;
     bool m_bDeferWrites = false;
     mutable std::string m_sLastError;
+    // The records whose read failed, by index, with the reads that failed
+    // again the same way after its line: each is said once, and the repeats
+    // in one line when the database closes.
+    std::map<std::int32_t, std::uint32_t> m_FailedReads;
     // FindRecord's cache: the last name found, its table and index.
     char m_szCacheName[kNameSize] = {};
     std::int64_t m_nCacheTable = -1;

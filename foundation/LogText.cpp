@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+namespace
+{
+// The code page's own letters (1251: the Cyrillic alphabet and Yo) are
+// text, not damage: a Russian name is shown as it is.
+bool IsLetter1251(unsigned char c)
+{
+    return c >= 0xC0 || c == 0xA8 || c == 0xB8;
+}
+} // namespace
+
 std::string EscapeForLog(std::string_view bytes, std::size_t limit)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -15,7 +25,7 @@ std::string EscapeForLog(std::string_view bytes, std::size_t limit)
             shown += '\\';
             shown += char(c);
         }
-        else if (c >= 0x20 && c < 0x7F)
+        else if ((c >= 0x20 && c < 0x7F) || IsLetter1251(c))
             shown += char(c);
         else
         {

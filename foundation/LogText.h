@@ -1,7 +1,8 @@
 // How messages show what came from outside the program.
 //
 // Bytes taken from a file (a damaged line, a wrong magic, a key name) go
-// into a message through EscapeForLog: printable ASCII as it is, '\' and '"'
+// into a message through EscapeForLog: printable ASCII and the code page's
+// letters (1251: the Cyrillic alphabet) as they are, '\' and '"'
 // with a backslash before them, every other byte as \xNN, cut to `limit`
 // bytes of input with "..." after it. A damaged file holds control
 // characters and stray bytes that must never reach the log raw.

@@ -10,12 +10,16 @@
 // Not thread-safe (it advances the stream's position).
 #pragma once
 
+#include "foundation/LogText.h"
 #include "foundation/MemStream.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 class CStreamError : public std::runtime_error
 {
@@ -71,6 +75,41 @@ public:
         return count;
     }
 
+    // A float that must be a number (a NaN or an infinity is damage: no
+    // field of a saved record holds one).
+    float F32(const char* field)
+    {
+        const std::uint32_t bits = U32();
+        float value;
+        std::memcpy(&value, &bits, 4);
+        if (!std::isfinite(value)) Fail("%s is not a number (0x%08X)", field, bits);
+        return value;
+    }
+    // A fixed field of size bytes holding a name: terminated inside the
+    // field, and no control byte before its end. The bytes after the
+    // terminator are whatever the writer left there.
+    void Name(char* out, std::uint32_t size, const char* field)
+    {
+        Bytes(out, size);
+        CheckName(out, size, field);
+    }
+    void CheckName(const char* name, std::uint32_t size, const char* field) const
+    {
+        const std::size_t length = strnlen(name, size);
+        if (length == size) Fail("%s \"%s\" is not terminated", field, Escaped(name, length).c_str());
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            const auto c = static_cast<unsigned char>(name[i]);
+            if (c < 0x20 || c == 0x7F)
+                Fail("%s \"%s\" holds a control byte", field, Escaped(name, length).c_str());
+        }
+    }
+    // The record must end where its reader did.
+    void End()
+    {
+        if (Left() != 0) Fail("%u bytes after the end of the record", Left());
+    }
+
     // Throws "<what> at byte <offset>: <reason>".
     [[noreturn]] __attribute__((format(printf, 2, 3))) void Fail(const char* format, ...) const
     {
@@ -85,6 +124,11 @@ public:
     }
 
 private:
+    static std::string Escaped(const char* bytes, std::size_t length)
+    {
+        return EscapeForLog({bytes, length});
+    }
+
     CMemStream& m_stream;
     const char* m_what;
 };

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CRandom;
@@ -163,6 +164,9 @@ public:
     // Reads the 765-byte state at the stream's position; false (nothing
     // changed) when fewer bytes are left. Indices are clamped to the records.
     bool ReadState(CMemStream* stream, std::uint32_t* size);
+    // Why the state record at the stream's position cannot be read (too
+    // short, a float that is not a number); empty when it can.
+    static std::string CheckState(const CMemStream& stream);
     void SaveToStream(CMemStream* stream) { WriteState(stream, nullptr); }
     bool LoadFromStream(CMemStream* stream) { return ReadState(stream, nullptr); }
     void Pause(bool pause);

@@ -32,7 +32,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -57,6 +59,20 @@ template <typename F> void ForEachField(CEnvironment& e, F&& f)
         f(field);
 }
 static_assert(sizeof(bool) == 1);
+
+// The record's floats outside the working record, by offset.
+struct SFloatRun
+{
+    std::uint32_t offset;
+    std::uint32_t count;
+    const char* what;
+};
+constexpr SFloatRun kFloatRuns[] = {
+    {0, 1, "time of day"},      {4, 1, "moon clock"},       {8, 3, "sun direction"},
+    {20, 3, "moon direction"},  {32, 1, "glare limit"},     {36, 1, "sun brightness"},
+    {41, 1, "change fraction"}, {45, 64, "cloud matrices"}, {309, 1, "sky blend"},
+    {317, 1, "reserved value"}, {321, 1, "sun glare"},
+};
 } // namespace
 
 void CEnvironment::WriteState(CMemStream* stream, std::uint32_t* size)
@@ -73,16 +89,44 @@ void CEnvironment::WriteState(CMemStream* stream, std::uint32_t* size)
     if (size) *size = kStateSize;
 }
 
+std::string CEnvironment::CheckState(const CMemStream& stream)
+{
+    // The chunk may be short: never read past it.
+    const std::uint32_t left = !stream.m_pData || stream.m_nPosition > stream.m_nCapacity
+                                   ? 0u
+                                   : stream.m_nCapacity - stream.m_nPosition;
+    char why[160];
+    if (left < kStateSize)
+    {
+        std::snprintf(why, sizeof why, "the environment state needs %u bytes, the chunk has %u left",
+                      kStateSize, left);
+        return why;
+    }
+    // Every float of the record is a number: a NaN would run through the
+    // sky and the clock of every frame after.
+    const std::uint8_t* in = stream.m_pData + stream.m_nPosition;
+    for (const SFloatRun& run : kFloatRuns)
+        for (std::uint32_t i = 0; i < run.count; ++i)
+        {
+            float value;
+            std::memcpy(&value, in + run.offset + 4 * i, 4);
+            if (!std::isfinite(value))
+            {
+                std::snprintf(why, sizeof why, "the environment state's %s at byte %u is not a number",
+                              run.what, run.offset + 4 * i);
+                return why;
+            }
+        }
+    return {};
+}
+
 bool CEnvironment::ReadState(CMemStream* stream, std::uint32_t* /*size*/)
 {
     XTRACE("CEnvironment::ReadState");
-    // The chunk may be short: never read past it, and change nothing then.
-    if (!stream->m_pData || stream->m_nPosition > stream->m_nCapacity ||
-        stream->m_nCapacity - stream->m_nPosition < kStateSize)
+    // Checked before anything is taken: a damaged record changes nothing.
+    if (const std::string fault = CheckState(*stream); !fault.empty())
     {
-        g_ErrorLog.LogError(
-            "ENV: the environment state needs %u bytes, the chunk has %u left; not read", kStateSize,
-            stream->m_nPosition > stream->m_nCapacity ? 0u : stream->m_nCapacity - stream->m_nPosition);
+        g_ErrorLog.LogError("ENV: %s; not read", fault.c_str());
         return false;
     }
     const std::uint8_t* in = stream->m_pData + stream->m_nPosition;

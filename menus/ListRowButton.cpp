@@ -2,10 +2,12 @@
 
 #include "foundation/Input.h"
 #include "graphics/GraphicInterface.h"
+#include "ui/ClipRect.h"
 #include "ui/UI.h"
 #include "ui/UICodes.h"
 #include "ui/markup/PictureButton.h"
 
+#include <optional>
 #include <string>
 
 namespace
@@ -47,6 +49,9 @@ void CListRowButton::Render()
     const int x = m_Rect.left + 3;
     const CXAnsiString& title = m_sText[kTitle];
     const CXAnsiString& subtitle = m_sText[kSubtitle];
+    // The texts stay inside the row, however long they are.
+    std::optional<CClipRect> clip;
+    clip.emplace(graphic, m_Rect);
     if (!title.IsEmpty())
     {
         graphic->SelectFont(0);
@@ -59,6 +64,7 @@ void CListRowButton::Render()
         graphic->RenderText(subtitle.GetText(), x + 1, m_Rect.top + 17, m_dwShadowColour);
         graphic->RenderText(subtitle.GetText(), x, m_Rect.top + 16, m_dwTextColour);
     }
+    clip.reset();
     if (m_bCaretOn)
     {
         if (!m_bEditable) return;

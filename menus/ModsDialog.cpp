@@ -63,8 +63,18 @@ bool SModInfo::Load(const char* file)
     const std::string full = GetEngineBaseDirectory() + kFolder + fileName;
     Copy(path, full);
     plat::GetPrivateProfileString(kSection, "Autorun", kDefaultAutorun, autorun, sizeof autorun, full.c_str());
-    plat::GetPrivateProfileString(kSection, "Name", "NoName", name, sizeof name, full.c_str());
-    plat::GetPrivateProfileString(kSection, "Text", "NoDescription", text, sizeof text, full.c_str());
+    // A value that fills its field was longer: it is shown cut, and said.
+    const auto cut = [&](const char* key, std::uint32_t length, std::size_t size)
+    {
+        if (length + 1 < size) return;
+        g_ErrorLog.LogError("Mod \"%s%s\": its %s is longer than %zu characters; it is shown cut to them",
+                            kFolder, EscapeForLog(fileName).c_str(), key, size - 1);
+    };
+    cut("Name", plat::GetPrivateProfileString(kSection, "Name", "NoName", name, sizeof name, full.c_str()),
+        sizeof name);
+    cut("Text",
+        plat::GetPrivateProfileString(kSection, "Text", "NoDescription", text, sizeof text, full.c_str()),
+        sizeof text);
     char section[8] = {};
     if (plat::GetPrivateProfileSection(kSection, section, sizeof section, full.c_str()) == 0)
     {

@@ -27,24 +27,15 @@ std::int32_t Added(std::int32_t count, std::int64_t n)
     return std::int32_t(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-float F32(CStreamReader& in)
-{
-    const std::uint32_t bits = in.U32();
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 SEqpItem ReadItem(CStreamReader& in, std::uint32_t version)
 {
     SEqpItem item;
-    in.Bytes(item.m_szName, 32);
-    item.m_szName[31] = 0;
+    in.Name(item.m_szName, 32, "item");
     item.m_dwKind = in.U32();
     item.m_dwModif = in.U32();
-    item.m_fPrice = F32(in);
+    item.m_fPrice = in.F32("price");
     item.m_nCount = in.I32();
-    item.m_fRate = version >= 2 ? F32(in) : 0.0f;
+    item.m_fRate = version >= 2 ? in.F32("restock rate") : 0.0f;
     return item;
 }
 
@@ -291,20 +282,15 @@ void CEqpTrade::LoadFromStream(CMemStream& stream)
     try
     {
         version = in.U32();
-        if (version > kStreamVersion)
-        {
-            g_ErrorLog.LogError(
-                "CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=%d", int(version));
-            return;
-        }
+        // An unknown version is damage like any other: refused whole.
+        if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
         ReadItems(in, version, common, "common item count");
         // Each building is at least its name and its count.
         const std::uint32_t count = in.Count(36, "building count");
         buildings.resize(count);
         for (SBuilding& b : buildings)
         {
-            in.Bytes(b.m_szName, 32);
-            b.m_szName[31] = 0;
+            in.Name(b.m_szName, 32, "building");
             ReadItems(in, version, b.m_Items, "building item count");
         }
     }

@@ -63,13 +63,6 @@ void Put32(CMemStream& s, std::uint32_t v)
     s.Write(b, 4);
 }
 
-float AsFloat(std::uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 std::uint32_t Bits(float f)
 {
     std::uint32_t v;
@@ -461,13 +454,15 @@ void CMMTrade::LoadFromStream(CMemStream& stream)
             read.resize(count);
             for (SRead& r : read)
             {
-                in.Bytes(r.name, 32);
-                r.name[31] = 0;
+                in.Name(r.name, 32, "building");
                 const std::uint32_t n = in.Count(sizeof(STradeGood), "goods count");
                 r.goods.resize(n);
                 if (n) in.Bytes(r.goods.data(), n * std::uint32_t(sizeof(STradeGood)));
                 r.hasTurnover = version >= 2;
-                r.turnover = r.hasTurnover ? AsFloat(in.U32()) : 0.0f;
+                for (const STradeGood& g : r.goods)
+                    for (float v : {g.m_fUnitMass, g.m_fBuyPrice, g.m_fSellPrice})
+                        if (!std::isfinite(v)) in.Fail("a good's price or mass is not a number");
+                r.turnover = r.hasTurnover ? in.F32("turnover") : 0.0f;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "foundation/Name32.h"
 #include "foundation/Prefetch.h"
 #include "foundation/Random.h"
+#include "foundation/LogText.h"
 #include "foundation/StreamReader.h"
 #include "society/BasicAI.h"
 #include "society/GroupAI.h"
@@ -582,11 +583,10 @@ void CMechGroup2::WriteCommon(CMemStream& s)
 bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
 {
     CStreamReader in(stream, "group");
-    in.Bytes(&m_vCentre, 12);
-    in.Bytes(org, 32);
-    org[31] = 0;
-    in.Bytes(m_szBuilding, 32);
-    m_szBuilding[31] = 0;
+    const float x = in.F32("centre"), y = in.F32("centre"), z = in.F32("centre");
+    m_vCentre = CVector{x, y, z};
+    in.Name(org, 32, "organisation");
+    in.Name(m_szBuilding, 32, "building");
     m_bDisbanded = in.U8();
     const std::uint8_t active = in.U8();
     m_bActive = active;
@@ -594,8 +594,8 @@ bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
     m_bInBuilding = in.U8();
     m_bShown = in.U8();
     m_bAssembled = in.U8();
-    in.Bytes(&m_fBuildingTimer, 4);
-    in.Bytes(&m_fSpeedFactor, 4);
+    m_fBuildingTimer = in.F32("building timer");
+    m_fSpeedFactor = in.F32("speed factor");
     m_nHidden = in.U32();
     for (int i = 0; i < m_nMembers; ++i)
         if (m_Members[i] && m_Members[i]->m_pGroup == this) m_Members[i]->m_pGroup = nullptr;
@@ -604,7 +604,9 @@ bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
     const std::int32_t n = in.I32();
     if (n < 0 || n > kMaxStoredMembers)
     {
-        g_ErrorLog.LogError("Load error: group %s, %d members", m_szName, n);
+        g_ErrorLog.LogError(
+            "CMechGroup2::LoadFromStream: group \"%s\" says it has %d members; it is not read",
+            EscapeForLog(m_szName).c_str(), n);
         m_bLoadStopped = 1;
         m_pAI.reset();
         m_pOrg = nullptr;
@@ -617,8 +619,9 @@ bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
         id[31] = 0;
         if (i >= kMaxMembers)
         {
-            g_ErrorLog.LogError("CMechGroup2::LoadFromStream group %s: member %s past the %d slots left out",
-                                m_szName, id, kMaxMembers);
+            g_ErrorLog.LogError(
+                "CMechGroup2::LoadFromStream: group \"%s\": member \"%s\" past the %d slots is left out",
+                EscapeForLog(m_szName).c_str(), EscapeForLog(id).c_str(), kMaxMembers);
             continue;
         }
         if (CMech* m = g_pWorld ? g_pWorld->FindMech(id) : nullptr) AddMech(m);
@@ -894,7 +897,10 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
         }
         catch (const CStreamError& e)
         {
-            g_ErrorLog.LogError("CMechGroupList2::LoadFromStream group %d dropped: %s", i, e.what());
+            g_ErrorLog.LogError(
+                "CMechGroupList2::LoadFromStream: group %d is damaged (%s); it and the groups after "
+                "it are dropped",
+                i, e.what());
             for (int m = 0; m < g->GetMemberCount(); ++m)
                 g->GetMember(m)->m_pGroup = nullptr;
             delete g;
@@ -903,8 +909,8 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
         if (g->m_bLoadStopped)
         {
             g_ErrorLog.LogError(
-                "CMechGroupList2::LoadFromStream group %d (%s) dropped; the groups after it are lost", i,
-                g->m_szName);
+                "CMechGroupList2::LoadFromStream: group %d (\"%s\") is dropped; the groups after it are lost",
+                i, EscapeForLog(g->m_szName).c_str());
             delete g;
             break;
         }
@@ -913,8 +919,8 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
     }
     if (orphans > 0)
         g_ErrorLog.LogError(
-            "CMechGroupList2::LoadFromStream %d groups (the first %s) kept without an organisation", orphans,
-            firstOrphan);
+            "CMechGroupList2::LoadFromStream: %d groups (the first \"%s\") are kept without an organisation",
+            orphans, EscapeForLog(firstOrphan).c_str());
     RestoreTargets();
 }
 

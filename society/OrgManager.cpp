@@ -205,11 +205,11 @@ void COrgManager::LoadFromStream(CMemStream& stream)
             in.Fail("%u bytes are not two square matrices", left);
         standard.resize(std::size_t(n) * n);
         current.resize(std::size_t(n) * n);
-        if (n)
-        {
-            in.Bytes(standard.data(), n * n * 4);
-            in.Bytes(current.data(), n * n * 4);
-        }
+        // Relations are numbers, the diagonal's too (it is set to 1 after).
+        for (float& v : standard)
+            v = in.F32("standard relation");
+        for (float& v : current)
+            v = in.F32("current relation");
     }
     catch (const CStreamError& e)
     {

@@ -5,6 +5,7 @@
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
 #include "foundation/Random.h"
+#include "foundation/LogText.h"
 #include "foundation/StreamReader.h"
 #include "society/GroupAI.h"
 #include "society/MMTrade.h"
@@ -39,10 +40,7 @@ void PutF(CMemStream& s, float f)
 
 float ReadF(CStreamReader& in)
 {
-    const std::uint32_t v = in.U32();
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
+    return in.F32("value");
 }
 
 std::int32_t PlaceCount(const char* building)
@@ -437,10 +435,11 @@ void COrganization::LoadFromStream(CMemStream& stream)
             counters[0] = std::int32_t(version);
             version = 0;
         }
+        else if (version > kStreamVersion)
+            in.Fail("version %u, at most %u", version, kStreamVersion);
         for (std::int32_t i = first; i < 8; ++i)
             counters[i] = in.I32();
-        in.Bytes(base, 32);
-        base[31] = 0;
+        in.Name(base, 32, "base");
         factor = ReadF(in);
         g.m_bIdle = in.U8() ? 1 : 0;
         g.m_nKind = in.U32();
@@ -461,14 +460,13 @@ void COrganization::LoadFromStream(CMemStream& stream)
             in.Fail("configuration count %u, at most %u", g.m_nConfigCount, SGroupConstruct::kMaxMembers);
         for (std::uint32_t i = 0; i < g.m_nConfigCount; ++i)
             g.m_nConfigs[i] = in.U32();
-        in.Bytes(second, 32);
-        second[31] = 0;
+        in.Name(second, 32, "second name");
         if (version >= 4097) timer = ReadF(in);
         if (version >= 4098) money = ReadF(in);
     }
     catch (const CStreamError& e)
     {
-        g_ErrorLog.LogError("COrganization::LoadFromStream %s: %s", m_szName, e.what());
+        g_ErrorLog.LogError("COrganization::LoadFromStream %s: %s", EscapeForLog(m_szName).c_str(), e.what());
         throw;
     }
     std::int32_t* fields[8] = {&m_nMembers,  &m_nActive, &m_nKilled,      &m_nGarrison,

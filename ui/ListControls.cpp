@@ -1,5 +1,7 @@
 #include "ui/ListControls.h"
 
+#include "ui/ClipRect.h"
+
 #include "foundation/ErrorLog.h"
 #include "graphics/GraphicInterface.h"
 #include "ui/UI.h"
@@ -19,25 +21,6 @@ plat::Rect Inside(const plat::Rect& r)
     return plat::Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
 
-// Draws into rect only, through the screen's viewport.
-class CClip
-{
-public:
-    CClip(IUI* screen, const plat::Rect& r) : m_pGraphic(screen ? screen->m_pGraphic : nullptr)
-    {
-        const int rect[4] = {r.left, r.top, r.right, r.bottom};
-        if (m_pGraphic && r.right > r.left && r.bottom > r.top) m_pGraphic->SetViewport(rect);
-    }
-    ~CClip()
-    {
-        if (m_pGraphic) m_pGraphic->SetFullViewport();
-    }
-    CClip(const CClip&) = delete;
-    CClip& operator=(const CClip&) = delete;
-
-private:
-    IGraphicInterface* m_pGraphic;
-};
 } // namespace
 
 // ---- CListCtrl
@@ -164,7 +147,7 @@ void CListCtrl::Render()
     if (!m_bVisible) return;
     const int rowHeight = RowHeight();
     {
-        CClip clip(m_pScreen, m_Rect);
+        CClipRect clip(m_pScreen, m_Rect);
         const int last = std::min(m_nRows, m_iFirst + VisibleRows());
         for (int row = m_iFirst; row < last; ++row)
         {

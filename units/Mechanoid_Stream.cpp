@@ -20,12 +20,11 @@ namespace
 constexpr std::uint32_t kDeviceStateSize = 12;
 constexpr std::uint32_t kMissileEntrySize = 36;
 
+// No value of the record is a NaN or an infinity: one would reach the
+// glider's armour, energy or money and every sum made with it.
 float F32(CStreamReader& in)
 {
-    const std::uint32_t bits = in.U32();
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return in.F32("value");
 }
 
 void Put(CMemStream& s, const void* data, std::uint32_t size)
@@ -305,8 +304,7 @@ void CMechanoid::ReadRecord(CStreamReader& in, SRecord& r)
     for (SItemRec& e : r.cargo)
     {
         e.m_nKind = in.I32();
-        in.Bytes(e.m_szName, 32);
-        e.m_szName[31] = 0;
+        in.Name(e.m_szName, 32, "cargo item");
         e.m_nCount = in.I32();
         e.m_nCount2 = in.I32();
         e.m_fPrice = F32(in);

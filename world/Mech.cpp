@@ -206,21 +206,21 @@ float CMech::GetConvictPrice(std::int32_t mode, bool withGroup)
 void CMech::ReadBase(CMemStream& stream)
 {
     CStreamReader in(stream, "mech record");
-    m_nVersion = in.U8();
-    in.Bytes(m_szId, 32);
-    in.Bytes(m_szName, 32);
-    in.Bytes(m_szOrg, 32);
-    in.Bytes(m_szBuilding, 32);
-    m_szId[31] = m_szName[31] = m_szOrg[31] = m_szBuilding[31] = 0;
+    const std::uint8_t version = in.U8();
+    if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
+    m_nVersion = version;
+    in.Name(m_szId, 32, "id");
+    in.Name(m_szName, 32, "name");
+    in.Name(m_szOrg, 32, "organisation");
+    in.Name(m_szBuilding, 32, "building");
     m_bAlive = in.U8();
     m_bAssigned = in.U8();
     m_bDead = in.U8();
     m_bInBuilding = in.U8();
     m_bInCluster = in.U8();
-    const std::uint32_t timers[3] = {in.U32(), in.U32(), in.U32()};
-    std::memcpy(&m_fComebackTimer, &timers[0], 4);
-    std::memcpy(&m_fOrgTimer, &timers[1], 4);
-    std::memcpy(&m_fLevel, &timers[2], 4);
+    m_fComebackTimer = in.F32("comeback timer");
+    m_fOrgTimer = in.F32("organisation timer");
+    m_fLevel = in.F32("level");
     m_nGeneration = in.I32();
     m_nLevel = in.I32();
     m_nBaseLevel = in.I32();

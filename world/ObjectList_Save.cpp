@@ -3,6 +3,7 @@
 #include "world/ObjectList.h"
 
 #include "foundation/ErrorLog.h"
+#include "foundation/LogText.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
@@ -107,11 +108,10 @@ void CObjectList::LoadGame(CMemStream& stream)
             made = MakeSaved(type);
             if (!made)
             {
-                g_ErrorLog.LogError("CObjectList::LoadGame object type '%d' game id '%s' error", type, id);
                 g_ErrorLog.LogError(
-                    "CObjectList::LoadGame: record %u of %u cannot be read (its length is not "
-                    "stored); the objects after it are not loaded",
-                    i, n);
+                    "CObjectList::LoadGame: record %u of %u (object type %d, game id \"%s\") is of no type "
+                    "the game makes, and its length is not stored; the objects after it are not loaded",
+                    i, n, type, EscapeForLog(id).c_str());
                 objectsWhole = false;
                 break;
             }
@@ -130,9 +130,9 @@ void CObjectList::LoadGame(CMemStream& stream)
         {
             delete made;
             g_ErrorLog.LogError(
-                "CObjectList::LoadGame: record %u of %u (object type %d, game id '%s'): %s; the "
+                "CObjectList::LoadGame: record %u of %u (object type %d, game id \"%s\"): %s; the "
                 "objects after it are not loaded",
-                i, n, type, id, e.what());
+                i, n, type, EscapeForLog(id).c_str(), e.what());
             objectsWhole = false;
         }
     }

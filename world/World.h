@@ -224,7 +224,10 @@ public:
     // records are deleted (the player's stays). Saved buildings whose
     // object the location no longer has are dropped. Records past the
     // world's organisations are read past.
-    void LoadGame(IArchive* archive);
+    // False when a record was damaged (the others are still read): with
+    // refused the first damaged record's name and reason go there and
+    // nothing is logged (its caller names the file), else each is logged.
+    bool LoadGame(IArchive* archive, std::string* refused = nullptr);
     static void WriteLocationData(CMemStream& out, const std::vector<SOrgData>& orgs,
                                   const std::vector<SBuildingRecord>& buildings);
 

@@ -16,8 +16,10 @@
 #include "world/WorldSave.h"
 #include "world/WorldSeams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -54,19 +56,28 @@ bool Fetch(IArchive* archive, const char* name, CMemStream& stream)
     return false;
 }
 
-// Runs read over the record; a damaged record is logged with its reason and
-// the load goes on with the next record.
-template <class F> void ReadRecord(IArchive* archive, const char* name, F&& read)
+// Runs read over the record and checks that it ended where its writer did.
+// A damaged record's name and reason go into refused (the first one's
+// only) or, without it, into a line; the load goes on with the next record
+// either way. False when the record was damaged.
+template <class F> bool ReadRecord(IArchive* archive, std::string* refused, const char* name, F&& read)
 {
     CMemStream stream;
-    if (!Fetch(archive, name, stream)) return;
+    if (!Fetch(archive, name, stream)) return true;
     try
     {
         read(stream);
+        CStreamReader(stream, name).End();
+        return true;
     }
     catch (const std::runtime_error& e)
     {
-        g_ErrorLog.LogError("CWorld::LoadGame: record '%s': %s; the rest of it is not read", name, e.what());
+        if (!refused)
+            g_ErrorLog.LogError("CWorld::LoadGame: record '%s': %s; the rest of it is not read", name,
+                                e.what());
+        else if (refused->empty())
+            *refused = std::string("record '") + name + "': " + e.what();
+        return false;
     }
 }
 
@@ -143,117 +154,126 @@ bool CWorld::SaveGame(IArchive* archive)
     return ok;
 }
 
-void CWorld::LoadGame(IArchive* archive)
+bool CWorld::LoadGame(IArchive* archive, std::string* refused)
 {
     XTRACE("CWorld::LoadGame");
-    ReadRecord(archive, "MECH", [&](CMemStream& s) { LoadMechs(s); });
+    bool ok = true;
+    ok &= ReadRecord(archive, refused, "MECH", [&](CMemStream& s) { LoadMechs(s); });
 
-    ReadRecord(archive, "ORGDATA",
-               [&](CMemStream& s)
-               {
-                   CStreamReader in(s, "ORGDATA");
-                   const std::uint32_t n = in.U32();
-                   if (n != m_OrgData.size())
-                       g_ErrorLog.LogError("CWorld::LoadGame LocData count does not the same");
-                   // Records the world has no place for are read past; a
-                   // damaged record keeps the ones before it.
-                   for (std::uint32_t i = 0; i < n; ++i)
-                   {
-                       SOrgData d{};
-                       ReadOrgData(in, d);
-                       if (i < m_OrgData.size()) m_OrgData[i] = d;
-                   }
-               });
+    ok &= ReadRecord(archive, refused, "ORGDATA",
+                     [&](CMemStream& s)
+                     {
+                         CStreamReader in(s, "ORGDATA");
+                         const std::uint32_t n = in.U32();
+                         if (n != m_OrgData.size())
+                             g_ErrorLog.LogError(
+                                 "CWorld::LoadGame: record 'ORGDATA' holds %u organisation records and "
+                                 "the location has %zu; the first %zu are read",
+                                 n, m_OrgData.size(), std::min<std::size_t>(n, m_OrgData.size()));
+                         // Records the world has no place for are read past; a
+                         // damaged record keeps the ones before it.
+                         for (std::uint32_t i = 0; i < n; ++i)
+                         {
+                             SOrgData d{};
+                             ReadOrgData(in, d);
+                             if (i < m_OrgData.size()) m_OrgData[i] = d;
+                         }
+                     });
 
-    ReadRecord(archive, "BUILDS",
-               [&](CMemStream& s)
-               {
-                   CStreamReader in(s, "BUILDS");
-                   const std::uint32_t n = in.Count(sizeof(SBuildingRecord), "building count");
-                   if (n > std::uint32_t(kMaxBuildings))
-                       in.Fail("%u buildings, at most %d", n, kMaxBuildings);
-                   SBuildingRecord records[kMaxBuildings] = {};
-                   in.Bytes(records, n * sizeof(SBuildingRecord));
-                   m_nBuildings = 0;
-                   for (std::uint32_t i = 0; i < n; ++i)
-                   {
-                       SBuildingRecord r = records[i];
-                       r.name[31] = r.owner[31] = 0;
-                       // A building the location no longer has is dropped.
-                       if (!r.name[0] || !g_ObjectList.FindByGameId(r.name, OBJ_BUILDING)) continue;
-                       r.object = 0;
-                       m_Buildings[m_nBuildings++] = r;
-                   }
-               });
+    ok &= ReadRecord(archive, refused, "BUILDS",
+                     [&](CMemStream& s)
+                     {
+                         CStreamReader in(s, "BUILDS");
+                         const std::uint32_t n = in.Count(sizeof(SBuildingRecord), "building count");
+                         if (n > std::uint32_t(kMaxBuildings))
+                             in.Fail("%u buildings, at most %d", n, kMaxBuildings);
+                         SBuildingRecord records[kMaxBuildings] = {};
+                         in.Bytes(records, n * sizeof(SBuildingRecord));
+                         m_nBuildings = 0;
+                         for (std::uint32_t i = 0; i < n; ++i)
+                         {
+                             SBuildingRecord r = records[i];
+                             r.name[31] = r.owner[31] = 0;
+                             // A building the location no longer has is dropped.
+                             if (!r.name[0] || !g_ObjectList.FindByGameId(r.name, OBJ_BUILDING)) continue;
+                             r.object = 0;
+                             m_Buildings[m_nBuildings++] = r;
+                         }
+                     });
 
-    ReadRecord(archive, "ORGS",
-               [&](CMemStream& s)
-               {
-                   CStreamReader in(s, "ORGS");
-                   const std::uint32_t n = in.U32();
-                   if (n != m_Organizations.size())
-                       g_ErrorLog.LogError("CWorld::LoadGame org count does not the same");
-                   // A save with fewer organisations leaves the rest as they are.
-                   for (std::size_t i = 0; i < m_Organizations.size() && i < n; ++i)
-                       m_Organizations[i]->LoadFromStream(s);
-               });
+    ok &= ReadRecord(archive, refused, "ORGS",
+                     [&](CMemStream& s)
+                     {
+                         CStreamReader in(s, "ORGS");
+                         const std::uint32_t n = in.U32();
+                         if (n != m_Organizations.size())
+                             g_ErrorLog.LogError(
+                                 "CWorld::LoadGame: record 'ORGS' holds %u organisations and the world "
+                                 "has %zu; the first %zu are read",
+                                 n, m_Organizations.size(), std::min<std::size_t>(n, m_Organizations.size()));
+                         // A save with fewer organisations leaves the rest as they are.
+                         for (std::size_t i = 0; i < m_Organizations.size() && i < n; ++i)
+                             m_Organizations[i]->LoadFromStream(s);
+                         // Those the world lacks (their line above) stay unread.
+                         if (n > m_Organizations.size()) s.m_nPosition = s.m_nCapacity;
+                     });
 
     // After the mech records and the organisations the groups name. An
     // empty record (a world saved without groups) leaves the groups as
     // they are.
-    ReadRecord(archive, "GROUPS",
-               [&](CMemStream& s)
-               {
-                   if (g_pfnLoadGroups && s.m_nCapacity > 0) g_pfnLoadGroups(s);
-               });
-    ReadRecord(archive, "TRADE",
-               [&](CMemStream& s)
-               {
-                   if (g_pTrade) g_pTrade->LoadFromStream(s);
-               });
-    ReadRecord(archive, "TRADEEQP",
-               [&](CMemStream& s)
-               {
-                   if (m_pEqpTrade) m_pEqpTrade->LoadFromStream(s);
-               });
+    ok &= ReadRecord(archive, refused, "GROUPS",
+                     [&](CMemStream& s)
+                     {
+                         if (g_pfnLoadGroups && s.m_nCapacity > 0) g_pfnLoadGroups(s);
+                     });
+    ok &= ReadRecord(archive, refused, "TRADE",
+                     [&](CMemStream& s)
+                     {
+                         if (g_pTrade) g_pTrade->LoadFromStream(s);
+                     });
+    ok &= ReadRecord(archive, refused, "TRADEEQP",
+                     [&](CMemStream& s)
+                     {
+                         if (m_pEqpTrade) m_pEqpTrade->LoadFromStream(s);
+                     });
     // The building records are bound to the location's objects above; the
     // saved objects come only now.
-    ReadRecord(archive, "OBJECTS", [&](CMemStream& s) { g_ObjectList.LoadGame(s); });
+    ok &= ReadRecord(archive, refused, "OBJECTS", [&](CMemStream& s) { g_ObjectList.LoadGame(s); });
 
-    ReadRecord(archive, "MMS_STATE",
-               [&](CMemStream& s)
-               {
-                   CStreamReader in(s, "MMS_STATE");
-                   std::uint8_t state[sizeof g_GameState.bytes];
-                   in.Bytes(state, sizeof state);
-                   std::memcpy(g_GameState.bytes, state, sizeof state);
-               });
+    ok &= ReadRecord(archive, refused, "MMS_STATE",
+                     [&](CMemStream& s)
+                     {
+                         CStreamReader in(s, "MMS_STATE");
+                         std::uint8_t state[sizeof g_GameState.bytes];
+                         in.Bytes(state, sizeof state);
+                         std::memcpy(g_GameState.bytes, state, sizeof state);
+                     });
 
-    ReadRecord(archive, "MMS_C_CONFIG",
-               [&](CMemStream& s)
-               {
-                   if (!g_pfnCreateWorldMechanoid) throw CStreamError("no mechanoid can be made");
-                   std::unique_ptr<IWorldMechanoid> made[3];
-                   for (auto& m : made)
-                   {
-                       m.reset(g_pfnCreateWorldMechanoid());
-                       if (!m) throw CStreamError("no mechanoid can be made");
-                       m->LoadFromStream(s);
-                   }
-                   for (int i = 0; i < 3; ++i)
-                   {
-                       delete g_pPlayerConfigs[i];
-                       g_pPlayerConfigs[i] = made[i].release();
-                   }
-               });
+    ok &= ReadRecord(archive, refused, "MMS_C_CONFIG",
+                     [&](CMemStream& s)
+                     {
+                         if (!g_pfnCreateWorldMechanoid) throw CStreamError("no mechanoid can be made");
+                         std::unique_ptr<IWorldMechanoid> made[3];
+                         for (auto& m : made)
+                         {
+                             m.reset(g_pfnCreateWorldMechanoid());
+                             if (!m) throw CStreamError("no mechanoid can be made");
+                             m->LoadFromStream(s);
+                         }
+                         for (int i = 0; i < 3; ++i)
+                         {
+                             delete g_pPlayerConfigs[i];
+                             g_pPlayerConfigs[i] = made[i].release();
+                         }
+                     });
 
-    ReadRecord(archive, "MMS_WORLD_DATA",
-               [&](CMemStream& s)
-               {
-                   CStreamReader in(s, "MMS_WORLD_DATA");
-                   const std::uint32_t bits = in.U32();
-                   std::memcpy(&m_fTime, &bits, 4);
-               });
+    ok &= ReadRecord(archive, refused, "MMS_WORLD_DATA",
+                     [&](CMemStream& s)
+                     {
+                         CStreamReader in(s, "MMS_WORLD_DATA");
+                         m_fTime = in.F32("world clock");
+                     });
+    return ok;
 }
 
 void CWorld::LoadMechs(CMemStream& s)
@@ -338,7 +358,7 @@ bool LoadWorldFile(CWorld& world, const char* path)
         g_ErrorLog.LogError("Saved game '%s' could not be opened", path);
         return false;
     }
-    world.LoadGame(&archive);
+    const bool read = world.LoadGame(&archive);
     archive.Close();
-    return true;
+    return read;
 }

@@ -43,11 +43,12 @@ void WriteVector(CMemStream& stream, const CVector& v)
     stream.Write(f, sizeof(f));
 }
 
+// A position of the chunk: three numbers (a NaN would reach the map's
+// drawing and the route to the target).
 CVector ReadVector(CStreamReader& in)
 {
-    float f[3];
-    in.Bytes(f, sizeof(f));
-    return CVector{f[0], f[1], f[2]};
+    const float x = in.F32("position"), y = in.F32("position"), z = in.F32("position");
+    return CVector{x, y, z};
 }
 } // namespace
 

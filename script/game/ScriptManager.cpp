@@ -13,6 +13,7 @@
 #include "platform/Ini.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -621,22 +622,26 @@ bool CScriptManager::LoadFromStream(CMemStream& stream)
     try
     {
         // The bindings of the chunk are read past: those of objects.ini stay.
-        ReadTable<SScriptBinding>(in, "object bindings");
-        ReadTable<SScriptBinding>(in, "event bindings");
+        // Their names are still checked: a damaged one is a damaged chunk.
+        for (const char* what : {"object bindings", "event bindings"})
+            for (const SScriptBinding& binding : ReadTable<SScriptBinding>(in, what))
+                in.CheckName(binding.name, sizeof binding.name, "binding");
         std::vector<SScriptTimer> timers = ReadTable<SScriptTimer>(in, "timers");
         std::vector<SScriptIntVar> ints = ReadTable<SScriptIntVar>(in, "integer variables");
         std::vector<SScriptStrVar> strs = ReadTable<SScriptStrVar>(in, "string variables");
         for (SScriptTimer& timer : timers)
         {
-            Terminate(timer.proc);
-            Terminate(timer.object);
+            in.CheckName(timer.proc, sizeof timer.proc, "timer procedure");
+            in.CheckName(timer.object, sizeof timer.object, "timer object");
+            if (!std::isfinite(timer.length) || !std::isfinite(timer.fireDay))
+                in.Fail("timer \"%s\": its time is not a number", timer.proc);
             Terminate(timer.script);
         }
         for (SScriptIntVar& var : ints)
-            Terminate(var.name);
+            in.CheckName(var.name, sizeof var.name, "integer variable");
         for (SScriptStrVar& var : strs)
         {
-            Terminate(var.name);
+            in.CheckName(var.name, sizeof var.name, "string variable");
             Terminate(var.value);
         }
         m_Timers = std::move(timers);
@@ -645,7 +650,7 @@ bool CScriptManager::LoadFromStream(CMemStream& stream)
     }
     catch (const CStreamError& error)
     {
-        g_ErrorLog.LogError("CScriptManager::LoadFromStream %s", error.what());
+        g_ErrorLog.LogError("CScriptManager::LoadFromStream: %s; the scripts' state is kept", error.what());
         return false;
     }
     ChooseNextTimer();

@@ -394,7 +394,12 @@ TEST_F(GameModes, ThePauseMenusResults)
         EXPECT_EQ(app.RunPauseMenu(), c.ends);
         EXPECT_EQ(After(app), c.after);
         EXPECT_EQ(app.m_Screens, std::vector<std::string>{kPauseScreenId});
-        EXPECT_EQ(m_Saves.m_Calls.empty() ? "" : m_Saves.m_Calls.front(), std::string(c.saves));
+        // A load saves the game in play aside first (resume.sav.tmp).
+        EXPECT_EQ(m_Saves.m_Calls.empty() ? "" : m_Saves.m_Calls.back(), std::string(c.saves));
+        if (c.result == 1003 && c.chosen)
+        {
+            EXPECT_EQ(m_Saves.m_Calls.front(), "save resume.sav.tmp '' ''");
+        }
         // The looping warnings stop as the menu opens.
         EXPECT_EQ(app.m_uWarningSounds, 0xF5u);
     }

@@ -137,10 +137,13 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     g_MMEngine.m_bOutsideSave = 1;
     press(0x3F);
     press(0x43);
-    ASSERT_EQ(saves.m_calls.size(), 2u);
+    // The quick load saves the game in play aside before it reads the
+    // header (a save the preparation refuses gives it back).
+    ASSERT_EQ(saves.m_calls.size(), 3u);
     EXPECT_EQ(saves.m_calls[0].rfind("save quicksave.sav ", 0), 0u) << saves.m_calls[0];
     EXPECT_EQ(saves.m_calls[0].substr(saves.m_calls[0].size() - 2), "[]");
-    EXPECT_EQ(saves.m_calls[1], "load quicksave.sav header");
+    EXPECT_EQ(saves.m_calls[1], "save resume.sav.tmp  []");
+    EXPECT_EQ(saves.m_calls[2], "load quicksave.sav header");
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
     g_pSavedGames = nullptr;
 

@@ -7,6 +7,7 @@
 #include "app/GameData.h"
 #include "world/GameWorldState.h"
 #include "common/LogDirTest.h"
+#include "SaveRecords.h"
 #include "foundation/FileArchive.h"
 #include "foundation/FileManager.h"
 #include "foundation/GuidKey.h"
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,14 +39,7 @@
 namespace
 {
 
-using Records = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
-
-CGuidKey Key(const char* name)
-{
-    CGuidKey key;
-    MakeGuidKey(&key, name);
-    return key;
-}
+using apptest::Records;
 
 // A file manager that cannot create files (a read-only or full disk).
 class CNoCreateFileManager : public StdFileManager
@@ -89,32 +84,10 @@ protected:
         g_CameraMode = 0;
     }
 
-    // The records of an archive on disk, in the order they lie in the file.
-    static Records Read(const std::string& path)
-    {
-        Records out;
-        FileArchive archive;
-        EXPECT_TRUE(archive.Open(path.c_str())) << path;
-        for (std::uint32_t i = 0; i < archive.GetRecordCount(); ++i)
-        {
-            const CGuidKey key = archive.GetEntry(i).key;
-            CMemStream s;
-            EXPECT_TRUE(archive.ReadRecord(key, s)) << key.name;
-            out.emplace_back(key.name, std::vector<std::uint8_t>(s.m_pData, s.m_pData + s.m_nCapacity));
-        }
-        return out;
-    }
+    static Records Read(const std::string& path) { return apptest::ReadRecords(path); }
     static void Write(const std::string& path, const Records& records)
     {
-        FileArchive archive;
-        ASSERT_TRUE(archive.Create(path.c_str()));
-        for (const auto& [name, bytes] : records)
-        {
-            CMemStream s;
-            if (!bytes.empty()) s.Write(bytes.data(), std::uint32_t(bytes.size()));
-            ASSERT_TRUE(archive.WriteRecord(Key(name.c_str()), s));
-        }
-        archive.Close();
+        apptest::WriteRecords(path, records);
     }
     static std::vector<std::uint8_t>* Find(Records& records, const char* name)
     {
@@ -305,7 +278,7 @@ TEST_F(SavedGames, RefusedFilesChangeNothing)
     }
 }
 
-TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneLoggedByName)
+TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
 {
     SaveSample("game.sav");
     Records records = Read(Tree() / "SAVES/game.sav");
@@ -323,14 +296,17 @@ TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneLoggedByName)
     EXPECT_EQ(g_CameraMode, 1);
     EXPECT_EQ(Tree().ErrorLog(), "");
 
+    // A damaged record of the application's own refuses the save before
+    // anything of it is taken.
     Find(records, "GAMEDATA")->resize(10);
     Write(Tree() / "SAVES/damaged.sav", records);
     ChangeLiveState();
-    ASSERT_TRUE(m_Saves.LoadGame("damaged.sav", false));
-    EXPECT_STREQ(g_GameData.m_PlayerName.GetText(), "Changed");
-    EXPECT_EQ(g_Environment.m_fTime, 9.0f);
-    EXPECT_EQ(g_CameraMode, 1);
-    EXPECT_NE(Tree().ErrorLog().find("record 'GAMEDATA'"), std::string::npos) << Tree().ErrorLog();
+    ASSERT_FALSE(m_Saves.LoadGame("damaged.sav", false));
+    ExpectLiveStateUnchanged();
+    const std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("damaged.sav': record 'GAMEDATA': GAMEDATA at byte 4:"), std::string::npos) << log;
+    EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
 }
 
 TEST_F(SavedGames, AFailedSaveSaysSoAndKeepsThePreviousOne)

@@ -193,8 +193,9 @@ TEST_F(SaveLoadThroughTheMenus, SaveFromThePauseMenuLoadFromTheMainMenu)
     // the world the viewer enters); the loaded groups say so, and nothing
     // else is logged.
     std::string log = Tree().ErrorLog();
-    const std::string freeGroups = "CMechGroupList2::LoadFromStream 2 groups (the first GUARD1) kept without an "
-                                   "organisation\n";
+    const std::string freeGroups =
+        "CMechGroupList2::LoadFromStream: 2 groups (the first \"GUARD1\") are kept "
+        "without an organisation\n";
     if (const std::size_t at = log.find(freeGroups); at != std::string::npos)
         log.erase(log.rfind('\n', at) + 1, at + freeGroups.size() - (log.rfind('\n', at) + 1));
     EXPECT_EQ(log, "");

@@ -444,7 +444,15 @@ TEST_P(DataBaseCorrupt, RefusesWithOneErrorLineAndRewritesNothing)
         EXPECT_FALSE(db.Get("Sword"));
         EXPECT_EQ(db.GetIntegerField("Price"), 0);
         EXPECT_FALSE(db.Edit("Sword"));
-        EXPECT_NE(ErrorLog().find("DataBase::Get error in Sword"), std::string::npos) << ErrorLog();
+        EXPECT_FALSE(db.Get("Sword"));
+        // Said once however often it is asked for; the close counts the rest.
+        const std::string log = ErrorLog();
+        const std::size_t first = log.find("DataBase::Get error in Sword");
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find("DataBase::Get error in Sword", first + 1), std::string::npos) << log;
+        db.CloseDatabase();
+        EXPECT_NE(ErrorLog().find("the 1 records that could not be read were asked for"), std::string::npos)
+            << ErrorLog();
     }
     EXPECT_NE(ErrorLog().find(GetParam().message), std::string::npos) << ErrorLog();
     // A damaged database tells its caller why, naming the file; a missing

@@ -106,7 +106,10 @@ TEST_F(ErrorLog, JoinedPathsAreShownWithOneSeparator)
 TEST(EscapeForLog, FileBytesAreShownEscaped)
 {
     EXPECT_EQ(EscapeForLog("Key=Value 1"), "Key=Value 1");
-    EXPECT_EQ(EscapeForLog(std::string_view("a\0\x01\n\xC0\\\"", 7)), "a\\x00\\x01\\x0A\\xC0\\\\\\\"");
+    EXPECT_EQ(EscapeForLog(std::string_view("a\0\x01\n\x98\x7F\\\"", 8)),
+              "a\\x00\\x01\\x0A\\x98\\x7F\\\\\\\"");
+    // The code page's letters are text: "Ёжик" in 1251.
+    EXPECT_EQ(EscapeForLog("\xA8\xE6\xE8\xEA"), "\xA8\xE6\xE8\xEA");
     EXPECT_EQ(EscapeForLog("abcdef", 3), "abc...");
 }
 

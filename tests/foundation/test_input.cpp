@@ -316,11 +316,11 @@ INSTANTIATE_TEST_SUITE_P(DICode, CodeTable, ::testing::ValuesIn(kCodeTableCases)
 TEST_F(TempDirTest, CodeTableMessagesNameTheFileAndEscapeItsBytes)
 {
     const std::string path = (m_dir / "DICode.ini").string();
-    std::ofstream(path) << "1\nlabel \x01\xfe ONE\n";
+    std::ofstream(path) << "1\nlabel \x01\x98 ONE\n";
     EXPECT_FALSE(LoadDICodeTableFrom(path.c_str()));
     EXPECT_NE(
         Log("error.log")
-            .find("LoadDICodeTable: \"" + path + "\" entry 1: \"\\x01\\xFE\" is no hexadecimal key code"),
+            .find("LoadDICodeTable: \"" + path + "\" entry 1: \"\\x01\\x98\" is no hexadecimal key code"),
         std::string::npos)
         << Log("error.log");
 }

@@ -183,4 +183,39 @@ TEST_F(ModsDialog, AnEmptyFolderListsNothingAndTheButtonDoesNothing)
     EXPECT_FALSE(dialog.LoadMods());
     EXPECT_EQ(Tree().ReadText("DATA/CONFIG/cfg.ini").find("GameMod"), std::string::npos);
 }
+// A name of a megabyte: a line says it is cut, and every text that shows
+// it is drawn under a viewport inside its row or the description, so that
+// nothing of it lands past the dialog or the window.
+TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
+{
+    Mod("huge.ini", "[COMMON]\nName=" + std::string(1 << 20, 'W') + "\nText=Wide\n");
+    CModsDialog& dialog = Open();
+    Frame(m_Menu);
+    m_Graphic.Clear();
+    m_Menu.Render();
+    const plat::Rect row = dialog.GetList()->GetRow(0)->m_Rect;
+    const plat::Rect description = dialog.GetDescription()->m_Rect;
+    const auto inside = [](const plat::Rect& inner, const plat::Rect& outer)
+    {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    int shown = 0;
+    const uitest::SDrawOp* viewport = nullptr;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+    {
+        if (op.kind == uitest::SDrawOp::kViewport) viewport = &op;
+        if (op.kind != uitest::SDrawOp::kText || op.text.find("WWWW") == std::string::npos) continue;
+        ++shown;
+        ASSERT_NE(viewport, nullptr) << "a text of the name drawn without a viewport";
+        EXPECT_TRUE(inside(viewport->rect, row) || inside(viewport->rect, description))
+            << viewport->rect.left << "," << viewport->rect.top << " " << viewport->rect.right << ","
+            << viewport->rect.bottom;
+    }
+    EXPECT_GT(shown, 0);
+    const std::string log = Tree().ErrorLog();
+    EXPECT_NE(log.find("huge.ini\": its Name is longer than 1023 characters; it is shown cut to them"),
+              std::string::npos)
+        << log.substr(0, 400);
+}
 } // namespace

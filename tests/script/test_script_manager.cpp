@@ -171,8 +171,8 @@ TEST_F(ScriptManager, DamagedIniLinesGetOneMessageEach)
     };
     const SCase cases[] = {
         {"no '='", "[OBJECTS]\nA=one\nnoequals\n", "[OBJECTS] line \"noequals\" has no '=', skipped", 1},
-        {"control bytes", "[OBJECTS]\nA=one\n[EVENTS]\nOn\x01Hit=\x7f\xff\n",
-         "[EVENTS] line \"On\\x01Hit=\\x7F\\xFF\" holds control bytes, skipped", 1},
+        {"control bytes", "[OBJECTS]\nA=one\n[EVENTS]\nOn\x01Hit=\x7f\x98\n",
+         "[EVENTS] line \"On\\x01Hit=\\x7F\\x98\" holds control bytes, skipped", 1},
         {"empty", "", "binds no object and no event: no script will run", 0},
         {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\x13=\x02", 12),
          "binds no object and no event: no script will run", 0},
@@ -321,7 +321,8 @@ TEST_F(ScriptManager, ChunkRoundTripKeepsIniBindings)
     EXPECT_FALSE(other.LoadFromStream(damaged));
     EXPECT_EQ(other.GetVar("COUNT"), 7);
     EXPECT_EQ(other.GetTimers().size(), 1u);
-    EXPECT_NE(ReadText("error.log").find("CScriptManager::LoadFromStream SCRIPTS chunk at byte"), std::string::npos);
+    EXPECT_NE(ReadText("error.log").find("CScriptManager::LoadFromStream: SCRIPTS chunk at byte"),
+              std::string::npos);
 
     // Reset keeps the variable records, emptied.
     other.Reset();

@@ -282,10 +282,10 @@ TEST_F(EqpTrade, StreamsOfEveryVersion)
     Put32(newer, 0);
     Put32(newer, 0);
     newer.m_nPosition = 0;
-    copy.LoadFromStream(newer);
+    EXPECT_THROW(copy.LoadFromStream(newer), CStreamError);
     EXPECT_EQ(copy.m_Buildings.size(), 2u);
     EXPECT_NE(ReadText("error.log")
-                  .find("CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=4"),
+                  .find("CEqpTrade::LoadFromStream: equipment trade at byte 4: version 4, at most 3"),
               std::string::npos);
 }
 

@@ -193,8 +193,8 @@ TEST_F(MechGroup, OlderStreamsAndDamagedCountsAndUnknownOrganisations)
         {"unknown id skipped", "ORG_A", 2, {"M1", "NOBODY"}, 1, "ORG_A", nullptr},
         {"unknown organisation", "ORG_GONE", 1, {"M1"}, 1, "ORG_FREE", nullptr},
         {"seven members", "ORG_A", 7, seven, 2, "ORG_A", "X6"},
-        {"count 21", "ORG_A", 21, {}, 0, nullptr, "Load error"},
-        {"count -1", "ORG_A", -1, {}, 0, nullptr, "Load error"},
+        {"count 21", "ORG_A", 21, {}, 0, nullptr, "members; it is not read"},
+        {"count -1", "ORG_A", -1, {}, 0, nullptr, "members; it is not read"},
     };
     for (const SCase& c : cases)
     {
@@ -249,7 +249,7 @@ TEST_F(MechGroup, TheListKeepsGroupsWithoutOrganisationAndRefusesBadCounts)
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(orphan->m_pOrg, nullptr);
     EXPECT_EQ(m_World.FindMech("ORPHAN_0")->m_pGroup, orphan);
-    EXPECT_TRUE(Logged("1 groups (the first ORPHAN) kept without an organisation"));
+    EXPECT_TRUE(Logged("1 groups (the first \"ORPHAN\") are kept without an organisation"));
 
     for (std::int32_t bad : {0, -5, 100000})
     {

@@ -175,7 +175,7 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
             EXPECT_GT(g->m_vCentre.y, 1000.0f) << g->m_szName;
             EXPECT_LT(g->m_vCentre.y, 1600.0f) << g->m_szName;
         }
-        EXPECT_EQ(ReadText("error.log").find("Load error"), std::string::npos);
+        EXPECT_EQ(ReadText("error.log").find("members; it is not read"), std::string::npos);
 
         // Whatever the random state, a road guard made anew stands at its
         // guard node, out in the open (its AI's first move once set out

@@ -392,7 +392,8 @@ TEST_F(WorldGroupsSaved, AWorldWithoutOrganisationsKeepsItsGroupsThroughALoad)
     EXPECT_EQ(DescribeGroups(), before);
     const std::string log = ReadText("error.log");
     EXPECT_EQ(Lines(log), lines + 1) << log;
-    EXPECT_NE(log.find("4 groups (the first GUARD) kept without an organisation"), std::string::npos) << log;
+    EXPECT_NE(log.find("4 groups (the first \"GUARD\") are kept without an organisation"), std::string::npos)
+        << log;
 }
 
 TEST_F(WorldGroupsSaved, ADamagedGroupsRecordLosesNothingElseOfTheSave)
@@ -417,7 +418,7 @@ TEST_F(WorldGroupsSaved, ADamagedGroupsRecordLosesNothingElseOfTheSave)
     const SCase cases[] = {
         {"a negative count", negative, 1, "group count -1"},
         {"cut inside the player's group", cut(40), 1, "'GROUPS'"},
-        {"cut inside the last group", cut(groups.size() - 10), 4, "group 4 dropped"},
+        {"cut inside the last group", cut(groups.size() - 10), 4, "group 4 is damaged"},
     };
     for (const SCase& c : cases)
     {

@@ -435,8 +435,9 @@ TEST_F(Things, AnUnknownRecordStopsTheObjectsWithAnErrorLine)
     g_ObjectList.LoadGame(s);
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount(), 1);
     const std::string log = ReadText("error.log");
-    EXPECT_NE(log.find("CObjectList::LoadGame object type '99' game id 'ODD' error"), std::string::npos);
-    EXPECT_NE(log.find("record 1 of 3"), std::string::npos);
+    EXPECT_NE(log.find("CObjectList::LoadGame: record 1 of 3 (object type 99, game id \"ODD\") is of no type"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(Things, ASavedPositionOutsideAnyWorldIsRefused)

@@ -258,7 +258,9 @@ TEST_F(WorldSave, DamagedRecordsAreLoggedAndChangeNothing)
          {"record 'MECH': mech record at byte", "record 'BUILDS': BUILDS at byte",
           "record 'MMS_STATE': MMS_STATE at byte", "record 'MMS_WORLD_DATA': MMS_WORLD_DATA"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    EXPECT_NE(log.find("CWorld::LoadGame LocData count does not the same"), std::string::npos);
+    EXPECT_NE(
+        log.find("CWorld::LoadGame: record 'ORGDATA' holds 1 organisation records and the location has 0"),
+        std::string::npos);
 }
 
 TEST_F(WorldSave, AFileRoundTripsAndAFailedSaveKeepsThePreviousOne)
