@@ -214,6 +214,8 @@ void CMMApp::ProcessInput()
 {
     XTRACE("CMMApp::ProcessInput");
     CInputConfig& config = g_InputConfig;
+    // While the command menu is open its number keys are not the devices'.
+    config.m_bCommandMenuOpen = m_nCommandMenu >= 0;
     config.ProcessInput();
     ProcessCheatKeys();
     CGliderObject* glider = g_pPlayerGlider;
@@ -353,7 +355,9 @@ void CMMApp::ProcessInput()
             g_ObjectList.PauseGame(true);
             g_Environment.Pause(true);
             StopWarningSounds(true);
-            if (g_pSoundManager) g_pSoundManager->Done();
+            // The reset: the table stays and the loader runs on, so that the
+            // next game's sounds load again on demand.
+            if (g_pSoundManager) g_pSoundManager->DoneSources();
             if (g_pScriptManager) g_pScriptManager->RunEvent(m_szLocationName, "OnDie", nullptr);
             if (g_pInput) g_pInput->Update();
             if (mechanoid->IsKilled()) EndCycle(kExitDeath);
