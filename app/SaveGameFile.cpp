@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <strings.h>
 
@@ -484,23 +485,104 @@ bool CSavedGames::SaveLoc()
         SLocInfo& info = g_GameData.m_LocInfo.data[i];
         if (SameName(info.location, location.c_str())) CopyField(info.stateFile, name.c_str());
     }
-    // Only the newest state of a location is ever read again.
-    const std::string prefix = location + "_";
+    // The older states of this location (and any other) go once nothing
+    // reads them: a saved game that refers to one finds it when loaded.
+    DropUnreferencedStates();
+    return true;
+}
+
+namespace
+{
+std::string Lowered(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void AddStates(const CGameData& data, std::set<std::string>& names)
+{
+    for (std::uint32_t i = 0; i < data.m_LocInfo.count; ++i)
+    {
+        const char* state = data.m_LocInfo.data[i].stateFile;
+        if (*state) names.insert(Lowered(std::string(state, strnlen(state, sizeof data.m_LocInfo.data[i].stateFile))));
+    }
+}
+
+// The file names of a directory that match the pattern.
+std::vector<std::string> FilesLike(const std::string& pattern)
+{
+    std::vector<std::string> names;
     plat::FindData found;
-    std::vector<std::string> older;
-    if (plat::FindHandle search = plat::FindFirstFile(LocPath((prefix + "*").c_str()).c_str(), &found))
+    if (plat::FindHandle search = plat::FindFirstFile(pattern.c_str(), &found))
     {
         do
-        {
-            const std::string other = found.name;
-            if (other != name && other.size() > prefix.size() && AllDigits(other.c_str() + prefix.size()) &&
-                strncasecmp(other.c_str(), prefix.c_str(), prefix.size()) == 0)
-                older.push_back(other);
-        } while (plat::FindNextFile(search, &found));
+            names.push_back(found.name);
+        while (plat::FindNextFile(search, &found));
         plat::FindClose(search);
     }
-    for (const std::string& other : older)
-        plat::DeleteFile(LocPath(other.c_str()).c_str());
+    return names;
+}
+} // namespace
+
+bool CSavedGames::ReferencedStates(std::set<std::string>& names, const char* except) const
+{
+    names.clear();
+    AddStates(g_GameData, names);
+    for (const std::string& file : FilesLike(SavePath("*.sav")))
+    {
+        if (except && strcasecmp(file.c_str(), except) == 0) continue;
+        const std::string path = SavePath(file.c_str());
+        FileArchive archive;
+        CMemStream stream;
+        if (!archive.Open(path.c_str()))
+        {
+            g_ErrorLog.LogError("CMMApp::SaveLoc: saved game '%s' could not be opened; every location state is kept",
+                                path.c_str());
+            return false;
+        }
+        // A save without progress refers to no state.
+        if (!archive.HasRecord(Key("GAMEDATA"))) continue;
+        try
+        {
+            if (!archive.ReadRecord(Key("GAMEDATA"), stream)) throw std::runtime_error("not readable");
+            CGameData data;
+            data.LoadFromStream(stream);
+            AddStates(data, names);
+        }
+        catch (const std::runtime_error& e)
+        {
+            g_ErrorLog.LogError("CMMApp::SaveLoc: saved game '%s': GAMEDATA %s; every location state is kept",
+                                path.c_str(), e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSavedGames::DropUnreferencedStates(const char* except) const
+{
+    std::set<std::string> kept;
+    if (!ReferencedStates(kept, except)) return;
+    for (const std::string& file : FilesLike(LocPath("*")))
+    {
+        // Only the state files this class names: "<location>_<n>".
+        const std::size_t underscore = file.rfind('_');
+        if (underscore == std::string::npos || !AllDigits(file.c_str() + underscore + 1)) continue;
+        if (kept.count(Lowered(file)) == 0) plat::DeleteFile(LocPath(file.c_str()).c_str());
+    }
+}
+
+bool CSavedGames::DeleteSave(const char* file)
+{
+    XTRACE("CMMApp::DeleteSave");
+    const std::string path = SavePath(file);
+    if (!plat::DeleteFile(path.c_str()))
+    {
+        g_ErrorLog.LogError("CMMApp::DeleteSave: saved game '%s' could not be deleted", path.c_str());
+        return false;
+    }
+    DropUnreferencedStates(file);
     return true;
 }
 

@@ -74,6 +74,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,14 @@ public:
     // present; else true when the game was read. False (one error line,
     // nothing changed) for a missing or unreadable file or header.
     bool LoadGame(const char* file, bool headerOnly);
-    // Writes the current location's state file (a new number, the older
-    // state files of the location deleted) and records its name in every
-    // SLocInfo of the location. False (logged) when it was not written.
+    // Writes the current location's state file (a new number) and records
+    // its name in every SLocInfo of the location; then the state files that
+    // neither the running game nor any saved game in BASE "SAVES\" refers
+    // to are deleted. False (logged) when it was not written.
     bool SaveLoc();
+    // Deletes BASE "SAVES\" file and the location state files that only it
+    // referred to. False (logged) when the save could not be deleted.
+    bool DeleteSave(const char* file);
     // Reads BASE "SAVES\LOCS\" file; false when it cannot be opened. The
     // player's ammunition stock stays the player's (the glider's mechanoid,
     // or before the glider is made the world's player record's), and no
@@ -197,6 +202,11 @@ public:
     std::function<void(const char* record)> m_OnRecordWritten;
 
 private:
+    // The state files (lower case) that the running game's progress and
+    // every saved game's GAMEDATA name, the save except left out. False
+    // (logged) when a save could not be read: then nothing may go.
+    bool ReferencedStates(std::set<std::string>& names, const char* except) const;
+    void DropUnreferencedStates(const char* except = nullptr) const;
     bool WriteGame(IArchive& archive, const char* caption, bool inside, const char* building);
     bool Store(IArchive& archive, const char* name);
     void FillHeader(SSaveHeader& header, const char* caption, bool inside, const char* building) const;
