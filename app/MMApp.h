@@ -145,11 +145,6 @@ public:
     // The waiting screen, then every service that Init entered, last first.
     // Safe after a failed Init and when repeated.
     void Done() override;
-    // The engine settings and [MMCONFIG] read again, and the screen size
-    // for 2-D drawing, the sound settings and the linear-fog rule applied
-    // (textures take the quality at each load; the key bindings and the
-    // network client's settings join once they exist).
-    void ReloadSettings() override;
 
     // Up to three "-name value" pairs: "g" script (a new game at once), "m"
     // mod (a new game at once), "freecamera" (the camera keys), "netdialog"
