@@ -380,6 +380,10 @@ public:
     std::int32_t m_nGunCycle = 0;
     // The pointer is kept inside the window (flight).
     bool m_bPointerKept = false;
+    // A modal menu or dialog has closed: the mouse's motion and wheel of
+    // the next frame's read were made while it was on the screen, and do
+    // not steer (RunDialog sets it, ProcessInput spends it).
+    bool m_bMenuMotion = false;
     // The bomb marker (the smoke object of the location) shows where the
     // glider's bomb would fall, or (null) is hidden.
     void ShowBombMarker(const CGliderObject* glider);

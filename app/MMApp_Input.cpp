@@ -221,6 +221,10 @@ void CMMApp::ProcessInput()
     CGliderObject* glider = g_pPlayerGlider;
     if (glider) config.UpdateGunRecoil(&glider->m_Guns[0], &glider->m_Guns[1]);
     SActionState& a = config.m_Actions;
+    // The first read after a menu holds the menu's motion.
+    const bool menuMotion = m_bMenuMotion;
+    m_bMenuMotion = false;
+    if (menuMotion) a.LookHorizontal = a.LookVertical = 0.0f;
     if (g_VideoStudio.m_bReplayMode)
     {
         // In replay mode the number keys drive the recorder, not the devices.
@@ -405,7 +409,7 @@ void CMMApp::ProcessInput()
     }
 
     // Ammunition.
-    if (a.ChangeAmmo || (g_pInput && g_pInput->GetMouseDelta().z != 0.0f))
+    if (a.ChangeAmmo || (!menuMotion && g_pInput && g_pInput->GetMouseDelta().z != 0.0f))
     {
         glider->UpdateAmmo(false, true);
         glider->UpdateAmmo(true, true);

@@ -189,7 +189,14 @@ int CMMApp::RunDialog(CBaseMenu* dialog, void* argument, bool flag, bool soundFl
             app.m_pPrevDialog = nullptr;
         }
     } restore{*this};
-    return dialog->DoModal(argument, flag, soundFlag);
+    const int result = dialog->DoModal(argument, flag, soundFlag);
+    // What the mouse did while the menu was on the screen (its last pass
+    // and its closing frames, still in the window's queue) is the menu's:
+    // the queue goes to the devices now, and the next frame's read of it
+    // does not steer.
+    PumpMessages();
+    m_bMenuMotion = true;
+    return result;
 }
 
 int CMMApp::RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag)
