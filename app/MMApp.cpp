@@ -505,8 +505,8 @@ bool CMMApp::InitScriptManager()
     g_ScriptGameCalls.endGame = [](int reason) { EndCycle(reason); };
     g_ScriptGameCalls.queueVideo = [](const char* name, bool)
     {
-        // The queued videos play when the cycle ends for them (the end
-        // sequences play them once they exist).
+        // The queued videos play when the cycle ends for them (exit reason
+        // 10, PlayEndGameVideo).
         if (CMMApp* app = RunningApp()) app->QueueEndVideo(name);
     };
     return g_pScriptManager->Init();
@@ -746,20 +746,6 @@ void CMMApp::ReleaseThumbnailTargets()
     m_pThumbnailTarget = nullptr;
     if (m_pThumbnailDepth) m_pThumbnailDepth->Release();
     m_pThumbnailDepth = nullptr;
-}
-
-void CMMApp::ReloadSettings()
-{
-    XTRACE("CMMApp::ReloadSettings");
-    // The texture manager takes its quality from the settings at each load.
-    SetDefaultConfig();
-    g_InputConfig.LoadKeyConfig("cfg.ini", g_InputConfig.m_Keys, &g_InputConfig.m_Options);
-    g_MMEngine.ReadConfig();
-    graph.m_nScreenWidth = g_Settings.ScreenWidth;
-    graph.m_nScreenHeight = g_Settings.ScreenHeight;
-    ApplySoundSettings();
-    if (g_Settings.ForceLinearFog) graph.m_bTableFog = 0;
-    if (g_pNetClient) g_pNetClient->LoadSettings("cfg.ini");
 }
 
 // ---- shutdown ---------------------------------------------------------------------

@@ -145,11 +145,6 @@ public:
     // The waiting screen, then every service that Init entered, last first.
     // Safe after a failed Init and when repeated.
     void Done() override;
-    // The engine settings and [MMCONFIG] read again, and the screen size
-    // for 2-D drawing, the sound settings and the linear-fog rule applied
-    // (textures take the quality at each load; the key bindings and the
-    // network client's settings join once they exist).
-    void ReloadSettings() override;
 
     // Up to three "-name value" pairs: "g" script (a new game at once), "m"
     // mod (a new game at once), "freecamera" (the camera keys), "netdialog"
@@ -394,6 +389,10 @@ public:
     std::int32_t m_nGunCycle = 0;
     // The pointer is kept inside the window (flight).
     bool m_bPointerKept = false;
+    // A modal menu or dialog has closed: the mouse's motion and wheel of
+    // the next frame's read were made while it was on the screen, and do
+    // not steer (RunDialog sets it, ProcessInput spends it).
+    bool m_bMenuMotion = false;
     // The bomb marker (the smoke object of the location) shows where the
     // glider's bomb would fall, or (null) is hidden.
     void ShowBombMarker(const CGliderObject* glider);

@@ -173,7 +173,8 @@ void CMMApp::PlayEndGameVideo()
     g_ObjectList.PauseGame(true);
     g_Environment.Pause(true);
     StopWarningSounds(true);
-    if (g_pSoundManager) g_pSoundManager->StopAll();
+    // Every source goes (their ids die with the reset).
+    if (g_pSoundManager) g_pSoundManager->DoneSources();
     if (g_pMusicManager) g_pMusicManager->StopMusic(1.0f);
     plat::SetCapture(m_hWnd);
     std::unique_ptr<IBinkPlayer> player(CreateClassInstanceAs<IBinkPlayer>(static_cast<int>(g_iIBinkPlayer)));
@@ -181,7 +182,9 @@ void CMMApp::PlayEndGameVideo()
     bool ready = false;
     if (player)
     {
-        ready = plat::Succeeded(player->InitOnScreen(m_hWnd, client));
+        // Windowed on the client area; full screen on the window alone,
+        // the client area the second try.
+        ready = plat::Succeeded(g_Settings.Windowed ? player->InitOnScreen(m_hWnd, client) : player->Init(m_hWnd));
         if (!ready)
         {
             player->Done();

@@ -260,6 +260,7 @@ bool CMMApp::PrepareGame()
             if (g_pMMScriptManager) g_pMMScriptManager->Reset();
             g_GameData.OnNewGame();
             if (g_pQuestLog) g_pQuestLog->Init();
+            m_Music.Reset();
             // Only a journey carries a transfer state.
             std::memset(g_MMEngine.m_TransferBlock, 0, sizeof g_MMEngine.m_TransferBlock);
         }
@@ -304,6 +305,9 @@ bool CMMApp::PrepareGame()
         };
         InitMap(m_szMapFile, m_nGameMode == kModeNewGame);
         LoadStartConfig(0);
+        // A death or an end video paused the weather's sounds: the new game
+        // hears them again.
+        if (g_Environment.m_bSoundsPaused) g_Environment.Pause(false);
         // The map's reader has logged why it could not be entered.
         if (g_Location.m_nCellsX <= 0 || !g_pWorld)
         {
@@ -380,7 +384,8 @@ bool CMMApp::PrepareGame()
 
         std::int32_t number = -1;
         char name[32] = {};
-        CMMEngine::GetLocationName(m_szMapFile, name, &number);
+        // A game's location whose name ends in "0" is number 0.
+        CMMEngine::GetLocationName(m_szMapFile, name, &number, true);
         CopyName(g_pWorld->m_szLocationName, m_szLocationName);
         g_pWorld->m_nLocationNumber = number;
 
@@ -751,6 +756,9 @@ void CMMApp::CloseGame()
         // without the cells' bookkeeping, is filed where it stands first.
         if (g_pGameLocation) RefileCamera();
         if (m_nGameMode != kModeNetGame && g_pWorld) g_pWorld->DoneWorld();
+        // The world's end deleted the groups: none of them attacks any more
+        // (a journey keeps the rest of the music's state).
+        m_Music.m_Attackers.clear();
         m_pBombMarker = nullptr;
         LeaveLocationServices();
         if (g_pSoundManager) g_pSoundManager->DoneSources();

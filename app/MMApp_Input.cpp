@@ -214,11 +214,17 @@ void CMMApp::ProcessInput()
 {
     XTRACE("CMMApp::ProcessInput");
     CInputConfig& config = g_InputConfig;
+    // While the command menu is open its number keys are not the devices'.
+    config.m_bCommandMenuOpen = m_nCommandMenu >= 0;
     config.ProcessInput();
     ProcessCheatKeys();
     CGliderObject* glider = g_pPlayerGlider;
     if (glider) config.UpdateGunRecoil(&glider->m_Guns[0], &glider->m_Guns[1]);
     SActionState& a = config.m_Actions;
+    // The first read after a menu holds the menu's motion.
+    const bool menuMotion = m_bMenuMotion;
+    m_bMenuMotion = false;
+    if (menuMotion) a.LookHorizontal = a.LookVertical = 0.0f;
     if (g_VideoStudio.m_bReplayMode)
     {
         // In replay mode the number keys drive the recorder, not the devices.
@@ -353,7 +359,9 @@ void CMMApp::ProcessInput()
             g_ObjectList.PauseGame(true);
             g_Environment.Pause(true);
             StopWarningSounds(true);
-            if (g_pSoundManager) g_pSoundManager->Done();
+            // The reset: the table stays and the loader runs on, so that the
+            // next game's sounds load again on demand.
+            if (g_pSoundManager) g_pSoundManager->DoneSources();
             if (g_pScriptManager) g_pScriptManager->RunEvent(m_szLocationName, "OnDie", nullptr);
             if (g_pInput) g_pInput->Update();
             if (mechanoid->IsKilled()) EndCycle(kExitDeath);
@@ -401,7 +409,7 @@ void CMMApp::ProcessInput()
     }
 
     // Ammunition.
-    if (a.ChangeAmmo || (g_pInput && g_pInput->GetMouseDelta().z != 0.0f))
+    if (a.ChangeAmmo || (!menuMotion && g_pInput && g_pInput->GetMouseDelta().z != 0.0f))
     {
         glider->UpdateAmmo(false, true);
         glider->UpdateAmmo(true, true);

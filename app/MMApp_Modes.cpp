@@ -190,7 +190,14 @@ int CMMApp::RunDialog(CBaseMenu* dialog, void* argument, bool flag, bool soundFl
             app.m_pPrevDialog = nullptr;
         }
     } restore{*this};
-    return dialog->DoModal(argument, flag, soundFlag);
+    const int result = dialog->DoModal(argument, flag, soundFlag);
+    // What the mouse did while the menu was on the screen (its last pass
+    // and its closing frames, still in the window's queue) is the menu's:
+    // the queue goes to the devices now, and the next frame's read of it
+    // does not steer.
+    PumpMessages();
+    m_bMenuMotion = true;
+    return result;
 }
 
 int CMMApp::RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag,
@@ -232,8 +239,8 @@ void CMMApp::RunMainMenu()
     const int screen = FindClassIndex(kMainScreenId);
     if (screen < 0)
     {
-        // Until the main menu screen exists, its mode starts a new game: the
-        // main menu takes over here.
+        // A program that registers no main menu screen starts a new game
+        // in its place.
         g_ErrorLog.LogDebug("CMMApp::RunMainMenu: no screen %s; a new game starts", kMainScreenId);
         m_nGameMode = kModeNewGame;
         return;
@@ -352,8 +359,7 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
         const char* destination = tunnel && tunnel->GetDestination() ? tunnel->GetDestination() : "";
         EndCycle(kExitTunnel);
         std::snprintf(m_szNextMapFile, sizeof m_szNextMapFile, "%.120s.mmp", destination);
-        // The music's journey state is set here once the music by situation
-        // exists.
+        m_Music.SetMenuState(4);
         if (g_pScriptManager) g_pScriptManager->RunEvent(m_szLocationName, "OnJump", destination);
     }
     else if (!applied && !g_MMEngine.m_bLeaveCycle)

@@ -30,23 +30,6 @@ public:
     }
 };
 
-// An active tower whose own spy distance reaches the glider (only towers
-// within the largest spy distance are asked).
-bool IsWatchedByTower(const CGliderObject& glider)
-{
-    const CVector p = glider.GetPosition();
-    SRadiusResult near;
-    CObjectList::GetObjectsInRadius(&p, g_TowerManager.GetMaxSpyDistance(), OBJ_TOWER, &near);
-    for (int i = 0; i < near.count; ++i)
-    {
-        auto* tower = dynamic_cast<CTowerObject*>(near.objects[i]);
-        if (!tower || !tower->m_bAlive || !tower->IsActive()) continue;
-        const float spy = tower->GetSpyDistance();
-        if ((tower->GetPosition() - p).LengthSq() < spy * spy) return true;
-    }
-    return false;
-}
-
 // What the warnings read of the player.
 SCockpitState ReadCockpitState()
 {
@@ -69,7 +52,7 @@ SCockpitState ReadCockpitState()
     s.stasis = stasis.m_bOn || stasis.m_fTimer > 1.0f;
     s.shieldHit = g_PlayerHitNotes.level > 0;
     for (int i = 0; i < 2; ++i) s.guns[i] = ReadCockpitGun(glider->m_Guns[i]);
-    s.watched = IsWatchedByTower(*glider);
+    s.watched = IsWatchedByTower(glider->GetPosition());
     // The anomaly the frame's zones reported (their level is the zone's id);
     // the zones above level 0 hurt.
     const bool inZone = std::any_of(std::begin(g_ZoneWarningFlags), std::end(g_ZoneWarningFlags),

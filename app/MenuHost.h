@@ -9,10 +9,10 @@
 // screen, the dialog's background picture (the thumbnail) and the saved
 // games are the application's (m_pApp; without one they do nothing).
 //
-// What it lacks, for want of the parts of the game that are not built: the
-// cockpit warning sounds (none play yet) and the music situations of the
-// game (the building menus set 3; nothing else sets one yet). In the network game the application's exchange runs once a
-// second of the menu (CMMApp::RunNetMenuUpkeep).
+// The looping cockpit warnings stop as a menu opens, and the menus set the
+// music's menu states (CMMApp_Music::SetMenuState). In the network game the
+// application's exchange runs once a second of the menu
+// (CMMApp::RunNetMenuUpkeep).
 //
 // Threads: main thread.
 #pragma once

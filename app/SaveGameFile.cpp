@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <strings.h>
@@ -531,6 +532,40 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
 
 // --- location state files ------------------------------------------------------
 
+namespace
+{
+std::string Lowered(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void AddStates(const CGameData& data, std::set<std::string>& names)
+{
+    for (std::uint32_t i = 0; i < data.m_LocInfo.count; ++i)
+    {
+        const char* state = data.m_LocInfo.data[i].stateFile;
+        if (*state) names.insert(Lowered(std::string(state, strnlen(state, sizeof data.m_LocInfo.data[i].stateFile))));
+    }
+}
+
+// The file names of a directory that match the pattern.
+std::vector<std::string> FilesLike(const std::string& pattern)
+{
+    std::vector<std::string> names;
+    plat::FindData found;
+    if (plat::FindHandle search = plat::FindFirstFile(pattern.c_str(), &found))
+    {
+        do
+            names.push_back(found.name);
+        while (plat::FindNextFile(search, &found));
+        plat::FindClose(search);
+    }
+    return names;
+}
+} // namespace
+
 bool CSavedGames::SaveLoc()
 {
     XTRACE("CMMApp::SaveLoc");
@@ -569,23 +604,82 @@ bool CSavedGames::SaveLoc()
         SLocInfo& info = g_GameData.m_LocInfo.data[i];
         if (SameName(info.location, location.c_str())) CopyField(info.stateFile, name.c_str());
     }
-    // Only the newest state of a location is ever read again.
+    // The older states of this location go once nothing reads them: a
+    // saved game that refers to one finds it when loaded.
     const std::string prefix = location + "_";
-    plat::FindData found;
     std::vector<std::string> older;
-    if (plat::FindHandle search = plat::FindFirstFile(LocPath((prefix + "*").c_str()).c_str(), &found))
+    for (const std::string& other : FilesLike(LocPath((prefix + "*").c_str())))
+        if (other != name && other.size() > prefix.size() && AllDigits(other.c_str() + prefix.size()) &&
+            strncasecmp(other.c_str(), prefix.c_str(), prefix.size()) == 0)
+            older.push_back(other);
+    DropUnreferencedStates(older, nullptr);
+    return true;
+}
+
+
+bool CSavedGames::ReadStates(const char* file, std::set<std::string>& names) const
+{
+    const std::string path = SavePath(file);
+    FileArchive archive;
+    CMemStream stream;
+    if (!archive.Open(path.c_str()))
     {
-        do
-        {
-            const std::string other = found.name;
-            if (other != name && other.size() > prefix.size() && AllDigits(other.c_str() + prefix.size()) &&
-                strncasecmp(other.c_str(), prefix.c_str(), prefix.size()) == 0)
-                older.push_back(other);
-        } while (plat::FindNextFile(search, &found));
-        plat::FindClose(search);
+        g_ErrorLog.LogError("CMMApp::SaveLoc: saved game '%s' could not be opened; its location states are kept",
+                            path.c_str());
+        return false;
     }
-    for (const std::string& other : older)
-        plat::DeleteFile(LocPath(other.c_str()).c_str());
+    // A save without progress refers to no state.
+    if (!archive.HasRecord(Key("GAMEDATA"))) return true;
+    try
+    {
+        if (!archive.ReadRecord(Key("GAMEDATA"), stream)) throw std::runtime_error("not readable");
+        CGameData data;
+        data.LoadFromStream(stream);
+        AddStates(data, names);
+    }
+    catch (const std::runtime_error& e)
+    {
+        g_ErrorLog.LogError("CMMApp::SaveLoc: saved game '%s': GAMEDATA %s; its location states are kept",
+                            path.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
+bool CSavedGames::ReferencedStates(std::set<std::string>& names, const char* except) const
+{
+    names.clear();
+    AddStates(g_GameData, names);
+    for (const std::string& file : FilesLike(SavePath("*.sav")))
+    {
+        if (except && strcasecmp(file.c_str(), except) == 0) continue;
+        if (!ReadStates(file.c_str(), names)) return false;
+    }
+    return true;
+}
+
+void CSavedGames::DropUnreferencedStates(const std::vector<std::string>& candidates, const char* except) const
+{
+    std::set<std::string> kept;
+    if (candidates.empty() || !ReferencedStates(kept, except)) return;
+    for (const std::string& file : candidates)
+        if (kept.count(Lowered(file)) == 0) plat::DeleteFile(LocPath(file.c_str()).c_str());
+}
+
+bool CSavedGames::DeleteSave(const char* file)
+{
+    XTRACE("CMMApp::DeleteSave");
+    const std::string path = SavePath(file);
+    // What it referred to, read before it goes (nothing for a save that
+    // cannot be read).
+    std::set<std::string> own;
+    if (!ReadStates(file, own)) own.clear();
+    if (!plat::DeleteFile(path.c_str()))
+    {
+        g_ErrorLog.LogError("CMMApp::DeleteSave: saved game '%s' could not be deleted", path.c_str());
+        return false;
+    }
+    DropUnreferencedStates(std::vector<std::string>(own.begin(), own.end()), file);
     return true;
 }
 

@@ -81,6 +81,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,15 @@ public:
     // for a missing or unreadable file or header (nothing changed) or a
     // damaged record (see the top of this file).
     bool LoadGame(const char* file, bool headerOnly);
-    // Writes the current location's state file (a new number, the older
-    // state files of the location deleted) and records its name in every
-    // SLocInfo of the location. False (logged) when it was not written.
+    // Writes the current location's state file (a new number) and records
+    // its name in every SLocInfo of the location; then the location's older
+    // state files that neither the running game nor any saved game in
+    // BASE "SAVES\" refers to are deleted. False (logged) when it was not
+    // written.
     bool SaveLoc();
+    // Deletes BASE "SAVES\" file and the location state files that only it
+    // referred to. False (logged) when the save could not be deleted.
+    bool DeleteSave(const char* file);
     // Reads BASE "SAVES\LOCS\" file; false when it cannot be opened or a
     // record of it is damaged (one line naming the file and the record). The
     // player's ammunition stock stays the player's (the glider's mechanoid,
@@ -210,6 +216,16 @@ public:
     std::function<void(const char* record)> m_OnRecordWritten;
 
 private:
+    // The state files (lower case) that a saved game's GAMEDATA names,
+    // added to names; false (logged) when the save could not be read.
+    bool ReadStates(const char* file, std::set<std::string>& names) const;
+    // The state files that the running game's progress and every saved
+    // game's name, the save except left out. False (logged) when a save
+    // could not be read: then nothing may go.
+    bool ReferencedStates(std::set<std::string>& names, const char* except) const;
+    // Deletes the candidates that nothing refers to (none when a save could
+    // not be read).
+    void DropUnreferencedStates(const std::vector<std::string>& candidates, const char* except) const;
     bool WriteGame(IArchive& archive, const char* caption, bool inside, const char* building);
     bool Store(IArchive& archive, const char* name);
     void FillHeader(SSaveHeader& header, const char* caption, bool inside, const char* building) const;

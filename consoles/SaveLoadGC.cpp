@@ -581,9 +581,18 @@ void CSaveLoadGC::DeleteSelected()
 {
     const CSaveRow* row = GetRow(m_nSelection);
     if (!row || row->m_sFile.empty()) return;
-    const std::string path = SavesDir() + row->m_sFile;
-    if (!plat::DeleteFile(path.c_str()))
-        g_ErrorLog.LogError("CSaveLoadGC::OnCommand: saved game '%s' could not be deleted", path.c_str());
+    // The game's own saves take the location states only they refer to
+    // with them.
+    if (m_sSavesDir.empty() && g_MenuHost.m_pApp)
+    {
+        g_MenuHost.m_pApp->m_SavedGames.DeleteSave(row->m_sFile.c_str());
+    }
+    else
+    {
+        const std::string path = SavesDir() + row->m_sFile;
+        if (!plat::DeleteFile(path.c_str()))
+            g_ErrorLog.LogError("CSaveLoadGC::OnCommand: saved game '%s' could not be deleted", path.c_str());
+    }
     RefreshList();
 }
 

@@ -42,8 +42,6 @@ public:
     // first, then the device's buffers, projection, viewport and texture
     // filters come back.
     virtual void ResetResources();
-    // Re-reads the settings and applies them (the options dialog).
-    virtual void ReloadSettings() {}
     // A quit or close message reached the message pump: sets the quit flag.
     // The game application also ends the program there, not only the game.
     virtual void OnQuitMessage() { m_nQuit = 1; }

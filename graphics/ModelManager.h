@@ -3,9 +3,9 @@
 //
 // Models: the model list (a resource-database section: "Filename",
 // "Radius") is loaded by id on the loader thread of CMTResourceManager.
-// Each id yields an IModelObject, made by the installed object factory (the
-// complex objects install theirs; until then CSingleModelObject reads the
-// model parts of the file). A record with radius 0 is loaded at Init to
+// Each id yields an IModelObject, made by the installed object factory or,
+// without one (the game installs none), a CSingleModelObject that reads the
+// model parts of the file. A record with radius 0 is loaded at Init to
 // measure it (1.0 when it does not load).
 //
 // Render buffers: named rings of 1-5 dynamic meshes into which small

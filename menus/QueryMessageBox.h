@@ -34,8 +34,9 @@
 
 class CMenuButton;
 
-// Stands in for the row button of the dialog widgets (not built yet), of
-// which the box needs only the text entry: the UI framework's edit field.
+// The box's input field: the UI framework's edit field, in place of the
+// dialogs' editable list row (CListRowButton), of which the box needs only
+// the text entry; it does not take the row's look.
 class CQueryEditField : public CEdit
 {
 public:

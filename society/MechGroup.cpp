@@ -1,5 +1,6 @@
 #include "society/MechGroup.h"
 
+#include "world/GameWorldState.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
@@ -539,8 +540,11 @@ void CMechGroup2::C_PleaseAttack()
 void CMechGroup2::C_Convict(CGliderObject* glider)
 {
     CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
-    if (g_pWorld && glider && glider->m_pMech)
-        g_pWorld->OnTryConvict(glider->m_pMech->m_szId, player ? player->m_szOrg : "");
+    if (!g_pWorld || !glider || !glider->m_pMech) return;
+    g_pWorld->OnTryConvict(glider->m_pMech->m_szId, player ? player->m_szOrg : "");
+    // The machine's scripts hear that it went over to the player.
+    if (player && g_pAppEvent && std::strcmp(glider->m_pMech->m_szOrg, player->m_szOrg) == 0)
+        g_pAppEvent->OnAcceptConviction(glider);
 }
 
 void CMechGroup2::C_Provocation(CGliderObject* glider)

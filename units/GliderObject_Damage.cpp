@@ -183,6 +183,13 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
     {
         if (player && kind != 100) g_pAppEvent->OnPlayerHit(attacker);
         if (!player && by && by->IsPlayer()) g_pAppEvent->OnDamageObject(a, weaponKind);
+        // The machine's scripts hear of the player's shot (a push is
+        // OnPush), and of one fired under the towers' watch.
+        if (!player && by && by->IsPlayer() && kind != 100 && m_pMech)
+        {
+            g_pAppEvent->OnHit(this);
+            if (IsWatchedByTower(by->GetPosition())) g_pAppEvent->OnPlayerAttackSafeZone(this);
+        }
     }
     // 7. Environment damage.
     if (kind != -1)

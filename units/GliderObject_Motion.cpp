@@ -543,6 +543,9 @@ bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
     if (IsPlayer() && g_pAppEvent)
     {
         g_pAppEvent->OnCollision();
+        // The machine the player runs into hears of the push.
+        if (auto* pushed = dynamic_cast<CGliderObject*>(other); pushed && pushed->m_pMech && t == OBJ_GLIDER)
+            g_pAppEvent->OnPush(pushed);
         changed = true;
     }
     if (m_pAI && t == OBJ_GLIDER)

@@ -593,3 +593,17 @@ const void* CTowerObject::GetShapeData()
     if (model->m_Shape.empty()) model->CreateShape(true);
     return &model->m_Shape;
 }
+
+bool IsWatchedByTower(const CVector& point)
+{
+    SRadiusResult near;
+    CObjectList::GetObjectsInRadius(&point, g_TowerManager.GetMaxSpyDistance(), OBJ_TOWER, &near);
+    for (int i = 0; i < near.count; ++i)
+    {
+        auto* tower = dynamic_cast<CTowerObject*>(near.objects[i]);
+        if (!tower || !tower->m_bAlive || !tower->IsActive()) continue;
+        const float spy = tower->GetSpyDistance();
+        if ((tower->GetPosition() - point).LengthSq() < spy * spy) return true;
+    }
+    return false;
+}

@@ -159,3 +159,7 @@ private:
 };
 
 extern CTowerManager g_TowerManager;
+
+// An active live tower's own spy distance reaches the point (only towers
+// within the largest spy distance are asked): the towers' safe zone.
+bool IsWatchedByTower(const CVector& point);

@@ -163,8 +163,9 @@ template <class I> I* CreateInterface(const char* id)
     if (!typed)
     {
         delete object;
-        // Expected while the organisations and trade are not built: noted
-        // in the debug log only.
+        // A program that registers only some of the game's classes (the
+        // tests of one subsystem) goes on without it: noted in the debug
+        // log only.
         g_ErrorLog.LogDebug("CMMEngine: no implementation of %s; going on without it", id);
     }
     return typed;
@@ -263,7 +264,7 @@ void CMMEngine::InitResourceIds()
         m_nResourceIds[i] = FindResource(kTableNames[i]);
 }
 
-void CMMEngine::GetLocationName(const char* fileName, char name[32], std::int32_t* number)
+void CMMEngine::GetLocationName(const char* fileName, char name[32], std::int32_t* number, bool keepZero)
 {
     std::string base = fileName ? fileName : "";
     const std::size_t slash = base.find_last_of('\\');
@@ -278,7 +279,8 @@ void CMMEngine::GetLocationName(const char* fileName, char name[32], std::int32_
         value = 10 + digit(name[n - 1]);
     else if (n >= 1)
         value = digit(name[n - 1]);
-    *number = value == 0 ? -1 : value;
+    const bool endsInDigit = n >= 1 && name[n - 1] >= '0' && name[n - 1] <= '9';
+    *number = value == 0 && !(keepZero && endsInDigit) ? -1 : value;
 }
 
 bool CMMEngine::OpenObjectsFile(const std::string& path)

@@ -105,8 +105,10 @@ public:
     void Done();
 
     // The location name (base name without folder and extension) and
-    // number of a location's file name.
-    static void GetLocationName(const char* fileName, char name[32], std::int32_t* number);
+    // number of a location's file name: the last two characters after a
+    // '1', else the last; -1 for none, and for 0 unless keepZero (the
+    // game's own number, where a name ending in "0" is 0).
+    static void GetLocationName(const char* fileName, char name[32], std::int32_t* number, bool keepZero = false);
     // The database section of manager i (0..24) in MMInit's order.
     static const char* GetManagerSection(int i);
 

@@ -14,6 +14,10 @@ namespace
 CPhysics s_Physics;
 
 constexpr float kTwoPi = 6.28318530718f;
+// How fast the turn rates follow their inputs: the part left after a
+// second.
+constexpr float kYawSettle = 1e8f;
+constexpr float kPitchSettle = 1e10f;
 
 bool IsNumber(float v)
 {
@@ -137,17 +141,22 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
     f.UpdateAxes();
     const float speed = o->m_vVelocity.Length();
 
-    // Steering.
+    // Steering. The steps are turn rates (radians per second) that follow
+    // the turn inputs times the steering response almost at once (the
+    // decay of factors 1e8 and 1e10 per second); the angle of a sub-step is
+    // the rate times its time, so that a turn takes as long at any frame
+    // rate. A turn input of 1 turns at the steering response; the yaw rate
+    // is held to twice that, the pitch rate to the response itself.
     float yawAngle = 0.0f;
     if (o->m_bSteering)
     {
         const float response = o->m_fSteeringResponse;
-        o->m_vSteps.x += o->m_vR.x * response * dt * 0.75f;
-        o->m_vSteps.y += o->m_vR.y * response * dt * 0.75f;
-        const float limit = response * dt;
-        float yaw = o->m_vSteps.x, pitch = o->m_vSteps.y;
-        if (std::fabs(yaw) > limit) yaw = std::copysign(2.0f * limit, yaw);
-        if (std::fabs(pitch) > limit) pitch = std::copysign(limit, pitch);
+        const auto follow = [dt](float& rate, float target, float base)
+        { rate = target + (rate - target) * std::exp(-dt * std::log(base)); };
+        follow(o->m_vSteps.x, o->m_vR.x * response, kYawSettle);
+        follow(o->m_vSteps.y, o->m_vR.y * response, kPitchSettle);
+        const float yaw = std::clamp(o->m_vSteps.x, -2.0f * response, 2.0f * response) * dt;
+        const float pitch = std::clamp(o->m_vSteps.y, -response, response) * dt;
         yawAngle = yaw * (speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f);
         f.RotateZ(yawAngle);
         f.RotateX(pitch);
@@ -179,12 +188,7 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
         f.UpdateAxes();
     }
 
-    // Decay of the turn and of the levelling rates.
-    if (o->m_bSteering)
-    {
-        DampValue(&o->m_vSteps.x, dt, 1e8f, 1e10f);
-        DampValue(&o->m_vSteps.y, dt, 1e10f, 1e10f);
-    }
+    // Decay of the levelling rates.
     if (o->m_bLevelling)
     {
         DampValue(&o->m_vLevelling.x, dt, 3.0f, 1e10f);

@@ -1,6 +1,7 @@
 // Built-ins on the player: equipment, cargo hold, money and progress.
 #include "script/game/ScriptBuiltIns.h"
 
+#include "world/GameWorldState.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "sound/SoundManager.h"
@@ -137,7 +138,12 @@ const char* AddMoneyOrRating(CScriptManager& m, Params p, int)
     {
         if (CMechanoid* player = Player())
         {
-            player->m_Garbage.m_fMoney += static_cast<float>(amount);
+            // Through the game's events: the mission's balance records the
+            // income or expense (and pays it); without them the hold alone.
+            if (g_pAppEvent)
+                g_pAppEvent->OnAddMoney(static_cast<float>(amount), amount > 0 ? 0 : -1);
+            else
+                player->m_Garbage.m_fMoney += static_cast<float>(amount);
             m.AddResult(9, "", amount, false);
         }
         return nullptr;

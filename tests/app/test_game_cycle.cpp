@@ -48,23 +48,23 @@ TEST(StartPoint, TheNamedPointElseARandomOneOfTheRightTunnelKind)
 
 TEST(LocationNumber, TheLastTwoDigitsAfterAOneElseTheLastDigit)
 {
-    // "...20" has no number: the second-to-last is not '1' and the last is 0,
-    // which the world reads as none (its names then come from any table, as
-    // for a name ending in a letter). Saved games and location states go by
-    // the name, never the number.
+    // The game's location number: "...20" is 0 (the second-to-last is not
+    // '1', the last is 0); a name ending in a letter has none (-1; its
+    // machines' names then come from any table). Saved games and location
+    // states go by the name, never the number.
     const struct
     {
         const char* map;
         const char* name;
         std::int32_t number;
-    } cases[] = {{"loc12.mmp", "loc12", 12}, {"loc2.mmp", "loc2", 2},    {"loc20.mmp", "loc20", -1},
+    } cases[] = {{"loc12.mmp", "loc12", 12}, {"loc2.mmp", "loc2", 2},    {"loc20.mmp", "loc20", 0},
                  {"loc10.mmp", "loc10", 10}, {"sample.loc", "sample", -1}, {"a.b.c.mmp", "a.b.c", -1},
-                 {"loc19", "loc19", 19}};
+                 {"loc19", "loc19", 19}, {"loc0.mmp", "loc0", 0}};
     for (const auto& c : cases)
     {
         char name[32] = {};
         std::int32_t number = 0;
-        CMMEngine::GetLocationName(c.map, name, &number);
+        CMMEngine::GetLocationName(c.map, name, &number, true);
         EXPECT_STREQ(name, c.name);
         EXPECT_EQ(number, c.number) << c.map;
     }

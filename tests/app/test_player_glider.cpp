@@ -36,7 +36,7 @@ namespace
 constexpr int kW = 0x11;
 constexpr int kSpace = 0x39;
 constexpr int kLeftCtrl = 0x1D;
-constexpr int kCapsLock = 0x3A;
+constexpr int kThirdMouseButton = 259;
 constexpr int kLeft = 0xCB;
 constexpr int kRight = 0xCD;
 constexpr int kA = 0x1E;
@@ -323,11 +323,12 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
     EXPECT_GT(darker, shaded * 9 / 10);
     EXPECT_EQ(lighter, 0);
 
-    // Caps Lock: a rocket from the stock leaves the launcher and is drawn
-    // ahead of the glider.
+    // The third mouse button (Caps Lock, bound to always-run as well, runs):
+    // a rocket from the stock leaves the launcher and is drawn ahead of the
+    // glider.
     Resume();
     m_keys.m_held = kW;
-    m_keys.m_held2 = kCapsLock;
+    m_keys.m_held2 = kThirdMouseButton;
     Fly(1);
     m_keys.m_held2 = -1;
     Fly(3);

@@ -206,6 +206,108 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     app.Done();
 }
 
+// One press, one action, with the default bindings: the command menu's
+// keys (the grave accent; the number keys while it is open) are not also
+// actions in flight, and CAPS LOCK, bound to both always-run and the
+// rockets, switches always-run only.
+TEST_F(PlayerInput, OneKeyPressedOnceStartsOneAction)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "one key one action test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    Fly(2);
+    struct SRow
+    {
+        const char* name;
+        int key;
+        int menuBefore;
+        int menuAfter;
+        bool cruise, alwaysRun, rocket, booster, stasis;
+    };
+    const SRow rows[] = {
+        {"grave in flight", 0x29, -1, 0, false, false, false, false, false},
+        {"grave in the menu", 0x29, 0, -1, false, false, false, false, false},
+        {"caps lock in flight", 0x3A, -1, -1, false, true, false, false, false},
+        {"1 in flight", 0x02, -1, -1, false, false, false, true, false},
+        {"1 in the menu", 0x02, 0, 0, false, false, false, false, false},
+        {"5 in flight", 0x06, -1, -1, false, false, false, false, true},
+        {"5 in the menu", 0x06, 0, 0, false, false, false, false, false},
+        {"3 in the menu without a target", 0x04, 0, 0, false, false, false, false, false},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        app.m_nCommandMenu = row.menuBefore;
+        const bool cruise = app.m_bCruise, alwaysRun = app.m_bAlwaysRun;
+        m_keys.m_pressed = row.key;
+        m_keys.m_held = row.key;
+        Fly(1);
+        m_keys.m_held = -1;
+        const SActionState& a = g_InputConfig.m_Actions;
+        EXPECT_EQ(app.m_nCommandMenu, row.menuAfter);
+        EXPECT_EQ(app.m_bCruise != cruise, row.cruise);
+        EXPECT_EQ(app.m_bAlwaysRun != alwaysRun, row.alwaysRun);
+        EXPECT_EQ(a.Rocket != 0, row.rocket);
+        EXPECT_EQ(a.Booster != 0, row.booster);
+        EXPECT_EQ(a.Stasis != 0, row.stasis);
+        Fly(1);
+    }
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// Left held for one second of game time turns the glider as far at 25
+// frames a second as at 60, by what its steering response gives (the
+// sample glider's 120 degrees a second, the sight's full turn input of 1).
+TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "turn rate test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    // A clock of 3000 ticks a second: 25 and 60 frames a second are whole
+    // steps of it.
+    std::int64_t now = 0;
+    g_FrameTimer = CFrameTimer([&now] { return now; }, 3000);
+    const auto heading = []
+    {
+        Glider().m_Frame.UpdateAxes();
+        const CVector f = Glider().ForwardAxis();
+        return std::atan2(f.x, f.y);
+    };
+    const auto fly = [&](int fps, float seconds, int key)
+    {
+        const int frames = int(std::lround(seconds * float(fps)));
+        for (int i = 0; i < frames; ++i)
+        {
+            now += 3000 / fps;
+            m_keys.m_held = key;
+            ASSERT_TRUE(gametest::g_GameDriver.Frame(1.0f / float(fps), &m_keys));
+            m_keys.Update();
+        }
+    };
+    const float expected = Glider().m_fSteeringResponse * 180.0f / 3.14159265f;
+    ASSERT_NEAR(expected, 120.0f, 0.5f);
+    std::vector<float> turns;
+    for (int fps : {25, 60})
+    {
+        SCOPED_TRACE(fps);
+        // The timer's mean step settles at the rate, the glider at rest.
+        fly(fps, 1.0f, -1);
+        Glider().m_vVelocity = CVector{};
+        const float before = heading();
+        fly(fps, 1.0f, kLeft);
+        fly(fps, 0.5f, -1);
+        float turned = (heading() - before) * 180.0f / 3.14159265f;
+        turned = std::fabs(std::remainder(turned, 360.0f));
+        turns.push_back(turned);
+        EXPECT_NEAR(turned, expected, 12.0f);
+    }
+    EXPECT_NEAR(turns[0], turns[1], 3.0f);
+    g_FrameTimer = m_savedTimer;
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
 TEST_F(PlayerInput, TheSelectedTargetIsSavedByNameAndFoundAgain)
 {
     apptest::CSampleApp app;

@@ -8,6 +8,7 @@
 #include "app/GameData.h"
 #include "consoles/GCTunnel.h"
 #include "menus/UIMenu.h"
+#include "platform/File.h"
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
@@ -83,6 +84,7 @@ protected:
         for (int exits = 0; exits < 2 && g_MMEngine.m_bLeaveCycle; ++exits)
             m_App.HandleCycleExit(1, false);
         m_Menus.m_Script = nullptr;
+        m_nJourneyMusic = m_App.m_Music.GetState();
         if (!listed) return ::testing::AssertionFailure() << "the tunnel console listed no location";
         if (m_Menus.m_nResult != CUIMenu::kResultTunnel || m_App.m_nGameMode != CMMApp::kModeTunnelJourney)
             return ::testing::AssertionFailure()
@@ -97,6 +99,17 @@ protected:
         // The destination runs.
         if (!Frame()) return ::testing::AssertionFailure() << "no frame in " << destination;
         return ::testing::AssertionSuccess();
+    }
+    // The music's state as the journey left the tunnel building.
+    int m_nJourneyMusic = -1;
+    static CMMObject* Crate() { return g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING); }
+    // The crate moved by the offset from where it stands; where it is now.
+    static CVector MoveCrate(const CVector& by)
+    {
+        CMMObject* crate = Crate();
+        if (!crate) return CVector{};
+        crate->SetPosition(crate->GetPosition() + by);
+        return crate->GetPosition();
     }
 };
 
@@ -124,6 +137,7 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     const std::uint32_t missiles = player->m_nMissileCount;
 
     ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    EXPECT_EQ(m_nJourneyMusic, 4) << "the journey is not the music's journey state";
     player = g_pPlayerGlider->m_pMechanoid;
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(g_GameData.FindLocInfo("north")->tickets, 0u) << "the journey took the ticket";
@@ -151,6 +165,50 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     const std::set<std::string> now = MechIds();
     for (const std::string& id : mechs)
         EXPECT_EQ(now.count(id), 1u) << id << " is gone";
+}
+
+// A save keeps the location states it refers to: save A after a journey
+// that left the crate at one place, travel back, move the crate on and
+// leave again, save B; A loaded and the way back taken finds the crate
+// where A's journey left it. A save deleted from the list takes with it
+// the state that only it referred to.
+TEST_F(TunnelTravel, ASaveFromBeforeAJourneyFindsTheOtherLocationAsItLeftIt)
+{
+    g_GameData.GetLocInfo("north").tickets = 5;
+    g_GameData.GetLocInfo("sample").subscription = 1;
+    ASSERT_NE(Crate(), nullptr);
+    const CVector first = MoveCrate(CVector{30.0f, -20.0f, 0.0f});
+    ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    const std::string stateA = g_GameData.FindLocInfo("sample")->stateFile;
+    ASSERT_TRUE(m_App.SaveGame("a.sav", "A", ""));
+
+    ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    ASSERT_NE(Crate(), nullptr);
+    const CVector second = MoveCrate(CVector{-45.0f, 25.0f, 0.0f});
+    ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    const std::string stateB = g_GameData.FindLocInfo("sample")->stateFile;
+    ASSERT_NE(stateA, stateB);
+    ASSERT_TRUE(m_App.SaveGame("b.sav", "B", ""));
+    EXPECT_TRUE(plat::FileExists(m_App.m_SavedGames.LocPath(stateA.c_str()).c_str())) << stateA;
+
+    ASSERT_TRUE(m_App.LoadGame("a.sav", true));
+    m_App.m_nGameMode = CMMApp::kModeSavedGame;
+    m_App.CloseGame();
+    m_App.m_nQuit = 0;
+    ASSERT_TRUE(m_App.PrepareGame());
+    g_pRenderer->PreLoad();
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(std::string(g_pWorld->m_szLocationName), "north");
+    ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    ASSERT_NE(Crate(), nullptr);
+    EXPECT_NEAR(Crate()->GetPosition().x, first.x, 0.01f) << "not where A left it (B's is " << second.x << ")";
+    EXPECT_NEAR(Crate()->GetPosition().y, first.y, 0.01f);
+
+    // B goes, and with it the state only B referred to.
+    ASSERT_TRUE(m_App.m_SavedGames.DeleteSave("b.sav"));
+    EXPECT_FALSE(plat::FileExists(m_App.m_SavedGames.SavePath("b.sav").c_str()));
+    EXPECT_FALSE(plat::FileExists(m_App.m_SavedGames.LocPath(stateB.c_str()).c_str())) << stateB;
+    EXPECT_TRUE(plat::FileExists(m_App.m_SavedGames.LocPath(stateA.c_str()).c_str())) << stateA;
 }
 
 } // namespace

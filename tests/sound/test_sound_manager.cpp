@@ -354,6 +354,22 @@ TEST_F(SoundManagerTest, IdsKeptAcrossTheResetAreDead)
     EXPECT_EQ(m_manager.GetSource(id).entry, -1);
 }
 
+// The reset of a death, a menu or a video keeps the table: a sound asked
+// for by name afterwards loads again and is heard.
+TEST_F(SoundManagerTest, AfterTheResetASoundByNameLoadsAndPlaysAgain)
+{
+    ASSERT_NE(Load("SND_SHORT"), nullptr);
+    m_manager.Play2D("SND_SHORT", false);
+    Frame();
+    m_manager.DoneSources();
+    EXPECT_EQ(m_manager.GetActiveCount(), 0);
+    ASSERT_NE(Load("SND_SHORT"), nullptr);
+    m_manager.Play2D("SND_SHORT", false);
+    EXPECT_EQ(m_manager.GetActiveCount(), 1);
+    Frame();
+    EXPECT_GT(CLoopback::Rms(m_loop.Render(1000)).left, 0.01);
+}
+
 // The loader releases containers (a budget far too small) while the main
 // thread binds, plays and frees sources of the same entries.
 TEST_F(SoundManagerTest, LoaderReleasesContainersWhileSourcesComeAndGo)
