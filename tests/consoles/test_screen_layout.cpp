@@ -551,9 +551,13 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         if (dynamic_cast<const CButton*>(entry.first)) buttons.emplace_back(entry.first, InPopup(entry.first));
     for (std::size_t i = 0; i < buttons.size(); ++i)
         for (std::size_t j = i + 1; j < buttons.size(); ++j)
+        {
             if (buttons[i].second == buttons[j].second)
+            {
                 EXPECT_FALSE(Overlap(buttons[i].first->m_Rect, buttons[j].first->m_Rect))
                     << Describe(*buttons[i].first) << " overlaps " << Describe(*buttons[j].first);
+            }
+        }
 
     // On a small screen the glided-in money panel lies over the console's
     // bottom edge as a popup does: the texts are seen with the mouse away
@@ -563,11 +567,15 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
     // Texts, as controls, inside the window (or the popup) and the display.
     const auto& texts = m_Record.m_Texts;
     for (const auto& t : texts)
+    {
         if (!small || !Inside(t.box, m_pScreenHost->GetPanel()->m_Rect))
+        {
             EXPECT_TRUE(Inside(t.box, display) &&
                         (Inside(t.box, m_Window) ||
                          (m_pScreen->m_pPopup && Inside(t.box, m_pScreen->m_pPopup->m_Rect))))
                 << "\"" << t.text << "\" " << Show(t.box) << " leaves the window " << Show(m_Window);
+        }
+    }
 
     // A text and its shadow (the same words a pixel or two away) are one.
     for (std::size_t i = 0; i < texts.size(); ++i)

@@ -10,6 +10,7 @@
 #include "menus/MenuButton.h"
 #include "menus/PlayerInfoPanel.h"
 #include "menus/UIMenu.h"
+#include "app/InputConfig.h"
 #include "world/Mech.h"
 #include "world/World.h"
 

@@ -307,9 +307,11 @@ TEST_F(NetDialogTest, CreatingAGameEndsTheScreenAsANetworkGameWithoutWaitingForA
         // What the host answers, if anything, is the player's id; until
         // then the chosen server's row stands.
         if (c.answer != EAnswer::kNone)
+        {
             EXPECT_TRUE(m_Client.WaitForReply(c.answer == EAnswer::kDetails ? CNetTestHost::kGameDetails
                                                                             : CNetTestHost::kSelected,
                                               5000));
+        }
         EXPECT_EQ(m_Client.m_iSelected, c.id);
         m_Host.Stop();
     }
