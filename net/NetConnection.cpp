@@ -291,12 +291,13 @@ HResult CNetConnection::MessageHandler(void* context, std::uint32_t messageId, v
         break;
     case DPN_MSGID_TERMINATE_SESSION:
     {
-        self->m_bConnected = 0;
+        // The line first: whoever sees the session ended finds it logged.
         const auto* end = static_cast<const MsgTerminateSession*>(message);
         g_ErrorLog.LogError("CNetConnection: %s; the session has ended",
                             end && end->resultCode == DPNERR_HOSTTERMINATEDSESSION
                                 ? "the host closed the connection"
                                 : "the connection to the host was lost");
+        self->m_bConnected = 0;
         break;
     }
     default:
