@@ -93,12 +93,18 @@ bool GetCursorPos(Point* pt)
     {
         int x = 0;
         int y = 0;
-        // Asked of the desktop, the answer is right even just after a warp
-        // whose motion event has not been read yet.
+        // Over a window of ours its motion events and our own warps keep the
+        // last position; the desktop is asked only where no window has the
+        // pointer. (With XInput 2 the X11 driver answers the desktop's
+        // pointer from a cache that only a device's own motion refreshes, so
+        // just after a warp it still gives the old place.)
         if (HasGlobalPointer())
         {
-            SDL_GetGlobalMouseState(&x, &y);
-            detail::NoteCursorPos(Point{x, y});
+            if (!SDL_GetMouseFocus())
+            {
+                SDL_GetGlobalMouseState(&x, &y);
+                detail::NoteCursorPos(Point{x, y});
+            }
         }
         else if (Window* hwnd = MouseWindow(); hwnd && hwnd->m_pSdlWindow)
         {
