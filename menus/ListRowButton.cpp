@@ -3,10 +3,12 @@
 #include "foundation/Input.h"
 #include "graphics/GraphicInterface.h"
 #include "ui/ClipRect.h"
+#include "ui/GroupControl.h"
 #include "ui/UI.h"
 #include "ui/UICodes.h"
 #include "ui/markup/PictureButton.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -49,9 +51,13 @@ void CListRowButton::Render()
     const int x = m_Rect.left + 3;
     const CXAnsiString& title = m_sText[kTitle];
     const CXAnsiString& subtitle = m_sText[kSubtitle];
-    // The texts stay inside the row, however long they are.
+    // The texts stay inside the list, however long they are: a row's own
+    // rectangle is its mark's, and its texts reach to the list's edge, as
+    // its highlight does.
+    plat::Rect area = m_Rect;
+    if (m_pParent) area.right = std::max(area.right, m_pParent->m_Rect.right - 5);
     std::optional<CClipRect> clip;
-    clip.emplace(graphic, m_Rect);
+    clip.emplace(graphic, area);
     if (!title.IsEmpty())
     {
         graphic->SelectFont(0);

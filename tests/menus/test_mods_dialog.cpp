@@ -184,7 +184,7 @@ TEST_F(ModsDialog, AnEmptyFolderListsNothingAndTheButtonDoesNothing)
     EXPECT_EQ(Tree().ReadText("DATA/CONFIG/cfg.ini").find("GameMod"), std::string::npos);
 }
 // A name of a megabyte: a line says it is cut, and every text that shows
-// it is drawn under a viewport inside its row or the description, so that
+// it is drawn under a viewport inside the list or the description, so that
 // nothing of it lands past the dialog or the window.
 TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
 {
@@ -193,7 +193,7 @@ TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
     Frame(m_Menu);
     m_Graphic.Clear();
     m_Menu.Render();
-    const plat::Rect row = dialog.GetList()->GetRow(0)->m_Rect;
+    const plat::Rect list = dialog.GetList()->m_Rect;
     const plat::Rect description = dialog.GetDescription()->m_Rect;
     const auto inside = [](const plat::Rect& inner, const plat::Rect& outer)
     {
@@ -208,7 +208,7 @@ TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
         if (op.kind != uitest::SDrawOp::kText || op.text.find("WWWW") == std::string::npos) continue;
         ++shown;
         ASSERT_NE(viewport, nullptr) << "a text of the name drawn without a viewport";
-        EXPECT_TRUE(inside(viewport->rect, row) || inside(viewport->rect, description))
+        EXPECT_TRUE(inside(viewport->rect, list) || inside(viewport->rect, description))
             << viewport->rect.left << "," << viewport->rect.top << " " << viewport->rect.right << ","
             << viewport->rect.bottom;
     }
