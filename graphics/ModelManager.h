@@ -46,7 +46,7 @@ public:
     virtual std::uint32_t GetMemorySize() = 0;
 };
 
-// The model file as the stand-in reads it (little-endian): a 68-byte
+// The model file as CSingleModelObject reads it (little-endian): a 68-byte
 // header whose first i32 is the part count, then per part its 228-byte
 // record and, for parts of type 0 (model) and 1 (auxiliary model), one model
 // block; types 2 and 3 (sprites) carry nothing more.
@@ -66,7 +66,7 @@ struct SModelFilePart
 static_assert(sizeof(SModelFilePart) == 228);
 constexpr std::uint32_t kModelFileHeaderSize = 68;
 
-// The stand-in object until complex objects install their factory: reads
+// The model object the game uses (it installs no factory of its own): reads
 // the model file's parts of types 0 to 3 and keeps their models; a particle
 // part (which it cannot read) ends the load as a failure.
 class CSingleModelObject : public IModelObject
