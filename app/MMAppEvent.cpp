@@ -49,6 +49,19 @@ std::string SpeakerName(const CMech* mech)
     const std::string name = Name32(mech->m_szName);
     return name.empty() ? Name32(mech->m_szId) : name;
 }
+
+// The live glider in the location that carries the mech record, or null.
+CGliderObject* GliderOf(const CMech* mech)
+{
+    SPointerArray<CMMObject> gliders;
+    g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+    for (int i = 0; i < gliders.count; ++i)
+    {
+        auto* glider = dynamic_cast<CGliderObject*>(gliders.items[i]);
+        if (glider && glider->m_pMech == mech && glider->m_bAlive) return glider;
+    }
+    return nullptr;
+}
 } // namespace
 
 CMMAppEvent::CMMAppEvent(CMMApp_Music* music) : m_pMusic(music) {}
@@ -475,8 +488,13 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
             if (!mech) continue;
             std::string text;
             GetText(Name32(r.text).c_str(), text);
-            const std::string line = SpeakerName(mech) + ": <color=white>" + FillNames(text) + "<color>";
-            AddMessage(line.c_str(), colour);
+            const std::string said = "<color=white>" + FillNames(text) + "<color>";
+            // A mechanoid whose glider flies here says it with its glider,
+            // as the player's own lines are said; one away is named plainly.
+            if (CGliderObject* glider = GliderOf(mech))
+                OnMechSay(glider, said.c_str());
+            else
+                AddMessage((SpeakerName(mech) + ": " + said).c_str(), colour);
             if (IsSoundPlaying("SND_C_MESSAGE")) PlaySound2D("SND_C_MESSAGE", false);
         }
         else if (r.type == 2 && !vital)
