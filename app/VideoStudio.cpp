@@ -9,7 +9,6 @@
 #include "foundation/Screenshot.h"
 #include "foundation/Settings.h"
 #include "foundation/StreamReader.h"
-#include "graphics/Font.h"
 #include "graphics/ResourceEngine.h"
 #include "hud/Renderer.h"
 #include "hud/debug/RecorderOverlay.h"
@@ -36,7 +35,6 @@ namespace
 constexpr std::uint32_t kKindEnvironment = 0;
 constexpr std::uint32_t kKindObject = 1;
 constexpr std::uint32_t kCameraType = 6;
-constexpr std::uint32_t kRenderingColour = 0xE0FFFFFF;
 
 std::uint32_t U32(const std::uint8_t* p)
 {
@@ -536,12 +534,11 @@ void CVideoStudio::CaptureFrame()
     if (!SaveBitmapFile(path.c_str(), width, height, m_Picture.data(), 4))
         g_ErrorLog.LogError("CVideoStudio::CaptureFrame: %s cannot be written", path.c_str());
     // On the screen, not in the picture: how far the rendering has come.
-    if (g_pFontSmall)
+    if (g_pRenderer)
     {
-        char line[64];
-        std::snprintf(line, sizeof line, "RENDERING %d OF %d FRAMES", m_nFrame, m_nTotalFrames);
-        const float x = float((std::int32_t(width) - g_pFontSmall->TextWidth(line)) / 2);
-        g_pFontSmall->RenderText(x, float((std::int32_t(height) - 14) / 2), line, kRenderingColour);
+        if (graph.m_lpDevice) graph.m_lpDevice->BeginScene();
+        g_pRenderer->DrawRenderingProgress(m_nFrame, m_nTotalFrames);
+        if (graph.m_lpDevice) graph.m_lpDevice->EndScene();
     }
 }
 

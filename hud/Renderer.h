@@ -149,8 +149,11 @@ public:
     // loaded (hud/debug/ScreenOverlays.cpp).
     void DrawScreenMask();
     // The play recorder's status, key and camera help (m_pRecorder); the
-    // game does not call it.
+    // game draws it in its replay mode.
     void DrawRecorderInfo();
+    // While the recorder renders a recording to pictures: how far it has
+    // come, over the picture just captured (the next frame replaces it).
+    void DrawRenderingProgress(int frame, int total);
     // Diagnostic panels the game does not call (hud/debug/InfoPanels.cpp):
     // what the player carries, the control flags and the target's AI
     // (m_pTargetAI); markers on the target's group; the target's text box.

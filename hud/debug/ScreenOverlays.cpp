@@ -1,5 +1,5 @@
-// The two full-screen overlays of the renderer: the killed mechanoid's
-// screen mask and the play recorder's status.
+// The full-screen overlays of the renderer: the killed mechanoid's screen
+// mask, the play recorder's status and its rendering progress.
 #include "hud/Renderer.h"
 #include "hud/debug/RecorderOverlay.h"
 
@@ -167,5 +167,16 @@ void CRenderer::DrawRecorderInfo()
                   "\xCC\xE5\xF5\xE0\xED\xEE\xE8\xE4: %s \n\xC3\xEB\xE0\xE9\xE4\xE5\xF0:%s",
                   status.mechName.c_str(), status.gliderKey.c_str());
     g_pFontSmall->RenderText(float((graph.m_nScreenWidth >> 1) - 100), 40.0f, mech, 0xFF00FF00u);
+    CMesh::ResetCurrent();
+}
+
+void CRenderer::DrawRenderingProgress(int frame, int total)
+{
+    XTRACE("CRenderer::DrawRenderingProgress");
+    if (!g_pFontSmall) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "RENDERING %d OF %d FRAMES", frame, total);
+    const float x = float((graph.m_nScreenWidth - g_pFontSmall->TextWidth(line)) / 2);
+    g_pFontSmall->RenderText(x, float((graph.m_nScreenHeight - 14) / 2), line, 0xE0FFFFFFu);
     CMesh::ResetCurrent();
 }

@@ -1,7 +1,9 @@
 // The running sample application: in replay mode the number keys record a
 // stretch of flight and play it back frame by frame as the frames are drawn;
-// and once the player's glider is destroyed, the camera watches the glider
-// that hit it last instead of the game ending at once.
+// once the player's glider is destroyed, the camera watches the glider
+// that hit it last instead of the game ending at once; and a recording
+// rendered to pictures shows how far it has come on the screen, not in the
+// pictures.
 #include "app/MMAppEvent.h"
 #include "app/VideoStudio.h"
 #include "common/GameDriver.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -122,4 +125,39 @@ TEST_F(ReplayMode, NumberKeysRecordAndReplayAndTheDeathCameraStaysWithTheLastAtt
     mechanoid.m_GliderData.m_bDestroyed = 0;
     app.Done();
 }
+
+TEST_F(ReplayMode, RenderingShowsItsProgressOnTheScreenButNotInThePicture)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "rendering test"));
+    Fly(3);
+    CVideoStudio& studio = g_VideoStudio;
+    ASSERT_TRUE(studio.StartRecording());
+    Fly(4);
+    ASSERT_EQ(studio.StopRecording(), 1);
+    ASSERT_TRUE(studio.RenderToFiles());
+    Fly(1);
+    ASSERT_EQ(studio.m_nState, CVideoStudio::kRendering);
+    // The screen as shown, and the picture captured before the line.
+    const auto shown = gfxtest::ReadFrontBuffer();
+    const std::uint32_t w = studio.m_nPictureWidth, h = studio.m_nPictureHeight;
+    ASSERT_EQ(shown.size(), std::size_t(w) * h);
+    ASSERT_EQ(studio.m_Picture.size(), shown.size());
+    const std::uint32_t top = (h - 14) / 2;
+    int differ = 0, differElsewhere = 0;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+        {
+            const std::uint32_t a = shown[std::size_t(y) * w + x] & 0xFFFFFF;
+            const std::uint32_t b = studio.m_Picture[std::size_t(h - 1 - y) * w + x] & 0xFFFFFF;
+            if (a == b) continue;
+            const bool onLine = y + 4 >= top && y < top + 24 && x + 250 > w / 2 && x < w / 2 + 250;
+            ++(onLine ? differ : differElsewhere);
+        }
+    EXPECT_GT(differ, 100) << "no progress line in the middle of the screen";
+    EXPECT_EQ(differElsewhere, 0);
+    studio.Stop();
+    app.Done();
+}
+
 } // namespace
