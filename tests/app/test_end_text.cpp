@@ -1,12 +1,22 @@
 // The end text's clock: skip slots, the minimum and the end times, the
 // picture's and the strips' alphas, the titles; the end videos with "Video"
-// off.
+// off, and in the running sample application, where they drop the game's
+// sounds and play on the set-up the window's mode asks for.
 
 #include "app/EndTextTimeline.h"
 #include "app/MMApp.h"
+#include "foundation/ClassFactory.h"
 #include "foundation/Settings.h"
+#include "graphics/VideoPlayer.h"
+#include "sound/SoundManager.h"
+
+#include "SampleAppTest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -86,5 +96,92 @@ TEST(EndText, VideoOffEmptiesTheQueue)
     app.PlayEndGameVideo();
     EXPECT_TRUE(app.m_EndVideos.empty());
     g_Settings.Video = video;
+}
+} // namespace
+
+namespace
+{
+// A video player that notes how it was set up, what it played and what
+// still sounded while it played.
+class CNotingPlayer : public IBinkPlayer
+{
+public:
+    CGuidKey GetGUID() const override { return CGuidKey(); }
+    std::uint32_t GetSize() const override { return sizeof(*this); }
+    plat::HResult Init(plat::Window*) override { return Note("window"); }
+    plat::HResult InitWindow(plat::Window*) override { return Note("window"); }
+    plat::HResult InitFullscreen(plat::Window*, int, int, int) override { return Note("full screen"); }
+    plat::HResult InitOnScreen(plat::Window*, const plat::Rect& r) override
+    {
+        s_Rect[0] = r.left, s_Rect[1] = r.top, s_Rect[2] = r.right, s_Rect[3] = r.bottom;
+        return Note("client area");
+    }
+    void PlayBink(const char* file, bool) override
+    {
+        s_Played.emplace_back(file);
+        s_nSounding = g_pSoundManager ? g_pSoundManager->GetActiveCount() : -1;
+    }
+    void Open(const char*) override {}
+    void ShowFrame(bool, bool) override {}
+    plat::HResult Done() override { return 0; }
+
+    static plat::HResult Note(const char* setUp)
+    {
+        s_SetUp.emplace_back(setUp);
+        return 0;
+    }
+    static inline std::vector<std::string> s_SetUp, s_Played;
+    static inline int s_Rect[4] = {};
+    static inline int s_nSounding = -1;
+};
+
+class EndVideos : public apptest::CRunningAppTest
+{
+};
+
+TEST_F(EndVideos, TheyDropEverySoundAndPlayOnTheWindowInFullScreenAndOnTheClientAreaInAWindow)
+{
+    ASSERT_NE(g_pSoundManager, nullptr);
+    const std::uint8_t video = g_Settings.Video, windowed = g_Settings.Windowed;
+    g_Settings.Video = 1;
+    RegisterClassFactory(
+        &g_iIBinkPlayer, []() -> IBaseInterface* { return new CNotingPlayer(); }, "IGUID_IBinkPlayer");
+    apptest::CHeldKeys keys;
+    keys.m_held = 0x1D; // left Ctrl: the guns sound
+    const struct
+    {
+        std::uint8_t windowed;
+        const char* setUp;
+    } cases[] = {{0, "window"}, {1, "client area"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setUp);
+        g_Settings.Windowed = c.windowed;
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(Frame(&keys));
+        ASSERT_GT(g_pSoundManager->GetActiveCount(), 0) << "nothing sounds before the video";
+        CNotingPlayer::s_SetUp.clear();
+        CNotingPlayer::s_Played.clear();
+        m_App.QueueEndVideo("Data\\Video\\end1.bik");
+        m_App.QueueEndVideo("Data\\Video\\end2.bik");
+        m_App.PlayEndGameVideo();
+        EXPECT_EQ(CNotingPlayer::s_SetUp, std::vector<std::string>{c.setUp});
+        if (c.windowed)
+        {
+            const int client[4] = {0, 0, graph.m_nScreenWidth, graph.m_nScreenHeight};
+            EXPECT_TRUE(std::equal(client, client + 4, CNotingPlayer::s_Rect));
+        }
+        EXPECT_EQ(CNotingPlayer::s_Played,
+                  (std::vector<std::string>{"Data\\Video\\end1.bik", "Data\\Video\\end2.bik"}));
+        // Dropped, not stopped: no source is left while the videos play.
+        EXPECT_EQ(CNotingPlayer::s_nSounding, 0);
+        EXPECT_TRUE(m_App.m_EndVideos.empty());
+        // The game's sounds come back by name afterwards.
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(Frame(&keys));
+        EXPECT_GT(g_pSoundManager->GetActiveCount(), 0) << "nothing sounds after the video";
+    }
+    g_Settings.Video = video;
+    g_Settings.Windowed = windowed;
 }
 } // namespace
