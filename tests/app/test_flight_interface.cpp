@@ -5,7 +5,9 @@
 // damage, the centre-fire option adds the heading sight, and none of the
 // cockpit is drawn while the play recorder hides the interface. A vital
 // script result in flight opens the message-box screen over the game, which
-// stays until the player's key closes it; then the game flies on.
+// stays until the player's key closes it; then the game flies on. The
+// cockpit's warnings and the pause have names in the sample's texts, which
+// the cockpit shows (their keys stood there before).
 #include "app/MMAppEvent.h"
 #include "app/InputConfig.h"
 #include "app/VideoStudio.h"
@@ -14,8 +16,10 @@
 #include "foundation/Graphic.h"
 #include "graphics/PngWriter.h"
 #include "graphics/TextureManager.h"
+#include "hud/CockpitMath.h"
 #include "hud/Renderer.h"
 #include "menus/SimpleMessageBox.h"
+#include "script/TextDB.h"
 #include "script/game/ScriptManager.h"
 #include "units/HitIndicators.h"
 #include "world/GameWorldState.h"
@@ -153,4 +157,17 @@ TEST_F(FlightInterface, AVitalResultInFlightOpensTheBoxUntilThePlayersKey)
     EXPECT_EQ(m_Menus.m_nMenus, menus + 1);
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
 }
+TEST_F(FlightInterface, EveryWarningAndThePauseHaveANameToShow)
+{
+    ASSERT_NE(g_pTextDB, nullptr);
+    for (int w = 0; w <= 8; ++w)
+    {
+        const char* key = cockpit::WarningKey(w == 8 ? 0 : w, w == 8);
+        CXAnsiString name;
+        g_pTextDB->GetName(STextKey(key), name);
+        const std::string shown = name.GetData() ? name.GetData() : "";
+        EXPECT_FALSE(shown.empty() || shown == key) << key;
+    }
+}
+
 } // namespace
