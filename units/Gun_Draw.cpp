@@ -278,6 +278,9 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
     case 7:
     {
         if (m_fShotFlash <= 0.0f) break;
+        // A texture still loading would leave the stage's last texture in
+        // its place (a colourful patchwork): the ribbon waits for it.
+        if (!tex0 && FieldId(g.m_ShootTex[0]) != -1) break;
         // The ribbon's age: the muzzle end is clear once the burst is over
         // and grows clear as a burst goes on.
         const float age = m_nBurstFrames == 0 ? 0.5f : 2.0f * m_fIntensity;
