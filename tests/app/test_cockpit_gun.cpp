@@ -183,6 +183,49 @@ TEST_F(CockpitShot, NoGunIsDrawnAndTheShotRunsNarrowIntoTheSight)
     camera->SetFollowMode(glider);
 }
 
+// Seen from outside, a glider's fresh shot lights its hull in the
+// weapon's green for the flash's half second and no longer: the same still
+// frame with the last shot 0.3 s ago (the shot's ribbon and flash model
+// already gone) and 0.6 s ago.
+TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
+{
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    CCamera* camera = gametest::g_GameDriver.GetCamera();
+    ASSERT_TRUE(glider && camera);
+    camera->SetOrbitMode(glider);
+    glider->m_vVelocity = CVector{};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    HoldStill();
+    m_fViewAngle = m_App.m_fViewAngleState;
+    CGun& gun = glider->m_Guns[0];
+    ASSERT_TRUE(gun.m_bMounted && gun.GetGunDesc());
+    auto after = [&](float seconds)
+    {
+        gun.m_fSinceShot = seconds;
+        return Picture();
+    };
+    const std::vector<std::uint32_t> dark = after(1.0f);
+    const std::vector<std::uint32_t> lit = after(0.3f);
+    const std::vector<std::uint32_t> out = after(CGun::kFireLightTime + 0.1f);
+    ASSERT_EQ(lit.size(), dark.size());
+    int greener = 0, other = 0;
+    for (std::size_t i = 0; i < lit.size(); ++i)
+    {
+        const int dg = Channel(lit[i], 8) - Channel(dark[i], 8);
+        const int dr = Channel(lit[i], 16) - Channel(dark[i], 16);
+        if (dg > 8 && dg > dr)
+            ++greener;
+        else if ((lit[i] & 0xFFFFFF) != (dark[i] & 0xFFFFFF))
+            ++other;
+    }
+    std::printf("muzzle light: %d pixels greener, %d otherwise changed\n", greener, other);
+    EXPECT_GT(greener, 50) << "the hull is not lit green";
+    const std::vector<bool> late = Changed(out, dark);
+    EXPECT_EQ(std::count(late.begin(), late.end(), true), 0) << "the light outlives its half second";
+    camera->SetFollowMode(glider);
+}
+
 // The muzzle light through the real application: the player's glider, seen
 // from outside, fires one shot (left Ctrl for one frame), and every frame in
 // the flash's half second sets the flash light in the weapon's colour at
