@@ -78,12 +78,16 @@ void AtlasFrame(int count, int n)
     MakeAtlasFrameMatrix(count, 1, ((n % count) + count) % count);
 }
 
-// A mesh of the effect buffer, additive, in the weapon's colour.
+// A mesh of the effect buffer, additive, in the weapon's colour. The
+// meshes' own vertex alpha counts too: a shot's ribbon and beam fade out
+// towards the muzzle as the shot ages and end in a clear tip, so that from
+// the cockpit, a few units from the muzzle, the shot is a streak into the
+// sight rather than a broad band across the view.
 void DrawAdditive(CMesh* mesh, CTexture* texture, const float colour[4], float alpha)
 {
     if (!mesh || !g_pTexShaderManager) return;
     SetTextureFactor(Argb(colour, alpha), kFactorRenderState | kFactorPixelShader);
-    g_pTexShaderManager->ApplyStateBlock(SHADER_ADD_EFFECT_FACTOR, mesh, texture);
+    g_pTexShaderManager->ApplyStateBlock(SHADER_ADD_VCOLOR_FACTOR_NOLIGHT, mesh, texture);
 }
 } // namespace
 
@@ -274,7 +278,12 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
     case 7:
     {
         if (m_fShotFlash <= 0.0f) break;
-        const float alpha = m_nBurstFrames == 0 ? 0.5f : 2.0f * m_fIntensity;
+        // A texture still loading would leave the stage's last texture in
+        // its place (a colourful patchwork): the ribbon waits for it.
+        if (!tex0 && FieldId(g.m_ShootTex[0]) != -1) break;
+        // The ribbon's age: the muzzle end is clear once the burst is over
+        // and grows clear as a burst goes on.
+        const float age = m_nBurstFrames == 0 ? 0.5f : 2.0f * m_fIntensity;
         const int frames = type == 7 ? 8 : 4;
         const int frame = int(clock * 16.0) % 4;
         const int count = g.m_bDoubleGun && g.m_nType != 1 ? barrels : 1;
@@ -291,14 +300,14 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
             const float step = 1.0f / float(g.m_nXState + 1);
             AtlasFrame(frames, frame);
             DrawAdditive(
-                CEffectRenderManager::GetShotMesh(a, e, g.m_fShootScale * 0.1f, eye, 0.0f, false, step, 0.0f),
-                tex0, g.m_Color, alpha);
+                CEffectRenderManager::GetShotMesh(a, e, g.m_fShootScale * 0.1f, eye, age, false, step, 0.0f),
+                tex0, g.m_Color, 1.0f);
             if (type == 7)
             {
                 AtlasFrame(8, frame + 4);
-                DrawAdditive(CEffectRenderManager::GetShotMesh(a, e, g.m_fShootScale * 0.3f, eye, 0.0f, false,
+                DrawAdditive(CEffectRenderManager::GetShotMesh(a, e, g.m_fShootScale * 0.3f, eye, age, false,
                                                                step * 0.5f, 0.0f),
-                             tex0, g.m_Color, alpha);
+                             tex0, g.m_Color, 1.0f);
             }
         }
         break;

@@ -355,6 +355,8 @@ bool AddRecords(const std::string& root)
         {"TEX_FX_WATER_DUST", "Data\\Textures\\smoke.tm", 0, 2},
         {"TEX_FX_SCORCH", "Data\\Textures\\scorch.tm", 0, 2},
         {"TEX_FX_FLASH", "Data\\Textures\\flash.tm", 0, 2},
+        // The light guns' shot ribbon (4 frames along it).
+        {"TEX_FX_SHOT", "Data\\Textures\\shot.tm", 0, 2},
         {"TEX_FX_SHOCK", "Data\\Textures\\shock.tm", 0, 2},
         {"TEX_FX_THING_GLOW_MECH", "Data\\Textures\\spark.tm", 0, 2},
     };

@@ -163,6 +163,28 @@ std::uint32_t Flash(int frame, double u, double v, double r)
     return r >= 1.0 ? 0 : Argb(a, 1.0, 0.9, 0.5);
 }
 
+// A gun's shot, laid along a ribbon: across it (v) a white core in a soft
+// halo, clear at both edges; along it (u) four frames of a faint ripple
+// that joins up from frame to frame and across the picture's edge, since the
+// ribbon repeats the picture many times over its length and its frame
+// changes sixteen times a second. The weapon's colour tints it.
+std::vector<std::uint32_t> Shot()
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    constexpr std::uint32_t kShot = 128;
+    std::vector<std::uint32_t> px(kShot * kShot);
+    for (std::uint32_t y = 0; y < kShot; ++y)
+        for (std::uint32_t x = 0; x < kShot; ++x)
+        {
+            const double v = (double(y) + 0.5) / (kShot / 2.0) - 1.0, u = double(x) / kShot;
+            const double core = std::exp(-(v * v) / 0.04), halo = 0.45 * (1.0 - std::fabs(v)) * (1.0 - std::fabs(v));
+            const double ripple = 0.85 + 0.15 * std::sin(kTwoPi * 8.0 * u);
+            const double a = std::max(core, halo) * ripple, white = 0.75 + 0.25 * core;
+            px[y * kShot + x] = Argb(a, white, white, white);
+        }
+    return px;
+}
+
 // A shock shell: a thin pale ring.
 std::uint32_t Shock(int, double, double, double r)
 {
@@ -238,6 +260,7 @@ bool WriteSampleTextures(const std::string& root)
     const SEffect effects[] = {
         {"fireball.tm", Atlas(4, Fireball)}, {"spark.tm", Atlas(1, Spark)},   {"smoke.tm", Atlas(4, Puff)},
         {"scorch.tm", Atlas(1, Scorch)},     {"flash.tm", Atlas(2, Flash)}, {"shock.tm", Atlas(1, Shock)},
+        {"shot.tm", Shot()},
     };
     for (const SEffect& e : effects)
     {
