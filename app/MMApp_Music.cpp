@@ -432,3 +432,15 @@ int CCockpitWarnings::Analize(const SCockpitState& s, std::uint32_t& bits, float
     }
     return hud;
 }
+
+int CCockpitWarnings::CockpitIndex(int code)
+{
+    switch (code)
+    {
+    case 4: return 6;
+    case 5: return 7;
+    case 6: return 0;
+    case 7: return 5;
+    default: return code;
+    }
+}

@@ -173,4 +173,10 @@ public:
                        IWarningSounds& sounds);
     // Both looping alarms stop and their bits clear.
     static void StopLoops(std::uint32_t& bits, IWarningSounds& sounds);
+    // The cockpit's warning index for a HUD code. The situation numbers its
+    // alarms 4 critical, 5 watched, 6 low energy, 7 stasis, while the
+    // cockpit's table keys and colours them as 6, 7, 0 and 5: without this a
+    // player watched by a tower read the stasis warning. Zone ids pass as
+    // they are.
+    static int CockpitIndex(int code);
 };

@@ -86,5 +86,5 @@ void CMMApp::AnalizeSituation()
     m_Music.AnalizeMusicSituation();
     CGameWarningSounds sounds;
     const int code = CCockpitWarnings::Analize(ReadCockpitState(), m_uWarningSounds, m_fLastShield, sounds);
-    if (g_pRenderer) g_pRenderer->m_iWarning = code;
+    if (g_pRenderer) g_pRenderer->m_iWarning = CCockpitWarnings::CockpitIndex(code);
 }

@@ -4,6 +4,7 @@
 #include "app/MMApp_Music.h"
 
 #include "foundation/Random.h"
+#include "hud/CockpitMath.h"
 #include "units/Gun.h"
 #include "units/GunManager.h"
 
@@ -322,6 +323,27 @@ TEST_F(CockpitWarnings, TheHudShowsTheLastRuleThatHolds)
     EXPECT_EQ(Run(s), 7);
     s.anomalyZone = 12;
     EXPECT_EQ(Run(s), 12);
+}
+
+// Each alarm reaches the cockpit as the warning that names it.
+TEST_F(CockpitWarnings, EachAlarmShowsItsOwnCockpitWarning)
+{
+    const struct
+    {
+        void (*set)(SCockpitState&);
+        const char* key;
+    } cases[] = {
+        {[](SCockpitState& s) { s.energy = 0.1f; }, "INT_CCW_LOWENERGY"},
+        {[](SCockpitState& s) { s.armour = 0.1f; }, "INT_CCW_CRITICAL"},
+        {[](SCockpitState& s) { s.watched = true; }, "INT_CCW_SAFEZONE"},
+        {[](SCockpitState& s) { s.stasis = true; }, "INT_CCW_STASIS"},
+    };
+    for (const auto& c : cases)
+    {
+        SCockpitState s = Alive();
+        c.set(s);
+        EXPECT_STREQ(cockpit::WarningKey(CCockpitWarnings::CockpitIndex(Run(s)), false), c.key);
+    }
 }
 
 TEST_F(CockpitWarnings, GunsAndCoreDamageSoundOnlyOnTheirRisingEdges)
