@@ -4,6 +4,7 @@
 #include "foundation/GameTime.h"
 #include "foundation/Graphic.h"
 #include "foundation/Name32.h"
+#include "foundation/Texture.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ResourceEngine.h"
 #include "graphics/Shaders.h"
@@ -137,6 +138,14 @@ void CRoadObject::Draw()
         CMesh* mesh = quad ? g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iModelsSlot, quad) : nullptr;
         if (!mesh) return;
         SetWorld(band);
+        // No texture: the technique keeps what stage 0 holds when given
+        // none, and the picture the object drawn before left there (a
+        // building's sheet of swatches, stretched along the road) lay on
+        // the ground as a striped slab. Unbound, the stage reads white and
+        // the band is the plain material's lit colour.
+        graph.m_lpDevice->SetTexture(0, nullptr);
+        g_TextureStageCache[0] = nullptr;
+        graph.m_lpDevice->SetMaterial(&g_DefaultMaterial);
         g_pTexShaderManager->ApplyStateBlock(kTechniqueFlat, mesh, nullptr);
     }
 }

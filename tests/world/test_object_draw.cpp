@@ -16,6 +16,7 @@
 #include "graphics/Model.h"
 #include "graphics/ModelInstance.h"
 #include "graphics/ModelManager.h"
+#include "graphics/ResourceEngine.h"
 #include "graphics/TexShaderManager.h"
 #include "world/BoundObject.h"
 #include "world/Camera.h"
@@ -312,9 +313,10 @@ TEST_F(ObjectDraw, RoadBandIsTenUnitsWideAlongTheLink)
         d->SetRenderState(D3DRS_ZENABLE, 0);
         d->SetRenderState(D3DRS_LIGHTING, 1);
         d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-        SMaterial white{};
-        white.Diffuse = white.Ambient = {1, 1, 1, 1};
-        d->SetMaterial(&white);
+        // The band takes the engine's default material, white as the
+        // resource engine makes it.
+        g_DefaultMaterial = SMaterial{};
+        g_DefaultMaterial.Diffuse = g_DefaultMaterial.Ambient = {1, 1, 1, 1};
         graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
         d->BeginScene();
         a.Draw();
@@ -329,6 +331,7 @@ TEST_F(ObjectDraw, RoadBandIsTenUnitsWideAlongTheLink)
     // Without the link only the node's own (missing) model: nothing.
     a.m_Links.clear();
     EXPECT_EQ(row(24, 32), 0);
+    g_DefaultMaterial = SMaterial{};
 }
 
 // A lamp at night lays its SHADOW spot on the ground around it (taken from
