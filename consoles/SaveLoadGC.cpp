@@ -269,10 +269,7 @@ CSaveRow* CSaveLoadGC::AddElement(const char* label, const char* caption)
     const int n = GetRowCount();
     auto* row = new CSaveRow();
     const int x = m_Rect.left + 193, y = m_Rect.top + 22 + kRowStep * n;
-    // Made as a push button (a radio button's box would take half the row)
-    // and then kept marked like a radio button.
-    row->Create(x, y, x + 194, y + kRowHeight, "", CButton::kPush, kRowCommand + n);
-    row->m_iKind = CButton::kRadio;
+    row->CreateRow(x, y, x + 194, y + kRowHeight, kRowCommand + n);
     row->m_pScreen = m_pScreen;
     row->SetSubtitle(label);
     row->SetTitle(caption);

@@ -3,12 +3,10 @@
 #include "foundation/Input.h"
 #include "graphics/GraphicInterface.h"
 #include "ui/ClipRect.h"
-#include "ui/GroupControl.h"
 #include "ui/UI.h"
 #include "ui/UICodes.h"
 #include "ui/markup/PictureButton.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -27,6 +25,12 @@ CListRowButton::CListRowButton()
     m_ClassID = MakeClassKey("CListRowButton", -1);
     // A row stays marked once chosen: the push kind would drop the mark
     // when the button is let go.
+    m_iKind = kRadio;
+}
+
+void CListRowButton::CreateRow(int left, int top, int right, int bottom, int command)
+{
+    Create(left, top, right, bottom, "", kPush, command);
     m_iKind = kRadio;
 }
 
@@ -51,13 +55,9 @@ void CListRowButton::Render()
     const int x = m_Rect.left + 3;
     const CXAnsiString& title = m_sText[kTitle];
     const CXAnsiString& subtitle = m_sText[kSubtitle];
-    // The texts stay inside the list, however long they are: a row's own
-    // rectangle is its mark's, and its texts reach to the list's edge, as
-    // its highlight does.
-    plat::Rect area = m_Rect;
-    if (m_pParent) area.right = std::max(area.right, m_pParent->m_Rect.right - 5);
+    // The texts stay inside the row, however long they are.
     std::optional<CClipRect> clip;
-    clip.emplace(graphic, area);
+    clip.emplace(graphic, m_Rect);
     if (!title.IsEmpty())
     {
         graphic->SelectFont(0);

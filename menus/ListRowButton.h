@@ -28,6 +28,12 @@ public:
     CListRowButton();
     ~CListRowButton() override = default;
 
+    // The row over its whole rectangle, with no caption, sending command
+    // when clicked: made as a push button, as a radio button's rectangle
+    // would shrink to its mark's box, and then kept marked once chosen as a
+    // radio button is.
+    void CreateRow(int left, int top, int right, int bottom, int command);
+
     void Render() override;
     void OnMouseLDblClick() override;
     void ProcessMessages() override;

@@ -128,7 +128,10 @@ void CMainUI::Layout(bool rebuild)
     CGroupControl* old = rebuild ? m_pMainGroup : nullptr;
     std::array<std::unique_ptr<CMainMenuButton>, kItems> oldItems;
     if (rebuild) oldItems.swap(m_Items);
-    const int selectedCommand = m_pSelected ? m_pSelected->m_iCommand : 0;
+    // The options dialog was laid out for the old size: it closes below, and
+    // its item is not lit on the new group.
+    int selectedCommand = m_pSelected ? m_pSelected->m_iCommand : 0;
+    if (rebuild && m_pOptions && selectedCommand == kSettings) selectedCommand = 0;
     m_pSelected = nullptr;
 
     const SItem* items = m_bPause ? kPauseItems : kMainItems;
@@ -159,8 +162,6 @@ void CMainUI::Layout(bool rebuild)
     {
         m_pHovered = nullptr;
         Drop(old, m_pNewGame);
-        // The options dialog was laid out for the old size: it closes.
-        if (m_pOptions && m_pSelected && m_pSelected->m_iCommand == kSettings) m_pSelected = nullptr;
         Drop(old, m_pOptions);
         for (CGroupControl* dialog : {m_pSaveLoad.get(), static_cast<CGroupControl*>(m_pAuthors.get()),
                                       static_cast<CGroupControl*>(m_pMods.get())})

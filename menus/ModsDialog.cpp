@@ -161,9 +161,7 @@ void CModsList::AddElement(const char* name)
     const int n = int(m_Rows.size());
     auto row = std::make_unique<CListRowButton>();
     const int top = m_Frame.top + 5 + (kRowHeight + kRowGap) * n;
-    // Radio kind: the mark stays when the button is let go.
-    row->Create(m_Frame.left + 5, top, m_Frame.left + m_nRowWidth - 20, top + kRowHeight, "", CButton::kRadio,
-                kFirstCommand + n);
+    row->CreateRow(m_Frame.left + 5, top, m_Frame.left + m_nRowWidth - 20, top + kRowHeight, kFirstCommand + n);
     row->SetTitle(name);
     row->SetUID(GetUID());
     AddControlAt(row.get());

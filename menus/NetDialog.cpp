@@ -158,9 +158,7 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
 
     // The table's header row: its title is the dialog's.
     m_pTable = new CListRowButton();
-    m_pTable->Create(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 44, "",
-                     CButton::kPush, kCmdHeader);
-    m_pTable->m_iKind = CButton::kRadio;
+    m_pTable->CreateRow(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 44, kCmdHeader);
     m_pTable->m_pScreen = screen;
     AddControlAt(m_pTable);
     SetTitle(nettext::kServerList);
@@ -397,8 +395,7 @@ void CNetDialog::AddItem(const char* left, const char* right)
     const int top =
         n == 0 ? m_FrameRect.top + kListTop : m_Rows[n - 1]->m_Rect.bottom + (kRowPitch - kRowHeight);
     auto* row = new CListRowButton();
-    row->Create(m_ListRect.left, top, m_ListRect.right, top + height, "", CButton::kPush, kCmdFirstRow + n);
-    row->m_iKind = CButton::kRadio;
+    row->CreateRow(m_ListRect.left, top, m_ListRect.right, top + height, kCmdFirstRow + n);
     row->m_pScreen = m_pScreen;
     row->SetTitle(left);
     row->SetSubtitle(right);

@@ -510,7 +510,12 @@ void COptionDialog::ApplyParams()
                 SetParams();
                 ShowMessage(why.c_str());
             }
-            if (m_pScreen) m_pScreen->Hook2();
+            // The screen is laid out for the new size; the size that still
+            // runs keeps its layout, and the message stays on it.
+            else if (m_pScreen)
+            {
+                m_pScreen->Hook2();
+            }
         }
         target->SetFilters(s.FilteringIndex, s.Anisotropy, s.FullReflection);
     }

@@ -467,11 +467,14 @@ void CGliderUI::ProcessMessages()
     // The keys that open the glider menu from flight close it as well, as
     // the bindings have them now.
     const std::uint16_t* keys = g_InputConfig.m_Keys;
+    bool pressed = false;
     for (std::uint16_t key : {keys[CInputConfig::KEY_SHOWMAP], keys[CInputConfig::KEY_SHOWHOLD],
                               keys[CInputConfig::KEY_SHOWJOURNAL]})
-        if (key > 0 && m_pInput && m_pInput->IsPressed(key))
-        {
-            if (m_pMainGroup) m_pMainGroup->OnCommand(kCommandExit, 0);
-            break;
-        }
+        pressed = pressed || (key > 0 && m_pInput && m_pInput->IsPressed(key));
+    // A tap shorter than a frame opens the menu in flight and still reads
+    // as pressed on the menu's first pass, which would close it at once.
+    if (!pressed)
+        m_bCloseKeysArmed = true;
+    else if (m_bCloseKeysArmed && m_pMainGroup)
+        m_pMainGroup->OnCommand(kCommandExit, 0);
 }

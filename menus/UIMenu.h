@@ -192,5 +192,10 @@ public:
     void ShowPage(const std::int32_t* page);
     // The keys that open the glider menu from flight close it too: the
     // primary keys of the bindings "SHOWMAP", "SHOWHOLD" and "SHOWJOURNAL"
-    // of the input configuration (0: unbound).
+    // of the input configuration (0: unbound). A press counts once a pass
+    // of the menu has read none of them pressed: its first pass reads the
+    // input of the flight's frame that opened it.
+
+private:
+    bool m_bCloseKeysArmed = false;
 };

@@ -158,6 +158,11 @@ public:
     {
         std::string text;
         plat::Rect box;
+        plat::Rect whole;
+        // Its viewport cuts a side off (a scrolling window may show part
+        // of a line at its top or bottom; the recorder's widths may be a
+        // pixel or two off).
+        bool Cut() const { return box.left > whole.left + 2 || box.right < whole.right - 2; }
     };
     int GetTextHeight() override { return m_nFont ? 19 : 13; }
     int TextWidth(const char* text) override { return text ? int(std::strlen(text)) * (m_nFont ? 10 : 7) : 0; }
@@ -165,9 +170,10 @@ public:
     {
         CSpriteRecorder::RenderText(text, x, y, colour);
         if (!text || !*text) return;
-        plat::Rect box{x, y, x + TextWidth(text), y + GetTextHeight()};
-        if (m_Viewport) box = Intersection(box, *m_Viewport);
-        if (!Empty(box)) m_Texts.push_back(SText{text, box});
+        const plat::Rect whole{x, y, x + TextWidth(text), y + GetTextHeight()};
+        const plat::Rect box = m_Viewport ? Intersection(whole, *m_Viewport) : whole;
+        if (!Empty(box))
+            m_Texts.push_back(SText{text, box, whole});
     }
     void SetViewport(const int r[4]) override
     {
@@ -405,8 +411,17 @@ protected:
             break;
         }
         case EScreen::Mods:
-            NameCommands(OpenMenu(false, CMainUI::kMods).m_pMainGroup, {CModsDialog::kLoad});
+        {
+            // The sample's two mods.
+            Tree().WriteText("DATA/MODS/sample.ini", "[COMMON]\nName=\xcf\xf0\xe8\xec\xe5\xf0\nText=Text\n");
+            Tree().WriteText("DATA/MODS/storm.ini", "[COMMON]\nName=\xc1\xf3\xf0\xff\nText=Text\n");
+            CMainUI& menu = OpenMenu(false, CMainUI::kMods);
+            NameCommands(menu.m_pMainGroup, {CModsDialog::kLoad});
+            menu.Render();
+            ASSERT_NE(menu.GetMods(), nullptr);
+            ASSERT_EQ(menu.GetMods()->GetList()->GetCount(), 2);
             break;
+        }
         case EScreen::Credits: OpenMenu(false, CMainUI::kAuthors); break;
         case EScreen::Load:
             NameCommands(OpenMenu(false, CMainUI::kLoad).m_pMainGroup, {3951, 3954});
@@ -576,6 +591,11 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
                 << "\"" << t.text << "\" " << Show(t.box) << " leaves the window " << Show(m_Window);
         }
     }
+
+    // The sample's words fit their controls: a text cut by the control it
+    // is drawn in says the control is too small for it.
+    for (const auto& t : texts)
+        EXPECT_FALSE(t.Cut()) << "\"" << t.text << "\" is cut to " << Show(t.box) << " of " << Show(t.whole);
 
     // A text and its shadow (the same words a pixel or two away) are one.
     for (std::size_t i = 0; i < texts.size(); ++i)

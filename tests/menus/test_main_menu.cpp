@@ -351,6 +351,20 @@ TEST_F(MainMenu, ARebuildMakesANewGroupAndKeepsTheOpenDialog)
     EXPECT_EQ(menu.GetAuthors()->m_pParent, menu.m_pMainGroup);
     EXPECT_TRUE(menu.FindItem(CMainUI::kAuthors)->IsOn());
     EXPECT_EQ(menu.GetNewGame(), nullptr);
+
+    // The options dialog was laid out for the old size: it closes, its item
+    // is no longer lit and the new-game screen fills the dialog area again.
+    optiontest::CFakeTarget target;
+    options::SetOptionsTarget(&target);
+    Tree().WriteText("Data/CONFIG/cfg.ini", optiontest::kConfig);
+    ClickItem(menu, CMainUI::kSettings);
+    ASSERT_NE(menu.GetOptions(), nullptr);
+    m_Graphic.m_Size = {1024, 768};
+    menu.Rebuild();
+    EXPECT_EQ(menu.GetOptions(), nullptr);
+    EXPECT_FALSE(menu.FindItem(CMainUI::kSettings)->IsOn());
+    EXPECT_NE(menu.GetNewGame(), nullptr);
+    options::SetOptionsTarget(nullptr);
 }
 
 TEST_F(MainMenu, AnItemsLookPicksItsPicture)

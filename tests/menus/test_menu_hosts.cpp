@@ -319,9 +319,14 @@ TEST_F(MenuHost, TheGliderAndTunnelHostsHaveTheirOwnTabs)
     const std::int32_t none = 7;
     glider.SetParam(const_cast<std::int32_t*>(&none));
     EXPECT_EQ(glider.GetCurrent(), log);
-    // The keys that open the glider menu close it.
+    // The keys that open the glider menu close it; the press its first pass
+    // reads is the flight's that opened it (a tap within one frame), and
+    // does not.
     const std::uint16_t bound = g_InputConfig.m_Keys[CInputConfig::KEY_SHOWHOLD];
     g_InputConfig.m_Keys[CInputConfig::KEY_SHOWHOLD] = 35;
+    Key(glider, 35);
+    EXPECT_FALSE(glider.IsDone());
+    Frame(glider);
     Key(glider, 35);
     g_InputConfig.m_Keys[CInputConfig::KEY_SHOWHOLD] = bound;
     EXPECT_TRUE(glider.IsDone());

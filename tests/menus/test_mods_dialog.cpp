@@ -145,10 +145,13 @@ TEST_F(ModsDialog, FiveModsScrollInFourRowsAndTheKeysMoveTheSelection)
     Frame(m_Menu);
     EXPECT_TRUE(menutest::HasBlock(*dialog.GetDescription(), "Mod 0"));
 
-    // A click on a row selects it.
+    // A row spans the list but for the bar's room, and a click anywhere on
+    // it selects it.
     Key(m_Menu, CModsList::kKeyDown);
     const plat::Rect r = list.GetRow(2)->m_Rect;
-    Click(m_Menu, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(r.left, list.m_Rect.left + 5);
+    EXPECT_EQ(r.right, list.m_Rect.right - 20);
+    Click(m_Menu, r.right - 10, (r.top + r.bottom) / 2);
     EXPECT_EQ(list.GetSelected(), 2);
     Frame(m_Menu);
     EXPECT_TRUE(menutest::HasBlock(*dialog.GetDescription(), "Mod 2"));
@@ -184,7 +187,7 @@ TEST_F(ModsDialog, AnEmptyFolderListsNothingAndTheButtonDoesNothing)
     EXPECT_EQ(Tree().ReadText("DATA/CONFIG/cfg.ini").find("GameMod"), std::string::npos);
 }
 // A name of a megabyte: a line says it is cut, and every text that shows
-// it is drawn under a viewport inside the list or the description, so that
+// it is drawn under a viewport inside its row or the description, so that
 // nothing of it lands past the dialog or the window.
 TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
 {
@@ -193,7 +196,7 @@ TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
     Frame(m_Menu);
     m_Graphic.Clear();
     m_Menu.Render();
-    const plat::Rect list = dialog.GetList()->m_Rect;
+    const plat::Rect row = dialog.GetList()->GetRow(0)->m_Rect;
     const plat::Rect description = dialog.GetDescription()->m_Rect;
     const auto inside = [](const plat::Rect& inner, const plat::Rect& outer)
     {
@@ -208,7 +211,7 @@ TEST_F(ModsDialog, AnOverLongNameIsCutToItsControlWithALine)
         if (op.kind != uitest::SDrawOp::kText || op.text.find("WWWW") == std::string::npos) continue;
         ++shown;
         ASSERT_NE(viewport, nullptr) << "a text of the name drawn without a viewport";
-        EXPECT_TRUE(inside(viewport->rect, list) || inside(viewport->rect, description))
+        EXPECT_TRUE(inside(viewport->rect, row) || inside(viewport->rect, description))
             << viewport->rect.left << "," << viewport->rect.top << " " << viewport->rect.right << ","
             << viewport->rect.bottom;
     }

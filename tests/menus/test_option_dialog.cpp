@@ -199,6 +199,14 @@ TEST_F(OptionDialog, ARefusedDisplaySizeKeepsThePreviousOneAndSaysSo)
     EXPECT_TRUE(Has(Cfg(), "ScreenHeight=768"));
     ASSERT_NE(dialog.GetMessageBox(), nullptr);
     EXPECT_EQ(m_Screen.m_pPopup, dialog.GetMessageBox());
+    // The size did not change: the screen is not laid out anew, which would
+    // close the dialog and its message with it.
+    EXPECT_EQ(m_Screen.m_nRebuilds, 0);
+
+    m_Target.m_bResetWorks = true;
+    dialog.m_pResolution->SetSelection(2);
+    Command(COptionDialog::kApply);
+    EXPECT_EQ(m_Screen.m_nRebuilds, 1);
 }
 
 TEST_F(OptionDialog, EachPageShowsItsControlsAndTheSelectedTabIsQuiet)

@@ -185,8 +185,12 @@ public:
         return out;
     }
 
+    // A dialog asks its screen to lay itself out again.
+    void Hook2() override { ++m_nRebuilds; }
+
     std::vector<SCommand> m_Commands;
     std::function<void(int, int)> m_OnCommand;
+    int m_nRebuilds = 0;
 };
 
 // A control that counts its input passes and draws.
