@@ -16,3 +16,7 @@ bool WriteSampleProps(const std::string& root);
 // SampleBuildings.cpp: the hall, the depot and the capsule station into
 // dir ("...\Data\Models"); false when a file cannot be written.
 bool WriteSampleBuildings(const std::string& dir);
+
+// SampleMenuModels.cpp: the menus' 3-D backdrops and effectors and the
+// horizon's limit, with their model records; after WriteSampleProps.
+bool WriteSampleMenuModels(const std::string& root);
