@@ -15,22 +15,18 @@
 //                            that nothing of the ground past the view's
 //                            radius is drawn over the far hills.
 //
+// SampleProps.cpp writes them with the other procedural models.
 // None of them goes through the object placement: the menus draw them in
 // their own frames, the sky at the camera. Each comment gives how the frame
 // sees the model's axes. A piece seen from outside is mirrored (the kit
 // builds for the placement's mirror); a room seen from inside has its
 // normals turned round instead.
-#include "tools/mksample/SampleProps.h"
+#include "tools/mksample/SampleMenuModels.h"
 
-#include "foundation/DataBase.h"
-#include "platform/CodePage.h"
-#include "platform/File.h"
 #include "tools/mksample/SampleMeshKit.h"
 #include "tools/mksample/SamplePropSheet.h"
 
 #include <cmath>
-#include <cstdio>
-#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +40,7 @@ std::vector<SKitPart> OnePart(const char* name, CMeshKit& kit)
     parts.push_back(PropPart(name, kit));
     return parts;
 }
+} // namespace
 
 // The main menu's frame: the screen's right is the kit's x, its depth -y,
 // its up -z (a half turn about z, then the view's quarter turn about x).
@@ -153,49 +150,4 @@ std::vector<SKitPart> HorizonLimit()
     }
     ring.InvertNormals();
     return OnePart("LIMIT", ring);
-}
-
-struct SMenuModel
-{
-    const char* key;
-    const char* file;
-    std::vector<SKitPart> (*make)();
-};
-
-const SMenuModel kMenuModels[] = {
-    {"MOD_INT_MENU1", "int_menu1.mdl", MainMenuBackdrop},
-    {"MOD_INT_MENU_EFFR_LEFT", "int_effector_left.mdl", EffectorLeft},
-    {"MOD_INT_EFECTOR_FX_RAYS", "int_effector_rays.mdl", EffectorRays},
-    {"MOD_INTERFACE", "int_room.mdl", InterfaceRoom},
-    {"MOD_HOR_LIMIT", "horizon_limit.mdl", HorizonLimit},
-};
-} // namespace
-
-// Called after WriteSampleProps (the prop sheet and its record exist).
-bool WriteSampleMenuModels(const std::string& root)
-{
-    const std::string base = root[0] == '/' ? root : plat::GetCurrentDirectory() + "/" + root;
-    for (const SMenuModel& m : kMenuModels)
-    {
-        std::vector<SKitPart> parts = m.make();
-        const std::string path = root + "\\Data\\Models\\" + m.file;
-        if (!WriteKitModel(path, parts))
-        {
-            std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
-    DataBase db;
-    bool ok = db.OpenDatabase((base + "\\Data\\DB.dat").c_str(), false, false) &&
-              db.SelectTable(plat::Utf8ToCp1251("Модели").c_str());
-    // Radius 0: the model manager measures each model at start.
-    for (const SMenuModel& m : kMenuModels)
-        ok = ok && db.Append(m.key) && db.SetField("Filename", (std::string("Data\\Models\\") + m.file).c_str()) &&
-             db.SetField("Radius", 0.0f) && db.Post();
-    if (!db.CloseDatabase() || !ok)
-    {
-        std::fprintf(stderr, "mksample: cannot add the menus' models to Data\\DB.dat\n");
-        return false;
-    }
-    return true;
 }

@@ -17,6 +17,3 @@ bool WriteSampleProps(const std::string& root);
 // dir ("...\Data\Models"); false when a file cannot be written.
 bool WriteSampleBuildings(const std::string& dir);
 
-// SampleMenuModels.cpp: the menus' 3-D backdrops and effectors and the
-// horizon's limit, with their model records; after WriteSampleProps.
-bool WriteSampleMenuModels(const std::string& root);

@@ -95,7 +95,7 @@ bool WriteSampleTree(const std::string& root)
     if (!MakeDirectories(root, kDirs) || !WriteSampleConfig(root) || !WriteSampleKeyCodes(root) ||
         !WriteSampleEffects(root) || !WriteSampleDatabase(root) || !WriteSamplePack(root) ||
         !WriteSampleTextures(root) || !WriteSampleTerrain(root) || !WriteSampleSky(root) ||
-        !WriteSampleModels(root) || !WriteSampleProps(root) || !WriteSampleMenuModels(root) || !WriteSampleSounds(root) ||
+        !WriteSampleModels(root) || !WriteSampleProps(root) || !WriteSampleSounds(root) ||
         !WriteSampleVideos(root) || !WriteSampleLoading(root) || !WriteSampleGraphics2D(root) ||
         !WriteSampleWorld(root) || !WriteSampleLocation(root) || !WriteSampleScripts(root) ||
         !WriteSampleMarkup(root) || !WriteSampleUnits(root) || !WriteSampleMechConfigs(root) ||
