@@ -36,6 +36,7 @@
 #include "app/GameData.h"
 #include "app/GameStateDump.h"
 #include "app/SavedGames.h"
+#include "consoles/GCClan.h"
 #include "consoles/GCGarage.h"
 #include "consoles/GCInfo.h"
 #include "consoles/GCQuest.h"
@@ -45,6 +46,7 @@
 #include "foundation/ClassFactory.h"
 #include "foundation/InputDevice.h"
 #include "graphics/PngWriter.h"
+#include "location/Environment.h"
 #include "menus/DialogButton.h"
 #include "menus/MainMenuButton.h"
 #include "menus/ControlList.h"
@@ -54,6 +56,7 @@
 #include "menus/UIMenu.h"
 #include "platform/Window.h"
 #include "platform/dinput/ScriptedInputSource.h"
+#include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
@@ -206,6 +209,20 @@ protected:
     }
     std::optional<std::string> m_savedDriver;
     bool m_bDriverSet = false;
+
+    // Starts the program on the steps given to Play: it ends with code 0
+    // after the last step, nothing in error.log and nothing missing.
+    void RunTheSession()
+    {
+        std::string commandLine;
+        g_Random.SetState(kStartState);
+        const int code = RunApplication(&apptest::RegisterPlayedClasses, commandLine.data(), "played session");
+        EXPECT_EQ(code, 0);
+        // The last step ends the program: no read of the input comes after it.
+        EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the session's last step";
+        EXPECT_EQ(Tree().ErrorLog(), "");
+        EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{}) << "asked for and not in the sample";
+    }
 
     // ---- what the player sees ----
     static bool InFlight() { return !App().m_pDialog && gametest::g_GameDriver.GetPlayerGlider(); }
@@ -709,15 +726,76 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
         {"open the pause menu to quit", 10, OpenPauseMenu},
         {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
     }, "played_session_failed.png");
+    RunTheSession();
+}
 
-    std::string commandLine;
-    g_Random.SetState(kStartState);
-    const int code = RunApplication(&apptest::RegisterPlayedClasses, commandLine.data(), "played session");
-    EXPECT_EQ(code, 0);
-    // The last step ends the program: no read of the input comes after it.
-    EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the session's last step";
-    EXPECT_EQ(Tree().ErrorLog(), "");
-    EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{}) << "asked for and not in the sample";
+// A new game's way to the clan console: at the first game hour the
+// hourly script arms the depot's yard; the player flies into the yard,
+// where the merchants give the depot to the player's clan, then to the
+// depot's door, in through it and opens the clan console, leaves and quits.
+// Disabled: the depot becomes the clan's, but its door never opens before
+// the waiting glider (the step "fly to the depot's door" runs out), so the
+// clan console is not reached by playing yet.
+TEST_P(PlayedSession, DISABLED_TheDepotGivenAtTheFirstHourOpensTheClanConsole)
+{
+    Play({
+        {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        // The hour's script arms the depot's yard on the first game hour;
+        // the session does not wait the game's minutes for it: the clock
+        // is moved to just before the hour, which turns within a frame.
+        {"the first game hour turns", 10,
+         [&, hour = -1](int) mutable
+         {
+             if (!InFlight()) return false;
+             if (hour < 0)
+             {
+                 hour = int(g_Environment.m_fTime);
+                 const float wait = float(hour + 1) - g_Environment.m_fTime - 0.0005f;
+                 g_Environment.m_fTime += wait;
+                 g_Environment.m_fDays += wait / 24.0f;
+                 return false;
+             }
+             if (int(g_Environment.m_fTime) == hour) return false;
+             bool yard = false;
+             for (int i = 0; i < g_ObjectList.m_nSensors; ++i)
+                 yard = yard || std::strcmp(g_ObjectList.GetSensor(i)->target, "DEPOT_YARD") == 0;
+             EXPECT_TRUE(yard) << "no sensor waits in the depot's yard at " << g_Environment.m_fTime
+                               << " (the second mission "
+                               << (g_pMMScriptManager && g_pMMScriptManager->CheckVar("M2.GET") ? "began before"
+                                                                                               : "has not begun")
+                               << ")";
+             return true;
+         }},
+        // The yard's sensor is round the depot: flying to its door the
+        // player reaches the yard, and the merchants give the depot to the
+        // player's clan.
+        {"into the depot's yard, where the depot becomes the player's clan's", 900,
+         [&](int)
+         {
+             auto* building = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_DEPOT", OBJ_BUILDING));
+             if (!building || !Glider()) return false;
+             const CVector door = building->GetEntrancePoint(0);
+             FlyTowards(CVector{door.x, door.y - 60.0f, door.z}, 20.0f);
+             const SBuildingRecord* depot = g_pWorld ? g_pWorld->FindBuilding("SAMPLE_DEPOT") : nullptr;
+             if (!depot || std::strcmp(depot->owner, CGameData::kPlayerOrg) != 0) return false;
+             LetGo();
+             return true;
+         }},
+        {"fly to the depot's door", 900, ToTheDoor("SAMPLE_DEPOT")},
+        {"into the depot through its door", 200, InThroughTheDoor("SAMPLE_DEPOT")},
+        {"the clan console in the depot's menu", 12,
+         InTheMenu({Tab(CUIMenu::kTabClan)},
+                   [](CUIMenu& menu)
+                   {
+                       EXPECT_NE(ConsoleOf<CGCClan>(menu, CUIMenu::kTabClan), nullptr);
+                       EXPECT_EQ(menu.GetConsole(CUIMenu::kTabClan), menu.GetCurrent()) << "not in front";
+                       return true;
+                   })},
+        {"out of the depot by the exit tab", 20, OutByTheExitTab()},
+        {"open the pause menu to quit", 10, OpenPauseMenu},
+        {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
+    }, "played_depot_failed.png");
+    RunTheSession();
 }
 
 } // namespace

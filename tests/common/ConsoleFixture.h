@@ -6,7 +6,9 @@
 //   GUN_ROCKET, five equipment items, a missile, an explosion, a gun
 //   modifier; goods TOV_FOOD, TOV_ORE, TOV_GEMS, TOV_MECHANOID);
 // - a world (g_pWorld) with the player's record (organisation
-//   "ORG_PLAYER") and the building "HALL" owned by "ORG_MERCHANTS";
+//   "ORG_PLAYER") and the building "SAMPLE_HALL" owned by "ORG_MERCHANTS"
+//   in the location "sample" (the sample's names, so that a check against
+//   the sample's texts finds them);
 // - the player's glider and mechanoid (g_pPlayerGlider): glider GL_LIGHT
 //   (400 of goods room), 1000 money, an empty hold;
 // - the hall's goods trade (g_pTrade, an empty record; AddGood fills it),
@@ -21,7 +23,7 @@
 // - the menus' fake input, clock and drawing recorder (a 1024 x 768 screen)
 //   and a building menu host (m_Host) that takes its building's type and
 //   cluster from the fixture and records EndModal. OpenHost registers the
-//   consoles (RegisterConsolesClasses) and opens the host on "HALL".
+//   consoles (RegisterConsolesClasses) and opens the host on "SAMPLE_HALL".
 //
 // Console logic runs headless: controls keep their state, drawing goes to
 // the recorder. Compare models, list items and markup, never pixels.
@@ -222,7 +224,7 @@ inline void WriteSaveHeaders(const std::filesystem::path& folder, const char* bu
 class CConsoleTest : public menutest::CMenuTest
 {
 protected:
-    static constexpr char kHall[] = "HALL";
+    static constexpr char kHall[] = "SAMPLE_HALL";
     static constexpr char kHallOwner[] = "ORG_MERCHANTS";
     static constexpr float kMoney = 1000.0f;
 
@@ -253,6 +255,7 @@ protected:
         std::snprintf(hall.name, sizeof hall.name, "%s", kHall);
         std::snprintf(hall.owner, sizeof hall.owner, "%s", kHallOwner);
         m_World.m_nBuildings = 1;
+        std::snprintf(m_World.m_szLocationName, sizeof m_World.m_szLocationName, "%s", "sample");
         m_World.m_pEqpTrade = &m_EqpTrade;
 
         g_pPlayerGlider = &m_Glider;

@@ -21,12 +21,9 @@
 namespace testutil
 {
 
-// What the sample is known to lack: the 3-D backdrops of the in-game and
-// main menus and their two effects, and the horizon's limit, which the game
-// draws without. Every other miss fails the check.
-inline const std::vector<std::string> kSampleLacks = {
-    "model MOD_INTERFACE", "model MOD_INT_MENU1", "model MOD_INT_MENU_EFFR_LEFT", "model MOD_INT_EFECTOR_FX_RAYS",
-    "model MOD_HOR_LIMIT"};
+// What the sample is known to lack: nothing; a miss the sample may have
+// for a reason is named here with the reason.
+inline const std::vector<std::string> kSampleLacks = {};
 
 inline void ForgetMissingAssets()
 {

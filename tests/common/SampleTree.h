@@ -4,7 +4,7 @@
 // assertion ends the test early.
 //
 // WriteSampleTreeCopy: the sample tree written into a test's own directory,
-// copied from one written once per test binary.
+// copied from one written once per test binary (SampleTreeCache).
 #pragma once
 
 #include "platform/File.h"
@@ -52,33 +52,40 @@ private:
 // its own, and the older ones of the same binary are removed then. A writer
 // works in a directory of its own and renames it into place, so a process
 // never copies a half-written cache, and of two that race one rename wins.
-inline bool WriteSampleTreeCopy(const std::string& root)
+// The sample tree this test binary wrote once, read only; empty when it
+// cannot be written.
+inline std::filesystem::path SampleTreeCache()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return WriteSampleTree(root);
+    if (ec) return {};
     const auto size = fs::file_size(exe, ec);
-    if (ec) return WriteSampleTree(root);
+    if (ec) return {};
     const auto time = static_cast<unsigned long long>(fs::last_write_time(exe, ec).time_since_epoch().count());
-    if (ec) return WriteSampleTree(root);
+    if (ec) return {};
     const fs::path caches = exe.parent_path() / "sample_cache";
     const std::string prefix = exe.filename().string() + "-";
     const fs::path cache = caches / (prefix + std::to_string(size) + "-" + std::to_string(time));
-    if (!fs::is_directory(cache, ec))
-    {
-        const fs::path mine = caches / ("writing-" + std::to_string(::getpid()));
-        fs::remove_all(mine, ec);
-        fs::create_directories(mine, ec);
-        if (ec || !WriteSampleTree(mine.string())) return WriteSampleTree(root);
-        fs::rename(mine, cache, ec);
-        if (ec) fs::remove_all(mine, ec); // another process's copy won
-        else
-            for (const fs::directory_entry& e : fs::directory_iterator(caches, ec))
-                if (e.path() != cache && e.path().filename().string().rfind(prefix, 0) == 0)
-                    fs::remove_all(e.path(), ec);
-    }
-    ec.clear();
+    if (fs::is_directory(cache, ec)) return cache;
+    const fs::path mine = caches / ("writing-" + std::to_string(::getpid()));
+    fs::remove_all(mine, ec);
+    fs::create_directories(mine, ec);
+    if (ec || !WriteSampleTree(mine.string())) return {};
+    fs::rename(mine, cache, ec);
+    if (ec) fs::remove_all(mine, ec); // another process's copy won
+    else
+        for (const fs::directory_entry& e : fs::directory_iterator(caches, ec))
+            if (e.path() != cache && e.path().filename().string().rfind(prefix, 0) == 0) fs::remove_all(e.path(), ec);
+    return fs::is_directory(cache, ec) ? cache : fs::path();
+}
+
+inline bool WriteSampleTreeCopy(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    const fs::path cache = SampleTreeCache();
+    if (cache.empty()) return WriteSampleTree(root);
+    std::error_code ec;
     fs::copy(cache, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     return !ec || WriteSampleTree(root);
 }

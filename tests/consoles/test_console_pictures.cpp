@@ -155,7 +155,8 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
     m_pHost = std::make_unique<CPictureHost>();
     m_pHost->Init(&m_Real, &m_Input);
     m_pHost->SetClock(&m_Clock);
-    char building[32] = "HALL";
+    char building[32] = {};
+    std::snprintf(building, sizeof building, "%s", kHall);
     m_pHost->SetParam(building);
     m_pHost->ShowMenu(m_pHost->GetConsole(CUIMenu::kTabTrade));
     auto* trade = dynamic_cast<CGCTrade*>(m_pHost->GetCurrent());

@@ -5,6 +5,8 @@
 // texts overlap, and every button its screen names is visible and draws a
 // picture. A failure names the screen, the size and the control.
 #include "common/ConsoleFixture.h"
+#include "common/MissingAssets.h"
+#include "common/SampleTree.h"
 #include "menus/OptionsTestKit.h"
 
 #include "app/SaveGameFile.h"
@@ -22,6 +24,7 @@
 #include "menus/ModsDialog.h"
 #include "menus/OptionDialog.h"
 #include "menus/QueryMessageBox.h"
+#include "script/game/TextDatabase.h"
 #include "ui/Controls.h"
 #include "ui/UI.h"
 #include "ui/UICodes.h"
@@ -188,18 +191,23 @@ public:
 
 // The fixture's texts, where a key without a text of its own reads as its
 // first twelve characters: the sample's labels are words, not key names,
-// and a key name would overflow every box.
+// and a key name would overflow every box. Every key asked for is also
+// looked up in the sample's text database, and one it lacks is noted as
+// the game notes a missing text.
 class CWordTextDB : public consoletest::CKeyTextDB
 {
 public:
     bool Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name) override
     {
+        key.name[31] = '\0';
+        if (m_pSample && !m_pSample->HasKey(key)) NoteMissingAsset("text", key.name);
         if (uitest::CFakeTextDB::Lookup(key, text, name)) return true;
         const std::string word = std::string(key.name).substr(0, 12);
         text = word.c_str();
         name = word.c_str();
         return true;
     }
+    ITextDB* m_pSample = nullptr;
 };
 
 // A building, tunnel or glider menu over the fixture's building.
@@ -233,9 +241,23 @@ using TParam = std::tuple<EScreen, plat::Point>;
 class ScreenLayout : public consoletest::CConsoleTest, public ::testing::WithParamInterface<TParam>
 {
 protected:
+    // The sample's text database, from the tree this binary writes once.
+    static void SetUpTestSuite()
+    {
+        const std::filesystem::path tree = testutil::SampleTreeCache();
+        if (tree.empty()) return;
+        s_pSampleTexts = std::make_unique<CTextDB>();
+        s_pSampleTexts->SetBaseDirectory((tree.string() + "/").c_str());
+        if (!s_pSampleTexts->Open()) s_pSampleTexts.reset();
+    }
+    static void TearDownTestSuite() { s_pSampleTexts.reset(); }
+
     void SetUp() override
     {
+        testutil::ForgetMissingAssets();
         CConsoleTest::SetUp();
+        ASSERT_NE(s_pSampleTexts, nullptr) << "the sample's text database did not open";
+        m_Words.m_pSample = s_pSampleTexts.get();
         m_Words.m_Entries = m_KeyTexts.m_Entries;
         g_pTextDB = &m_Words;
         m_savedOutsideSave = g_MMEngine.m_bOutsideSave;
@@ -339,7 +361,8 @@ protected:
     }
     CUIMenu& OpenBuilding(CUIMenu::ETab tab)
     {
-        static char building[32] = "HALL";
+        static char building[32] = {};
+        std::snprintf(building, sizeof building, "%s", kHall);
         CUIMenu& host = OpenHost<CBuildingUI>(tab, building);
         EXPECT_EQ(host.GetCurrent(), host.GetConsole(tab)) << "the hall offers no such console";
         return host;
@@ -464,7 +487,8 @@ protected:
         case EScreen::Info: OpenBuilding(CUIMenu::kTabInfo); break;
         case EScreen::Tunnel:
         {
-            static char tunnel[32] = "HALL";
+            static char tunnel[32] = {};
+            std::snprintf(tunnel, sizeof tunnel, "%s", kHall);
             OpenHost<CTunnelUI>(CUIMenu::kTabTunnel, tunnel);
             break;
         }
@@ -516,6 +540,7 @@ protected:
         return std::any_of(all.begin(), all.end(), [&](const auto& e) { return e.first == control; });
     }
 
+    static inline std::unique_ptr<CTextDB> s_pSampleTexts;
     CWordTextDB m_Words;
     CLayoutRecorder m_Record;
     CResizingTarget m_Target{m_Record};
@@ -621,6 +646,9 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
                                          { return !Empty(Intersection(s.screen, button->m_Rect)); });
         EXPECT_TRUE(picture) << Describe(*button) << " draws no picture";
     }
+
+    // Every text, picture and model the screen asked for is in the sample.
+    EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{}) << "asked for and not in the sample";
 }
 
 std::string ParamName(const ::testing::TestParamInfo<TParam>& info)

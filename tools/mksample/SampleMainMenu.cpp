@@ -100,15 +100,18 @@ void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
 
 bool WriteSampleMainMenu(const std::string& root)
 {
-    // The main menu's background: a dark blue field with a lighter band.
+    // The main menu's background: a dark blue field with a lighter band,
+    // clear towards the top, where the night with its planet and stars
+    // ("MOD_INT_MENU1", drawn before it) shows through.
     std::vector<std::uint32_t> picture(std::size_t(kMenuWidth) * kMenuHeight);
     for (int y = 0; y < kMenuHeight; ++y)
         for (int x = 0; x < kMenuWidth; ++x)
         {
             const int band = std::abs(y - kMenuHeight * 2 / 3);
             const std::uint32_t blue = std::uint32_t(std::max(40, 150 - band / 3));
+            const std::uint32_t alpha = std::uint32_t(std::clamp(40 + y * 215 / (kMenuHeight / 2), 40, 255));
             picture[std::size_t(y) * kMenuWidth + std::size_t(x)] =
-                0xFF000000u | (blue / 4) << 16 | (blue / 2) << 8 | blue;
+                alpha << 24 | (blue / 4) << 16 | (blue / 2) << 8 | blue;
         }
     const std::string image = root + "\\Data\\Images\\mainmenu.tga";
     if (!WriteTga(image, picture, kMenuWidth, kMenuHeight))

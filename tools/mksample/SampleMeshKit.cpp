@@ -230,6 +230,12 @@ void CMeshKit::Scale(float k)
             c *= k;
 }
 
+void CMeshKit::Mirror()
+{
+    for (SVertex& v : m_Vertices)
+        v.p[0] = -v.p[0], v.n[0] = -v.n[0];
+}
+
 std::unique_ptr<CMesh> CMeshKit::Mesh() const
 {
     auto mesh = std::make_unique<CMesh>(MESH_MEMORY_HEAP, kFvf, std::int32_t(m_Vertices.size()), 1,

@@ -65,6 +65,9 @@ public:
     void InvertNormals();
     // Every vertex times k (the model grows about its origin).
     void Scale(float k);
+    // x and the normals' x negated, the winding kept: for a mesh seen from
+    // outside but drawn without the placement's mirror (the menus' models).
+    void Mirror();
     bool Empty() const { return m_Vertices.empty(); }
     std::unique_ptr<CMesh> Mesh() const;
 

@@ -15,6 +15,7 @@
 #include "graphics/Mesh.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "tools/mksample/SampleMenuModels.h"
 #include "tools/mksample/SampleMeshKit.h"
 #include "tools/mksample/SamplePropSheet.h"
 
@@ -316,6 +317,12 @@ const SModelFile kModels[] = {
     {"MOD_TURRET", "turret.mdl", Turret},
     {"MOD_TURRET_GUN", "turret_gun.mdl", TurretGun},
     {"MOD_HORIZON", "horizon.mdl", Horizon},
+    // The menus' 3-D pieces and the horizon's limit (SampleMenuModels.cpp).
+    {"MOD_INT_MENU1", "int_menu1.mdl", MainMenuBackdrop},
+    {"MOD_INT_MENU_EFFR_LEFT", "int_effector_left.mdl", EffectorLeft},
+    {"MOD_INT_EFECTOR_FX_RAYS", "int_effector_rays.mdl", EffectorRays},
+    {"MOD_INTERFACE", "int_room.mdl", InterfaceRoom},
+    {"MOD_HOR_LIMIT", "horizon_limit.mdl", HorizonLimit},
 };
 
 bool AddRecords(const std::string& root)

@@ -16,3 +16,4 @@ bool WriteSampleProps(const std::string& root);
 // SampleBuildings.cpp: the hall, the depot and the capsule station into
 // dir ("...\Data\Models"); false when a file cannot be written.
 bool WriteSampleBuildings(const std::string& dir);
+

@@ -244,7 +244,7 @@ bool AddUnitTables(DataBase& db)
                        // A rocket trails smoke.
                        {"MIS_ROCKET",
                         {{"PRICE", 60.0},
-                         {"Model", "MOD_BOX"},
+                         {"Model", "MOD_MIS_ROCKET"},
                          {"TAIL_MODEL", "MOD_FX_ROCKET_SMOKE"},
                          {"TYPE", 2},
                          {"SPEED", 150.0},
