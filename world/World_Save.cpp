@@ -175,6 +175,7 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                          }
                          // Said once the record has read whole: a damaged one
                          // gets the refusal's line alone.
+                         in.End();
                          if (n != m_OrgData.size())
                              g_ErrorLog.LogError(
                                  "CWorld::LoadGame: record 'ORGDATA' holds %u organisation records and "
@@ -213,6 +214,7 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                              m_Organizations[i]->LoadFromStream(s);
                          // Those the world lacks (their line below) stay unread.
                          if (n > m_Organizations.size()) s.m_nPosition = s.m_nCapacity;
+                         in.End();
                          if (n != m_Organizations.size())
                              g_ErrorLog.LogError(
                                  "CWorld::LoadGame: record 'ORGS' holds %u organisations and the world "
