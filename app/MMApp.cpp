@@ -122,6 +122,14 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
     g_nLoadingStage.store(0);
     if (!CApplication::Init(hInstance, hPrevInstance, commandLine, showCommand, flags, title)) return false;
     if (m_Services.GetCount() == 0) AddServices();
+    // A close of the window (a TERM, the desktop's logout) during start-up
+    // ends it before the next service, rather than after the whole of it;
+    // a service that pumped the close on (the logo videos) leaves the quit.
+    const auto closed = []
+    {
+        plat::Msg msg;
+        return plat::PeekMessage(&msg, nullptr, plat::WM_CLOSE, plat::WM_QUIT, plat::PM_REMOVE);
+    };
     const bool started = m_Services.Start(
         [this](const std::function<bool()>& work)
         {
@@ -132,7 +140,14 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
                                               // The sound keeps its per-frame settings meanwhile.
                                               if (g_pSoundManager) g_pSoundManager->ApplySettings();
                                           });
-        });
+        },
+        closed);
+    if (!started && m_Services.GetStopped())
+    {
+        g_ErrorLog.LogDebug("%s: the window was closed during start-up", title);
+        m_nInitError = kInitClosed;
+        return false;
+    }
     if (!started)
     {
         g_ErrorLog.LogError("CMMApp::Init: %s did not start", m_Services.GetFailed());
@@ -789,8 +804,10 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
                 plat::MessageBox(nullptr, message.c_str(), "Initialization error",
                                  plat::MB_OK | plat::MB_ICONERROR);
             }
-            // A start that failed does not end as a success.
-            exitCode = application->m_nInitError ? static_cast<int>(application->m_nInitError) : 3;
+            // A start that failed does not end as a success; one the window's
+            // close ended does.
+            if (application->m_nInitError != CMMApp::kInitClosed)
+                exitCode = application->m_nInitError ? static_cast<int>(application->m_nInitError) : 3;
         }
         application->Done();
         if (application->m_hWnd) plat::ShowWindow(application->m_hWnd, plat::SW_SHOW);

@@ -77,6 +77,9 @@ public:
         kInitGraphics = 2,
         // The database was found but cannot be read (m_sInitErrorDetail says why).
         kInitDatabaseDamaged = 4,
+        // Not an error: the window was closed (a TERM, the desktop's logout)
+        // before start-up ended; the program ends as from the main menu.
+        kInitClosed = 5,
     };
 
     enum EGameMode : std::int32_t

@@ -498,19 +498,18 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
     // and the record): a game half of one save and half of another is no
     // game. The game preparation then gives the game in play back from the
     // copy it saved before the load (CMMApp::BeginSavedGame).
-    const auto owned = [](bool read)
-    {
-        if (!read) throw CStreamError("its reader refused it");
-    };
-    bool ok =
-        !g_pScriptManager ||
-        ReadChunk(archive, "SCRIPTS", [&](CMemStream& s) { owned(g_pScriptManager->LoadFromStream(s)); });
-    ok = ok && (!g_pRadar ||
-                ReadChunk(archive, "RADAR", [&](CMemStream& s) { owned(g_pRadar->LoadFromStream(s)); }));
+    bool ok = !g_pScriptManager ||
+              ReadChunk(archive, "SCRIPTS", [](CMemStream& s) { g_pScriptManager->LoadFromStream(s); });
+    ok = ok && (!g_pRadar || ReadChunk(archive, "RADAR", [](CMemStream& s) { g_pRadar->LoadFromStream(s); }));
     ok = ok && ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { g_GameData.LoadFromStream(s); });
-    ok = ok && (!g_pQuestLog || ReadChunk(archive, "QUESTLOG",
-                                          [&](CMemStream& s) { owned(g_pQuestLog->LoadFromStream(s)); }));
-    ok = ok && ReadChunk(archive, "ENV", [&](CMemStream& s) { owned(g_Environment.LoadFromStream(&s)); });
+    ok = ok && (!g_pQuestLog ||
+                ReadChunk(archive, "QUESTLOG", [](CMemStream& s) { g_pQuestLog->LoadFromStream(s); }));
+    // Checked whole above: it reads without a line of its own.
+    ok = ok && ReadChunk(archive, "ENV",
+                         [](CMemStream& s)
+                         {
+                             if (!g_Environment.LoadFromStream(&s)) throw CStreamError("its reader refused it");
+                         });
     ok = ok && (!g_pOrgManager ||
                 ReadChunk(archive, "ORGREL", [](CMemStream& s) { g_pOrgManager->LoadFromStream(s); }));
     if (ok && g_pWorld)
@@ -695,12 +694,8 @@ bool CSavedGames::LoadLoc(const char* file)
     }
     m_sLoading = "CMMApp::LoadLoc: location state '" + path + "'";
     m_sLoadingKind = "state file";
-    const bool radar = !g_pRadar || ReadChunk(archive, "RADAR",
-                                              [](CMemStream& s)
-                                              {
-                                                  if (!g_pRadar->LoadFromStream(s))
-                                                      throw CStreamError("its reader refused it");
-                                              });
+    const bool radar =
+        !g_pRadar || ReadChunk(archive, "RADAR", [](CMemStream& s) { g_pRadar->LoadFromStream(s); });
     // The player's ammunition stock is the player's, not the location's
     // (the game preparation reads the state before the glider is made:
     // the player's record holds the mechanoid then).

@@ -18,12 +18,18 @@ bool CServiceTable::RunInit(std::size_t index)
     return false;
 }
 
-bool CServiceTable::Start(const LoaderRunner& runner)
+bool CServiceTable::Start(const LoaderRunner& runner, const StopCheck& stop)
 {
     XTRACE("CServiceTable::Start");
     m_pFailed = nullptr;
+    m_bStopped = false;
     while (m_nEntered < m_Services.size())
     {
+        if (stop && stop())
+        {
+            m_bStopped = true;
+            return false;
+        }
         const std::size_t first = m_nEntered;
         if (!m_Services[first].loader)
         {

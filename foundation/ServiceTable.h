@@ -7,7 +7,9 @@
 // and loses its device objects before, everything it stands on. Rows marked
 // `loader` run their init on the start-up loader thread (the runner given
 // to Start), together with the loader rows next to them, while the main
-// thread redraws the loading screen.
+// thread redraws the loading screen. Start asks its stop check (on the
+// calling thread) before each row and each run of loader rows: a closed
+// window or a TERM during start-up ends it there, without a failure.
 //
 // Every step runs under the call-path trace with the service's name. A done
 // runs for each service whose init was entered, including one that failed
@@ -42,12 +44,14 @@ public:
     // Runs work (the inits of adjacent loader rows) on a loader thread;
     // false when work threw or returned false.
     using LoaderRunner = std::function<bool(const std::function<bool()>& work)>;
+    // True when start-up is to end before the next row.
+    using StopCheck = std::function<bool()>;
 
     void Add(SService service);
     // Inits forwards from the first not yet entered; false at the first
-    // failure (GetFailed names it). Loader rows run through runner, or on
-    // the calling thread without one.
-    bool Start(const LoaderRunner& runner = {});
+    // failure (GetFailed names it) or when stop says so (GetStopped).
+    // Loader rows run through runner, or on the calling thread without one.
+    bool Start(const LoaderRunner& runner = {}, const StopCheck& stop = {});
     // The dones of every entered service, last first; the table keeps its rows.
     void Stop();
     void Invalidate();
@@ -58,6 +62,8 @@ public:
     std::size_t GetEntered() const { return m_nEntered; }
     // The name of the service whose init failed, or null.
     const char* GetFailed() const { return m_pFailed; }
+    // Whether the last Start ended at its stop check.
+    bool GetStopped() const { return m_bStopped; }
     const SService& GetService(std::size_t index) const { return m_Services[index]; }
 
 private:
@@ -66,4 +72,5 @@ private:
     std::vector<SService> m_Services;
     std::size_t m_nEntered = 0;
     const char* m_pFailed = nullptr;
+    bool m_bStopped = false;
 };

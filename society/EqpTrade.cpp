@@ -278,26 +278,17 @@ void CEqpTrade::LoadFromStream(CMemStream& stream)
     CStreamReader in(stream, "equipment trade");
     std::vector<SEqpItem> common;
     std::vector<SBuilding> buildings;
-    std::uint32_t version = 0;
-    try
+    const std::uint32_t version = in.U32();
+    // An unknown version is damage like any other: refused whole.
+    if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
+    ReadItems(in, version, common, "common item count");
+    // Each building is at least its name and its count.
+    const std::uint32_t count = in.Count(36, "building count");
+    buildings.resize(count);
+    for (SBuilding& b : buildings)
     {
-        version = in.U32();
-        // An unknown version is damage like any other: refused whole.
-        if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
-        ReadItems(in, version, common, "common item count");
-        // Each building is at least its name and its count.
-        const std::uint32_t count = in.Count(36, "building count");
-        buildings.resize(count);
-        for (SBuilding& b : buildings)
-        {
-            in.Name(b.m_szName, 32, "building");
-            ReadItems(in, version, b.m_Items, "building item count");
-        }
-    }
-    catch (const CStreamError& e)
-    {
-        g_ErrorLog.LogError("CEqpTrade::LoadFromStream: %s", e.what());
-        throw;
+        in.Name(b.m_szName, 32, "building");
+        ReadItems(in, version, b.m_Items, "building item count");
     }
     m_Common = std::move(common);
     m_Buildings = std::move(buildings);

@@ -441,35 +441,26 @@ void CMMTrade::LoadFromStream(CMemStream& stream)
         float turnover;
     };
     std::vector<SRead> read;
-    std::uint32_t version = 0;
-    try
+    const std::uint32_t version = in.U32();
+    if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
+    if (version >= 1)
     {
-        version = in.U32();
-        if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
-        if (version >= 1)
+        // A record is at least its name and its goods count.
+        const std::uint32_t count = in.Count(version >= 2 ? 40 : 36, "building count");
+        if (count > kMaxBuildings) in.Fail("%u buildings, at most %u", count, kMaxBuildings);
+        read.resize(count);
+        for (SRead& r : read)
         {
-            // A record is at least its name and its goods count.
-            const std::uint32_t count = in.Count(version >= 2 ? 40 : 36, "building count");
-            if (count > kMaxBuildings) in.Fail("%u buildings, at most %u", count, kMaxBuildings);
-            read.resize(count);
-            for (SRead& r : read)
-            {
-                in.Name(r.name, 32, "building");
-                const std::uint32_t n = in.Count(sizeof(STradeGood), "goods count");
-                r.goods.resize(n);
-                if (n) in.Bytes(r.goods.data(), n * std::uint32_t(sizeof(STradeGood)));
-                r.hasTurnover = version >= 2;
-                for (const STradeGood& g : r.goods)
-                    for (float v : {g.m_fUnitMass, g.m_fBuyPrice, g.m_fSellPrice})
-                        if (!std::isfinite(v)) in.Fail("a good's price or mass is not a number");
-                r.turnover = r.hasTurnover ? in.F32("turnover") : 0.0f;
-            }
+            in.Name(r.name, 32, "building");
+            const std::uint32_t n = in.Count(sizeof(STradeGood), "goods count");
+            r.goods.resize(n);
+            if (n) in.Bytes(r.goods.data(), n * std::uint32_t(sizeof(STradeGood)));
+            r.hasTurnover = version >= 2;
+            for (const STradeGood& g : r.goods)
+                for (float v : {g.m_fUnitMass, g.m_fBuyPrice, g.m_fSellPrice})
+                    if (!std::isfinite(v)) in.Fail("a good's price or mass is not a number");
+            r.turnover = r.hasTurnover ? in.F32("turnover") : 0.0f;
         }
-    }
-    catch (const CStreamError& e)
-    {
-        g_ErrorLog.LogError("CMMTrade::LoadFromStream: %s", e.what());
-        throw;
     }
     for (std::uint32_t i = std::uint32_t(read.size()); i < m_nCount; ++i)
         m_Buildings[i] = SExBuildingTrade{};

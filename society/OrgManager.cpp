@@ -194,28 +194,19 @@ void COrgManager::LoadFromStream(CMemStream& stream)
     XTRACE("COrgManager::LoadFromStream");
     CStreamReader in(stream, "ORGREL");
     std::vector<float> standard, current;
-    std::uint32_t n = 0;
-    try
-    {
-        const std::uint32_t version = in.U32();
-        if (version != kStreamVersion) in.Fail("version %u, not %u", version, kStreamVersion);
-        const std::uint32_t left = in.Left();
-        n = std::uint32_t(std::lround(std::sqrt(double(left / 8))));
-        if (left % 8 != 0 || std::uint64_t(n) * n * 8 != left)
-            in.Fail("%u bytes are not two square matrices", left);
-        standard.resize(std::size_t(n) * n);
-        current.resize(std::size_t(n) * n);
-        // Relations are numbers, the diagonal's too (it is set to 1 after).
-        for (float& v : standard)
-            v = in.F32("standard relation");
-        for (float& v : current)
-            v = in.F32("current relation");
-    }
-    catch (const CStreamError& e)
-    {
-        g_ErrorLog.LogError("COrgManager::LoadFromStream: %s; relations kept", e.what());
-        throw;
-    }
+    // A damaged record throws before a relation changes.
+    const std::uint32_t version = in.U32();
+    if (version != kStreamVersion) in.Fail("version %u, not %u", version, kStreamVersion);
+    const std::uint32_t left = in.Left();
+    const std::uint32_t n = std::uint32_t(std::lround(std::sqrt(double(left / 8))));
+    if (left % 8 != 0 || std::uint64_t(n) * n * 8 != left) in.Fail("%u bytes are not two square matrices", left);
+    standard.resize(std::size_t(n) * n);
+    current.resize(std::size_t(n) * n);
+    // Relations are numbers, the diagonal's too (it is set to 1 after).
+    for (float& v : standard)
+        v = in.F32("standard relation");
+    for (float& v : current)
+        v = in.F32("current relation");
     if (std::int32_t(n) != m_nCount)
         g_ErrorLog.LogError("COrgManager::LoadFromStream: %u organisations saved, %d in the table; the first %u read",
                             n, m_nCount, std::min<std::uint32_t>(n, std::uint32_t(m_nCount)));

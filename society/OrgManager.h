@@ -13,9 +13,9 @@
 //     N x N f32       standard matrix, row-major
 //     N x N f32       current matrix, row-major
 // N is the stream's own (its length is 4 + 8 N^2 bytes). A record of
-// another version or length is refused with one error line and the
-// relations stay; one of another N (the table changed) gives the pairs both
-// tables have and says so.
+// another version or length throws CStreamError (no line of its own: the
+// caller refuses the record) and the relations stay; one of another N (the
+// table changed) gives the pairs both tables have and says so.
 //
 // Threads: main thread only.
 #pragma once

@@ -466,8 +466,9 @@ void COrganization::LoadFromStream(CMemStream& stream)
     }
     catch (const CStreamError& e)
     {
-        g_ErrorLog.LogError("COrganization::LoadFromStream %s: %s", EscapeForLog(m_szName).c_str(), e.what());
-        throw;
+        // The caller's line names the file and the record; this names the
+        // organisation.
+        throw CStreamError("organisation \"" + EscapeForLog(m_szName) + "\": " + e.what());
     }
     std::int32_t* fields[8] = {&m_nMembers,  &m_nActive, &m_nKilled,      &m_nGarrison,
                                &m_nIdle,     &m_nAtHome, &m_nBuildTarget, &m_nKeepTarget};

@@ -177,7 +177,8 @@ public:
     // The hourly run (dt = 120 s of world time).
     void Run(float dt) override;
     void SaveToStream(CMemStream& stream) override;
-    // Throws CStreamError (after its error line) on a damaged stream.
+    // Throws CStreamError naming the organisation (no line of its own) on a
+    // damaged stream.
     void LoadFromStream(CMemStream& stream) override;
 
     std::int32_t m_nMembers = 0, m_nActive = 0, m_nKilled = 0, m_nGarrison = 0, m_nIdle = 0, m_nAtHome = 0;

@@ -392,15 +392,7 @@ void CMechanoid::LoadFromStream(CStreamReader& in)
 void CMechanoid::LoadFromStream(CMemStream& stream)
 {
     CStreamReader in(stream, "mechanoid record");
-    try
-    {
-        LoadFromStream(in);
-    }
-    catch (const CStreamError& e)
-    {
-        g_ErrorLog.LogError("CMechanoid::LoadFromStream: %s", e.what());
-        throw;
-    }
+    LoadFromStream(in);
 }
 
 // --- network record ---------------------------------------------------------------

@@ -347,8 +347,11 @@ void CMMEngine::LoadWorld(const char* fileName)
                 if (!present) throw std::runtime_error("no equipment-trade block");
                 if (m_pWorld->m_pEqpTrade) m_pWorld->m_pEqpTrade->LoadFromStream(stream);
             }
-            catch (...)
+            catch (const std::exception& e)
             {
+                if (present)
+                    g_ErrorLog.LogError("%s: block 5 (the equipment trade): %s; the equipment prices stay as they were",
+                                        m_sObjectsPath.c_str(), e.what());
                 if (m_pfnMessageBox) m_pfnMessageBox(kOldMapText);
             }
             break;
@@ -361,9 +364,10 @@ void CMMEngine::LoadWorld(const char* fileName)
             {
                 g_pTrade->LoadFromStream(stream);
             }
-            catch (const std::exception&)
+            catch (const std::exception& e)
             {
-                // The trade said why; its tables stay as they were.
+                g_ErrorLog.LogError("%s: block 2 (the trade): %s; the trade tables stay as they were",
+                                    m_sObjectsPath.c_str(), e.what());
             }
             g_pTrade->ResetStocks();
         }

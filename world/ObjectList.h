@@ -191,9 +191,12 @@ public:
     //   i32 n; n x (char game id[32], i32 type code, i32 object number, the
     //   object's own SaveGame body); i32 m; m x 88-byte sensor records.
     // Bodies carry no length, so a record that cannot be read (unknown
-    // type, damaged body) ends the objects with one error line naming the
-    // record: nothing after it can be trusted. The objects read before it
-    // stay. A damaged sensor part leaves the sensors as they were.
+    // type, damaged body) ends the objects: nothing after it can be
+    // trusted. LoadGame then throws CStreamError naming the object record
+    // (its index, type and game id) and why, and writes no line: the
+    // caller refuses the record with one. The objects read before it stay
+    // (made whole with LoadInit); a damaged sensor part throws before the
+    // sensors change.
     void SaveGame(CMemStream& stream);
     void LoadGame(CMemStream& stream);
     // Network game, once a frame: the first foreign network object without

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -69,25 +71,23 @@ void CObjectList::LoadGame(CMemStream& stream)
 {
     XTRACE("CObjectList::LoadGame");
     CStreamReader r(stream, "OBJECTS");
-    std::uint32_t n = 0;
-    try
-    {
-        n = r.U32();
-        // Every record has at least its header.
-        if (std::uint64_t(n) * kHeaderSize > r.Left())
-            r.Fail("object count %u needs more bytes than the %u left", n, r.Left());
-    }
-    catch (const CStreamError& e)
-    {
-        g_ErrorLog.LogError("CObjectList::LoadGame: %s; no object is read", e.what());
-        return;
-    }
-    bool objectsWhole = true;
-    for (std::uint32_t i = 0; i < n && objectsWhole; ++i)
+    const std::uint32_t n = r.U32();
+    // Every record has at least its header.
+    if (std::uint64_t(n) * kHeaderSize > r.Left())
+        r.Fail("object count %u needs more bytes than the %u left", n, r.Left());
+    // The objects read before a damaged record are made whole all the same
+    // (the caller refuses the record and puts the world back as it was).
+    std::string damage;
+    for (std::uint32_t i = 0; i < n && damage.empty(); ++i)
     {
         char id[33] = {};
         std::int32_t type = 0, number = 0;
         CMMObject* made = nullptr;
+        const auto which = [&]
+        {
+            return "object " + std::to_string(i) + " of " + std::to_string(n) + " (type " + std::to_string(type) +
+                   ", game id \"" + EscapeForLog(id) + "\")";
+        };
         try
         {
             r.Bytes(id, 32);
@@ -108,11 +108,7 @@ void CObjectList::LoadGame(CMemStream& stream)
             made = MakeSaved(type);
             if (!made)
             {
-                g_ErrorLog.LogError(
-                    "CObjectList::LoadGame: record %u of %u (object type %d, game id \"%s\") is of no type "
-                    "the game makes, and its length is not stored; the objects after it are not loaded",
-                    i, n, type, EscapeForLog(id).c_str());
-                objectsWhole = false;
+                damage = which() + " is of no type the game makes";
                 break;
             }
             made->LoadGame(stream);
@@ -129,37 +125,26 @@ void CObjectList::LoadGame(CMemStream& stream)
         catch (const std::runtime_error& e)
         {
             delete made;
-            g_ErrorLog.LogError(
-                "CObjectList::LoadGame: record %u of %u (object type %d, game id \"%s\"): %s; the "
-                "objects after it are not loaded",
-                i, n, type, EscapeForLog(id).c_str(), e.what());
-            objectsWhole = false;
+            damage = which() + ": " + e.what();
         }
     }
     for (CMMObject* o : m_Objects)
         o->LoadInit();
-    if (!objectsWhole) return;
+    if (!damage.empty()) throw CStreamError(damage);
 
-    try
-    {
-        const std::uint32_t m = r.Count(kSensorRecordSize, "sensor count");
-        const std::int32_t capacity = std::max<std::int32_t>(std::int32_t(m), 1);
-        auto* records = new std::uint8_t[std::size_t(capacity) * kSensorRecordSize]();
-        r.Bytes(records, m * kSensorRecordSize);
-        delete[] m_pSensors;
-        delete[] m_pSensorMechs;
-        m_pSensors = records;
-        m_pSensorMechs = new CMech*[std::size_t(capacity)]();
-        m_nSensorCapacity = capacity;
-        m_nSensors = std::int32_t(m);
-        // Resolved again on the next sensor check.
-        for (std::uint32_t i = 0; i < m; ++i)
-            GetSensor(int(i))->cachedMech = 0;
-    }
-    catch (const CStreamError& e)
-    {
-        g_ErrorLog.LogError("CObjectList::LoadGame: %s; the sensors stay as they were", e.what());
-    }
+    const std::uint32_t m = r.Count(kSensorRecordSize, "sensor count");
+    const std::int32_t capacity = std::max<std::int32_t>(std::int32_t(m), 1);
+    auto records = std::make_unique<std::uint8_t[]>(std::size_t(capacity) * kSensorRecordSize);
+    r.Bytes(records.get(), m * kSensorRecordSize);
+    delete[] m_pSensors;
+    delete[] m_pSensorMechs;
+    m_pSensors = records.release();
+    m_pSensorMechs = new CMech*[std::size_t(capacity)]();
+    m_nSensorCapacity = capacity;
+    m_nSensors = std::int32_t(m);
+    // Resolved again on the next sensor check.
+    for (std::uint32_t i = 0; i < m; ++i)
+        GetSensor(int(i))->cachedMech = 0;
 }
 
 void CObjectList::CheckNetDead()

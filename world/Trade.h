@@ -25,8 +25,8 @@ class IMMTrade : public IBaseInterface
 public:
     // The "TRADE" record (also block 2 of the objects file).
     virtual void SaveToStream(CMemStream& stream) = 0;
-    // May throw CStreamError on a damaged stream; a damaged one changes
-    // nothing.
+    // Throws CStreamError on a damaged stream, with no line of its own (the
+    // caller names the file); a damaged one changes nothing.
     virtual void LoadFromStream(CMemStream& stream) = 0;
     // Every goods entry a random stock (run after a location's block).
     virtual void ResetStocks() = 0;
@@ -124,8 +124,8 @@ class IOrgManager : public IBaseInterface
 public:
     // The "ORGREL" record.
     virtual void SaveToStream(CMemStream& stream) = 0;
-    // A damaged or foreign record is refused with one error line; the
-    // relations stay as they were.
+    // A damaged or foreign record throws CStreamError, with no line of its
+    // own (the caller refuses the record); the relations stay as they were.
     virtual void LoadFromStream(CMemStream& stream) = 0;
     // A new organisation bound to its name and record, null for a name the
     // table lacks; the caller owns it.

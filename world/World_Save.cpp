@@ -165,11 +165,6 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                      {
                          CStreamReader in(s, "ORGDATA");
                          const std::uint32_t n = in.U32();
-                         if (n != m_OrgData.size())
-                             g_ErrorLog.LogError(
-                                 "CWorld::LoadGame: record 'ORGDATA' holds %u organisation records and "
-                                 "the location has %zu; the first %zu are read",
-                                 n, m_OrgData.size(), std::min<std::size_t>(n, m_OrgData.size()));
                          // Records the world has no place for are read past; a
                          // damaged record keeps the ones before it.
                          for (std::uint32_t i = 0; i < n; ++i)
@@ -178,6 +173,14 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                              ReadOrgData(in, d);
                              if (i < m_OrgData.size()) m_OrgData[i] = d;
                          }
+                         // Said once the record has read whole: a damaged one
+                         // gets the refusal's line alone.
+                         in.End();
+                         if (n != m_OrgData.size())
+                             g_ErrorLog.LogError(
+                                 "CWorld::LoadGame: record 'ORGDATA' holds %u organisation records and "
+                                 "the location has %zu; the first %zu are read",
+                                 n, m_OrgData.size(), std::min<std::size_t>(n, m_OrgData.size()));
                      });
 
     ok &= ReadRecord(archive, refused, "BUILDS",
@@ -206,16 +209,17 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                      {
                          CStreamReader in(s, "ORGS");
                          const std::uint32_t n = in.U32();
+                         // A save with fewer organisations leaves the rest as they are.
+                         for (std::size_t i = 0; i < m_Organizations.size() && i < n; ++i)
+                             m_Organizations[i]->LoadFromStream(s);
+                         // Those the world lacks (their line below) stay unread.
+                         if (n > m_Organizations.size()) s.m_nPosition = s.m_nCapacity;
+                         in.End();
                          if (n != m_Organizations.size())
                              g_ErrorLog.LogError(
                                  "CWorld::LoadGame: record 'ORGS' holds %u organisations and the world "
                                  "has %zu; the first %zu are read",
                                  n, m_Organizations.size(), std::min<std::size_t>(n, m_Organizations.size()));
-                         // A save with fewer organisations leaves the rest as they are.
-                         for (std::size_t i = 0; i < m_Organizations.size() && i < n; ++i)
-                             m_Organizations[i]->LoadFromStream(s);
-                         // Those the world lacks (their line above) stay unread.
-                         if (n > m_Organizations.size()) s.m_nPosition = s.m_nCapacity;
                      });
 
     // After the mech records and the organisations the groups name. An

@@ -409,58 +409,49 @@ void CRadar::SaveToStream(CMemStream& stream) const
     m_ShownClans.SaveToStream(stream);
 }
 
-bool CRadar::LoadFromStream(CMemStream& stream)
+void CRadar::LoadFromStream(CMemStream& stream)
 {
     CStreamReader in(stream, "RADAR chunk");
-    try
-    {
-        const std::uint32_t version = in.U32();
-        if (version != kVersion && version != kVersionWithoutClans)
-            in.Fail("version %u, %u or %u expected", version, kVersion, kVersionWithoutClans);
-        // The chunk does not say its map's size: it must fit the current map.
-        const std::uint32_t mapBytes = std::uint32_t(m_Explored.size());
-        constexpr std::uint32_t kFixedBytes = 1 + 12 + 1 + 32 + 3 * 4 + 2 * 12;
-        const std::uint32_t clanBytes = version >= kVersion ? 4 : 0;
-        if (in.Left() < std::uint64_t(mapBytes) + kFixedBytes + clanBytes)
-            in.Fail("%u bytes left, too short for a %d x %d map", in.Left(), m_nMapWidth, m_nMapHeight);
-        std::vector<std::uint8_t> explored(mapBytes);
-        if (mapBytes) in.Bytes(explored.data(), mapBytes);
-        const std::uint8_t targetSet = in.U8();
-        const CVector target = ReadVector(in);
-        const std::uint8_t followGroup = in.U8();
-        char group[32];
-        in.Bytes(group, 32);
-        group[31] = '\0';
-        CNameArray buildings, points, mechs, clans;
-        buildings.LoadFromStream(in);
-        points.LoadFromStream(in);
-        mechs.LoadFromStream(in);
-        const CVector minimum = ReadVector(in);
-        const CVector maximum = ReadVector(in);
-        const bool withClans = version >= kVersion;
-        if (withClans) clans.LoadFromStream(in);
-        if (in.Left() != 0)
-            in.Fail("%u bytes left over: written for a map other than %d x %d", in.Left(), m_nMapWidth,
-                    m_nMapHeight);
+    const std::uint32_t version = in.U32();
+    if (version != kVersion && version != kVersionWithoutClans)
+        in.Fail("version %u, %u or %u expected", version, kVersion, kVersionWithoutClans);
+    // The chunk does not say its map's size: it must fit the current map.
+    const std::uint32_t mapBytes = std::uint32_t(m_Explored.size());
+    constexpr std::uint32_t kFixedBytes = 1 + 12 + 1 + 32 + 3 * 4 + 2 * 12;
+    const std::uint32_t clanBytes = version >= kVersion ? 4 : 0;
+    if (in.Left() < std::uint64_t(mapBytes) + kFixedBytes + clanBytes)
+        in.Fail("%u bytes left, too short for a %d x %d map", in.Left(), m_nMapWidth, m_nMapHeight);
+    std::vector<std::uint8_t> explored(mapBytes);
+    if (mapBytes) in.Bytes(explored.data(), mapBytes);
+    const std::uint8_t targetSet = in.U8();
+    const CVector target = ReadVector(in);
+    const std::uint8_t followGroup = in.U8();
+    char group[32];
+    in.Bytes(group, 32);
+    group[31] = '\0';
+    CNameArray buildings, points, mechs, clans;
+    buildings.LoadFromStream(in);
+    points.LoadFromStream(in);
+    mechs.LoadFromStream(in);
+    const CVector minimum = ReadVector(in);
+    const CVector maximum = ReadVector(in);
+    const bool withClans = version >= kVersion;
+    if (withClans) clans.LoadFromStream(in);
+    if (in.Left() != 0)
+        in.Fail("%u bytes left over: written for a map other than %d x %d", in.Left(), m_nMapWidth,
+                m_nMapHeight);
 
-        m_Explored = std::move(explored);
-        m_bTargetSet = targetSet;
-        m_vTarget = target;
-        m_bFollowGroup = followGroup;
-        std::memcpy(m_szTargetGroup, group, 32);
-        m_BuildingMarks = std::move(buildings);
-        m_PointMarks = std::move(points);
-        m_MechMarks = std::move(mechs);
-        m_vExploredMin = minimum;
-        m_vExploredMax = maximum;
-        if (withClans) m_ShownClans = std::move(clans);
-        return true;
-    }
-    catch (const CStreamError& error)
-    {
-        g_ErrorLog.LogError("CRadar::LoadFromStream %s", error.what());
-        return false;
-    }
+    m_Explored = std::move(explored);
+    m_bTargetSet = targetSet;
+    m_vTarget = target;
+    m_bFollowGroup = followGroup;
+    std::memcpy(m_szTargetGroup, group, 32);
+    m_BuildingMarks = std::move(buildings);
+    m_PointMarks = std::move(points);
+    m_MechMarks = std::move(mechs);
+    m_vExploredMin = minimum;
+    m_vExploredMax = maximum;
+    if (withClans) m_ShownClans = std::move(clans);
 }
 
 // The scripts sit below the HUD: their radar built-ins reach the one radar

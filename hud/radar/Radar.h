@@ -15,7 +15,7 @@
 //   shown clans (same form, version 261 and later only).
 // The chunk has no size of its own: it is read with the current explored
 // map's size, and a record whose length does not match that size exactly
-// is refused with one error line, the radar left as it was.
+// is refused (the error its caller writes), the radar left as it was.
 //
 // Drawing (the minimap, the cockpit radar and the big map) is in
 // Radar_Draw.cpp. Threads: main thread only.
@@ -107,9 +107,9 @@ public:
     void UpdateFollow();
 
     void SaveToStream(CMemStream& stream) const;
-    // False (one error line, nothing changed) on a damaged chunk or one
-    // written for another map size.
-    bool LoadFromStream(CMemStream& stream);
+    // Throws CStreamError (no line, nothing changed) on a damaged chunk or
+    // one written for another map size; its caller names the file.
+    void LoadFromStream(CMemStream& stream);
 
     void ResetLayerCache();
     void ResetBigMapCache();

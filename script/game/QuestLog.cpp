@@ -1,6 +1,5 @@
 #include "script/game/QuestLog.h"
 
-#include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 
@@ -162,39 +161,30 @@ void CQuestLog::SaveToStream(CMemStream& stream)
     m_Parts.Write(stream);
 }
 
-bool CQuestLog::LoadFromStream(CMemStream& stream)
+void CQuestLog::LoadFromStream(CMemStream& stream)
 {
     CStreamReader in(stream, "QUESTLOG chunk");
-    try
+    const std::uint32_t version = in.U32();
+    if (version != kVersion)
+        in.Fail("version %u, %u expected", version, kVersion);
+    std::vector<SQuestEntry> entries = SGrowArray<SQuestEntry>::Read(in, "entry count");
+    std::vector<SQuestRecord> quests = SGrowArray<SQuestRecord>::Read(in, "quest count");
+    std::vector<SQuestPart> parts = SGrowArray<SQuestPart>::Read(in, "part count");
+    for (SQuestEntry& entry : entries)
     {
-        const std::uint32_t version = in.U32();
-        if (version != kVersion)
-            in.Fail("version %u, %u expected", version, kVersion);
-        std::vector<SQuestEntry> entries = SGrowArray<SQuestEntry>::Read(in, "entry count");
-        std::vector<SQuestRecord> quests = SGrowArray<SQuestRecord>::Read(in, "quest count");
-        std::vector<SQuestPart> parts = SGrowArray<SQuestPart>::Read(in, "part count");
-        for (SQuestEntry& entry : entries)
-        {
-            entry.name[31] = '\0';
-            entry.pad[0] = entry.pad[1] = 0;
-        }
-        for (SQuestRecord& quest : quests)
-        {
-            quest.id[31] = quest.titleKey[31] = quest.timer[31] = '\0';
-            quest.pad[0] = quest.pad[1] = 0;
-        }
-        for (SQuestPart& part : parts)
-            part.id[31] = part.key[31] = '\0';
-        m_Entries.Assign(entries);
-        m_Quests.Assign(quests);
-        m_Parts.Assign(parts);
-        return true;
+        entry.name[31] = '\0';
+        entry.pad[0] = entry.pad[1] = 0;
     }
-    catch (const CStreamError& error)
+    for (SQuestRecord& quest : quests)
     {
-        g_ErrorLog.LogError("CQuestLog::LoadFromStream %s", error.what());
-        return false;
+        quest.id[31] = quest.titleKey[31] = quest.timer[31] = '\0';
+        quest.pad[0] = quest.pad[1] = 0;
     }
+    for (SQuestPart& part : parts)
+        part.id[31] = part.key[31] = '\0';
+    m_Entries.Assign(entries);
+    m_Quests.Assign(quests);
+    m_Parts.Assign(parts);
 }
 
 namespace

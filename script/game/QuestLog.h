@@ -13,9 +13,10 @@
 //     u32 entry count E, E x 36-byte SQuestEntry
 //     u32 quest count Q, Q x 104-byte SQuestRecord
 //     u32 part count P,  P x 64-byte SQuestPart
-// LoadFromStream refuses (one error line, the log unchanged) a chunk of
-// another version, with counts past its bytes, or with trailing bytes
-// missing; names read are terminated.
+// LoadFromStream refuses a chunk of another version, with counts past its
+// bytes, or with trailing bytes missing: it throws CStreamError saying why
+// and writes no line (its caller names the file), the log unchanged. Names
+// read are terminated.
 //
 // Names compare exactly (case-sensitive). Main thread only.
 #pragma once
@@ -88,8 +89,8 @@ public:
     // Empties the three arrays, keeping their capacities.
     virtual void Init() = 0;
     virtual void SaveToStream(CMemStream& stream) = 0;
-    // False (one error line, the log unchanged) for a damaged chunk.
-    virtual bool LoadFromStream(CMemStream& stream) = 0;
+    // Throws CStreamError (no line, the log unchanged) for a damaged chunk.
+    virtual void LoadFromStream(CMemStream& stream) = 0;
 };
 
 class CQuestLog : public IQuestLog
@@ -116,7 +117,7 @@ public:
     void SetEntryState(const char* name, std::uint8_t state) override;
     void Init() override;
     void SaveToStream(CMemStream& stream) override;
-    bool LoadFromStream(CMemStream& stream) override;
+    void LoadFromStream(CMemStream& stream) override;
 
     const SGrowArray<SQuestEntry>& Entries() const { return m_Entries; }
     const SGrowArray<SQuestPart>& Parts() const { return m_Parts; }

@@ -616,45 +616,36 @@ void CScriptManager::SaveToStream(CMemStream& stream)
     WriteTable(stream, m_StrVars);
 }
 
-bool CScriptManager::LoadFromStream(CMemStream& stream)
+void CScriptManager::LoadFromStream(CMemStream& stream)
 {
     CStreamReader in(stream, "SCRIPTS chunk");
-    try
+    // The bindings of the chunk are read past: those of objects.ini stay.
+    // Their names are still checked: a damaged one is a damaged chunk.
+    for (const char* what : {"object bindings", "event bindings"})
+        for (const SScriptBinding& binding : ReadTable<SScriptBinding>(in, what))
+            in.CheckName(binding.name, sizeof binding.name, "binding");
+    std::vector<SScriptTimer> timers = ReadTable<SScriptTimer>(in, "timers");
+    std::vector<SScriptIntVar> ints = ReadTable<SScriptIntVar>(in, "integer variables");
+    std::vector<SScriptStrVar> strs = ReadTable<SScriptStrVar>(in, "string variables");
+    for (SScriptTimer& timer : timers)
     {
-        // The bindings of the chunk are read past: those of objects.ini stay.
-        // Their names are still checked: a damaged one is a damaged chunk.
-        for (const char* what : {"object bindings", "event bindings"})
-            for (const SScriptBinding& binding : ReadTable<SScriptBinding>(in, what))
-                in.CheckName(binding.name, sizeof binding.name, "binding");
-        std::vector<SScriptTimer> timers = ReadTable<SScriptTimer>(in, "timers");
-        std::vector<SScriptIntVar> ints = ReadTable<SScriptIntVar>(in, "integer variables");
-        std::vector<SScriptStrVar> strs = ReadTable<SScriptStrVar>(in, "string variables");
-        for (SScriptTimer& timer : timers)
-        {
-            in.CheckName(timer.proc, sizeof timer.proc, "timer procedure");
-            in.CheckName(timer.object, sizeof timer.object, "timer object");
-            if (!std::isfinite(timer.length) || !std::isfinite(timer.fireDay))
-                in.Fail("timer \"%s\": its time is not a number", timer.proc);
-            Terminate(timer.script);
-        }
-        for (SScriptIntVar& var : ints)
-            in.CheckName(var.name, sizeof var.name, "integer variable");
-        for (SScriptStrVar& var : strs)
-        {
-            in.CheckName(var.name, sizeof var.name, "string variable");
-            Terminate(var.value);
-        }
-        m_Timers = std::move(timers);
-        m_IntVars = std::move(ints);
-        m_StrVars = std::move(strs);
+        in.CheckName(timer.proc, sizeof timer.proc, "timer procedure");
+        in.CheckName(timer.object, sizeof timer.object, "timer object");
+        if (!std::isfinite(timer.length) || !std::isfinite(timer.fireDay))
+            in.Fail("timer \"%s\": its time is not a number", timer.proc);
+        Terminate(timer.script);
     }
-    catch (const CStreamError& error)
+    for (SScriptIntVar& var : ints)
+        in.CheckName(var.name, sizeof var.name, "integer variable");
+    for (SScriptStrVar& var : strs)
     {
-        g_ErrorLog.LogError("CScriptManager::LoadFromStream: %s; the scripts' state is kept", error.what());
-        return false;
+        in.CheckName(var.name, sizeof var.name, "string variable");
+        Terminate(var.value);
     }
+    m_Timers = std::move(timers);
+    m_IntVars = std::move(ints);
+    m_StrVars = std::move(strs);
     ChooseNextTimer();
-    return true;
 }
 
 // ---------------------------------------------------------------------------

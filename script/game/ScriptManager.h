@@ -28,7 +28,8 @@
 // cut, lines without '=' or with control bytes skipped, each with a log line
 // naming the file (the line's bytes escaped); a file that is missing,
 // unreadable or binds nothing gets one line. A damaged "SCRIPTS" chunk is
-// refused whole, keeping the current state.
+// refused whole, keeping the current state: LoadFromStream throws
+// CStreamError saying why and writes no line (its caller names the file).
 //
 // One instance (g_pScriptManager), main thread only.
 #pragma once
@@ -149,8 +150,8 @@ public:
     virtual int UserFuncInt(int number, const char* p1, const char* p2, const char* p3, const char* p4,
                             const char* p5, int count) = 0;
     virtual void SaveToStream(CMemStream& stream) = 0;
-    // False (with a log line, state unchanged) for a damaged chunk.
-    virtual bool LoadFromStream(CMemStream& stream) = 0;
+    // Throws CStreamError (no line, state unchanged) for a damaged chunk.
+    virtual void LoadFromStream(CMemStream& stream) = 0;
     // Replaces the "%" placeholders of a text shown to the player with
     // names from the text database, the progress data, the world and the
     // script variables; removes line ends. Always ends: a value that holds
@@ -190,7 +191,7 @@ public:
     int UserFuncInt(int number, const char* p1, const char* p2, const char* p3, const char* p4, const char* p5,
                     int count) override;
     void SaveToStream(CMemStream& stream) override;
-    bool LoadFromStream(CMemStream& stream) override;
+    void LoadFromStream(CMemStream& stream) override;
     void UpdateStringWithNames(CXAnsiString& text) override; // ScriptManager_Names.cpp
 
     static constexpr int kMaxNameRounds = 200;

@@ -107,6 +107,7 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         {"ORGS", EDamage::kSecondWord, true, "version 2147483647, at most 4098"},
         {"ORGREL", EDamage::kSecondWord, true, "standard relation is not a number"},
         {"SCRIPTS", EDamage::kSecondWord, true, "SCRIPTS"},
+        {"OBJECTS", EDamage::kFirstWord, true, "object count 2147483647 needs more bytes"},
         {"CAPTION", EDamage::kFirstWord, true, "length 2147483647"},
         {"CAPTION", EDamage::kZeroed, true, "length 0, but"},
         {"PLAYER", EDamage::kFirstWord, true, "length 2147483647"},
@@ -133,11 +134,10 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         if (c.refused)
         {
             // One line refuses the save, naming the file and the record,
-            // with the reason (a reader that logs its own reason may add it
-            // before).
+            // with the reason: the record's reader writes none of its own.
             const std::size_t refusal = log.find("the save is refused");
             ASSERT_NE(refusal, std::string::npos) << log;
-            EXPECT_EQ(log.find("the save is refused", refusal + 1), std::string::npos) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
             const std::size_t start = log.rfind('\n', refusal);
             const std::string line =
                 log.substr(start == std::string::npos ? 0 : start + 1,

@@ -69,7 +69,7 @@ public:
     }
     int UserFuncInt(int, const char*, const char*, const char*, const char*, const char*, int) override { return 0; }
     void SaveToStream(CMemStream&) override {}
-    bool LoadFromStream(CMemStream&) override { return true; }
+    void LoadFromStream(CMemStream&) override {}
     void UpdateStringWithNames(CXAnsiString&) override {}
 
 private:

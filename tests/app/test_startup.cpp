@@ -360,6 +360,25 @@ TEST_F(GameApplication, AFailedStartGivesBackWhatItMade)
     }
 }
 
+// A close of the window before start-up has ended (a TERM, the desktop's
+// logout) ends it at the next service with no error and no box, and Done
+// gives everything back (tests/app/term_at_start.sh sends the TERM itself).
+TEST_F(GameApplication, AWindowClosedDuringStartUpEndsItWithoutAnError)
+{
+    plat::PostQuitMessage(0);
+    apptest::CSampleApp app;
+    std::string commandLine;
+    EXPECT_FALSE(app.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "closed start test"));
+    EXPECT_EQ(app.m_nInitError, CMMApp::kInitClosed);
+    EXPECT_TRUE(app.m_Services.GetStopped());
+    EXPECT_EQ(app.m_Services.GetFailed(), nullptr);
+    EXPECT_EQ(GetInitErrorText(app.m_nInitError), nullptr);
+    app.Done();
+    for (const SGlobal& g : kGlobals)
+        EXPECT_FALSE(g.present()) << g.name << " still set after shutdown";
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
 TEST(InitError, EachCodeHasItsBoxText)
 {
     EXPECT_STREQ(GetInitErrorText(0), "Unknown Error.");

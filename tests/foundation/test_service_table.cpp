@@ -87,6 +87,30 @@ TEST_F(ServiceTable, FailureStopsStartUpAndTheFailedServiceIsCleanedUp)
     }
 }
 
+// A close of the window during start-up: the stop check, asked before each
+// row and each run of loader rows, ends start-up there without a failure,
+// and Stop gives back what was entered.
+TEST_F(ServiceTable, AStopCheckEndsStartUpBeforeTheNextRow)
+{
+    CServiceTable table;
+    table.Add(Logged("a"));
+    table.Add(Logged("b", true, true));
+    table.Add(Logged("c", true, true));
+    table.Add(Logged("d"));
+    const auto loader = [&](const std::function<bool()>& work)
+    {
+        m_log += "[";
+        const bool ok = work();
+        m_log += "]";
+        return ok;
+    };
+    EXPECT_FALSE(table.Start(loader, [&] { return m_log.ends_with("]"); }));
+    EXPECT_TRUE(table.GetStopped());
+    EXPECT_EQ(table.GetFailed(), nullptr);
+    table.Stop();
+    EXPECT_EQ(m_log, "+a[+b+c]-c-b-a");
+}
+
 TEST_F(ServiceTable, AdjacentLoaderRowsRunTogetherOnTheLoader)
 {
     CServiceTable table;

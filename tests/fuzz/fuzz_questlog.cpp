@@ -1,10 +1,10 @@
 // Fuzz target of the quest log's reader: any bytes as a "QUESTLOG" chunk.
 // A chunk that loads is searched and written again, and must read back.
 #include "foundation/MemStream.h"
+#include "foundation/StreamReader.h"
 #include "script/game/QuestLog.h"
 #include "tests/fuzz/FuzzCommon.h"
 
-#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -16,8 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size)
         std::memcpy(buffer, data, size);
     CQuestLog log;
-    if (!log.LoadFromStream(stream))
+    try
+    {
+        log.LoadFromStream(stream);
+    }
+    catch (const CStreamError&)
+    {
         return 0;
+    }
     const auto& quests = log.GetQuests();
     for (std::uint32_t i = 0; i < quests.count; ++i)
     {
@@ -32,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     saved.m_nCapacity = saved.m_nPosition;
     saved.m_nPosition = 0;
     CQuestLog again;
-    if (!again.LoadFromStream(saved))
-        std::abort(); // what the log writes it must read
+    // What the log writes it must read: a throw here ends the run.
+    again.LoadFromStream(saved);
     return 0;
 }

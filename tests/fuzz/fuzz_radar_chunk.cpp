@@ -5,10 +5,10 @@
 // writer: fuzz_radar_chunk_seeds DIR writes chunks made by the radar's own
 // writer, for their map size and for others, and cut short.
 #include "foundation/MemStream.h"
+#include "foundation/StreamReader.h"
 #include "hud/radar/Radar.h"
 #include "tests/fuzz/FuzzCommon.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #ifndef TVX_FUZZ_WRITE_SEEDS
@@ -24,7 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1) std::memcpy(buffer, data + 1, size - 1);
     CRadar radar;
     radar.InitLocationMap("none.lom", cells, cells);
-    if (!radar.LoadFromStream(stream)) return 0;
+    try
+    {
+        radar.LoadFromStream(stream);
+    }
+    catch (const CStreamError&)
+    {
+        return 0;
+    }
     radar.OpenMap(CVector{100.0f, 100.0f, 0.0f}, 500.0f, true);
     radar.IsMarked("FUZZ");
     CMemStream saved;
@@ -33,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     saved.m_nPosition = 0;
     CRadar again;
     again.InitLocationMap("none.lom", cells, cells);
-    if (!again.LoadFromStream(saved)) std::abort(); // what the radar writes it must read
+    // What the radar writes it must read: a throw here ends the run.
+    again.LoadFromStream(saved);
     return 0;
 }
 

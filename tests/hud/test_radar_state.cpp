@@ -6,6 +6,7 @@
 #include "world/WorldTestScene.h"
 
 #include "foundation/MemStream.h"
+#include "foundation/StreamReader.h"
 #include "hud/radar/Radar.h"
 #include "society/MechGroup.h"
 #include "world/Mech.h"
@@ -221,7 +222,7 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
     CRadar loaded;
     loaded.InitLocationMap("none.lom", 4, 4);
     reopen();
-    ASSERT_TRUE(loaded.LoadFromStream(saved));
+    ASSERT_NO_THROW(loaded.LoadFromStream(saved));
     EXPECT_EQ(loaded.m_Explored, m_Radar.m_Explored);
     EXPECT_EQ(loaded.m_bTargetSet, 1);
     EXPECT_FLOAT_EQ(loaded.m_vTarget.z, 3.0f);
@@ -244,14 +245,15 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
         CRadar older;
         older.InitLocationMap("none.lom", 4, 4);
         older.m_ShownClans.AddUnique("ORG_KEPT");
-        ASSERT_TRUE(older.LoadFromStream(old));
+        ASSERT_NO_THROW(older.LoadFromStream(old));
         ASSERT_EQ(older.m_ShownClans.GetCount(), 1);
         EXPECT_STREQ(older.m_ShownClans[0], "ORG_KEPT");
         EXPECT_EQ(older.m_MechMarks, m_Radar.m_MechMarks);
     }
 
-    // Refused, one line each, nothing changed: another map size (bigger and
-    // smaller), cut short, a count past the end, an unknown version.
+    // Refused with the reason (the caller's line names the file), nothing
+    // changed: another map size (bigger and smaller), cut short, a count
+    // past the end, an unknown version.
     struct SCase
     {
         const char* what;
@@ -275,12 +277,17 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
         CRadar other;
         other.InitLocationMap("none.lom", c.cells, c.cells);
         other.m_BuildingMarks.AddUnique("KEEP");
-        const std::size_t before = Tree().ErrorLog().size();
-        EXPECT_FALSE(other.LoadFromStream(bad)) << c.what;
+        std::string why;
+        try
+        {
+            other.LoadFromStream(bad);
+        }
+        catch (const CStreamError& e)
+        {
+            why = e.what();
+        }
+        EXPECT_NE(why.find("RADAR chunk"), std::string::npos) << c.what << ": " << why;
         EXPECT_EQ(other.m_BuildingMarks.GetCount(), 1) << c.what;
         EXPECT_EQ(other.m_bTargetSet, 0) << c.what;
-        const std::string line = Tree().ErrorLog().substr(before);
-        EXPECT_NE(line.find("RADAR chunk"), std::string::npos) << c.what;
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << c.what;
     }
 }

@@ -144,7 +144,7 @@ public:
         return 0;
     }
     void SaveToStream(CMemStream&) override {}
-    bool LoadFromStream(CMemStream&) override { return true; }
+    void LoadFromStream(CMemStream&) override {}
     void UpdateStringWithNames(CXAnsiString& text) override { text.Replace("%NAME", "Rex"); }
 
     void Add(std::int32_t type, const char* text, std::int32_t value = 0, const char* script = "")

@@ -4,6 +4,7 @@
 #include "common/LogDirTest.h"
 
 #include "foundation/MemStream.h"
+#include "foundation/StreamReader.h"
 #include "script/game/QuestLog.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(QuestLog, GrowsByItsStepsAndRoundTrips)
     CQuestLog loaded;
     CMemStream in;
     Fill(in, saved);
-    ASSERT_TRUE(loaded.LoadFromStream(in));
+    ASSERT_NO_THROW(loaded.LoadFromStream(in));
     CMemStream again;
     loaded.SaveToStream(again);
     EXPECT_EQ(Written(again), saved);
@@ -95,7 +96,7 @@ TEST_F(QuestLog, GrowsByItsStepsAndRoundTrips)
     empty.SaveToStream(none);
     CMemStream noneIn;
     Fill(noneIn, Written(none));
-    ASSERT_TRUE(loaded.LoadFromStream(noneIn));
+    ASSERT_NO_THROW(loaded.LoadFromStream(noneIn));
     EXPECT_EQ(loaded.GetQuests().capacity, 0u);
     loaded.AddQuest("Q", "T", 0, "");
     EXPECT_EQ(loaded.GetQuests().capacity, 20u);
@@ -129,9 +130,17 @@ TEST_F(QuestLog, RefusesDamagedChunksAndKeepsItsState)
         log.AddQuest("KEEP", "T", 1, "");
         CMemStream in;
         Fill(in, c.bytes);
-        EXPECT_FALSE(log.LoadFromStream(in)) << c.what;
+        std::string why;
+        try
+        {
+            log.LoadFromStream(in);
+        }
+        catch (const CStreamError& e)
+        {
+            why = e.what();
+        }
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
         EXPECT_NE(log.FindQuest("KEEP"), nullptr) << c.what;
-        EXPECT_NE(ReadText("error.log").find(c.reason), std::string::npos) << c.what << "\n" << ReadText("error.log");
     }
 }
 

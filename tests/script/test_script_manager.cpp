@@ -5,6 +5,7 @@
 #include "common/LogDirTest.h"
 
 #include "foundation/MemStream.h"
+#include "foundation/StreamReader.h"
 #include "script/game/ScriptManager.h"
 #include "tools/mksample/SampleScripts.h"
 
@@ -304,7 +305,7 @@ TEST_F(ScriptManager, ChunkRoundTripKeepsIniBindings)
     ASSERT_TRUE(other.Init());
     CMemStream in;
     Fill(in, chunk);
-    ASSERT_TRUE(other.LoadFromStream(in));
+    ASSERT_NO_THROW(other.LoadFromStream(in));
     ASSERT_EQ(other.GetObjects().size(), 2u);
     EXPECT_STREQ(other.GetObjects()[0].name, "B");
     ASSERT_EQ(other.GetTimers().size(), 1u);
@@ -318,11 +319,18 @@ TEST_F(ScriptManager, ChunkRoundTripKeepsIniBindings)
     Bytes cut(chunk.begin(), chunk.end() - 10);
     CMemStream damaged;
     Fill(damaged, cut);
-    EXPECT_FALSE(other.LoadFromStream(damaged));
+    std::string why;
+    try
+    {
+        other.LoadFromStream(damaged);
+    }
+    catch (const CStreamError& e)
+    {
+        why = e.what();
+    }
+    EXPECT_NE(why.find("SCRIPTS chunk at byte"), std::string::npos) << why;
     EXPECT_EQ(other.GetVar("COUNT"), 7);
     EXPECT_EQ(other.GetTimers().size(), 1u);
-    EXPECT_NE(ReadText("error.log").find("CScriptManager::LoadFromStream: SCRIPTS chunk at byte"),
-              std::string::npos);
 
     // Reset keeps the variable records, emptied.
     other.Reset();

@@ -276,17 +276,23 @@ TEST_F(EqpTrade, StreamsOfEveryVersion)
         EXPECT_EQ(old.m_Buildings[0].m_Items[0].m_nCount, 2);
     }
 
-    // Version 4 is refused with its line; the lists stay as they were.
+    // Version 4 is refused with its reason; the lists stay as they were.
     CMemStream newer;
     Put32(newer, 4);
     Put32(newer, 0);
     Put32(newer, 0);
     newer.m_nPosition = 0;
-    EXPECT_THROW(copy.LoadFromStream(newer), CStreamError);
+    std::string why;
+    try
+    {
+        copy.LoadFromStream(newer);
+    }
+    catch (const CStreamError& e)
+    {
+        why = e.what();
+    }
+    EXPECT_EQ(why, "equipment trade at byte 4: version 4, at most 3");
     EXPECT_EQ(copy.m_Buildings.size(), 2u);
-    EXPECT_NE(ReadText("error.log")
-                  .find("CEqpTrade::LoadFromStream: equipment trade at byte 4: version 4, at most 3"),
-              std::string::npos);
 }
 
 TEST_F(EqpTrade, DamagedStreamsAreRefusedWhole)
@@ -301,6 +307,7 @@ TEST_F(EqpTrade, DamagedStreamsAreRefusedWhole)
     std::vector<std::uint8_t> counted(whole.m_pData, whole.m_pData + whole.m_nPosition);
     counted[4] = 0xFF; // 255 common items in a stream of one
     inputs.push_back(counted);
+    std::string reasons;
     for (const auto& bytes : inputs)
     {
         CMemStream s;
@@ -308,14 +315,20 @@ TEST_F(EqpTrade, DamagedStreamsAreRefusedWhole)
         if (!bytes.empty()) std::memcpy(s.m_pData, bytes.data(), bytes.size());
         CEqpTrade t;
         t.AddEqp("ENGINE_1", 2u, 0u);
-        EXPECT_THROW(t.LoadFromStream(s), CStreamError);
+        try
+        {
+            t.LoadFromStream(s);
+            ADD_FAILURE() << bytes.size() << " bytes are read";
+        }
+        catch (const CStreamError& e)
+        {
+            reasons += std::string(e.what()) + "\n";
+        }
         ASSERT_EQ(t.m_Common.size(), 1u);
         EXPECT_STREQ(t.m_Common[0].m_szName, "ENGINE_1");
     }
-    EXPECT_NE(ReadText("error.log")
-                  .find("CEqpTrade::LoadFromStream: equipment trade at byte 8: common item count "
-                        "255 needs 13260 bytes"),
-              std::string::npos);
+    EXPECT_NE(reasons.find("equipment trade at byte 8: common item count 255 needs 13260 bytes"), std::string::npos)
+        << reasons;
 }
 
 TEST_F(EqpTrade, AConfigurationOffersItsTradeableParts)

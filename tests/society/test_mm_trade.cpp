@@ -319,7 +319,7 @@ TEST_F(MMTrade, TheStreamKeepsTheTablesAndFiltersEntries)
     EXPECT_EQ(back.m_nCount, 0u);
 }
 
-TEST_F(MMTrade, ADamagedStreamIsRefusedWholeWithOneLine)
+TEST_F(MMTrade, ADamagedStreamIsRefusedWholeWithItsReason)
 {
     Good("HALL", "TOV_ORE", 123.0f, 3.0f, 0.0f);
     CMemStream good;
@@ -347,11 +347,19 @@ TEST_F(MMTrade, ADamagedStreamIsRefusedWholeWithOneLine)
         std::memcpy(s.Allocate(std::uint32_t(b.size())), b.data(), b.size());
         CMMTrade t;
         t.AddBuilding("KEPT");
-        EXPECT_THROW(t.LoadFromStream(s), CStreamError) << c.what;
+        std::string why;
+        try
+        {
+            t.LoadFromStream(s);
+        }
+        catch (const CStreamError& e)
+        {
+            why = e.what();
+        }
         EXPECT_EQ(t.m_nCount, 1u) << c.what;
-        EXPECT_NE(Tree().ErrorLog().find(c.reason), std::string::npos) << c.what << "\n" << Tree().ErrorLog();
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(why.rfind("TRADE at byte", 0), 0u) << why;
     }
-    EXPECT_NE(Tree().ErrorLog().find("CMMTrade::LoadFromStream: TRADE at byte"), std::string::npos);
 
     // Sixty-one whole records are still too many.
     CMemStream many;
@@ -366,7 +374,15 @@ TEST_F(MMTrade, ADamagedStreamIsRefusedWholeWithOneLine)
     many.m_nCapacity = many.m_nPosition;
     many.m_nPosition = 0;
     CMMTrade t;
-    EXPECT_THROW(t.LoadFromStream(many), CStreamError);
+    std::string why;
+    try
+    {
+        t.LoadFromStream(many);
+    }
+    catch (const CStreamError& e)
+    {
+        why = e.what();
+    }
     EXPECT_EQ(t.m_nCount, 0u);
-    EXPECT_NE(Tree().ErrorLog().find("61 buildings, at most 60"), std::string::npos);
+    EXPECT_NE(why.find("61 buildings, at most 60"), std::string::npos) << why;
 }

@@ -154,8 +154,16 @@ TEST_F(OrgManager, TheStreamRoundTripsAndRefusesWhatItCannotPlace)
         COrgManager kept;
         tradetest::SetOrgTable(kept);
         kept.SetRelation(CLAN_A, CLAN_B, 0.25f, true, true);
-        EXPECT_THROW(kept.LoadFromStream(bad), CStreamError) << c.what;
+        std::string why;
+        try
+        {
+            kept.LoadFromStream(bad);
+        }
+        catch (const CStreamError& e)
+        {
+            why = e.what();
+        }
         EXPECT_EQ(kept.GetRelation(CLAN_A, CLAN_B, false), 0.25f) << c.what;
-        EXPECT_NE(Tree().ErrorLog().find(c.reason), std::string::npos) << c.what;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
     }
 }

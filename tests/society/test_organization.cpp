@@ -220,9 +220,17 @@ TEST_F(Organization, TheStreamOfEachVersion)
         if (c.offset) std::memcpy(b.data() + c.offset, &c.value, 4);
         auto kept = Make("CLAN_A");
         kept->m_fMoney = 3.0f;
-        EXPECT_THROW(load(b, *kept), CStreamError) << c.what;
+        std::string why;
+        try
+        {
+            load(b, *kept);
+        }
+        catch (const CStreamError& e)
+        {
+            why = e.what();
+        }
         EXPECT_EQ(kept->m_fMoney, 3.0f) << c.what;
-        EXPECT_NE(Tree().ErrorLog().find(c.reason), std::string::npos) << c.what;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
     }
 }
 

@@ -300,23 +300,31 @@ TEST_F(MechStream, DamagedRecordsAreRefusedWhole)
     for (std::size_t cut = 0; cut < whole.size(); ++cut)
         inputs.emplace_back(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
 
+    // The reasons go with the error, for the caller's one line.
+    std::string reasons;
     for (std::size_t i = 0; i < inputs.size(); ++i)
     {
         SCOPED_TRACE(i);
         CMechanoid m;
         m.m_fRating = 42.0f;
         m.AddEquipment(STypeKey(Eqp("EQP_BOOSTER")), 0);
-        EXPECT_THROW(Load(m, inputs[i]), CStreamError);
+        try
+        {
+            Load(m, inputs[i]);
+            ADD_FAILURE() << "read";
+        }
+        catch (const CStreamError& e)
+        {
+            reasons += std::string(e.what()) + "\n";
+        }
         EXPECT_FLOAT_EQ(m.m_fRating, 42.0f);
         ASSERT_EQ(m.m_nAddCount, 1);
         EXPECT_EQ(m.GetAddEquipment(0)->GetIndex(), Eqp("EQP_BOOSTER"));
     }
-    const std::string log = ReadText("error.log");
     for (const SCase& c : cases)
-        EXPECT_NE(log.find(c.reason), std::string::npos) << c.reason;
-    EXPECT_NE(
-        log.find("CMechanoid::LoadFromStream: mechanoid record at byte 4: version 261 is newer than 260"),
-        std::string::npos);
+        EXPECT_NE(reasons.find(c.reason), std::string::npos) << c.reason;
+    EXPECT_NE(reasons.find("mechanoid record at byte 4: version 261 is newer than 260"), std::string::npos);
+    EXPECT_EQ(ReadText("error.log").find("LoadFromStream"), std::string::npos);
 }
 
 TEST_F(MechStream, NetworkRecordCarriesTheFittingByName)

@@ -6,6 +6,7 @@
 #include "foundation/FrameTimer.h"
 #include "foundation/MemStream.h"
 #include "foundation/ResourceDB.h"
+#include "foundation/StreamReader.h"
 #include "platform/File.h"
 #include "units/GliderObject.h"
 #include "world/GameWorldState.h"
@@ -413,7 +414,7 @@ TEST_F(Things, NothingToSaveWritesACountOfZeroAndTheSensors)
     EXPECT_EQ(words[1], 0);
 }
 
-TEST_F(Things, AnUnknownRecordStopsTheObjectsWithAnErrorLine)
+TEST_F(Things, AnUnknownRecordStopsTheObjectsAndNamesTheRecord)
 {
     Thing("CONT", 5.0f, 5.0f);
     CMemStream s;
@@ -432,12 +433,19 @@ TEST_F(Things, AnUnknownRecordStopsTheObjectsWithAnErrorLine)
     s.m_nCapacity = s.m_nPosition;
     g_ObjectList.Clear();
     s.m_nPosition = 0;
-    g_ObjectList.LoadGame(s);
+    // The caller writes the one line that refuses the record.
+    std::string why;
+    try
+    {
+        g_ObjectList.LoadGame(s);
+    }
+    catch (const CStreamError& e)
+    {
+        why = e.what();
+    }
+    EXPECT_EQ(why, "object 1 of 3 (type 99, game id \"ODD\") is of no type the game makes");
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount(), 1);
-    const std::string log = ReadText("error.log");
-    EXPECT_NE(log.find("CObjectList::LoadGame: record 1 of 3 (object type 99, game id \"ODD\") is of no type"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(ReadText("error.log"), "");
 }
 
 TEST_F(Things, ASavedPositionOutsideAnyWorldIsRefused)
@@ -451,10 +459,17 @@ TEST_F(Things, ASavedPositionOutsideAnyWorldIsRefused)
         std::memcpy(s.m_pData + 4 + 40 + 1, &bad, 4); // the first record's x
         g_ObjectList.Clear();
         s.m_nPosition = 0;
-        g_ObjectList.LoadGame(s);
+        try
+        {
+            g_ObjectList.LoadGame(s);
+            ADD_FAILURE() << "a position of " << bad << " is read";
+        }
+        catch (const CStreamError& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("lies outside any world"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(g_ObjectList.m_Objects.GetCount(), 0);
     }
-    EXPECT_NE(ReadText("error.log").find("lies outside any world"), std::string::npos);
 }
 
 TEST_F(Things, StaleNetworkObjectsGoOnePerFrame)
