@@ -146,8 +146,76 @@ void Shadows(benchmark::State& state)
         double(g_EffectRenderManager.Shadows().GetPictures() - pictures) / double(std::max(n, 1L));
 }
 
+// The sample location's frame with 20 gliders at rest, shadows on, as the
+// game draws it: the frame to compare between commits (side by side, both
+// builds in one run). frame_cpu_ms is the process's CPU per frame (the
+// rasteriser's threads included), frame_ms the wall time. After the timed
+// frames one frame is drawn again pass by pass, each between the device's
+// fragment counts: "<pass>_px" is the fragments it wrote per screen pixel
+// (sky: clear, sky, horizon and what flies over it; ground: the terrain;
+// objects; the rest: details, water, effects, weather), "frame_px" the
+// whole frame's.
+void SampleFrame(benchmark::State& state)
+{
+    if (!benchapp::SampleApp().ok)
+    {
+        benchcommon::Fail(state, "the sample location could not be entered");
+        return;
+    }
+    PlaceGliders(int(state.range(0)));
+    double wall = 0.0, cpu = 0.0;
+    long n = 0;
+    for (auto _ : state)
+    {
+        wall += Frame(true, &cpu);
+        ++n;
+    }
+    const double k = 1e3 / double(std::max(n, 1L));
+    state.counters["frame_ms"] = wall * k;
+    state.counters["frame_cpu_ms"] = cpu * k;
+    plat::d3d::Device* d = graph.m_lpDevice;
+    const double pixels = double(graph.m_nScreenWidth) * double(graph.m_nScreenHeight);
+    auto counted = [&](const char* name, void (*pass)())
+    {
+        d->BeginFragmentCount();
+        pass();
+        state.counters[name] = double(d->EndFragmentCount()) / pixels;
+    };
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+    g_EffectRenderManager.ResetFrame();
+    g_ObjectList.CheckVisibility(true);
+    d->BeginScene();
+    counted("frame_px", [] { g_pRenderer->Render(); });
+    d->EndScene();
+    CMesh::ResetCurrent();
+    graph.Present();
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+    g_EffectRenderManager.ResetFrame();
+    d->BeginScene();
+    counted("sky_px", [] {
+        g_Environment.ClearScreen();
+        g_Environment.RenderEnv();
+        g_ObjectList.RenderFly();
+        g_Environment.RenderHorizonLimit();
+    });
+    counted("ground_px", [] { g_Location.CycleRender(); });
+    counted("objects_px", [] { g_ObjectList.Render(false); });
+    counted("rest_px", [] {
+        g_Location.RenderDetailObjects();
+        g_Location.CycleRenderWater();
+        g_EffectRenderManager.RenderEffects();
+        g_Environment.RenderFX(false);
+    });
+    d->EndScene();
+    CMesh::ResetCurrent();
+    graph.Present();
+}
+
 } // namespace
 
+BENCHMARK(SampleFrame)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Shadows)->ArgsProduct({{0, 20, 80}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
