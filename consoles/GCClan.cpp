@@ -337,7 +337,9 @@ void CGCClan::Render()
         { g->RenderText(s.c_str(), (left + right - g->TextWidth(s.c_str())) / 2, y, 0xFFFFFFFF); };
         if (HasBuilding())
             centred(DisplayName(FieldText(m_szBuilding).c_str()), info.left, info.right, r.top + 5);
-        centred(g_GameData.m_PlayerName.GetText(), info.left, info.right, r.top + 16);
+        // The player's name on the bottom line, clear of the building's, as
+        // the cluster's: a second row in this font runs into the first.
+        centred(g_GameData.m_PlayerName.GetText(), info.left, info.right, r.bottom - g->GetTextHeight());
         centred(m_sChartCaption, chart.left, chart.right, r.top + 5);
         g->SelectFont(0);
     }
@@ -359,7 +361,9 @@ void CGCClan::Render()
             const SOrgRecord* record = index >= 0 ? g_pOrgManager->GetRecord(index) : nullptr;
             DrawBar(x, baseY, ChartPercent(s.power, m_fTotal),
                     record ? (0xFF000000u | record->m_nColour) : 0xFFFFFFFFu);
-            if (record)
+            // An organisation without an icon (-1) shows none, not the
+            // missing-model box.
+            if (record && record->IconModelIndex() >= 0)
                 UIRenderObject(SUIModelName::FromIndex(record->IconModelIndex()), 0.0f,
                                {x - 5, baseY, x + 25, baseY + 30}, true);
             if (mouse.x >= x - 5 && mouse.x < x + 25 && mouse.y >= chart.top + 22 && mouse.y < baseY + 30)

@@ -50,6 +50,7 @@
 #include "menus/DialogButton.h"
 #include "menus/MainMenuButton.h"
 #include "menus/ControlList.h"
+#include "menus/QueryMessageBox.h"
 #include "menus/CountSelector.h"
 #include "menus/MainUI.h"
 #include "menus/MenuButton.h"
@@ -736,7 +737,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
 // Disabled: the depot becomes the clan's, but its door never opens before
 // the waiting glider (the step "fly to the depot's door" runs out), so the
 // clan console is not reached by playing yet.
-TEST_P(PlayedSession, DISABLED_TheDepotGivenAtTheFirstHourOpensTheClanConsole)
+TEST_P(PlayedSession, TheDepotGivenAtTheFirstHourOpensTheClanConsole)
 {
     Play({
         {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
@@ -791,6 +792,19 @@ TEST_P(PlayedSession, DISABLED_TheDepotGivenAtTheFirstHourOpensTheClanConsole)
                        EXPECT_EQ(menu.GetConsole(CUIMenu::kTabClan), menu.GetCurrent()) << "not in front";
                        return true;
                    })},
+        // A clan without a name asks for one; the scripted desk types no
+        // letters, so the box is put off with its cancel button.
+        {"the clan's name put off", 40,
+         [&](int pass)
+         {
+             auto* menu = ScreenAs<CUIMenu>();
+             auto* clan = menu ? ConsoleOf<CGCClan>(*menu, CUIMenu::kTabClan) : nullptr;
+             if (!clan) return false;
+             CQueryMessageBox* box = clan->m_pClanNameBox.get();
+             if (!box || menu->m_pPopup != static_cast<CGroupControl*>(box)) return true;
+             if (box->m_pCancel) Click(box->m_pCancel->m_Rect, pass % 4);
+             return false;
+         }},
         {"out of the depot by the exit tab", 20, OutByTheExitTab()},
         {"open the pause menu to quit", 10, OpenPauseMenu},
         {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},

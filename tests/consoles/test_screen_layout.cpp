@@ -67,6 +67,7 @@ enum class EScreen
     Garage,
     Cluster,
     Info,
+    Clan,
     Tunnel,
     GliderConsole,
     GliderMap,
@@ -98,6 +99,7 @@ const char* Name(EScreen s)
     case EScreen::Garage: return "Garage";
     case EScreen::Cluster: return "Cluster";
     case EScreen::Info: return "Info";
+    case EScreen::Clan: return "Clan";
     case EScreen::Tunnel: return "Tunnel";
     case EScreen::GliderConsole: return "GliderConsole";
     case EScreen::GliderMap: return "GliderMap";
@@ -485,6 +487,11 @@ protected:
                           CGCCluster::kPutInCluster, CGCCluster::kTakeFromCluster});
             break;
         case EScreen::Info: OpenBuilding(CUIMenu::kTabInfo); break;
+        case EScreen::Clan:
+            // A building of the player's clan offers the clan console.
+            SetOwner(CGameData::kPlayerOrg);
+            OpenBuilding(CUIMenu::kTabClan);
+            break;
         case EScreen::Tunnel:
         {
             static char tunnel[32] = {};
@@ -664,7 +671,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          EScreen::OptionsGame, EScreen::AppliedSize, EScreen::Mods, EScreen::Credits, EScreen::Load,
                                          EScreen::Save, EScreen::QuitQuestion, EScreen::DeleteQuestion,
                                          EScreen::Quest, EScreen::Trade, EScreen::Map, EScreen::Journal,
-                                         EScreen::Garage, EScreen::Cluster, EScreen::Info, EScreen::Tunnel,
+                                         EScreen::Garage, EScreen::Cluster, EScreen::Info, EScreen::Clan, EScreen::Tunnel,
                                          EScreen::GliderConsole, EScreen::GliderMap, EScreen::GliderJournal),
                        ::testing::Values(plat::Point{800, 600}, plat::Point{1024, 768}, plat::Point{1280, 1024})),
     ParamName);

@@ -116,6 +116,28 @@ void CutRoads(std::vector<float>& heights)
         }
     }
 }
+// Levels the ground under a building and its square to the height at its
+// centre, where the building stands, easing back into the hills beyond: on
+// a slope the ground before the door rose above the doorway, and a glider
+// hovering there flew over the door's zone, so the door never opened.
+void FlattenPad(std::vector<float>& heights, float cx, float cy)
+{
+    const float pad = heights[std::size_t(int(cy * 0.1f + 0.5f) * kSize + int(cx * 0.1f + 0.5f))];
+    constexpr float kHalfWidth = 60.0f, kBack = 40.0f, kFront = 110.0f, kEase = 40.0f;
+    for (int j = 0; j < kSize; ++j)
+    {
+        for (int i = 0; i < kSize; ++i)
+        {
+            const float px = float(i) * 10.0f, py = float(j) * 10.0f;
+            const float ox = std::max(0.0f, std::fabs(px - cx) - kHalfWidth);
+            const float oy = std::max({0.0f, py - (cy + kBack), (cy - kFront) - py});
+            const float out = std::hypot(ox, oy);
+            if (out >= kEase) continue;
+            float& h = heights[std::size_t(j * kSize + i)];
+            h = pad + (h - pad) * (out / kEase);
+        }
+    }
+}
 } // namespace
 
 std::vector<SSampleRoadNode> SampleRoadGrid()
@@ -160,6 +182,7 @@ SMapSource MakeSampleLocation()
         }
     }
     const float level = rim - 2.0f;
+    FlattenPad(source.heights, 1730.0f, 1450.0f);
     CutRoads(source.heights);
     source.water.push_back(MakeWaterRecord(0x3060A0, level, "TEX_WATER_WAVES", "TEX_WATER_WAVES2"));
 

@@ -499,13 +499,18 @@ bool AddUnitTables(DataBase& db)
            // free pilots and the player's organisation.
            AddRows(db, "\xce\xf0\xe3\xe0\xed\xe8\xe7\xe0\xf6\xe8\xe8",
                    {
-                       {"ORG_FREE", {{"ICON", 0}, {"COLOR", 0x808080}, {"HELPNESS", 0}, {"VOLATILE", 0.5}}},
-                       {"ORG_PLAYER", {{"ICON", 1}, {"COLOR", 0x00FF00}, {"HELPNESS", 50}, {"VOLATILE", 1.0}}},
+                       {"ORG_FREE",
+                        {{"ICON", 0}, {"COLOR", 0x808080}, {"ICO_MODEL", "MOD_ICO_29_USER"}, {"HELPNESS", 0},
+                         {"VOLATILE", 0.5}}},
+                       {"ORG_PLAYER",
+                        {{"ICON", 1}, {"COLOR", 0x00FF00}, {"ICO_MODEL", "MOD_ICO_01_USER"}, {"HELPNESS", 50},
+                         {"VOLATILE", 1.0}}},
                        {"ORG_SAMPLE",
-                        {{"ICON", 2}, {"COLOR", 0xFF4020}, {"ICO_MODEL", "MOD_BOX"}, {"HELPNESS", 30},
+                        {{"ICON", 2}, {"COLOR", 0xFF4020}, {"ICO_MODEL", "MOD_ICO_02_USER"}, {"HELPNESS", 30},
                          {"VOLATILE", 1.5}}},
                        {"ORG_MERCHANTS",
-                        {{"ICON", 3}, {"COLOR", 0x2040FF}, {"HELPNESS", 80}, {"VOLATILE", 0.8}}},
+                        {{"ICON", 3}, {"COLOR", 0x2040FF}, {"ICO_MODEL", "MOD_ICO_25"}, {"HELPNESS", 80},
+                         {"VOLATILE", 0.8}}},
                    });
 }
 
