@@ -12,6 +12,7 @@
 #include "foundation/FrameTimer.h"
 #include "foundation/Random.h"
 #include "graphics/PngWriter.h"
+#include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
@@ -366,6 +367,10 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
         g_MissileManager.CreateMissile(g_MissileManager.FindName("MIS_SPHERE"), place, nullptr, 0));
     ASSERT_NE(sphere, nullptr);
     ASSERT_EQ(sphere->GetKind(), CMissileObject::KIND_SPHERE);
+    // A sphere draws once its texture has loaded; nothing else in this
+    // flight asked for it, so it is loaded here, as its first frames in a
+    // game would find it after the loader's turn.
+    ASSERT_NE(g_pTextureManager->GetTextureForce(sphere->GetDesc()->m_nTexture), nullptr);
     const std::vector<std::uint32_t> withSphere = ViewerFrame(width, height);
     sphere->m_fRadius = 0.0f; // nothing to draw
     const std::vector<std::uint32_t> noSphere = ViewerFrame(width, height);
