@@ -50,17 +50,12 @@ std::string SpeakerName(const CMech* mech)
     return name.empty() ? Name32(mech->m_szId) : name;
 }
 
-// The live glider in the location that carries the mech record, or null.
+// The live glider in the location that carries the mech record, or null:
+// the record's own object, which its glider sets and clears.
 CGliderObject* GliderOf(const CMech* mech)
 {
-    SPointerArray<CMMObject> gliders;
-    g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
-    for (int i = 0; i < gliders.count; ++i)
-    {
-        auto* glider = dynamic_cast<CGliderObject*>(gliders.items[i]);
-        if (glider && glider->m_pMech == mech && glider->m_bAlive) return glider;
-    }
-    return nullptr;
+    auto* glider = dynamic_cast<CGliderObject*>(mech->m_pObject);
+    return glider && glider->m_bAlive ? glider : nullptr;
 }
 } // namespace
 
