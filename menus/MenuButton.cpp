@@ -5,6 +5,8 @@
 #include "menus/MenuDrawing.h"
 #include "ui/UI.h"
 
+#include <algorithm>
+
 using namespace menus;
 
 namespace
@@ -104,7 +106,15 @@ void CMenuPicturePainter::DrawPicture(CPictureButton& button)
         {
             // Only the tick rule has a disabled cell of its own.
             const bool dim = !button.m_bEnabled && picture->rule != EPictureRule::kTickHover;
-            DrawSprite(g, sheet, button.m_Rect, x, y, kSpriteTechnique, dim ? kDisabledFade : 1.0f);
+            // The cell cut at the button's size; a button larger than the
+            // cell shows the cell stretched, never its neighbours' pixels.
+            const plat::Rect& r = button.m_Rect;
+            const int screen[4] = {r.left, r.top, r.right, r.bottom};
+            const int size[2] = {kSheetSize, kSheetSize};
+            const int source[4] = {x, y, x + std::min(button.Width(), picture->width),
+                                   y + std::min(button.Height(), picture->height)};
+            g->SetFade(dim ? kDisabledFade : 1.0f);
+            g->DrawTextureUV(sheet, screen, size, source, kSpriteTechnique);
             g->SetFade(1.0f);
         }
     }

@@ -1,8 +1,8 @@
 // The picture table of the menu buttons (pictures 20-95). Which sheet a
 // picture lives on and which rule picks its state are fixed (the scroll
-// bars' pictures, the boxes' OK and the list rows are "TEX_INT_UI1"
-// cells); the cells follow the sample sheets, packed here in picture order
-// into free areas of each sheet, clear of the places the game's other
+// bars' pictures, the boxes' OK and the garage's group filters are
+// "TEX_INT_UI1" cells); the cells follow the sample sheets, packed here in
+// the order below into free areas of each sheet, clear of the places the game's other
 // pieces take (mksample paints the same cells from this table).
 #include "menus/MenuButton.h"
 
@@ -21,11 +21,15 @@ struct SPictureShape
     bool selectedCell; // kSelectHover and kSingle: has a selected cell
 };
 
-// Sizes follow the controls that use the pictures: scroll arrows and
-// thumbs, the goods grid's arrows, count steppers, the boxes' OK and
-// Cancel, the consoles' deal, garage and page buttons. A picture is cut at
-// its button's size, so a thumb, whose length follows the content, has a
-// cell as long as the longest thumb.
+// A button draws one state cell of its picture, one texel a pixel, cut
+// at its own size: a picture's cells are the size of the buttons that show
+// it (a thumb, whose length follows the content, has a cell as long as the
+// longest thumb). Sizes follow the controls that use the pictures: scroll
+// arrows and thumbs, the goods grid's arrows, count steppers, the boxes'
+// OK and Cancel, the consoles' 95 x 25 deal, garage, cluster and glider
+// buttons, the garage's page arrows and configuration button, the filter
+// and page tabs. Entries are placed in this order, the 95 x 25 ones before
+// the small tabs that fill the rows' ends.
 constexpr int kThumbLength = 480;
 constexpr SPictureShape kShapes[] = {
     {20, 21, true, R::kTickHover, 17, 22, false},        // scroll bar back and forward
@@ -36,40 +40,41 @@ constexpr SPictureShape kShapes[] = {
     {28, 29, true, R::kTickHover, 22, 17, false},        // horizontal scroll arrows
     {30, 30, true, R::kSingle, 15, 15, false},           // slider thumb
     {31, 32, true, R::kSelectHover, 17, 22, true},       // the message box's scroll arrows
-    {33, 34, false, R::kTickHover, 22, 22, false},
-    {35, 36, false, R::kTickHover, 40, 11, false}, // count selector up and down
-    {37, 38, false, R::kTickHover, 80, 25, false}, // buy and sell
-    {39, 40, false, R::kTickHover, 22, 22, false},
-    {45, 46, true, R::kTickHover, 36, 25, false},  // OK and Cancel of the query box
-    {53, 56, false, R::kTickHover, 36, 25, false}, // garage actions
+    {33, 34, false, R::kTickHover, 11, 40, false},       // the garage's page arrows
+    {35, 36, false, R::kTickHover, 40, 11, false},       // count selector up and down
+    {37, 39, false, R::kTickHover, 95, 25, false},       // buy, sell (37 also modify), remove
+    {40, 40, false, R::kTickHover, 96, 63, false},       // the garage's configuration
+    {45, 46, true, R::kTickHover, 36, 25, false},        // OK and Cancel of the query box
+    {53, 56, false, R::kTickHover, 95, 25, false},       // garage actions
     {57, 61, false, R::kSingle, 36, 25, false},
     {62, 62, false, R::kSingle, 36, 25, true},
-    {63, 67, false, R::kTickHover, 22, 22, false},
-    {74, 81, false, R::kSelectHover, 39, 25, true}, // page tabs (77, 80, 81 the journal's)
-    {82, 93, false, R::kSelectHover, 70, 25, true}, // filter tabs (82, 83 the cluster's)
+    {63, 67, false, R::kTickHover, 95, 25, false},  // the cluster's actions (65 the glider console's buy)
+    {95, 95, false, R::kTickHover, 95, 25, false},  // modification
+    {70, 73, true, R::kSelectHover, 46, 25, true},  // the garage's group filters
+    {74, 75, false, R::kSelectHover, 80, 17, true}, // the trade's page tabs
+    {76, 81, false, R::kSelectHover, 39, 25, true}, // page tabs (77, 80, 81 the journal's)
+    {82, 83, false, R::kSelectHover, 70, 25, true}, // the cluster's filter tabs
+    {84, 93, false, R::kSelectHover, 46, 25, true}, // the garage's sub-filters
     {94, 94, true, R::kSelectHover, 105, 25, true}, // the script box's OK
-    {95, 95, false, R::kTickHover, 36, 25, false},  // modification
 };
-
-// The list rows 70-73 on UI1: their columns and rows are fixed by the
-// sheet (normal 568, hovered 594, selected 620; rows 47 apart from 836);
-// 36 high, so that the last stays clear of the shield-off cell at
-// (495, 1013).
-constexpr int kListRowWidth = 26, kListRowHeight = 36;
 
 // Free areas (left, top, right, bottom), filled in order, each picture in
 // the first that still has room. UI1: right of the fill gauge and below
-// the cargo bar, above the dialog buttons' pictures; and a column right of
-// the damaged-part panel for the long vertical thumb. UII: between the
-// tile grounds and the markup's second quest icon, and between the slider
-// track and the compass, clear of the consoles' decorations at (565, 0)
-// and (765, 461).
+// the cargo bar, above the dialog buttons' pictures; a column right of the
+// damaged-part panel for the long vertical thumb; and a band below the
+// options tabs. UII: between the tile grounds and the markup's second quest
+// icon; above the slider track; between the slider track and the compass,
+// a band up to the information console's decoration at (565, 0)-(824, 343)
+// and below it clear of the map console's at (765, 461); right of the
+// compass above the tab icons; and a column right of the information
+// console's decoration.
 struct SArea
 {
     int left, top, right, bottom;
 };
-constexpr SArea kUI1Areas[] = {{500, 46, 1024, 150}, {860, 240, 1018, 740}};
-constexpr SArea kUIIAreas[] = {{0, 132, 560, 318}, {0, 400, 765, 637}};
+constexpr SArea kUI1Areas[] = {{500, 46, 1024, 150}, {860, 240, 1018, 740}, {370, 680, 830, 750}};
+constexpr SArea kUIIAreas[] = {{0, 132, 560, 318}, {0, 320, 480, 386},   {0, 400, 824, 460},
+                               {0, 461, 765, 637}, {260, 640, 765, 786}, {825, 0, 1024, 460}};
 
 int CellCount(const SPictureShape& s)
 {
@@ -140,9 +145,6 @@ std::vector<SMenuPicture> BuildTable()
             }
             table.push_back(entry);
         }
-    for (int i = 0; i < 4; ++i)
-        table.push_back(SMenuPicture{
-            70 + i, true, R::kSelectHover, kListRowWidth, kListRowHeight, {568, 594, 620, -1}, 836 + 47 * i});
     return table;
 }
 

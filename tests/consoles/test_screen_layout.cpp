@@ -153,6 +153,30 @@ std::string Describe(const CControl& c)
     return out + " at " + Show(c.m_Rect);
 }
 
+// The state cells of a picture button's picture on its sheet (empty for a
+// number without a picture): a button draws one of them, cut at its own
+// size, never a neighbour's pixels.
+std::vector<plat::Rect> PictureCells(const CPictureButton& button, std::string* sheet)
+{
+    std::vector<plat::Rect> cells;
+    const int p = button.m_nPicture;
+    if (p >= 1 && p <= CMenuButton::kTabPictures)
+    {
+        *sheet = "TEX_INT_UII";
+        const int x = CMenuButton::kTabColumn * (p - 1);
+        for (int row : {CMenuButton::kTabRowSelected, CMenuButton::kTabRowHovered, CMenuButton::kTabRowEnabled,
+                        CMenuButton::kTabRowDisabled})
+            cells.push_back({x, row, x + CMenuButton::kTabIconWidth, row + CMenuButton::kTabIconHeight});
+    }
+    else if (const SMenuPicture* picture = FindMenuPicture(p))
+    {
+        *sheet = picture->ui1 ? "TEX_INT_UI1" : "TEX_INT_UII";
+        for (int x : picture->x)
+            if (x >= 0) cells.push_back({x, picture->y, x + picture->width, picture->y + picture->height});
+    }
+    return cells;
+}
+
 // The drawing recorder of the fixture with the sample's two fonts' sizes
 // (small: 13 pixels high, 7 wide a character; big: 19 and 10), also
 // keeping every text's box cut to the viewport it was drawn in.
@@ -653,6 +677,42 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
                                          { return !Empty(Intersection(s.screen, button->m_Rect)); });
         EXPECT_TRUE(picture) << Describe(*button) << " draws no picture";
     }
+
+    // Every picture button draws one cell of its picture, one texel a
+    // pixel, within its own rectangle: a button larger than its picture's
+    // cells would show its neighbours (the other states and beyond), a
+    // smaller one a corner of it.
+    for (const auto& entry : controls)
+    {
+        auto* button = dynamic_cast<CPictureButton*>(const_cast<CControl*>(entry.first));
+        const bool tab = button && button->m_nPicture >= 1 && button->m_nPicture <= CMenuButton::kTabPictures;
+        if (!button || (!tab && !FindMenuPicture(button->m_nPicture))) continue;
+        std::string sheet;
+        const std::vector<plat::Rect> cells = PictureCells(*button, &sheet);
+        m_Record.Clear();
+        button->Render();
+        const menutest::SSprite* drawn = nullptr;
+        for (const menutest::SSprite& s : m_Record.m_Sprites)
+            if (s.texture == sheet) drawn = &s;
+        if (!drawn || cells.empty())
+        {
+            ADD_FAILURE() << Describe(*button) << " picture " << button->m_nPicture << " has no cell on the sheet";
+            continue;
+        }
+        const plat::Rect source{std::min(drawn->source[0], drawn->source[2]), std::min(drawn->source[1], drawn->source[3]),
+                                std::max(drawn->source[0], drawn->source[2]), std::max(drawn->source[1], drawn->source[3])};
+        const bool inCell = std::any_of(cells.begin(), cells.end(), [&](const plat::Rect& c) { return Inside(source, c); });
+        EXPECT_TRUE(inCell) << Describe(*button) << " picture " << button->m_nPicture << " reads " << Show(source)
+                            << ", not within one cell of " << cells.front().right - cells.front().left << " x "
+                            << cells.front().bottom - cells.front().top;
+        EXPECT_TRUE(source.right - source.left == drawn->screen.right - drawn->screen.left &&
+                    source.bottom - source.top == drawn->screen.bottom - drawn->screen.top)
+            << Describe(*button) << " picture " << button->m_nPicture << " stretches " << Show(source) << " over "
+            << Show(drawn->screen);
+        EXPECT_TRUE(Inside(drawn->screen, button->m_Rect))
+            << Describe(*button) << " picture " << button->m_nPicture << " drawn at " << Show(drawn->screen);
+    }
+
 
     // Every text, picture and model the screen asked for is in the sample.
     EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{}) << "asked for and not in the sample";

@@ -142,25 +142,23 @@ TEST_F(MenuButton, ATabDrawsItsIconByStateInItsOwnBoxOrACentredOne)
 
 TEST_F(MenuButton, EachPictureRuleChoosesItsStateCell)
 {
-    // Picture 70: list row on UI1, columns 568 normal, 594 hovered, 620
-    // selected at row 836.
-    CMenuButton& row = Button(70, {0, 0, 26, 47});
+    // Picture 70 (a garage group filter, on UI1): selected, else hovered,
+    // else normal.
+    CMenuButton& filter = Button(70, {0, 0, 46, 25});
     int x = 0, y = 0;
     const SMenuPicture* p70 = FindMenuPicture(70);
     ASSERT_NE(p70, nullptr);
     EXPECT_TRUE(p70->ui1);
-    ASSERT_TRUE(row.ChooseCell(*p70, &x, &y));
-    EXPECT_EQ(x, 568);
-    EXPECT_EQ(y, 836);
-    row.m_bHovered = 1;
-    row.ChooseCell(*p70, &x, &y);
-    EXPECT_EQ(x, 594);
-    row.m_bSelected = 1;
-    row.ChooseCell(*p70, &x, &y);
-    EXPECT_EQ(x, 620);
-    const SMenuPicture* p73 = FindMenuPicture(73);
-    ASSERT_NE(p73, nullptr);
-    EXPECT_EQ(p73->y, 977);
+    EXPECT_EQ(p70->rule, EPictureRule::kSelectHover);
+    ASSERT_TRUE(filter.ChooseCell(*p70, &x, &y));
+    EXPECT_EQ(x, p70->x[0]);
+    EXPECT_EQ(y, p70->y);
+    filter.m_bHovered = 1;
+    filter.ChooseCell(*p70, &x, &y);
+    EXPECT_EQ(x, p70->x[1]);
+    filter.m_bSelected = 1;
+    filter.ChooseCell(*p70, &x, &y);
+    EXPECT_EQ(x, p70->x[2]);
 
     // Picture 45 (the boxes' OK): ticked and enabled, else hovered, else
     // enabled, else disabled.
@@ -218,6 +216,36 @@ TEST_F(MenuButton, EachPictureRuleChoosesItsStateCell)
                         EXPECT_TRUE(apart) << all[i].picture << " and " << all[j].picture;
                     }
         }
+}
+
+TEST_F(MenuButton, AButtonReadsOnlyItsStateCell)
+{
+    // The cell cut at the button's size when the button is no larger;
+    // stretched over a larger button, never reaching into the next cell.
+    const SMenuPicture* ok = FindMenuPicture(45);
+    const SMenuPicture* thumb = FindMenuPicture(24);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(thumb, nullptr);
+    struct SCase
+    {
+        const SMenuPicture* picture;
+        plat::Rect button;
+        int sourceWidth, sourceHeight;
+    };
+    for (const SCase& c : {SCase{ok, {0, 0, 36, 25}, 36, 25}, SCase{ok, {0, 0, 96, 63}, 36, 25},
+                           SCase{thumb, {0, 0, 17, 40}, 17, 40}})
+    {
+        CMenuButton& b = Button(c.picture->picture, c.button);
+        m_Graphic.Clear();
+        b.Render();
+        const std::vector<SSprite> sprites = m_Graphic.From(c.picture->ui1 ? "TEX_INT_UI1" : "TEX_INT_UII");
+        ASSERT_EQ(sprites.size(), 1u) << c.picture->picture;
+        EXPECT_EQ(sprites[0].screen, c.button);
+        const std::array<int, 4> source{c.picture->x[0], c.picture->y, c.picture->x[0] + c.sourceWidth,
+                                        c.picture->y + c.sourceHeight};
+        EXPECT_EQ(sprites[0].source, source) << c.picture->picture << " in " << c.button.right << " x "
+                                             << c.button.bottom;
+    }
 }
 
 // The panel over a mechanoid of the test's own.

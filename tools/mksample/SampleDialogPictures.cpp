@@ -2,10 +2,7 @@
 // size (one texel a pixel), so each cell here is exactly its button's size:
 // - 3952 Load, 3953 Save, 3954 Delete (162 x 25): normal at column 376 and
 //   hovered at 539 in the rows 821, 795 and 847; disabled at 376 and
-//   pressed at 539 in the rows 899, 873 and 925. The list-row cells of
-//   pictures 70-73 (columns 568-645, from row 836) lie over the hovered and
-//   pressed cells and are painted after them, so those two looks carry
-//   their caption at their right end, clear of the cells;
+//   pressed at 539 in the rows 899, 873 and 925;
 // - 61443 Defaults (129 x 25) at column 492, 3967 Cancel and 3966 Apply
 //   (95 x 25) at 621 and 717: pressed in row 252, normal 304, hovered 330;
 // - the tabs (22 high), normal in row 617 and selected in row 642: graphics
@@ -60,15 +57,15 @@ constexpr SLook kLooks[4] = {
 };
 
 // A button: a framed bar with a lighter top line and its caption centred
-// in the part from `captionLeft` on (one pixel lower while pressed).
+// (one pixel lower while pressed).
 void Button(std::vector<std::uint32_t>& px, const CLettering& font, int x, int y, int w, int h, EState state,
-            const char* caption, int captionLeft = 0)
+            const char* caption)
 {
     const SLook& look = kLooks[state];
     Frame(px, x, y, w, h, look.fill, look.edge);
     if (state != kPressed) Fill(px, x + 1, y + 1, w - 2, 1, 0x60FFFFFFu & (look.edge | 0xFF000000u));
     const int down = state == kPressed ? 1 : 0;
-    font.PaintCentred(px, kSheet, x + captionLeft, y + down, w - captionLeft, h, caption, look.ink, 0xFF000000u);
+    font.PaintCentred(px, kSheet, x, y + down, w, h, caption, look.ink, 0xFF000000u);
 }
 
 // A tab: open at the bottom, bright when selected.
@@ -125,7 +122,7 @@ void DropButton(std::vector<std::uint32_t>& px, int x, int y, bool hovered)
 
 void DrawDialogPictures(std::vector<std::uint32_t>& ui1)
 {
-    const CLettering font(9, true), narrow(7, true);
+    const CLettering font(9, true);
     // The save/load screen's and the mods dialog's buttons.
     struct SBig
     {
@@ -135,10 +132,9 @@ void DrawDialogPictures(std::vector<std::uint32_t>& ui1)
     for (const SBig& b : {SBig{821, 899, "Загрузить"}, SBig{795, 873, "Сохранить"}, SBig{847, 925, "Удалить"}})
     {
         Button(ui1, font, 376, b.top, 162, 25, kNormal, b.caption);
-        // Right of the list-row cells (columns 568-645).
-        Button(ui1, narrow, 539, b.top, 162, 25, kHovered, b.caption, 645 - 539);
+        Button(ui1, font, 539, b.top, 162, 25, kHovered, b.caption);
         Button(ui1, font, 376, b.lowerTop, 162, 25, kDisabled, b.caption);
-        Button(ui1, narrow, 539, b.lowerTop, 162, 25, kPressed, b.caption, 645 - 539);
+        Button(ui1, font, 539, b.lowerTop, 162, 25, kPressed, b.caption);
     }
     // The options dialog's buttons.
     struct SSmall

@@ -440,9 +440,6 @@ void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels)
 void DrawMenuSheetUI1(std::vector<std::uint32_t>& pixels)
 {
     DrawMenuPiecesUI1(pixels);
-    // The dialog buttons' hovered and pressed cells lie under the list-row
-    // cells of pictures 70-73, which the garage draws: those are painted
-    // over them.
     DrawDialogPictures(pixels);
     DrawMenuButtonPictures(pixels, true);
     DrawMainMenuPieces(pixels);
