@@ -1,0 +1,90 @@
+// The glider menu in the game application over the sample tree, drawn
+// through the real Direct3D 8 layer with the sample's sheets: the glider
+// console's cluster at the bottom right (previous page, configuration,
+// next page) shows three pictures, each one state cell of its picture
+// framed at its own button's edges, not a strip of cells or a corner of
+// one. The frame is written as "glider_console_cluster.png".
+#include "common/GameDriver.h"
+
+#include "consoles/GCGarage.h"
+#include "location/Environment.h"
+#include "menus/UIMenu.h"
+
+#include "SampleAppTest.h"
+#include "graphics/ModelManager.h"
+#include "graphics/PngWriter.h"
+#include "graphics/TextureManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+class SampleGliderMenu : public apptest::CSteppedAppTest
+{
+};
+
+// The sample's cell frame colour of a button at rest.
+constexpr std::uint32_t kCellEdge = 0xACF0F4u;
+
+bool IsCellEdge(std::uint32_t pixel)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int(pixel >> shift & 0xFF) - int(kCellEdge >> shift & 0xFF)) > 12) return false;
+    return true;
+}
+
+TEST_F(SampleGliderMenu, TheGliderConsolesClusterShowsOnePictureAButton)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "glider menu test"));
+    apptest::CMenuInput menus(app, [this] { Tick(); });
+    menus.Install();
+    g_Environment.SetEnvironment(0, true);
+
+    std::vector<int> edges;
+    std::vector<int> expected;
+    menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* menu = dynamic_cast<CUIMenu*>(&screen);
+        ASSERT_NE(menu, nullptr);
+        auto* console = dynamic_cast<CGCGarage*>(menu->GetConsole(CUIMenu::kTabGlider));
+        ASSERT_NE(console, nullptr);
+        ASSERT_EQ(menu->GetCurrent(), console);
+        if (pass == 4)
+        {
+            // The first frame asks for the sheets; the second draws.
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
+                graph.m_lpDevice->BeginScene();
+                screen.Render();
+                graph.m_lpDevice->EndScene();
+                g_pTextureManager->WaitLoad();
+                g_pModelManager->WaitLoad();
+            }
+            std::uint32_t w = 0, h = 0;
+            const std::vector<std::uint32_t> pixels = gfxtest::ReadBackBuffer(&w, &h);
+            gfxtest::WritePng((gfxtest::PictureDirectory() / "glider_console_cluster.png").c_str(), pixels, w, h);
+            // Along a row through the three buttons, the columns of the
+            // cells' frames.
+            const plat::Rect prev = console->m_pPrevButton->m_Rect, next = console->m_pNextButton->m_Rect;
+            const plat::Rect config = console->m_pConfigButton->m_Rect;
+            const int y = (prev.top + prev.bottom) / 2;
+            ASSERT_TRUE(y > config.top && y < config.bottom && y < int(h));
+            for (int x = prev.left - 4; x < next.right + 4 && x < int(w); ++x)
+                if (IsCellEdge(pixels[std::size_t(y) * w + std::size_t(x)])) edges.push_back(x);
+            for (const plat::Rect& r : {prev, config, next})
+                expected.insert(expected.end(), {r.left, r.right - 1});
+        }
+        if (pass > 4) menus.ClickExitTab(screen, pass, 5);
+    };
+    ASSERT_FALSE(app.RunGliderMenu(0));
+    ASSERT_FALSE(expected.empty()) << "the glider menu was not drawn";
+    EXPECT_EQ(edges, expected) << "the cluster does not show three framed pictures, one a button";
+}
+
+} // namespace
