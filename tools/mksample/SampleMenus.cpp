@@ -156,10 +156,12 @@ EGlyph GlyphOf(int picture)
         return kDown;
     case 26:
     case 28:
+    case 33:
     case 39:
         return kLeft;
     case 27:
     case 29:
+    case 34:
     case 40:
         return kRight;
     case 45:
@@ -168,11 +170,9 @@ EGlyph GlyphOf(int picture)
     case 46:
     case 56:
         return kCrossGlyph;
-    case 33:
     case 37:
     case 53:
         return kPlusGlyph;
-    case 34:
     case 38:
     case 54:
         return kMinusGlyph;
