@@ -2,8 +2,9 @@
 // picture lives on and which rule picks its state are fixed (the scroll
 // bars' pictures, the boxes' OK and the garage's group filters are
 // "TEX_INT_UI1" cells); the cells follow the sample sheets, packed here in
-// the order below into free areas of each sheet, clear of the places the game's other
-// pieces take (mksample paints the same cells from this table).
+// the order below into free areas of each sheet, clear of the places the
+// game's other pieces take (mksample paints the same cells from this
+// table).
 #include "menus/MenuButton.h"
 
 #include <vector>
@@ -46,8 +47,8 @@ constexpr SPictureShape kShapes[] = {
     {40, 40, false, R::kTickHover, 96, 63, false},       // the garage's configuration
     {45, 46, true, R::kTickHover, 36, 25, false},        // OK and Cancel of the query box
     {53, 56, false, R::kTickHover, 95, 25, false},       // garage actions
-    {57, 61, false, R::kSingle, 36, 25, false},
-    {62, 62, false, R::kSingle, 36, 25, true},
+    {57, 61, false, R::kSingle, 36, 25, false},          // single pictures
+    {62, 62, false, R::kSingle, 36, 25, true},           // and one with a selected look
     {63, 67, false, R::kTickHover, 95, 25, false},  // the cluster's actions (65 the glider console's buy)
     {95, 95, false, R::kTickHover, 95, 25, false},  // modification
     {70, 73, true, R::kSelectHover, 46, 25, true},  // the garage's group filters

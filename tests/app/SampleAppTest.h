@@ -17,6 +17,9 @@
 #include "common/GameDriver.h"
 #include "common/NullInput.h"
 #include "graphics/GraphicTestDevice.h"
+#include "graphics/ModelManager.h"
+#include "graphics/PngWriter.h"
+#include "graphics/TextureManager.h"
 #include "hud/Renderer.h"
 #include "menus/MenuButton.h"
 #include "menus/UIMenu.h"
@@ -148,6 +151,27 @@ private:
     bool m_bInstalled = false;
     int m_nPass = 0;
 };
+
+// A menu screen of the running application drawn through the real layer
+// and read back (its width and height in *w and *h), written as the PNG
+// picture: the first frame asks for the sheets and models, the second
+// draws them.
+inline std::vector<std::uint32_t> DrawScreen(IUI& screen, const char* picture, std::uint32_t* w,
+                                             std::uint32_t* h)
+{
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
+        graph.m_lpDevice->BeginScene();
+        screen.Render();
+        graph.m_lpDevice->EndScene();
+        g_pTextureManager->WaitLoad();
+        g_pModelManager->WaitLoad();
+    }
+    std::vector<std::uint32_t> pixels = gfxtest::ReadBackBuffer(w, h);
+    gfxtest::WritePng((gfxtest::PictureDirectory() / picture).c_str(), pixels, *w, *h);
+    return pixels;
+}
 
 // The game application with the classes the executable registers.
 class CSampleApp : public CMMApp

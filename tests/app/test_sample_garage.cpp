@@ -23,9 +23,6 @@
 #include "world/World.h"
 
 #include "SampleAppTest.h"
-#include "graphics/ModelManager.h"
-#include "graphics/PngWriter.h"
-#include "graphics/TextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -164,19 +161,8 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     };
     auto look = [&looks, aside](IUI& s)
     {
-        // The first frame asks for the sheets and models; the second draws.
-        for (int frame = 0; frame < 2; ++frame)
-        {
-            graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
-            graph.m_lpDevice->BeginScene();
-            s.Render();
-            graph.m_lpDevice->EndScene();
-            g_pTextureManager->WaitLoad();
-            g_pModelManager->WaitLoad();
-        }
         std::uint32_t w = 0, h = 0;
-        const std::vector<std::uint32_t> pixels = gfxtest::ReadBackBuffer(&w, &h);
-        gfxtest::WritePng((gfxtest::PictureDirectory() / "garage_stock.png").c_str(), pixels, w, h);
+        const std::vector<std::uint32_t> pixels = apptest::DrawScreen(s, "garage_stock.png", &w, &h);
         CControlList& list = *GarageOf(s)->m_pGoodsList;
         for (int i = 0; i < list.GetItemCount(); ++i)
         {

@@ -11,9 +11,6 @@
 #include "menus/UIMenu.h"
 
 #include "SampleAppTest.h"
-#include "graphics/ModelManager.h"
-#include "graphics/PngWriter.h"
-#include "graphics/TextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -56,19 +53,9 @@ TEST_F(SampleGliderMenu, TheGliderConsolesClusterShowsOnePictureAButton)
         ASSERT_EQ(menu->GetCurrent(), console);
         if (pass == 4)
         {
-            // The first frame asks for the sheets; the second draws.
-            for (int frame = 0; frame < 2; ++frame)
-            {
-                graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
-                graph.m_lpDevice->BeginScene();
-                screen.Render();
-                graph.m_lpDevice->EndScene();
-                g_pTextureManager->WaitLoad();
-                g_pModelManager->WaitLoad();
-            }
             std::uint32_t w = 0, h = 0;
-            const std::vector<std::uint32_t> pixels = gfxtest::ReadBackBuffer(&w, &h);
-            gfxtest::WritePng((gfxtest::PictureDirectory() / "glider_console_cluster.png").c_str(), pixels, w, h);
+            const std::vector<std::uint32_t> pixels =
+                apptest::DrawScreen(screen, "glider_console_cluster.png", &w, &h);
             // Along a row through the three buttons, the columns of the
             // cells' frames.
             const plat::Rect prev = console->m_pPrevButton->m_Rect, next = console->m_pNextButton->m_Rect;

@@ -164,8 +164,8 @@ std::vector<plat::Rect> PictureCells(const CPictureButton& button, std::string* 
     {
         *sheet = "TEX_INT_UII";
         const int x = CMenuButton::kTabColumn * (p - 1);
-        for (int row : {CMenuButton::kTabRowSelected, CMenuButton::kTabRowHovered, CMenuButton::kTabRowEnabled,
-                        CMenuButton::kTabRowDisabled})
+        for (int row : {CMenuButton::kTabRowSelected, CMenuButton::kTabRowHovered,
+                        CMenuButton::kTabRowEnabled, CMenuButton::kTabRowDisabled})
             cells.push_back({x, row, x + CMenuButton::kTabIconWidth, row + CMenuButton::kTabIconHeight});
     }
     else if (const SMenuPicture* picture = FindMenuPicture(p))
@@ -696,23 +696,26 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
             if (s.texture == sheet) drawn = &s;
         if (!drawn || cells.empty())
         {
-            ADD_FAILURE() << Describe(*button) << " picture " << button->m_nPicture << " has no cell on the sheet";
+            ADD_FAILURE() << Describe(*button) << " picture " << button->m_nPicture
+                          << " has no cell on the sheet";
             continue;
         }
-        const plat::Rect source{std::min(drawn->source[0], drawn->source[2]), std::min(drawn->source[1], drawn->source[3]),
-                                std::max(drawn->source[0], drawn->source[2]), std::max(drawn->source[1], drawn->source[3])};
-        const bool inCell = std::any_of(cells.begin(), cells.end(), [&](const plat::Rect& c) { return Inside(source, c); });
-        EXPECT_TRUE(inCell) << Describe(*button) << " picture " << button->m_nPicture << " reads " << Show(source)
-                            << ", not within one cell of " << cells.front().right - cells.front().left << " x "
+        const plat::Rect source{
+            std::min(drawn->source[0], drawn->source[2]), std::min(drawn->source[1], drawn->source[3]),
+            std::max(drawn->source[0], drawn->source[2]), std::max(drawn->source[1], drawn->source[3])};
+        const bool inCell =
+            std::any_of(cells.begin(), cells.end(), [&](const plat::Rect& c) { return Inside(source, c); });
+        EXPECT_TRUE(inCell) << Describe(*button) << " picture " << button->m_nPicture << " reads "
+                            << Show(source) << ", not within one cell of "
+                            << cells.front().right - cells.front().left << " x "
                             << cells.front().bottom - cells.front().top;
         EXPECT_TRUE(source.right - source.left == drawn->screen.right - drawn->screen.left &&
                     source.bottom - source.top == drawn->screen.bottom - drawn->screen.top)
-            << Describe(*button) << " picture " << button->m_nPicture << " stretches " << Show(source) << " over "
-            << Show(drawn->screen);
+            << Describe(*button) << " picture " << button->m_nPicture << " stretches " << Show(source)
+            << " over " << Show(drawn->screen);
         EXPECT_TRUE(Inside(drawn->screen, button->m_Rect))
             << Describe(*button) << " picture " << button->m_nPicture << " drawn at " << Show(drawn->screen);
     }
-
 
     // Every text, picture and model the screen asked for is in the sample.
     EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{}) << "asked for and not in the sample";

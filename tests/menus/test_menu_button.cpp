@@ -243,8 +243,8 @@ TEST_F(MenuButton, AButtonReadsOnlyItsStateCell)
         EXPECT_EQ(sprites[0].screen, c.button);
         const std::array<int, 4> source{c.picture->x[0], c.picture->y, c.picture->x[0] + c.sourceWidth,
                                         c.picture->y + c.sourceHeight};
-        EXPECT_EQ(sprites[0].source, source) << c.picture->picture << " in " << c.button.right << " x "
-                                             << c.button.bottom;
+        EXPECT_EQ(sprites[0].source, source)
+            << c.picture->picture << " in " << c.button.right << " x " << c.button.bottom;
     }
 }
 
