@@ -10,9 +10,9 @@
 //                            fan out from its slot to the right;
 //   MOD_INTERFACE            the building menu's room: walls, pillars, lit
 //                            window strips and a pedestal, seen from inside;
-//   MOD_HOR_LIMIT            a ring round the eye, ten units across, that
-//                            the sky draws into the depth buffer only, so
-//                            that nothing of the ground past the view's
+//   MOD_HOR_LIMIT            a ring round the eye, 100 units in radius,
+//                            that the sky draws into the depth buffer only,
+//                            so that nothing of the ground past the view's
 //                            radius is drawn over the far hills.
 //
 // SampleProps.cpp writes them with the other procedural models.
@@ -131,11 +131,16 @@ std::vector<SKitPart> InterfaceRoom()
 }
 
 // The sky's frame: z up, y the view's direction, the camera at the origin;
-// scaled by a tenth of the view's radius.
+// scaled by a hundredth of the view's radius in world units less half a
+// cell ((VisibleRadius - 32) x 10 units), so a radius of 100 puts the ring
+// at that distance, inside the last whole cells the terrain draws. A
+// smaller ring cuts the ground off near the eye: from a jump's height the
+// far hills and what flies before them show through where the land should
+// be. Its height reaches 45 degrees above and below the eye.
 std::vector<SKitPart> HorizonLimit()
 {
     constexpr int kSegments = 48;
-    constexpr float kRadius = 10.0f, kHeight = 10.0f;
+    constexpr float kRadius = 100.0f, kHeight = 100.0f;
     CMeshKit ring;
     for (int i = 0; i < kSegments; ++i)
     {
