@@ -39,12 +39,10 @@
 // changes is then only where the filtered reads fall between the texels:
 // at the edge of the shadow a pixel differs from a freshly drawn picture's
 // by a few levels. A lean, a pitch or anything else in the key (the
-// animation weights) draws it again. 80 gliders turning drew 70 pictures a
-// frame and cost 1.27-1.35 times the frame without shadows; kept and
-// turned, they draw 2.5 (each tile once every kKeepPasses). Pictures drawn
-// smaller with the patch's distance were not needed for that, nor batched
-// differently: a picture's cost is its pixels (see above), and the
-// pictures are not drawn at all.
+// animation weights) draws it again. 80 gliders turning 0.01 radians a
+// frame drew 70 pictures a frame and cost 1.17-1.22 times the frame
+// without shadows (process CPU, two cores); kept and read turned, they draw
+// 2.2-2.3 (each tile once every kKeepPasses) and cost 1.04-1.05.
 //
 // That wait comes once in a frame that draws pictures, never between
 // gliders. llvmpipe finishes everything queued before a draw that reads a
