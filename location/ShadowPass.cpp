@@ -26,21 +26,12 @@ constexpr int kAtlas = CShadowPass::kAtlasSize;
 constexpr int kColumns = kAtlas / kTile;
 static_assert(kColumns * kColumns == CShadowPass::kTilesPerAtlas);
 
-// One side of the picture's square: the points kept are those with
-// sign * (coordinate - edge) >= 0 along axis (0 x, 1 y).
-struct SEdge
+// A line of the picture, the points kept being those with
+// su * u + sv * v + k >= 0.
+struct SLine
 {
-    int axis;
-    float edge, sign;
-    float Side(const SEffectVertex& v) const { return sign * ((axis ? v.y : v.x) - edge); }
-};
-
-// A cut corner of the part of the picture the hull can cover, on the
-// ground: the points kept are those with su * (x - cx) + sv * (y - cy) <= k.
-struct SCorner
-{
-    float su, sv, cx, cy, k;
-    float Side(const SEffectVertex& v) const { return k - (su * (v.x - cx) + sv * (v.y - cy)); }
+    float su, sv, k;
+    float Side(const SEffectVertex& p) const { return su * p.u + sv * p.v + k; }
 };
 
 SEffectVertex Between(const SEffectVertex& a, const SEffectVertex& b, float t)
@@ -49,6 +40,8 @@ SEffectVertex Between(const SEffectVertex& a, const SEffectVertex& b, float t)
     v.x = a.x + (b.x - a.x) * t;
     v.y = a.y + (b.y - a.y) * t;
     v.z = a.z + (b.z - a.z) * t;
+    v.u = a.u + (b.u - a.u) * t;
+    v.v = a.v + (b.v - a.v) * t;
     return v;
 }
 } // namespace
@@ -83,6 +76,48 @@ CShadowPass::SPictureKey CShadowPass::KeyOf(const SShadow& s)
         for (int c = 0; c < 4; ++c)
             k.view[r][c] = s.view.m[r][c];
     return k;
+}
+
+bool CShadowPass::TurnOf(const SPictureKey& kept, const SPictureKey& now, float* turn)
+{
+    if (now == kept)
+    {
+        *turn = 0.0f;
+        return true;
+    }
+    // All but the rotation's block exactly equal.
+    SPictureKey same = now;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            same.view[r][c] = kept.view[r][c];
+    if (!(same == kept)) return false;
+    // Turned about the vertical, the rows' (x, y) turn by the same angle,
+    // (a, b) to (a cos t - b sin t, a sin t + b cos t), and their z stays.
+    float along = 0.0f, across = 0.0f, largest = 0.0f;
+    for (int r = 0; r < 3; ++r)
+    {
+        const float a = kept.view[r][0], b = kept.view[r][1];
+        along += a * now.view[r][0] + b * now.view[r][1];
+        across += a * now.view[r][1] - b * now.view[r][0];
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::fabs(kept.view[r][c]));
+    }
+    if (!(largest > 0.0f)) return false;
+    const float t = std::atan2(across, along), c = std::cos(t), sn = std::sin(t);
+    // Anything but a turn (a lean, a pitch) moves the hull in the picture:
+    // drawn again. What is left over here moves no point of the picture by
+    // a hundredth of a texel.
+    const float tolerance = 1e-4f * largest;
+    for (int r = 0; r < 3; ++r)
+    {
+        const float a = kept.view[r][0], b = kept.view[r][1];
+        if (std::fabs(a * c - b * sn - now.view[r][0]) > tolerance ||
+            std::fabs(a * sn + b * c - now.view[r][1]) > tolerance ||
+            std::fabs(kept.view[r][2] - now.view[r][2]) > tolerance)
+            return false;
+    }
+    *turn = t;
+    return true;
 }
 
 CShadowPass::SCover CShadowPass::Cover(const SShadow& s)
@@ -243,11 +278,16 @@ int CShadowPass::RenderPicture(const SShadow& s, std::uint32_t pass)
     if (!Atlas(tile / kTilesPerAtlas)) return kNoTile;
     ++m_nTiles;
     const SPictureKey key = KeyOf(s);
-    if (m_bTileKept[tile] && m_nUses - m_nTilePass[tile] < kKeepPasses && m_Tiles[tile] == key)
+    // The same hull, or the same turned about the vertical: the picture from
+    // above then turns with it, and the patch reads it turned.
+    float turn = 0.0f;
+    if (m_bTileKept[tile] && m_nUses - m_nTilePass[tile] < kKeepPasses && TurnOf(m_Tiles[tile], key, &turn))
     {
+        m_fTurns[tile] = turn;
         ++m_nKept;
         return tile;
     }
+    m_fTurns[tile] = 0.0f;
     // Drawn with the others of the pass by RenderPictures.
     m_Tiles[tile] = key;
     m_Covers[tile] = Cover(s);
@@ -339,7 +379,7 @@ void CShadowPass::LayPatch(const SShadow& s, int tile)
     Texture* atlas = m_Atlas[tile / kTilesPerAtlas];
     if (!atlas) return;
     Lay(s, m_bCover ? m_Covers[tile] : SCover{}, atlas, float((k % kColumns) * kTile) / float(kAtlas),
-        float((k / kColumns) * kTile) / float(kAtlas), float(kTile) / float(kAtlas));
+        float((k / kColumns) * kTile) / float(kAtlas), float(kTile) / float(kAtlas), m_fTurns[tile]);
 }
 
 void CShadowPass::DrawNow(const SShadow& s)
@@ -355,7 +395,7 @@ void CShadowPass::DrawNow(const SShadow& s)
                            s.size, s.view, false))
         return;
     ++m_nPictures;
-    Lay(s, m_bCover ? Cover(s) : SCover{}, m_pPicture, 0.0f, 0.0f, 1.0f);
+    Lay(s, m_bCover ? Cover(s) : SCover{}, m_pPicture, 0.0f, 0.0f, 1.0f, 0.0f);
 }
 
 CShadowPass::STexels CShadowPass::TexelsOf(const SCover& c)
@@ -367,31 +407,27 @@ CShadowPass::STexels CShadowPass::TexelsOf(const SCover& c)
     return STexels{lower(c.u0), lower(c.v0), upper(c.u1), upper(c.v1)};
 }
 
-bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover)
+bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover, float turn)
 {
     // The ground patch is made of whole quads and reaches past the picture;
     // its triangles are cut to the picture's square, so that no point of
     // it reads another tile of the atlas, and to the part of it the hull
-    // can cover. The picture's u runs along the ground's x, its v along y.
-    auto at = [&s](float centre, float t) { return centre + (2.0f * t - 1.0f) * s.extent; };
-    const SEdge edges[4] = {{0, at(s.centre.x, cover.u0), 1.0f},
-                            {0, at(s.centre.x, cover.u1), -1.0f},
-                            {1, at(s.centre.y, cover.v0), 1.0f},
-                            {1, at(s.centre.y, cover.v1), -1.0f}};
-    // u = 1/2 + (x - cx) / 2e and v likewise: u + v <= d is
-    // (x - cx) + (y - cy) <= 2e (d - 1), u - v <= d is (x - cx) - (y - cy)
-    // <= 2e d; a corner that cuts nothing of the rectangle is left out.
-    const float twoE = 2.0f * s.extent;
-    const SCorner all[4] = {{1.0f, 1.0f, s.centre.x, s.centre.y, twoE * (cover.d[0] - 1.0f)},
-                            {1.0f, -1.0f, s.centre.x, s.centre.y, twoE * cover.d[1]},
-                            {-1.0f, 1.0f, s.centre.x, s.centre.y, twoE * cover.d[2]},
-                            {-1.0f, -1.0f, s.centre.x, s.centre.y, twoE * (cover.d[3] + 1.0f)}};
+    // can cover. Unturned, the picture's u runs along the ground's x, its v
+    // along y; the hull turned by t since its picture was drawn reads the
+    // picture at the ground's offset turned back by t.
+    const float c = std::cos(turn), sn = std::sin(turn), k = 1.0f / (2.0f * s.extent);
+    // The sides of the rectangle, then its corners where they cut
+    // something of it: u + v <= d[0], u - v <= d[1], v - u <= d[2],
+    // -u - v <= d[3].
+    SLine lines[8] = {{1.0f, 0.0f, -cover.u0}, {-1.0f, 0.0f, cover.u1}, {0.0f, 1.0f, -cover.v0},
+                      {0.0f, -1.0f, cover.v1}};
+    int nLines = 4;
+    const SLine corners[4] = {{-1.0f, -1.0f, cover.d[0]}, {-1.0f, 1.0f, cover.d[1]}, {1.0f, -1.0f, cover.d[2]},
+                              {1.0f, 1.0f, cover.d[3]}};
     const bool cuts[4] = {cover.u1 + cover.v1 > cover.d[0], cover.u1 - cover.v0 > cover.d[1],
                           cover.v1 - cover.u0 > cover.d[2], -cover.u0 - cover.v0 > cover.d[3]};
-    SCorner corners[4];
-    int nCorners = 0;
-    for (int k = 0; k < 4; ++k)
-        if (cuts[k]) corners[nCorners++] = all[k];
+    for (int i = 0; i < 4; ++i)
+        if (cuts[i]) lines[nLines++] = corners[i];
     const auto* in = reinterpret_cast<const SEffectVertex*>(m_Patch.m_pVertices);
     auto* out = reinterpret_cast<SEffectVertex*>(m_Clipped.m_pVertices);
     std::uint32_t nv = 0, ni = 0;
@@ -400,15 +436,20 @@ bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover)
         // A triangle cut by eight lines keeps at most eleven corners.
         SEffectVertex poly[12], next[12];
         int count = 3;
-        for (int k = 0; k < 3; ++k)
-            poly[k] = in[m_Patch.m_pIndices[t + std::uint32_t(k)]];
-        auto cut = [&](const auto& e)
+        for (int i = 0; i < 3; ++i)
+        {
+            SEffectVertex& v = poly[i] = in[m_Patch.m_pIndices[t + std::uint32_t(i)]];
+            const float dx = (v.x - s.centre.x) * k, dy = (v.y - s.centre.y) * k;
+            v.u = 0.5f + dx * c + dy * sn;
+            v.v = 0.5f - dx * sn + dy * c;
+        }
+        auto cut = [&](const SLine& e)
         {
             int m = 0;
-            for (int k = 0; k < count; ++k)
+            for (int i = 0; i < count; ++i)
             {
-                const SEffectVertex& a = poly[k];
-                const SEffectVertex& b = poly[(k + 1) % count];
+                const SEffectVertex& a = poly[i];
+                const SEffectVertex& b = poly[(i + 1) % count];
                 const float da = e.Side(a), db = e.Side(b);
                 if (da >= 0.0f) next[m++] = a;
                 if ((da >= 0.0f) != (db >= 0.0f)) next[m++] = Between(a, b, da / (da - db));
@@ -418,21 +459,19 @@ bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover)
             return count >= 3;
         };
         bool kept = true;
-        for (const SEdge& e : edges)
-            if (!(kept = cut(e))) break;
-        for (int k = 0; kept && k < nCorners; ++k)
-            kept = cut(corners[k]);
+        for (int i = 0; kept && i < nLines; ++i)
+            kept = cut(lines[i]);
         if (!kept) continue;
         if (nv + std::uint32_t(count) > m_Clipped.m_nVertexCapacity ||
             ni + 3u * std::uint32_t(count - 2) > m_Clipped.m_nIndexCapacity)
             break;
-        for (int k = 0; k < count; ++k)
-            out[nv + std::uint32_t(k)] = poly[k];
-        for (int k = 1; k + 1 < count; ++k)
+        for (int i = 0; i < count; ++i)
+            out[nv + std::uint32_t(i)] = poly[i];
+        for (int i = 1; i + 1 < count; ++i)
         {
             m_Clipped.m_pIndices[ni++] = std::uint16_t(nv);
-            m_Clipped.m_pIndices[ni++] = std::uint16_t(nv + std::uint32_t(k));
-            m_Clipped.m_pIndices[ni++] = std::uint16_t(nv + std::uint32_t(k) + 1);
+            m_Clipped.m_pIndices[ni++] = std::uint16_t(nv + std::uint32_t(i));
+            m_Clipped.m_pIndices[ni++] = std::uint16_t(nv + std::uint32_t(i) + 1);
         }
         nv += std::uint32_t(count);
     }
@@ -441,21 +480,20 @@ bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover)
     return ni > 0;
 }
 
-void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, float u0, float v0, float scale)
+void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, float u0, float v0, float scale,
+                      float turn)
 {
     Device* d = graph.m_lpDevice;
     if (!g_pModelManager || !g_pTexShaderManager || g_Location.m_nCellsX <= 0) return;
     if (m_Patch.m_nVertexCapacity == 0) m_Patch.Allocate(CEffectRenderManager::kEffectFvf, 4000, 12000);
     if (m_Clipped.m_nVertexCapacity == 0) m_Clipped.Allocate(CEffectRenderManager::kEffectFvf, 4000, 12000);
-    if (!g_Location.GetMapMesh(s.centre.x, s.centre.y, 0, s.radius, &m_Patch) || !ClipPatch(s, cover)) return;
+    if (!g_Location.GetMapMesh(s.centre.x, s.centre.y, 0, s.radius, &m_Patch) || !ClipPatch(s, cover, turn)) return;
     auto* v = reinterpret_cast<SEffectVertex*>(m_Clipped.m_pVertices);
     for (std::uint32_t i = 0; i < m_Clipped.m_nVertexCount; ++i)
     {
         v[i].color = 0xFFFFFFFFu;
-        const float u = std::clamp(0.5f + (v[i].x - s.centre.x) / (2.0f * s.extent), 0.0f, 1.0f);
-        const float w = std::clamp(0.5f + (v[i].y - s.centre.y) / (2.0f * s.extent), 0.0f, 1.0f);
-        v[i].u = u0 + u * scale;
-        v[i].v = v0 + w * scale;
+        v[i].u = u0 + std::clamp(v[i].u, 0.0f, 1.0f) * scale;
+        v[i].v = v0 + std::clamp(v[i].v, 0.0f, 1.0f) * scale;
     }
     SetWorldTransform(CMatrix(1.0f));
     CMesh* mesh = g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iEffectSlot, &m_Clipped);

@@ -32,6 +32,18 @@
 // llvmpipe the first patch laid from an atlas drawn in the same frame waits
 // for the rasteriser to finish the scene so far).
 //
+// A glider that only turned about the vertical keeps its tile too: the
+// picture is taken from straight above, so the turned hull's picture is the
+// kept one turned about its middle, and the patch reads it turned (its
+// texture coordinates are the ground's offsets turned back). What a turn
+// changes is then only where the filtered reads fall between the texels:
+// at the edge of the shadow a pixel differs from a freshly drawn picture's
+// by a few levels. A lean, a pitch or anything else in the key (the
+// animation weights) draws it again. 80 gliders turning 0.01 radians a
+// frame drew 70 pictures a frame and cost 1.17-1.22 times the frame
+// without shadows (process CPU, two cores); kept and read turned, they draw
+// 2.2-2.3 (each tile once every kKeepPasses) and cost 1.04-1.05.
+//
 // That wait comes once in a frame that draws pictures, never between
 // gliders. llvmpipe finishes everything queued before a draw that reads a
 // texture some scene it has not yet recycled drew into, and finished scenes
@@ -171,6 +183,9 @@ private:
         bool operator==(const SPictureKey& o) const;
     };
     static SPictureKey KeyOf(const SShadow& s);
+    // Whether now is kept's hull turned about the vertical alone (all else
+    // equal), and by how much (radians, as CObjectFrame::RotateZ turns).
+    static bool TurnOf(const SPictureKey& kept, const SPictureKey& now, float* turn);
 
     // A rectangle of a tile's texels, x0 <= x < x1 and y0 <= y < y1 (empty
     // when x0 >= x1).
@@ -182,12 +197,14 @@ private:
 
     plat::d3d::Texture* Atlas(int i);
     bool Seen(const SShadow& s) const;
-    // m_Patch cut to the picture's square into m_Clipped; false when
-    // nothing is left.
-    bool ClipPatch(const SShadow& s, const SCover& cover);
+    // m_Patch with its picture's (u, v), the picture turned by turn, cut to
+    // the picture's square and to cover into m_Clipped; false when nothing
+    // is left.
+    bool ClipPatch(const SShadow& s, const SCover& cover, float turn);
     // The patch with the picture at (u0, v0) + (u, v) x scale of texture,
-    // cut to cover.
-    void Lay(const SShadow& s, const SCover& cover, plat::d3d::Texture* texture, float u0, float v0, float scale);
+    // turned by turn, cut to cover.
+    void Lay(const SShadow& s, const SCover& cover, plat::d3d::Texture* texture, float u0, float v0, float scale,
+             float turn);
 
     plat::d3d::Texture* m_Atlas[2] = {};
     plat::d3d::Texture* m_pPicture = nullptr;
@@ -198,6 +215,7 @@ private:
     CGeometryBuffer m_Patch, m_Clipped;
     SPictureKey m_Tiles[kMaxPictures];
     bool m_bTileKept[kMaxPictures] = {};   // m_Tiles[i] is what tile i holds
+    float m_fTurns[kMaxPictures] = {};     // the current pass's hull in tile i, turned from its picture
     SCover m_Covers[kMaxPictures];                 // what tile i's hull can cover
     STexels m_Drawn[kMaxPictures];                 // outside it tile i is transparent
     // The pictures given tiles and not yet drawn.

@@ -1,16 +1,19 @@
 // The player's glider's shadow in the sample application, read back from
 // the real Direct3D 8 layer and seen from above: the picture rendered into
 // the shadow atlas and the same tile kept in the next frame give the same
-// pixels (and, once the glider turns, the tile drawn again gives those of
-// the turned picture), the patch cut to the part of the picture the hull
-// can cover gives those of the whole square (a level apart on a few edge
+// pixels (once the glider turns about the vertical, the tile kept and read
+// turned gives those of a picture drawn turned but where the shadow's edge
+// falls between texels otherwise; once it pitches, the tile drawn again
+// gives exactly those of the new picture), the patch cut to the part of
+// the picture the hull can cover gives those of the whole square (a level apart on a few edge
 // pixels), and the picture rendered and laid at once without the atlases,
 // in the middle of the scene right after the hull set its own texture
 // factor, gives the very same pixels (the picture's alpha is the hull
 // texture's, whatever factor was set before it); and the shadow darkens
 // the ground only inside the square its picture covers (read clamped: the
 // picture no longer repeats around the glider).
-// "shadow_pass.png" is the frame with the shadow.
+// "shadow_pass.png" is the frame with the shadow, "shadow_pass_turned.png"
+// the turned glider's, read from its kept tile.
 #include "common/GameDriver.h"
 
 #include "graphics/PngWriter.h"
@@ -76,6 +79,9 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
         return ViewerFrame(w, h);
     };
     CShadowPass& pass = g_EffectRenderManager.Shadows();
+    // The atlases made again: the first picture is drawn, not kept from the
+    // flight (turned since).
+    pass.InvalidateResources();
     const std::vector<std::uint32_t> fresh = still();
     const std::uint64_t kept = pass.GetKept();
     const std::vector<std::uint32_t> again = still();
@@ -86,13 +92,33 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     pass.SetCoverUsed(false);
     const std::vector<std::uint32_t> square = still();
     pass.SetCoverUsed(true);
-    // Turned: the tile is drawn again, and the patch reads the new picture.
+    // Pitched: the tile is drawn again, and the patch reads the new picture.
+    const CMatrix level = glider.m_Frame.m_Matrix;
+    glider.m_Frame.RotateX(0.3f);
+    glider.m_Frame.UpdateAxes();
+    std::uint64_t before = pass.GetKept();
+    const std::vector<std::uint32_t> pitched = still();
+    EXPECT_EQ(pass.GetKept(), before) << "the pitched glider's picture was kept";
+    pass.SetAtlasesUsed(false);
+    const std::vector<std::uint32_t> pitchedAlone = still();
+    pass.SetAtlasesUsed(true);
+    // Turned about the vertical: the tile is kept and read turned.
+    glider.m_Frame.SetMatrix(level, false);
+    glider.m_Frame.UpdateAxes();
+    still();
     glider.m_Frame.RotateZ(0.6f);
+    glider.m_Frame.UpdateAxes();
+    before = pass.GetKept();
     const std::vector<std::uint32_t> turned = still();
+    EXPECT_EQ(pass.GetKept(), before + 1) << "the turned glider's picture was drawn again";
     pass.SetAtlasesUsed(false);
     const std::vector<std::uint32_t> turnedAlone = still();
     pass.SetAtlasesUsed(true);
-    glider.m_Frame.RotateZ(-0.6f);
+    g_Environment.m_bShadowsOff = true;
+    const std::vector<std::uint32_t> turnedNone = still();
+    g_Environment.m_bShadowsOff = false;
+    glider.m_Frame.SetMatrix(level, false);
+    glider.m_Frame.UpdateAxes();
     g_Environment.m_bShadowsOff = true;
     const std::vector<std::uint32_t> none = still();
     g_Environment.m_bShadowsOff = false;
@@ -121,7 +147,7 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
         }
 
     int darker = 0, outside = 0, moved = 0, differs = 0, maxDiff = 0, uncovered = 0, cutDiff = 0;
-    int turnedMoved = 0, turnedDiffers = 0;
+    int turnedMoved = 0, pitchedDiffers = 0;
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
         {
@@ -137,7 +163,7 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
             {
                 moved += (again[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
                 turnedMoved += (turned[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
-                turnedDiffers += (turned[i] & 0xFFFFFF) != (turnedAlone[i] & 0xFFFFFF);
+                pitchedDiffers += (pitched[i] & 0xFFFFFF) != (pitchedAlone[i] & 0xFFFFFF);
                 const bool shadowHere = (fresh[i] & 0xFFFFFF) != (none[i] & 0xFFFFFF);
                 const bool shadowAlone = (alone[i] & 0xFFFFFF) != (none[i] & 0xFFFFFF);
                 differs += shadowHere != shadowAlone;
@@ -151,7 +177,44 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     EXPECT_EQ(outside, 0) << "darkened outside the picture's square";
     EXPECT_EQ(moved, 0) << "the kept tile shows another shadow";
     EXPECT_GT(turnedMoved, 0) << "the turned glider's shadow did not turn";
-    EXPECT_EQ(turnedDiffers, 0) << "the turned glider's patch reads another picture than its own";
+    EXPECT_EQ(pitchedDiffers, 0) << "the pitched glider's patch reads another picture than its own";
+    // The kept picture read turned against one drawn turned: the hull's
+    // edges fall elsewhere between the picture's texels, so a pixel on the
+    // shadow's filtered edge (shadow and bare ground within two pixels) can
+    // go either way; elsewhere the reads between the texels of the hull's
+    // fainter parts differ by a few levels, none by more than 12; and the
+    // shadow's area is the same within 2 %.
+    auto shaded = [&](std::uint32_t x, std::uint32_t y)
+    {
+        const std::size_t i = std::size_t(y) * w + x;
+        return (turnedAlone[i] & 0xFFFFFF) != (turnedNone[i] & 0xFFFFFF);
+    };
+    int turnedArea = 0, aloneArea = 0, offEdge = 0, onEdge = 0;
+    for (std::uint32_t y = 2; y + 2 < h; ++y)
+        for (std::uint32_t x = 2; x + 2 < w; ++x)
+        {
+            const std::size_t i = std::size_t(y) * w + x;
+            turnedArea += (turned[i] & 0xFFFFFF) != (turnedNone[i] & 0xFFFFFF);
+            aloneArea += shaded(x, y);
+            int most = 0;
+            for (int c = 0; c < 24; c += 8)
+                most = std::max(most, std::abs(int(turned[i] >> c & 0xFF) - int(turnedAlone[i] >> c & 0xFF)));
+            if (most <= 2) continue;
+            int around = 0;
+            for (std::uint32_t v = y - 2; v <= y + 2; ++v)
+                for (std::uint32_t u = x - 2; u <= x + 2; ++u)
+                    around += shaded(u, v);
+            if (around > 0 && around < 25)
+                ++onEdge;
+            else
+                offEdge += most > 12;
+        }
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "shadow_pass_turned.png").c_str(), turned, w, h);
+    EXPECT_GT(aloneArea, 200) << "no shadow under the turned glider";
+    EXPECT_EQ(offEdge, 0) << "the kept picture read turned shades other pixels than the shadow's edge ("
+                          << onEdge << " on it)";
+    EXPECT_LE(std::abs(turnedArea - aloneArea), aloneArea / 50)
+        << "the kept picture read turned shades " << turnedArea << " pixels, drawn turned " << aloneArea;
     // Cut further, the patch's triangles interpolate the same texture
     // coordinates with other rounding: a level apart on a few pixels of the
     // shadow's filtered edge, nowhere else.
