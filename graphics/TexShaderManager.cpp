@@ -226,6 +226,32 @@ int TexShaderManager::WarmUpPrograms()
     Texture* bump = nullptr;
     d->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain);
     d->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump);
+    // The world's 3-D draws are fogged (the environment's fog, under a
+    // perspective projection): each 3-D state is prepared with that fog as
+    // well as without, so that their draws find the program with the fog
+    // compiled in, not only the one reading it as uniforms that stands in
+    // for whatever else play sets. The environment's fog is squared-
+    // exponential table fog where the device has table fog, else linear
+    // vertex fog; an environment with another function draws through the
+    // stand-ins.
+    SMatrix perspective{};
+    perspective.m[0][0] = perspective.m[1][1] = 1.0f;
+    perspective.m[2][2] = 1.0f;
+    perspective.m[2][3] = 1.0f;
+    perspective.m[3][2] = -1.0f;
+    d->SetTransform(D3DTS_PROJECTION, &perspective);
+    auto prepareProgram = [&](std::uint32_t fvf, std::uint32_t primitive = D3DPT_TRIANGLELIST)
+    {
+        if (plat::Failed(d->PrepareProgram(fvf, primitive))) return false;
+        if ((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW) return true;
+        d->SetRenderState(D3DRS_FOGENABLE, 1);
+        d->SetRenderState(D3DRS_FOGTABLEMODE, graph.m_bTableFog ? D3DFOG_EXP2 : D3DFOG_NONE);
+        d->SetRenderState(D3DRS_FOGVERTEXMODE, graph.m_bTableFog ? D3DFOG_NONE : D3DFOG_LINEAR);
+        d->SetRenderState(D3DRS_RANGEFOGENABLE, !graph.m_bTableFog && graph.m_bRangeFog);
+        const bool ok = plat::Succeeded(d->PrepareProgram(fvf, primitive));
+        d->SetRenderState(D3DRS_FOGENABLE, 0);
+        return ok;
+    };
     bool refused = false;
     // A pass that leaves the first stage's alpha alone draws with whatever
     // alpha the last draw set: each pass is warmed with every first-stage
@@ -277,7 +303,7 @@ int TexShaderManager::WarmUpPrograms()
                 for (int s = 0; s < 5 && t.m_aStageTexture[p][s] >= 0; ++s)
                     d->SetTexture(std::uint32_t(s), plain);
                 d->SetVertexShader(*t.m_pVertexShader);
-                if (plat::Failed(d->PrepareProgram(0))) return false;
+                if (!prepareProgram(0)) return false;
             }
             if (t.m_hClose != kNoBlock && t.m_hClose != 0) d->ApplyStateBlock(t.m_hClose);
         }
@@ -289,7 +315,7 @@ int TexShaderManager::WarmUpPrograms()
         {
             if (screenOnly && (f.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) continue;
             if (modelsOnly && f.fvf != kModelFormat) continue;
-            if (plat::Failed(d->SetVertexShader(f.fvf)) || plat::Failed(d->PrepareProgram(f.fvf, f.primitive)))
+            if (plat::Failed(d->SetVertexShader(f.fvf)) || !prepareProgram(f.fvf, f.primitive))
                 return false;
         }
         return true;
@@ -319,7 +345,7 @@ int TexShaderManager::WarmUpPrograms()
                 if (t.m_pVertexShader)
                 {
                     d->SetVertexShader(*t.m_pVertexShader);
-                    refused = plat::Failed(d->PrepareProgram(0));
+                    refused = !prepareProgram(0);
                     continue;
                 }
                 // The mesh sets its format as the vertex shader when it draws.
