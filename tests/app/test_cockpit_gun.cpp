@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -223,6 +224,52 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
     EXPECT_GT(greener, 50) << "the hull is not lit green";
     const std::vector<bool> late = Changed(out, dark);
     EXPECT_EQ(std::count(late.begin(), late.end(), true), 0) << "the light outlives its half second";
+    camera->SetFollowMode(glider);
+}
+
+// Seen from behind (the orbiting camera), the light gun on the glider's
+// nose is a whole block in the middle over the hull: the pixels the gun
+// draws are about as wide as they are high and straddle the glider's
+// middle. A box drawn with half its faces wound inside out showed only the
+// inside of its far left face, a thin sliver beside the middle that seemed
+// to turn against the glider.
+TEST_F(CockpitShot, TheGunIsAWholeBlockOnTheNoseSeenFromBehind)
+{
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    CCamera* camera = gametest::g_GameDriver.GetCamera();
+    ASSERT_TRUE(glider && camera);
+    camera->SetOrbitMode(glider);
+    glider->m_vVelocity = CVector{};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    HoldStill();
+    m_fViewAngle = m_App.m_fViewAngleState;
+    CGun& gun = glider->m_Guns[0];
+    ASSERT_TRUE(gun.m_bMounted && gun.GetGunDesc());
+    const std::vector<std::uint32_t> armed = Picture();
+    gun.m_bMounted = 0;
+    const std::vector<std::uint32_t> bare = Picture();
+    gun.m_bMounted = 1;
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "gun_from_behind.png";
+    gfxtest::WritePng(picture.c_str(), armed, m_width, m_height);
+    std::printf("gun from behind: %s\n", picture.c_str());
+    const std::vector<bool> gunPixels = Changed(armed, bare);
+    int left = int(m_width), right = -1, top = int(m_height), bottom = -1, count = 0;
+    for (int y = 0; y < int(m_height); ++y)
+        for (int x = 0; x < int(m_width); ++x)
+            if (gunPixels[std::size_t(y) * m_width + std::size_t(x)])
+            {
+                ++count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(count, 0) << "the gun is not drawn";
+    const int width = right - left + 1, height = bottom - top + 1;
+    std::printf("gun: %d px in %d x %d at (%d, %d)\n", count, width, height, left, top);
+    EXPECT_LT(left, int(m_width) / 2) << "the gun stands beside the glider's middle";
+    EXPECT_GT(right, int(m_width) / 2) << "the gun stands beside the glider's middle";
+    EXPECT_GT(width * 2, height) << "the gun is a sliver";
+    EXPECT_GT(count * 2, width * height) << "the gun's block has holes";
     camera->SetFollowMode(glider);
 }
 
