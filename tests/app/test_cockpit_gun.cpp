@@ -105,15 +105,22 @@ TEST_F(CockpitShot, NoGunIsDrawnAndTheShotRunsNarrowIntoTheSight)
     glider->m_Frame.UpdateAxes();
     glider->m_vSight = glider->ForwardAxis();
     m_fViewAngle = m_App.m_fViewAngleState;
+    const float rest = m_fViewAngle;
 
     const std::vector<std::uint32_t> armed = Picture();
     ASSERT_EQ(armed.size(), std::size_t(m_width) * m_height);
     const std::vector<bool> moving = Changed(armed, Picture());
     EXPECT_EQ(std::count(moving.begin(), moving.end(), true), 0) << "the scene holds still";
 
+    // The view widens with the glider's speed, and at full speed the gun
+    // on the nose would stand at the top of the widest view (a brown block
+    // in play): the gun is looked for there.
+    m_fViewAngle = 1.1f;
+    const std::vector<std::uint32_t> wide = Picture();
     gun.m_bMounted = 0;
-    const std::vector<bool> gunPixels = Changed(armed, Picture());
+    const std::vector<bool> gunPixels = Changed(wide, Picture());
     gun.m_bMounted = 1;
+    m_fViewAngle = m_App.m_fViewAngleState = rest;
     EXPECT_EQ(std::count(gunPixels.begin(), gunPixels.end(), true), 0) << "the gun model is drawn in the cockpit";
 
     glider->Fire(0, 1.0f, 0.0f, CVector{});
