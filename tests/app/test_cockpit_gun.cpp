@@ -66,6 +66,21 @@ protected:
         m_App.m_CursorPos = plat::Point{-64, -64};
         return ViewerFrame(m_width, m_height);
     }
+    // The player's glider at rest seen from behind by the orbiting camera,
+    // the scene held still, its light gun mounted.
+    void SeeFromBehind()
+    {
+        CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+        CCamera* camera = gametest::g_GameDriver.GetCamera();
+        ASSERT_TRUE(glider && camera);
+        camera->SetOrbitMode(glider);
+        glider->m_vVelocity = CVector{};
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(Frame());
+        HoldStill();
+        m_fViewAngle = m_App.m_fViewAngleState;
+        ASSERT_TRUE(glider->m_Guns[0].m_bMounted && glider->m_Guns[0].GetGunDesc());
+    }
     // The pixels where two pictures differ.
     std::vector<bool> Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) const
     {
@@ -199,15 +214,8 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
 {
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
     CCamera* camera = gametest::g_GameDriver.GetCamera();
-    ASSERT_TRUE(glider && camera);
-    camera->SetOrbitMode(glider);
-    glider->m_vVelocity = CVector{};
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(Frame());
-    HoldStill();
-    m_fViewAngle = m_App.m_fViewAngleState;
+    ASSERT_NO_FATAL_FAILURE(SeeFromBehind());
     CGun& gun = glider->m_Guns[0];
-    ASSERT_TRUE(gun.m_bMounted && gun.GetGunDesc());
     auto after = [&](float seconds)
     {
         gun.m_fSinceShot = seconds;
@@ -244,15 +252,8 @@ TEST_F(CockpitShot, TheGunIsAWholeBlockOnTheNoseSeenFromBehind)
 {
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
     CCamera* camera = gametest::g_GameDriver.GetCamera();
-    ASSERT_TRUE(glider && camera);
-    camera->SetOrbitMode(glider);
-    glider->m_vVelocity = CVector{};
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(Frame());
-    HoldStill();
-    m_fViewAngle = m_App.m_fViewAngleState;
+    ASSERT_NO_FATAL_FAILURE(SeeFromBehind());
     CGun& gun = glider->m_Guns[0];
-    ASSERT_TRUE(gun.m_bMounted && gun.GetGunDesc());
     const std::vector<std::uint32_t> armed = Picture();
     gun.m_bMounted = 0;
     const std::vector<std::uint32_t> bare = Picture();
