@@ -73,6 +73,9 @@ void CSplinterObject::Init(const CMatrix& placement, const STypeKey& model, int 
         else
         {
             m_pCarried = carried;
+            // Told when the thing goes (picked up, say), so that nothing
+            // is placed or drawn through a pointer to a freed object.
+            m_bDeleteNotify = 1;
             tail = FxModel(kHitGroundModel);
             if (tail != -1)
             {
@@ -137,6 +140,11 @@ void CSplinterObject::Run()
         p.z += m_pCarried->m_fRadius / 2.0f;
         m_pCarried->SetPosition(p);
     }
+}
+
+void CSplinterObject::ProcessDelete(CMMObject* deleted)
+{
+    if (deleted == m_pCarried) m_pCarried = nullptr;
 }
 
 void CSplinterObject::RunMove(float dt)

@@ -10,7 +10,9 @@
 // 0.05 s), the carried object with it, and in the effect pass the tail's
 // and the ground dust's particles.
 //
-// Ownership: the carried object is not owned. Threads: main thread.
+// Ownership: the carried object is not owned; the splinter lets it go when
+// the object list deletes it (a thing picked up while it is carried).
+// Threads: main thread.
 #pragma once
 
 #include "units/UnitTypes.h"
@@ -36,6 +38,7 @@ public:
     void Draw() override;
     void DrawNVisible() override;
     void DrawEffect(int pass) override;
+    void ProcessDelete(CMMObject* deleted) override;
     // The model's world matrix: the rotation turned by the two tumble
     // angles (about z, then about x), scaled, at the position.
     CMatrix TumbleMatrix(float scale) const;

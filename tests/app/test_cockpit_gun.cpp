@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -65,6 +66,21 @@ protected:
         m_App.m_CursorPos = plat::Point{-64, -64};
         return ViewerFrame(m_width, m_height);
     }
+    // The player's glider at rest seen from behind by the orbiting camera,
+    // the scene held still, its light gun mounted.
+    void SeeFromBehind()
+    {
+        CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+        CCamera* camera = gametest::g_GameDriver.GetCamera();
+        ASSERT_TRUE(glider && camera);
+        camera->SetOrbitMode(glider);
+        glider->m_vVelocity = CVector{};
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(Frame());
+        HoldStill();
+        m_fViewAngle = m_App.m_fViewAngleState;
+        ASSERT_TRUE(glider->m_Guns[0].m_bMounted && glider->m_Guns[0].GetGunDesc());
+    }
     // The pixels where two pictures differ.
     std::vector<bool> Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) const
     {
@@ -104,15 +120,22 @@ TEST_F(CockpitShot, NoGunIsDrawnAndTheShotRunsNarrowIntoTheSight)
     glider->m_Frame.UpdateAxes();
     glider->m_vSight = glider->ForwardAxis();
     m_fViewAngle = m_App.m_fViewAngleState;
+    const float rest = m_fViewAngle;
 
     const std::vector<std::uint32_t> armed = Picture();
     ASSERT_EQ(armed.size(), std::size_t(m_width) * m_height);
     const std::vector<bool> moving = Changed(armed, Picture());
     EXPECT_EQ(std::count(moving.begin(), moving.end(), true), 0) << "the scene holds still";
 
+    // The view widens with the glider's speed, and at full speed the gun
+    // on the nose would stand at the top of the widest view (a brown block
+    // in play): the gun is looked for there.
+    m_fViewAngle = 1.1f;
+    const std::vector<std::uint32_t> wide = Picture();
     gun.m_bMounted = 0;
-    const std::vector<bool> gunPixels = Changed(armed, Picture());
+    const std::vector<bool> gunPixels = Changed(wide, Picture());
     gun.m_bMounted = 1;
+    m_fViewAngle = m_App.m_fViewAngleState = rest;
     EXPECT_EQ(std::count(gunPixels.begin(), gunPixels.end(), true), 0) << "the gun model is drawn in the cockpit";
 
     glider->Fire(0, 1.0f, 0.0f, CVector{});
@@ -191,15 +214,8 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
 {
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
     CCamera* camera = gametest::g_GameDriver.GetCamera();
-    ASSERT_TRUE(glider && camera);
-    camera->SetOrbitMode(glider);
-    glider->m_vVelocity = CVector{};
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(Frame());
-    HoldStill();
-    m_fViewAngle = m_App.m_fViewAngleState;
+    ASSERT_NO_FATAL_FAILURE(SeeFromBehind());
     CGun& gun = glider->m_Guns[0];
-    ASSERT_TRUE(gun.m_bMounted && gun.GetGunDesc());
     auto after = [&](float seconds)
     {
         gun.m_fSinceShot = seconds;
@@ -223,6 +239,45 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
     EXPECT_GT(greener, 50) << "the hull is not lit green";
     const std::vector<bool> late = Changed(out, dark);
     EXPECT_EQ(std::count(late.begin(), late.end(), true), 0) << "the light outlives its half second";
+    camera->SetFollowMode(glider);
+}
+
+// Seen from behind (the orbiting camera), the light gun on the glider's
+// nose is a whole block in the middle over the hull: the pixels the gun
+// draws are about as wide as they are high and straddle the glider's
+// middle. A box drawn with half its faces wound inside out showed only the
+// inside of its far left face, a thin sliver beside the middle that seemed
+// to turn against the glider.
+TEST_F(CockpitShot, TheGunIsAWholeBlockOnTheNoseSeenFromBehind)
+{
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    CCamera* camera = gametest::g_GameDriver.GetCamera();
+    ASSERT_NO_FATAL_FAILURE(SeeFromBehind());
+    CGun& gun = glider->m_Guns[0];
+    const std::vector<std::uint32_t> armed = Picture();
+    gun.m_bMounted = 0;
+    const std::vector<std::uint32_t> bare = Picture();
+    gun.m_bMounted = 1;
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "gun_from_behind.png";
+    gfxtest::WritePng(picture.c_str(), armed, m_width, m_height);
+    std::printf("gun from behind: %s\n", picture.c_str());
+    const std::vector<bool> gunPixels = Changed(armed, bare);
+    int left = int(m_width), right = -1, top = int(m_height), bottom = -1, count = 0;
+    for (int y = 0; y < int(m_height); ++y)
+        for (int x = 0; x < int(m_width); ++x)
+            if (gunPixels[std::size_t(y) * m_width + std::size_t(x)])
+            {
+                ++count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(count, 0) << "the gun is not drawn";
+    const int width = right - left + 1, height = bottom - top + 1;
+    std::printf("gun: %d px in %d x %d at (%d, %d)\n", count, width, height, left, top);
+    EXPECT_LT(left, int(m_width) / 2) << "the gun stands beside the glider's middle";
+    EXPECT_GT(right, int(m_width) / 2) << "the gun stands beside the glider's middle";
+    EXPECT_GT(width * 2, height) << "the gun is a sliver";
+    EXPECT_GT(count * 2, width * height) << "the gun's block has holes";
     camera->SetFollowMode(glider);
 }
 

@@ -170,5 +170,8 @@ TEST_F(RocketHit, TheTrailTheFireballItsLightAndTheDebrisAreInThePicture)
     const std::vector<std::uint32_t> noDebris = Picture();
     for (std::size_t i = 0; i < splinters.size(); ++i)
         splinters[i]->SetPosition(places[i]);
-    EXPECT_GT(Changed(hit, noDebris), 30);
+    // A handful of small boxes a few pixels across, seen from outside (25
+    // pixels; their insides, drawn while the sample's box had half its
+    // faces turned inward, covered a few more).
+    EXPECT_GT(Changed(hit, noDebris), 20);
 }

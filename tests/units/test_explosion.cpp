@@ -190,6 +190,30 @@ TEST_F(Explo, ACarryingSplinterWithoutItsThingLogsAndLivesLong)
     EXPECT_NE(ReadText("error.log").find("CSplinterObject::Init lpObject is NULL"), std::string::npos);
 }
 
+// A thing picked up while a splinter carries it is deleted by the object
+// list; the splinter lets it go and runs and draws on without it (it placed
+// the freed thing each frame, and the game crashed).
+TEST_F(Explo, ACarryingSplinterLetsGoOfItsThingWhenTheThingIsDeleted)
+{
+    auto* thing = new CMMObject;
+    g_ObjectList.AddObject(thing);
+    auto* s = new CSplinterObject;
+    CMatrix m(1.0f);
+    m.SetTranslation({500.0f, 500.0f, 20.0f});
+    s->Init(m, STypeKey(0), CSplinterObject::kTrailCarry, thing);
+    g_ObjectList.AddObject(s);
+    s->Run();
+    g_ObjectList.DeleteObject(thing);
+    g_ObjectList.Pack(true);
+    for (int i = 0; i < 20; ++i)
+    {
+        s->Run();
+        s->Draw();
+        Tick();
+    }
+    EXPECT_TRUE(s->m_bAlive);
+}
+
 TEST_F(Explo, TheLightFlashSwellsFadesAndGoesOutAfterASecond)
 {
     CExploObject* e = Make("EXP_FLASH");                                 // pure red, radius 40

@@ -41,15 +41,13 @@ constexpr std::uint32_t kTextureSize = 32;
 
 // The two triangles of quad q, whose four vertices from 4 x q on run
 // across its first row, then its second.
-void AddQuadIndices(CMesh& mesh, int q)
+// The quad's corners 0-3 go (-, -), (+, -), (-, +), (+, +) along its two
+// axes; `turned` winds its triangles the other way round.
+void AddQuadIndices(CMesh& mesh, int q, bool turned = false)
 {
     const std::uint16_t base = std::uint16_t(q * 4);
-    const std::uint16_t tri[6] = {base,
-                                  std::uint16_t(base + 1),
-                                  std::uint16_t(base + 2),
-                                  std::uint16_t(base + 2),
-                                  std::uint16_t(base + 1),
-                                  std::uint16_t(base + 3)};
+    const std::uint16_t first = std::uint16_t(base + (turned ? 2 : 1)), second = std::uint16_t(base + (turned ? 1 : 2));
+    const std::uint16_t tri[6] = {base, first, second, second, first, std::uint16_t(base + 3)};
     std::memcpy(mesh.m_pIndices + q * 6, tri, sizeof tri);
 }
 
@@ -77,7 +75,15 @@ std::unique_ptr<CMesh> MakeBox(float lift)
             out.uv[0] = float(k % 2);
             out.uv[1] = float(k / 2);
         }
-        AddQuadIndices(*mesh, f);
+        // Every face wound the same way seen from outside: the corners
+        // run from axis a to axis b, which turns about the normal only
+        // where a x b points along it (+x, -y, +z); the other three faces
+        // were drawn from inside, so a box seen from one side showed the
+        // far faces' insides (a gun on a glider seen from behind was a
+        // thin green sliver).
+        const int c = 3 - a - b;
+        const float turn = ((b - a + 3) % 3 == 1 ? 1.0f : -1.0f) * n[c];
+        AddQuadIndices(*mesh, f, turn < 0.0f);
     }
     return mesh;
 }
