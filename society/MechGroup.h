@@ -154,13 +154,11 @@ public:
     CBuildingObject* m_pBuilding = nullptr;
     std::unique_ptr<CGroupAI> m_pAI;
     std::int32_t m_nAIKind = 3;
-    // The last load stopped at a bad member count (the stream is out of
-    // step after it).
-    std::uint8_t m_bLoadStopped = 0;
 
 protected:
-    // The fields up to the member ids; false after "Load error".
-    bool ReadCommon(CMemStream& stream, char org[32]);
+    // The fields up to the member ids; throws CStreamError on a count the
+    // slots cannot hold.
+    void ReadCommon(CMemStream& stream, char org[32]);
     void WriteCommon(CMemStream& stream);
     // The groups near this one that a neighbour-wide command reaches.
     std::vector<CMechGroup2*> Neighbours() const;
