@@ -145,6 +145,9 @@ void CApplication::PumpMessages()
     else
         plat::GetCursorPos(&m_CursorPos);
 
+    // A TERM is answered here too, whichever window the pump handed its
+    // close to.
+    if (plat::IsQuitRequested()) OnQuitMessage();
     int dispatched = 0;
     plat::Msg msg;
     while (plat::PeekMessage(&msg, m_hWnd, 0, 0, plat::PM_REMOVE))
