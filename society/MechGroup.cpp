@@ -893,10 +893,16 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
         }
         catch (const CStreamError&)
         {
-            // The whole record is refused (its caller puts the groups back).
+            // The whole record is refused (its caller puts the groups back):
+            // the player's group read above is not the caller's yet.
             for (int m = 0; m < g->GetMemberCount(); ++m)
                 g->GetMember(m)->m_pGroup = nullptr;
             delete g;
+            std::unique_ptr<CMechGroup2> loadedPlayer(m_Groups.front());
+            Clear();
+            for (int m = 0; m < loadedPlayer->GetMemberCount(); ++m)
+                loadedPlayer->GetMember(m)->m_pGroup = nullptr;
+            g_pPlayerGroup = nullptr;
             throw;
         }
         if (!g->m_pOrg && ++orphans == 1) firstOrphan = g->m_szName;

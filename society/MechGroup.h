@@ -205,11 +205,10 @@ public:
     void SaveToStream(CMemStream& stream);
     // Replaces the list: a new player's group (g_pPlayerGroup, owned by the
     // caller from then on) and the groups read. A count outside 1..kMaxGroups
-    // is refused whole (the list stays); a damaged player's group throws
-    // with the list emptied; a group that cannot be read whole, or has no
-    // organisation after reading, is dropped with one error line and the
-    // groups after it are still read when the damage left the stream in
-    // step. Throws CStreamError when the stream ends early.
+    // is refused whole (the list stays); a damaged group, the player's or
+    // another, throws CStreamError with the list emptied and the new
+    // player's group freed (g_pPlayerGroup null). Groups without an
+    // organisation are kept, said in one line.
     void LoadFromStream(CMemStream& stream);
     static constexpr std::int32_t kMaxGroups = 4096;
     int GetCount() const { return int(m_Groups.size()); }
