@@ -452,7 +452,7 @@ TEST_P(DataBaseCorrupt, RefusesWithOneErrorLineAndRewritesNothing)
         // close counts the rest.
         const std::string log = ErrorLog();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        const bool pastEnd = std::string(GetParam().message).find("past the end") != std::string::npos;
+        const bool pastEnd = std::string(GetParam().message).find("past the end of the data file") != std::string::npos;
         EXPECT_EQ(log.find("DataBase::Get error in Sword") != std::string::npos, !pastEnd) << log;
         db.CloseDatabase();
         EXPECT_NE(ErrorLog().find("the 1 records that could not be read were asked for"), std::string::npos)
