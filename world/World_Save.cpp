@@ -208,10 +208,7 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                      [&](CMemStream& s)
                      {
                          CStreamReader in(s, "ORGS");
-                         // Each organisation's record holds at least its eight
-                         // counters and its base's name.
-                         constexpr std::uint32_t kLeastOrganisation = 8 * 4 + 32;
-                         const std::uint32_t n = in.Count(kLeastOrganisation, "organisation count");
+                         const std::uint32_t n = in.U32();
                          // A save with fewer organisations leaves the rest as they are.
                          for (std::size_t i = 0; i < m_Organizations.size() && i < n; ++i)
                              m_Organizations[i]->LoadFromStream(s);

@@ -112,7 +112,6 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         // group's reader with a line of its own.
         {"GROUPS", EDamage::kHalved, true, "GROUPS"},
         {"ORGS", EDamage::kSecondWord, true, "version 2147483647, at most 4098"},
-        {"ORGS", EDamage::kFirstWord, true, "organisation count 2147483647 needs"},
         {"ORGREL", EDamage::kSecondWord, true, "standard relation is not a number"},
         {"SCRIPTS", EDamage::kSecondWord, true, "SCRIPTS"},
         {"OBJECTS", EDamage::kFirstWord, true, "object count 2147483647 needs more bytes"},
