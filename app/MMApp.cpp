@@ -123,12 +123,11 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
     if (!CApplication::Init(hInstance, hPrevInstance, commandLine, showCommand, flags, title)) return false;
     if (m_Services.GetCount() == 0) AddServices();
     // A close of the window (a TERM, the desktop's logout) during start-up
-    // ends it before the next service, rather than after the whole of it;
-    // a service that pumped the close on (the logo videos) leaves the quit.
-    const auto closed = []
+    // ends it before the next service, rather than after the whole of it.
+    const auto closed = [this]
     {
-        plat::Msg msg;
-        return plat::PeekMessage(&msg, nullptr, plat::WM_CLOSE, plat::WM_QUIT, plat::PM_REMOVE);
+        const std::size_t next = m_Services.GetEntered();
+        return StartUpClosed(next < m_Services.GetCount() ? m_Services.GetService(next).name : "Started");
     };
     const bool started = m_Services.Start(
         [this](const std::function<bool()>& work)
@@ -157,6 +156,19 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
     DrawLoadingScreen(kLoadingCells);
     m_SavedGames.RemoveLeftovers();
     g_ErrorLog.LogDebug("%s started", title);
+    return true;
+}
+
+bool CMMApp::StartUpClosed(const char* /*step*/)
+{
+    // The request is seen without pumping (the pump may be a step away);
+    // a service that dispatched the close on (the logo videos) left the
+    // quit flag.
+    if (m_nQuit || plat::IsQuitRequested()) return true;
+    plat::Msg msg;
+    if (!plat::PeekMessage(&msg, nullptr, plat::WM_CLOSE, plat::WM_QUIT, plat::PM_REMOVE)) return false;
+    // Taken here, so kept here for the next question.
+    OnQuitMessage();
     return true;
 }
 
@@ -276,7 +288,7 @@ void CMMApp::AddServices()
                     {
                         graph.Clear(plat::d3d::D3DCLEAR_TARGET, 0xFF000000u);
                         graph.Present();
-                        g_ResourceEngine.PreInit();
+                        g_ResourceEngine.PreInit([this] { return StartUpClosed("Program warm-up"); });
                         m_nLoaderProgress = 1;
                         return true;
                     },
@@ -582,7 +594,7 @@ void CMMApp::PlayLogoVideos(bool skippable)
     // A video that cannot be opened or decoded is skipped inside, logged.
     if (player && plat::Succeeded(player->InitFullscreen(m_hWnd, kLogoWidth, kLogoHeight, 32)))
     {
-        for (int i = 0; i < kLogoVideos; ++i)
+        for (int i = 0; i < kLogoVideos && !m_nQuit; ++i)
         {
             char name[32];
             std::snprintf(name, sizeof name, "Data\\Video\\logo%d.bik", i);

@@ -155,8 +155,13 @@ public:
     // new game at once in the play recorder's replay mode). Names in any case;
     // values of 128 characters or more are not taken.
     void ParseCommandLine(const char* commandLine);
-    // "Data\Video\logo0.bik" to "logo3.bik" full screen at 800 x 600.
+    // "Data\Video\logo0.bik" to "logo3.bik" full screen at 800 x 600; a
+    // close of the window ends them.
     void PlayLogoVideos(bool skippable);
+    // Asked by start-up before each service and between the programs of the
+    // warm-up ("Program warm-up"): true once the window was closed or the
+    // program was asked to end (a TERM). step names where start-up is.
+    virtual bool StartUpClosed(const char* step);
     // The display parameters from the settings, or their fallback form;
     // a windowed device also places the window at 0, 0, 1024 x 768.
     void GetDisplayParams(SDisplayParameters& params, bool fallback);

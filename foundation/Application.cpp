@@ -60,6 +60,14 @@ plat::LResult CApplication::WindowProc(plat::Window* hwnd, std::uint32_t message
 
 plat::LResult CApplication::HandleWindowMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam)
 {
+    // A close dispatched by a loop of its own (a logo video's) ends the
+    // program as the shell's pump would; the window stays until shutdown,
+    // since start-up may still be drawing to it.
+    if (message == plat::WM_CLOSE)
+    {
+        OnQuitMessage();
+        return 0;
+    }
     if (message == plat::WM_DESTROY)
     {
         plat::PostQuitMessage(0);
@@ -111,6 +119,8 @@ void CApplication::Done()
     m_Services.Stop();
     if (IShellDevice* device = GetDevice())
         device->Release();
+    // Answered: an application started after this one starts afresh.
+    plat::ClearQuitRequest();
 }
 
 std::uint32_t CApplication::Run()
@@ -135,6 +145,9 @@ void CApplication::PumpMessages()
     else
         plat::GetCursorPos(&m_CursorPos);
 
+    // A TERM is answered here too, whichever window the pump handed its
+    // close to.
+    if (plat::IsQuitRequested()) OnQuitMessage();
     int dispatched = 0;
     plat::Msg msg;
     while (plat::PeekMessage(&msg, m_hWnd, 0, 0, plat::PM_REMOVE))

@@ -194,10 +194,14 @@ bool DataBase::CheckFilesAgree()
     for (std::size_t i = 0; i < m_index.size(); ++i)
         if (size >= 0 && std::uint64_t(m_index[i].offset) + m_index[i].length > std::uint64_t(size) && past++ == 0)
             first = i;
+    m_nPastEndSaidAt = -1;
     if (past)
+    {
         LogError("Database data file '%s': %zu of the %zu records of '%s' lie past the end of the data file "
                  "(%ld bytes), the first is record %zu; they cannot be read",
                  m_dataPath.c_str(), past, m_index.size(), m_indexPath.c_str(), size, first);
+        m_nPastEndSaidAt = size;
+    }
     return true;
 }
 
@@ -225,9 +229,11 @@ bool DataBase::CloseDatabase()
     for (const auto& [record, count] : m_FailedReads)
         repeats += count;
     if (repeats)
-        LogError("Database '%s': the %zu records that could not be read were asked for %llu more times",
+        LogError("Database '%s': the %zu records that could not be read were asked for %llu times without a "
+                 "line of their own",
                  m_dataPath.c_str(), m_FailedReads.size(), static_cast<unsigned long long>(repeats));
     m_FailedReads.clear();
+    m_nPastEndSaidAt = -1;
     return ok;
 }
 
@@ -528,11 +534,17 @@ bool DataBase::LoadRecord(std::int32_t record)
     CopyName(m_szRecord, entry.name);
     if (entry.length == 0) return true;
     const char* fault = nullptr;
+    bool said = false;
     long size = -1;
     if (!m_pData || std::fseek(m_pData, 0, SEEK_END) != 0 || (size = std::ftell(m_pData)) < 0)
         fault = "the data file cannot be read";
     else if (std::uint64_t{entry.offset} + entry.length > static_cast<std::uint64_t>(size))
+    {
         fault = "its bytes lie past the end of the data file";
+        // The open's line counted this one (an emptied or cut data file
+        // would otherwise give a line for every record asked for).
+        said = size == m_nPastEndSaidAt;
+    }
     else
     {
         m_record.resize(entry.length);
@@ -572,7 +584,7 @@ bool DataBase::LoadRecord(std::int32_t record)
         // A record read again and again (every lookup of a texture the
         // data file lost) is said once; CloseDatabase counts the rest.
         const auto [failed, first] = m_FailedReads.try_emplace(record, 0u);
-        if (first)
+        if (first && !said)
             LogError(
                 "DataBase::Get error in %s: '%s' record %d (offset %u, %u bytes, data file %ld bytes): %s",
                 entry.name, m_dataPath.c_str(), record, entry.offset, entry.length, size, fault);

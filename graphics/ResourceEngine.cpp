@@ -62,13 +62,13 @@ void CResourceEngine::CreateTextureManager()
     g_pTextureManager->RestoreDeviceObjects();
 }
 
-void CResourceEngine::CreateTechniqueManager()
+void CResourceEngine::CreateTechniqueManager(const std::function<bool()>& stop)
 {
     const auto start = std::chrono::steady_clock::now();
     g_pTexShaderManager = new TexShaderManager();
     g_pTexShaderManager->Init(true);
     // While the loading screen shows, not at the first frame that needs them.
-    g_pTexShaderManager->WarmUpPrograms();
+    g_pTexShaderManager->WarmUpPrograms(stop);
     m_dTechniqueSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -90,13 +90,15 @@ void CResourceEngine::CreateModelManager()
     g_pModelManager->Init();
 }
 
-void CResourceEngine::PreInit()
+void CResourceEngine::PreInit(const std::function<bool()>& stop)
 {
     XTRACE("CResourceEngine::PreInit");
     // From a loader thread (GlobalInit with create) these run on the main
     // thread: the technique manager records state blocks on the device.
     RunOnMainThread([this] { CreateTextureManager(); });
-    RunOnMainThread([this] { CreateTechniqueManager(); });
+    RunOnMainThread([this, &stop] { CreateTechniqueManager(stop); });
+    // A program that is ending needs none of the rest.
+    if (stop && stop()) return;
     RunOnMainThread([this] { CreateSurfaceManager(); });
     RunOnMainThread([this] { CreateModelManager(); });
 }
@@ -121,7 +123,7 @@ void CResourceEngine::GlobalInit(bool create)
     Step("Init Shaders",
          [&]
          {
-             if (create) RunOnMainThread([this] { CreateTechniqueManager(); });
+             if (create) RunOnMainThread([this] { CreateTechniqueManager({}); });
          });
     Step("Init Models",
          [&]

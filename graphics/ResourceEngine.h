@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CFont;
 
@@ -42,7 +43,9 @@ public:
 
     // Main thread: texture manager with its device objects, techniques,
     // surface manager with the image list, model manager's render buffers.
-    void PreInit();
+    // stop is the program warm-up's (TexShaderManager::WarmUpPrograms);
+    // true after it leaves the surface and model managers unmade.
+    void PreInit(const std::function<bool()>& stop = {});
     // The texture, model, image and land lists and the fonts, in that
     // order; with create, the PreInit managers are created here too.
     // Throws (with the failed step in the call-path trace) when a step fails.
@@ -79,7 +82,7 @@ public:
 
 private:
     void CreateTextureManager();
-    void CreateTechniqueManager();
+    void CreateTechniqueManager(const std::function<bool()>& stop);
     void CreateSurfaceManager();
     void CreateModelManager();
 

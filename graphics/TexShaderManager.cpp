@@ -211,7 +211,7 @@ bool TexShaderManager::Init(bool testDevice)
     return true;
 }
 
-int TexShaderManager::WarmUpPrograms()
+int TexShaderManager::WarmUpPrograms(const std::function<bool()>& stop)
 {
     XTRACE("TexShaderManager::WarmUpPrograms");
     Device* d = graph.m_lpDevice;
@@ -253,6 +253,14 @@ int TexShaderManager::WarmUpPrograms()
         return ok;
     };
     bool refused = false;
+    bool abandoned = false;
+    // Asked before each program: a quit waits for one compile, not the
+    // whole warm-up.
+    auto stopped = [&]
+    {
+        abandoned = abandoned || (stop && stop());
+        return abandoned;
+    };
     // A pass that leaves the first stage's alpha alone draws with whatever
     // alpha the last draw set: each pass is warmed with every first-stage
     // alpha any pass sets, starting from the device's own (texture alpha by
@@ -294,6 +302,7 @@ int TexShaderManager::WarmUpPrograms()
     {
         for (const SAlpha& second : secondAlphas)
         {
+            if (stopped()) return true;
             SetDefaultStates();
             setAlpha(0, start);
             setAlpha(1, second);
@@ -313,6 +322,7 @@ int TexShaderManager::WarmUpPrograms()
     {
         for (const SWarmUpFormat& f : kWarmUpFormats)
         {
+            if (stopped()) return true;
             if (screenOnly && (f.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW) continue;
             if (modelsOnly && f.fvf != kModelFormat) continue;
             if (plat::Failed(d->SetVertexShader(f.fvf)) || !prepareProgram(f.fvf, f.primitive))
@@ -320,17 +330,17 @@ int TexShaderManager::WarmUpPrograms()
         }
         return true;
     };
-    for (std::size_t round = 0; round < alphas.size() && !refused; ++round)
+    for (std::size_t round = 0; round < alphas.size() && !refused && !abandoned; ++round)
     {
         const SAlpha start = alphas[round];
-        for (int id = 0; id < kTechniqueCount && !refused; ++id)
+        for (int id = 0; id < kTechniqueCount && !refused && !stopped(); ++id)
         {
             const STechnique& t = m_Techniques[id];
             // As drawn: from the default state, each pass on top of the last,
             // then the closing block.
             SetDefaultStates();
             setAlpha(0, start);
-            for (int p = 0; p < t.m_iPassCount && !refused; ++p)
+            for (int p = 0; p < t.m_iPassCount && !refused && !stopped(); ++p)
             {
                 if (plat::Failed(d->ApplyStateBlock(t.m_hPass[p]))) break;
                 addAlpha(alphas, getAlpha(0));
@@ -353,11 +363,11 @@ int TexShaderManager::WarmUpPrograms()
             }
             if (t.m_hClose != kNoBlock && t.m_hClose != 0) d->ApplyStateBlock(t.m_hClose);
         }
-        for (int id = 0; id < kTechniqueCount && !refused; ++id)
+        for (int id = 0; id < kTechniqueCount && !refused && !stopped(); ++id)
             if (m_Techniques[id].m_pVertexShader) refused = !warmVertexProgramPasses(m_Techniques[id], start);
         for (const SWarmUpStage& stage : kWarmUpScreenStages)
         {
-            if (refused) break;
+            if (refused || stopped()) break;
             SetDefaultStates();
             setAlpha(0, start);
             d->SetTexture(0, plain);
@@ -381,7 +391,11 @@ int TexShaderManager::WarmUpPrograms()
     const int compiled = int(d->ProgramCount() - before);
     if (refused)
         g_ErrorLog.LogError("TexShaderManager::WarmUpPrograms: the device refused (not its thread?)");
-    g_ErrorLog.LogDebug("TexShaderManager::WarmUpPrograms: %d programs compiled", compiled);
+    if (abandoned)
+        g_ErrorLog.LogDebug("TexShaderManager::WarmUpPrograms: abandoned after %d programs, the program ends",
+                            compiled);
+    else
+        g_ErrorLog.LogDebug("TexShaderManager::WarmUpPrograms: %d programs compiled", compiled);
     return compiled;
 }
 

@@ -21,6 +21,7 @@
 #include "graphics/Shaders.h"
 
 #include <cstdint>
+#include <functional>
 
 class CMesh;
 class CTexture;
@@ -127,8 +128,9 @@ public:
     // with the vertex formats the engine draws, so that play does not stop
     // to compile them. The thread that owns the device only (elsewhere the
     // device refuses and nothing is built); leaves the default state.
-    // Returns the number of programs compiled.
-    int WarmUpPrograms();
+    // Returns the number of programs compiled. stop is asked before each
+    // program: true abandons the rest (the program is ending).
+    int WarmUpPrograms(const std::function<bool()>& stop = {});
     // Draws the mesh with technique id and up to four textures (may be null).
     void ApplyStateBlock(int id, CMesh* mesh, CTexture* tex0 = nullptr, CTexture* tex1 = nullptr,
                          CTexture* tex2 = nullptr, CTexture* tex3 = nullptr);

@@ -23,7 +23,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -122,7 +124,10 @@ private:
     void ReadRecords();
 
     std::uint32_t m_nMemoryAtStart = 0;
-    std::mutex m_StatsLock; // texture bytes and count: loader and main thread
+    std::mutex m_StatsLock; // texture bytes and count, failed files: loader and main thread
+    // Texture files that failed to load, with the textures that asked for
+    // them after the first.
+    std::map<std::string, std::uint32_t> m_FailedFiles;
     std::uint32_t m_nTextureBytes = 0;
     std::int32_t m_nTextureCount = 0;
     std::unordered_map<const CTexture*, std::uint32_t> m_Counted; // CountTexture's, with its bytes

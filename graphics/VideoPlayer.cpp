@@ -32,6 +32,13 @@ bool UnusableType(std::uint32_t type)
     return type == 0 || type == video::kVideoSurfaceNone;
 }
 
+// A close of the window or a quit request ends a modal video: its window's
+// owner has the close (dispatched) and decides what follows.
+bool EndsVideo(const Msg& msg)
+{
+    return msg.message == WM_CLOSE || IsQuitRequested();
+}
+
 IBaseInterface* CreateBinkPlayer()
 {
     return new CBinkPlayer();
@@ -358,6 +365,11 @@ void CBinkPlayer::PlayBink(const char* file, bool skipAllowed)
     {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+        if (EndsVideo(msg))
+        {
+            Close();
+            return;
+        }
     }
 
     if (m_nMode != 3)
@@ -410,6 +422,7 @@ void CBinkPlayer::PlayBink(const char* file, bool skipAllowed)
         if (msg.message == WM_PAINT || msg.message == WM_ERASEBKGND) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+        if (EndsVideo(msg)) Close();
     }
 }
 

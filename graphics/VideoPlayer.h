@@ -9,7 +9,8 @@
 //   into a 1024 x 1024 texture drawn as a screen rectangle by the 3-D device.
 // PlayBink plays a whole file modally with its own message loop, pacing its
 // polls through PaceSleep; Escape, Cancel and the system close end it when
-// skipping is allowed.
+// skipping is allowed, and a close of the window (WM_CLOSE, handed on to the
+// window) or a quit request ends it always.
 //
 // The decoding library is reached through CVideoCalls (the platform video
 // library by default); tests put a fake decoder and clock in front of it.

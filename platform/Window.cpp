@@ -173,6 +173,10 @@ bool InitVideo()
     // The engine closes its own window on WM_CLOSE; SDL must not add a quit
     // event of its own when that window goes.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A TERM must be seen by a thread that is not pumping events (the main
+    // thread compiling programs): the request is a flag of our own, set
+    // from the first window on (CreateWindow).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         LogWindowError("cannot start SDL video", SDL_GetError());
@@ -376,6 +380,10 @@ Window* CreateWindow(const char* className, const char* title, std::uint32_t sty
         return nullptr;
     }
     detail::PublishInstance(hwnd);
+    // Until a window exists, nothing is written that a TERM could leave half
+    // done, and the GL library's loading above can take seconds: the
+    // default action ends the program at once.
+    detail::InstallQuitSignals();
     return hwnd;
 }
 
@@ -430,6 +438,8 @@ void ShutdownWindows()
     }
     g_bVideoUp = false;
     g_uVideoThread = 0;
+    detail::RemoveQuitSignals();
+    ClearQuitRequest();
 }
 
 bool ShowWindow(Window* hwnd, int command)

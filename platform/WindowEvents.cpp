@@ -5,7 +5,11 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -15,6 +19,28 @@ namespace plat
 {
 namespace
 {
+
+// Set by the signal handler, so lock-free; the pump posts the close once.
+std::atomic<bool> g_bQuitRequested{false};
+std::atomic<bool> g_bQuitPosted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+bool g_bSignalsInstalled = false;
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT};
+
+void OnQuitSignal(int)
+{
+    g_bQuitRequested.store(true);
+}
+
+// The main window gets WM_CLOSE for a request not yet handed on.
+void PostQuitRequest()
+{
+    if (!g_bQuitRequested.load() || g_bQuitPosted.load()) return;
+    Window* main = detail::GetMainWindow();
+    if (!main) return;
+    g_bQuitPosted.store(true);
+    detail::PostToWindow(main, WM_CLOSE, 0, 0);
+}
 
 // Window message values the engine does not name.
 constexpr WParam MK_LBUTTON = 0x0001;
@@ -262,9 +288,9 @@ void Translate(const SDL_Event& event)
     switch (event.type)
     {
     case SDL_QUIT:
-        // A signal (SIGTERM, SIGINT) or the desktop's logout: the game's own
-        // path for closing its window.
-        if (Window* main = detail::GetMainWindow()) detail::PostToWindow(main, WM_CLOSE, 0, 0);
+        // The desktop's logout: the game's own path for closing its window,
+        // as a signal takes.
+        g_bQuitRequested.store(true);
         break;
     case SDL_WINDOWEVENT:
         OnWindowEvent(event.window);
@@ -299,8 +325,52 @@ std::uint32_t MainSdlId()
 
 } // namespace
 
+bool IsQuitRequested()
+{
+    return g_bQuitRequested.load();
+}
+
+void ClearQuitRequest()
+{
+    g_bQuitRequested.store(false);
+    g_bQuitPosted.store(false);
+}
+
 namespace detail
 {
+
+void InstallQuitSignals()
+{
+    if (g_bSignalsInstalled) return;
+    g_bSignalsInstalled = true;
+    for (int sig : kQuitSignals)
+    {
+        struct sigaction current
+        {
+        };
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction action
+        {
+        };
+        action.sa_handler = &OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+void RemoveQuitSignals()
+{
+    if (!g_bSignalsInstalled) return;
+    g_bSignalsInstalled = false;
+    for (int sig : kQuitSignals)
+    {
+        struct sigaction current
+        {
+        };
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler != &OnQuitSignal) continue;
+        std::signal(sig, SIG_DFL);
+    }
+}
 
 bool PumpWindowEvents()
 {
@@ -321,6 +391,7 @@ bool PumpWindowEvents()
                 observer(event, context);
             Translate(event);
         }
+        PostQuitRequest();
     }
     if (PollInstanceRequests()) pumping = true;
     return pumping;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstring>
 
 namespace
@@ -647,7 +648,10 @@ void CMMTrade::CalcBuilding(const char* building)
             if (g.m_fStock < kStockCeiling) g.m_fStock += p / W;
         }
     }
-    b->m_fTurnover = B + decay;
+    // Prices and stocks read from a save may be huge: a turnover past the
+    // float's range would be saved as a value no save may hold.
+    const float turnover = B + decay;
+    b->m_fTurnover = std::isnan(turnover) ? 0.0f : std::clamp(turnover, -FLT_MAX, FLT_MAX);
 }
 
 float CMMTrade::GetBuildingIncome(const char* building)

@@ -584,7 +584,7 @@ void CMechGroup2::WriteCommon(CMemStream& s)
         s.Write(m_Members[i]->m_szId, 32);
 }
 
-bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
+void CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
 {
     CStreamReader in(stream, "group");
     const float x = in.F32("centre"), y = in.F32("centre"), z = in.F32("centre");
@@ -604,18 +604,11 @@ bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
     for (int i = 0; i < m_nMembers; ++i)
         if (m_Members[i] && m_Members[i]->m_pGroup == this) m_Members[i]->m_pGroup = nullptr;
     m_nMembers = 0;
-    m_bLoadStopped = 0;
     const std::int32_t n = in.I32();
+    // The stream is out of step after a count like this: the record is
+    // refused by the one line its caller writes.
     if (n < 0 || n > kMaxStoredMembers)
-    {
-        g_ErrorLog.LogError(
-            "CMechGroup2::LoadFromStream: group \"%s\" says it has %d members; it is not read",
-            EscapeForLog(m_szName).c_str(), n);
-        m_bLoadStopped = 1;
-        m_pAI.reset();
-        m_pOrg = nullptr;
-        return false;
-    }
+        in.Fail("group \"%s\" has %d members, at most %d", EscapeForLog(m_szName).c_str(), n, kMaxStoredMembers);
     for (std::int32_t i = 0; i < n; ++i)
     {
         char id[32];
@@ -632,7 +625,6 @@ bool CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
     }
     // Adding a live member activates a group; a group saved inactive stays so.
     m_bActive = active;
-    return true;
 }
 
 void CMechGroup2::SaveToStream(CMemStream& s)
@@ -664,7 +656,7 @@ void CMechGroup2::LoadFromStream(CMemStream& stream)
     }
     char org[32] = {};
     m_pAI.reset();
-    if (!ReadCommon(stream, org)) return;
+    ReadCommon(stream, org);
     m_pBuilding = m_bInBuilding ? FindBuildingObject(m_szBuilding) : nullptr;
     m_pOrg = g_pWorld ? g_pWorld->FindOrganization(org) : nullptr;
     if (!m_pOrg && g_pWorld)
@@ -740,7 +732,7 @@ void CPlayerMechGroup2::LoadFromStream(CMemStream& stream)
     XTRACE("CPlayerMechGroup2::LoadFromStream");
     char org[32] = {};
     const std::string held(m_szOrg);
-    if (!ReadCommon(stream, org)) return;
+    ReadCommon(stream, org);
     CStreamReader in(stream, "player group");
     char target[32];
     in.Bytes(target, 32);
@@ -899,24 +891,19 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
         {
             g->LoadFromStream(stream);
         }
-        catch (const CStreamError& e)
+        catch (const CStreamError&)
         {
-            g_ErrorLog.LogError(
-                "CMechGroupList2::LoadFromStream: group %d is damaged (%s); it and the groups after "
-                "it are dropped",
-                i, e.what());
+            // The whole record is refused (its caller puts the groups back):
+            // the player's group read above is not the caller's yet.
             for (int m = 0; m < g->GetMemberCount(); ++m)
                 g->GetMember(m)->m_pGroup = nullptr;
             delete g;
-            break;
-        }
-        if (g->m_bLoadStopped)
-        {
-            g_ErrorLog.LogError(
-                "CMechGroupList2::LoadFromStream: group %d (\"%s\") is dropped; the groups after it are lost",
-                i, EscapeForLog(g->m_szName).c_str());
-            delete g;
-            break;
+            std::unique_ptr<CMechGroup2> loadedPlayer(m_Groups.front());
+            Clear();
+            for (int m = 0; m < loadedPlayer->GetMemberCount(); ++m)
+                loadedPlayer->GetMember(m)->m_pGroup = nullptr;
+            g_pPlayerGroup = nullptr;
+            throw;
         }
         if (!g->m_pOrg && ++orphans == 1) firstOrphan = g->m_szName;
         AddGroup(g);

@@ -154,13 +154,11 @@ public:
     CBuildingObject* m_pBuilding = nullptr;
     std::unique_ptr<CGroupAI> m_pAI;
     std::int32_t m_nAIKind = 3;
-    // The last load stopped at a bad member count (the stream is out of
-    // step after it).
-    std::uint8_t m_bLoadStopped = 0;
 
 protected:
-    // The fields up to the member ids; false after "Load error".
-    bool ReadCommon(CMemStream& stream, char org[32]);
+    // The fields up to the member ids; throws CStreamError on a count the
+    // slots cannot hold.
+    void ReadCommon(CMemStream& stream, char org[32]);
     void WriteCommon(CMemStream& stream);
     // The groups near this one that a neighbour-wide command reaches.
     std::vector<CMechGroup2*> Neighbours() const;
@@ -207,11 +205,10 @@ public:
     void SaveToStream(CMemStream& stream);
     // Replaces the list: a new player's group (g_pPlayerGroup, owned by the
     // caller from then on) and the groups read. A count outside 1..kMaxGroups
-    // is refused whole (the list stays); a damaged player's group throws
-    // with the list emptied; a group that cannot be read whole, or has no
-    // organisation after reading, is dropped with one error line and the
-    // groups after it are still read when the damage left the stream in
-    // step. Throws CStreamError when the stream ends early.
+    // is refused whole (the list stays); a damaged group, the player's or
+    // another, throws CStreamError with the list emptied and the new
+    // player's group freed (g_pPlayerGroup null). Groups without an
+    // organisation are kept, said in one line.
     void LoadFromStream(CMemStream& stream);
     static constexpr std::int32_t kMaxGroups = 4096;
     int GetCount() const { return int(m_Groups.size()); }

@@ -23,6 +23,13 @@ namespace plat::detail
 // later call starts it again.
 bool InitVideo();
 
+// The TERM and INT handlers that set the quit request (SDL's own are kept
+// out). Installed once, and only over the default action: a signal the
+// parent made the program ignore stays ignored. Removed gives the default
+// action back.
+void InstallQuitSignals();
+void RemoveQuitSignals();
+
 // The SDL window behind an engine window; null for a proxy or a bad handle.
 // Windows are created with SDL_WINDOW_OPENGL when the driver can do it. A
 // destroyed window keeps its SDL window (hidden) until ShutdownWindows.

@@ -37,6 +37,7 @@ enum class EDamage
     kZeroed,         // every byte 0
     kSecondWord,     // 0x7FFFFFFF in bytes 4-7
     kFirstWord,      // 0x7FFFFFFF in bytes 0-3
+    kHalved,         // the second half cut off
 };
 
 void Damage(std::vector<std::uint8_t>& bytes, EDamage damage)
@@ -58,6 +59,9 @@ void Damage(std::vector<std::uint8_t>& bytes, EDamage damage)
         break;
     case EDamage::kFirstWord:
         std::memcpy(bytes.data(), &big, 4);
+        break;
+    case EDamage::kHalved:
+        bytes.resize(bytes.size() / 2);
         break;
     }
 }
@@ -104,6 +108,9 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         {"SCRIPTS", EDamage::kZeroed, true, "bytes after the end of the record"},
         {"MECH", EDamage::kSecondWord, true, "version 255, at most 3"},
         {"GROUPS", EDamage::kSecondWord, true, "centre is not a number"},
+        // A group after the player's: the list's reader refuses, not the
+        // group's reader with a line of its own.
+        {"GROUPS", EDamage::kHalved, true, "GROUPS"},
         {"ORGS", EDamage::kSecondWord, true, "version 2147483647, at most 4098"},
         {"ORGREL", EDamage::kSecondWord, true, "standard relation is not a number"},
         {"SCRIPTS", EDamage::kSecondWord, true, "SCRIPTS"},

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -362,7 +363,7 @@ TEST_F(GameApplication, AFailedStartGivesBackWhatItMade)
 
 // A close of the window before start-up has ended (a TERM, the desktop's
 // logout) ends it at the next service with no error and no box, and Done
-// gives everything back (tests/app/term_at_start.sh sends the TERM itself).
+// gives everything back.
 TEST_F(GameApplication, AWindowClosedDuringStartUpEndsItWithoutAnError)
 {
     plat::PostQuitMessage(0);
@@ -376,6 +377,109 @@ TEST_F(GameApplication, AWindowClosedDuringStartUpEndsItWithoutAnError)
     app.Done();
     for (const SGlobal& g : kGlobals)
         EXPECT_FALSE(g.present()) << g.name << " still set after shutdown";
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A real TERM, raised at one step of start-up (before a service, inside
+// the graphic device's creation, between two programs of the warm-up):
+// start-up ends there, with no error line, and the next service is not
+// entered. In the main menu the run loop ends with the program.
+class CTermedApp : public apptest::CSampleApp
+{
+public:
+    bool StartUpClosed(const char* step) override
+    {
+        if (m_pTermAt && std::string(step) == m_pTermAt)
+        {
+            m_pTermAt = nullptr;
+            std::raise(SIGTERM);
+        }
+        return CSampleApp::StartUpClosed(step);
+    }
+    const char* m_pTermAt = nullptr;
+};
+
+// The device is made as usual, after a TERM that arrives meanwhile.
+class CTermDuringDevice : public CDirect3DCalls
+{
+public:
+    HResult CreateDevice(Direct3D& d3d, std::uint32_t adapter, std::uint32_t type, plat::Window* window,
+                         std::uint32_t behaviour, SPresentParameters* params, Device** device) override
+    {
+        std::raise(SIGTERM);
+        return CDirect3DCalls::CreateDevice(d3d, adapter, type, window, behaviour, params, device);
+    }
+};
+
+TEST_F(GameApplication, ATermAtAnyStepOfStartUpEndsItThere)
+{
+    struct SCase
+    {
+        const char* termAt; // the step that asks; null: inside the device's creation
+        const char* lastEntered;
+    } const cases[] = {
+        {"Classes", nullptr},
+        {"Logo videos", "Window style"},
+        {"Graphic device", "Logo videos"},
+        {nullptr, "Graphic device"},
+        {"Program warm-up", "Resource Initialization"},
+        {"World engine", "Engine Initialization"},
+        {"Dialogs", "Game location"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.termAt ? c.termAt : "inside the device's creation");
+        CTermDuringDevice termDuringDevice;
+        if (!c.termAt) graph.SetDirect3DCalls(&termDuringDevice);
+        CTermedApp app;
+        app.m_pTermAt = c.termAt;
+        std::string commandLine;
+        EXPECT_FALSE(app.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "term test"));
+        graph.SetDirect3DCalls(nullptr);
+        EXPECT_EQ(app.m_nInitError, CMMApp::kInitClosed);
+        EXPECT_TRUE(app.m_Services.GetStopped());
+        const std::size_t entered = app.m_Services.GetEntered();
+        if (c.lastEntered)
+        {
+            ASSERT_GT(entered, 0u);
+            EXPECT_STREQ(app.m_Services.GetService(entered - 1).name, c.lastEntered);
+        }
+        else
+        {
+            EXPECT_EQ(entered, 0u);
+        }
+        // The warm-up stopped at its next program: the managers after it
+        // were not made.
+        if (c.termAt && std::string(c.termAt) == "Program warm-up")
+        {
+            EXPECT_NE(g_pTexShaderManager, nullptr);
+            EXPECT_EQ(g_pSurfaceManager, nullptr);
+        }
+        app.Done();
+        EXPECT_FALSE(plat::IsQuitRequested()) << "the answered request outlives the application";
+        for (const SGlobal& g : kGlobals)
+            EXPECT_FALSE(g.present()) << g.name << " still set after shutdown";
+    }
+
+    // In the main menu: the menu ends and the run loop with it.
+    {
+        CTermedApp app;
+        std::string commandLine;
+        ASSERT_TRUE(app.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "term test"))
+            << Tree().ErrorLog();
+        std::int64_t now = 0;
+        apptest::CMenuInput menus(app, [&now] { now += 33; });
+        menus.Install();
+        menus.m_Script = [](IUI&, int pass)
+        {
+            if (pass == 1) std::raise(SIGTERM);
+        };
+        app.Run();
+        EXPECT_EQ(app.m_nGameMode, CMMApp::kModeQuit);
+        EXPECT_EQ(menus.m_nMenus, 1);
+        menus.Remove();
+        app.Done();
+    }
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 

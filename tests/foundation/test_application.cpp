@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         PumpCase{"SysKeysSwallowedWhileNotReady", {{plat::WM_SYSKEYUP, plat::VK_MENU}}, false, {}, 0, 0},
         PumpCase{"KeysDispatchedWhenReady", {{plat::WM_KEYDOWN, 'A'}, {plat::WM_KEYUP, 'A'}}, true,
                  {plat::WM_KEYDOWN, plat::WM_KEYUP}, 0, 0},
-        PumpCase{"CloseSetsQuitAndIsDispatched", {{plat::WM_CLOSE, 0}}, true, {plat::WM_CLOSE, plat::WM_DESTROY}, 0,
-                 1},
+        // The window stays until shutdown: start-up may still draw to it.
+        PumpCase{"CloseSetsQuitAndIsDispatched", {{plat::WM_CLOSE, 0}}, true, {plat::WM_CLOSE}, 0, 1},
         PumpCase{"OtherMessagesPassWhileNotReady", {{U, 0}, {U + 1, 0}}, false, {U, U + 1}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 #include <cstring>
 #include <filesystem>
@@ -445,11 +447,13 @@ TEST_P(DataBaseCorrupt, RefusesWithOneErrorLineAndRewritesNothing)
         EXPECT_EQ(db.GetIntegerField("Price"), 0);
         EXPECT_FALSE(db.Edit("Sword"));
         EXPECT_FALSE(db.Get("Sword"));
-        // Said once however often it is asked for; the close counts the rest.
+        // Said once however often it is asked for: by the open for a
+        // record past the data file's end, else by its first read. The
+        // close counts the rest.
         const std::string log = ErrorLog();
-        const std::size_t first = log.find("DataBase::Get error in Sword");
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find("DataBase::Get error in Sword", first + 1), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        const bool pastEnd = std::string(GetParam().message).find("past the end of the data file") != std::string::npos;
+        EXPECT_EQ(log.find("DataBase::Get error in Sword") != std::string::npos, !pastEnd) << log;
         db.CloseDatabase();
         EXPECT_NE(ErrorLog().find("the 1 records that could not be read were asked for"), std::string::npos)
             << ErrorLog();

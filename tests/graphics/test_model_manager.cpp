@@ -303,10 +303,11 @@ TEST_F(ModelManagerList, ListLoadsMeasuresAndReportsMissingModels)
     std::ofstream("models.ini") << "[MOD_MEASURED]\nFilename=quad.mdl\nRadius=0\n"
                                 << "[MOD_GIVEN]\nFilename=quad.mdl\nRadius=2.5\n"
                                 << "[MOD_MISSING]\nFilename=missing.mdl\nRadius=0\n"
-                                << "[MOD_BAD]\nFilename=bad.mdl\nRadius=3\n";
+                                << "[MOD_BAD]\nFilename=bad.mdl\nRadius=3\n"
+                                << "[MOD_MISSING_TOO]\nFilename=missing.mdl\nRadius=0\n";
     ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
     m_manager.Init(kModelSection);
-    ASSERT_EQ(m_manager.GetRecordCount(), 4);
+    ASSERT_EQ(m_manager.GetRecordCount(), 5);
 
     // Radius 0: measured at start from the loaded model; 1.0 when missing.
     auto* measured = dynamic_cast<CSingleModelObject*>(m_manager.GetModelForce(0));
@@ -319,9 +320,13 @@ TEST_F(ModelManagerList, ListLoadsMeasuresAndReportsMissingModels)
     // The scale is the record's radius; ids outside the list give 1.0.
     EXPECT_FLOAT_EQ(m_manager.GetModelScale(1), 2.5f);
     EXPECT_FLOAT_EQ(m_manager.GetModelScale(-1), 1.0f);
-    EXPECT_FLOAT_EQ(m_manager.GetModelScale(4), 1.0f);
+    EXPECT_FLOAT_EQ(m_manager.GetModelScale(5), 1.0f);
+    // A file missing for two models is one line (the count comes at the
+    // manager's end).
+    EXPECT_EQ(m_manager.GetModelForce(4), nullptr);
     const std::string log = m_dir.ErrorLog();
     EXPECT_NE(log.find("missing.mdl I = 'MOD_MISSING' not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MOD_MISSING_TOO"), std::string::npos) << log;
 
     // A given radius is kept; the asynchronous call yields null until the
     // loader has it.

@@ -186,6 +186,7 @@ TEST_F(MechGroup, OlderStreamsAndDamagedCountsAndUnknownOrganisations)
         int members;
         const char* resolvedOrg; // null: none
         const char* logged;      // null: nothing logged
+        const char* refusal = nullptr; // the group is refused with this reason
     };
     const std::vector<std::string> seven = {"M1", "M2", "X3", "X4", "X5", "X6", "X7"};
     const SCase cases[] = {
@@ -193,14 +194,30 @@ TEST_F(MechGroup, OlderStreamsAndDamagedCountsAndUnknownOrganisations)
         {"unknown id skipped", "ORG_A", 2, {"M1", "NOBODY"}, 1, "ORG_A", nullptr},
         {"unknown organisation", "ORG_GONE", 1, {"M1"}, 1, "ORG_FREE", nullptr},
         {"seven members", "ORG_A", 7, seven, 2, "ORG_A", "X6"},
-        {"count 21", "ORG_A", 21, {}, 0, nullptr, "members; it is not read"},
-        {"count -1", "ORG_A", -1, {}, 0, nullptr, "members; it is not read"},
+        // The stream is out of step after such a count: the reader throws
+        // and its caller writes the one line.
+        {"count 21", "ORG_A", 21, {}, 0, nullptr, nullptr, "has 21 members, at most 20"},
+        {"count -1", "ORG_A", -1, {}, 0, nullptr, nullptr, "has -1 members, at most 20"},
     };
     for (const SCase& c : cases)
     {
         CMemStream s;
         OldGroupStream(s, c.org, c.count, c.ids);
         CMechGroup2 g;
+        if (c.refusal)
+        {
+            try
+            {
+                g.LoadFromStream(s);
+                ADD_FAILURE() << c.name << " was not refused";
+            }
+            catch (const CStreamError& e)
+            {
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(g.GetMemberCount(), 0) << c.name;
+            continue;
+        }
         g.LoadFromStream(s);
         EXPECT_EQ(g.GetMemberCount(), c.members) << c.name;
         EXPECT_EQ(g.m_pOrg, c.resolvedOrg ? m_World.FindOrganization(c.resolvedOrg) : nullptr) << c.name;

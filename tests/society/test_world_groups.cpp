@@ -418,7 +418,9 @@ TEST_F(WorldGroupsSaved, ADamagedGroupsRecordLosesNothingElseOfTheSave)
     const SCase cases[] = {
         {"a negative count", negative, 1, "group count -1"},
         {"cut inside the player's group", cut(40), 1, "'GROUPS'"},
-        {"cut inside the last group", cut(groups.size() - 10), 4, "group 4 is damaged"},
+        // A damaged group after the player's refuses the record whole too,
+        // with the record's one line.
+        {"cut inside the last group", cut(groups.size() - 10), 1, "'GROUPS': group AI"},
     };
     for (const SCase& c : cases)
     {
