@@ -74,8 +74,13 @@ fuzz_one() {
   [ -d tests/fuzz/regressions/$r ] && extra+=("$(realpath tests/fuzz/regressions/$r)")
   # The readers log every damaged input; that goes to the log file. An input
   # is a hang after 30 s: at low priority on a loaded machine a large video's
-  # first frames (2 s of the decoder's allocations) took over 10.
-  if "$build/tests/fuzz_$r" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+  # first frames (2 s of the decoder's allocations) took over 10. A quick
+  # load prepares the sample location twice (the save's, then the game put
+  # back), and its first input writes the sample tree and starts the game:
+  # over 30 s under load.
+  local hang=30
+  [ "$r" = quickload ] && hang=120
+  if "$build/tests/fuzz_$r" -max_total_time="$seconds" -timeout="$hang" -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "$corpus" "$build/seeds/$r" "${extra[@]}" >"$build/logs/$r.log" 2>&1; then
     echo "fuzz_$r: $(grep -E "stat::number_of_executed_units" "$build/logs/$r.log" | awk '{print $2}') runs," \
          "$(ls "$corpus" | wc -l) inputs in the corpus, nothing found"
