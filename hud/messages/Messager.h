@@ -72,7 +72,7 @@ public:
     CMessager() = default;
     ~CMessager() override;
 
-    void OnInit();
+    void OnInit() override;
     void AddMessage(const CXAnsiString& text, int colourIndex, const char* id);
     void OnNotify(int code) override;
     void Run();
