@@ -122,12 +122,11 @@ std::uint32_t RegisterWindowMessage(const char* name);
 
 // A request from outside to end the program: TERM or INT (their handler is
 // installed with the first window and removed by ShutdownWindows; before
-// it, their default action ends the program)
-// or the desktop's logout. It stays set until ClearQuitRequest, and any
-// thread may read it, so a long step of start-up (the program warm-up, a
-// logo video) can give up between its pieces. The window pump hands each
-// request to the main window once, as WM_CLOSE; one that came before the
-// main window reaches the first.
+// it, their default action ends the program) or the desktop's logout. It
+// stays set until ClearQuitRequest, and any thread may read it, so a long
+// step of start-up (the program warm-up, a logo video) can give up between
+// its pieces. The window pump hands each request to the main window once,
+// as WM_CLOSE; one that came before the main window reaches the first.
 bool IsQuitRequested();
 void ClearQuitRequest();
 

@@ -49,6 +49,14 @@ float SquaredViewRange(float factor)
     const float r = GetViewRange() * factor;
     return r * r;
 }
+
+// A group read from a damaged record is dropped: its members, which its
+// reader pointed at it, are let go first.
+void LetMembersGo(CMechGroup2& group)
+{
+    for (int m = 0; m < group.GetMemberCount(); ++m)
+        group.GetMember(m)->m_pGroup = nullptr;
+}
 } // namespace
 
 CMechGroup2* GetMechGroup(const CMech* mech)
@@ -874,8 +882,7 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
     }
     catch (const CStreamError&)
     {
-        for (int m = 0; m < player->GetMemberCount(); ++m)
-            player->GetMember(m)->m_pGroup = nullptr;
+        LetMembersGo(*player);
         throw;
     }
     g_pPlayerGroup = player.get();
@@ -895,13 +902,11 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
         {
             // The whole record is refused (its caller puts the groups back):
             // the player's group read above is not the caller's yet.
-            for (int m = 0; m < g->GetMemberCount(); ++m)
-                g->GetMember(m)->m_pGroup = nullptr;
+            LetMembersGo(*g);
             delete g;
             std::unique_ptr<CMechGroup2> loadedPlayer(m_Groups.front());
             Clear();
-            for (int m = 0; m < loadedPlayer->GetMemberCount(); ++m)
-                loadedPlayer->GetMember(m)->m_pGroup = nullptr;
+            LetMembersGo(*loadedPlayer);
             g_pPlayerGroup = nullptr;
             throw;
         }
