@@ -227,6 +227,11 @@ void CMapCoverObject::Draw()
     if (!tex) return;
     d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     d->SetTransform(D3DTS_TEXTURE0, reinterpret_cast<const SMatrix*>(&m_TextureMatrix));
+    // The patch is whole ground tiles, up to a tile wider than the picture
+    // on every side, and turned with the cover its corners reach further:
+    // read clamped, the picture's clear rim covers them, where repeated
+    // it would lay pieces of the picture beside it to the patch's edges.
+    g_pTexShaderManager->SetTextureClamp(true, 0);
     CMesh* mesh = g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iEffectSlot, &m_Patch);
     if (mesh)
     {
@@ -243,6 +248,7 @@ void CMapCoverObject::Draw()
             g_pTexShaderManager->ApplyStateBlock(kTechniqueUnlit, mesh, tex);
         }
     }
+    g_pTexShaderManager->SetTextureClamp(false, 0);
     d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
 }
 

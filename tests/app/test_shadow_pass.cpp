@@ -11,9 +11,12 @@
 // factor, gives the very same pixels (the picture's alpha is the hull
 // texture's, whatever factor was set before it); and the shadow darkens
 // the ground only inside the square its picture covers (read clamped: the
-// picture no longer repeats around the glider).
+// picture no longer repeats around the glider). From the same point and
+// from above it, the glowing spot beside the lamp lights only the disc of
+// its picture, not the rest of the ground patch it is laid on.
 // "shadow_pass.png" is the frame with the shadow, "shadow_pass_turned.png"
-// the turned glider's, read from its kept tile.
+// the turned glider's, read from its kept tile, "ground_cover.png" the spot
+// seen from above.
 #include "common/GameDriver.h"
 
 #include "graphics/PngWriter.h"
@@ -24,6 +27,7 @@
 #include "location/ViewCamera.h"
 #include "units/GliderObject.h"
 #include "world/ModelDraw.h"
+#include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
 
@@ -222,6 +226,68 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     EXPECT_LE(uncovered, darker / 100) << "the patch cut to what the hull covers shades other pixels";
     EXPECT_EQ(differs, 0) << "the picture rendered at once shades other pixels";
     EXPECT_EQ(maxDiff, 0) << "the picture rendered at once shades differently";
+
+    // The glowing spot beside the lamp (a map cover) seen from the same
+    // point, and from above it, each with and without it. Its picture is a
+    // disc as wide as the cover's radius, laid on a patch of whole ground
+    // tiles that reaches up to a tile past the disc: the spot lights the
+    // ground inside the disc, and the patch's rim past it reads as the
+    // ground without the cover (the picture read repeated there lit a pale
+    // band with the patch's straight edges). The ground is walked a unit at
+    // a time round the cover; a point just past the disc's edge may still
+    // share a filtered texel with it.
+    SPointerArray<CMMObject> covers;
+    g_ObjectList.GetObjectList(OBJ_MAPCOVER, covers);
+    ASSERT_EQ(covers.count, 1);
+    CMMObject& cover = *covers.items[0];
+    const CVector spot = cover.GetPosition();
+    const float reach = cover.m_fRadius;
+    g_Environment.m_bShadowsOff = true;
+    auto coverLight = [&](const char* view, bool discInView)
+    {
+        const std::vector<std::uint32_t> covered = still();
+        cover.m_bShown = 0;
+        const std::vector<std::uint32_t> bare = still();
+        cover.m_bShown = 1;
+        int inside = 0, outside = 0, most = 0;
+        float atX = 0, atY = 0;
+        for (float dy = -reach - 25.0f; dy <= reach + 25.0f; dy += 1.0f)
+            for (float dx = -reach - 25.0f; dx <= reach + 25.0f; dx += 1.0f)
+            {
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d > 0.9f * reach && d < 1.15f * reach) continue;
+                CVector ground{spot.x + dx, spot.y + dy, 0.0f};
+                ground.z = g_Location.GetHeight(ground);
+                float sx = 0, sy = 0;
+                if (!ToScreen(ground, w, h, &sx, &sy) || sx < 0.0f || sy < 0.0f || sx >= float(w) ||
+                    sy >= float(h))
+                    continue;
+                const std::size_t i = std::size_t(sy) * w + std::size_t(sx);
+                int lighter = 0;
+                for (int c = 0; c < 24; c += 8)
+                    lighter = std::max(lighter, int(covered[i] >> c & 0xFF) - int(bare[i] >> c & 0xFF));
+                if (d <= 0.9f * reach)
+                    inside += lighter > 4;
+                else if (lighter > 2)
+                {
+                    ++outside;
+                    if (lighter > most) most = lighter, atX = sx, atY = sy;
+                }
+            }
+        if (discInView) EXPECT_GT(inside, 100) << view << ": the glowing spot lights no ground round it";
+        EXPECT_EQ(outside, 0) << view << ": the glowing spot lights the ground past its disc, up to " << most
+                              << " levels at (" << atX << ", " << atY << ")";
+        return covered;
+    };
+    gametest::g_GameDriver.LookFromBehindAndAbove(glider);
+    coverLight("behind the glider", false);
+    gametest::g_GameDriver.m_vPosition = spot + CVector{0.0f, -70.0f, 90.0f};
+    gametest::g_GameDriver.m_fHeading = 0.0f;
+    gametest::g_GameDriver.m_fPitch = -0.9f;
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "ground_cover.png").c_str(),
+                      coverLight("above the spot", true), w, h);
+    g_Environment.m_bShadowsOff = false;
+    gametest::g_GameDriver.SetFreeCamera(false);
 
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
