@@ -229,8 +229,10 @@ void CMapCoverObject::Draw()
     d->SetTransform(D3DTS_TEXTURE0, reinterpret_cast<const SMatrix*>(&m_TextureMatrix));
     // The patch is whole ground tiles, up to a tile wider than the picture
     // on every side, and turned with the cover its corners reach further:
-    // read clamped, the picture's clear rim covers them, where repeated
-    // it would lay pieces of the picture beside it to the patch's edges.
+    // read clamped, what lies past the picture reads the clear border (or
+    // the picture's clear rim where the device has no border addressing);
+    // read repeated, it laid pieces of the picture out to the patch's
+    // straight edges, a faint lighter rectangle on the ground.
     g_pTexShaderManager->SetTextureClamp(true, 0);
     CMesh* mesh = g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iEffectSlot, &m_Patch);
     if (mesh)
