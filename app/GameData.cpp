@@ -142,7 +142,12 @@ SLoadedGameData ReadChunk(CStreamReader& in)
     loaded.hasArrays = true;
     loaded.locStatistics = SGrowArray<SLocStatistics>::Read(in, "location statistics");
     for (SLocStatistics& record : loaded.locStatistics)
+    {
         Terminate(record.location, sizeof record.location);
+        if (!std::isfinite(record.playerShare))
+            in.Fail("the player's share of location \"%s\" is not a number",
+                    EscapeForLog(record.location).c_str());
+    }
     loaded.kills = SGrowArray<SOrgKills>::Read(in, "kills by organisation");
     for (SOrgKills& record : loaded.kills)
         Terminate(record.organisation, sizeof record.organisation);
@@ -151,8 +156,14 @@ SLoadedGameData ReadChunk(CStreamReader& in)
         Terminate(name.name, sizeof name.name);
     loaded.weapons = SGrowArray<SWeaponStatistics>::Read(in, "weapon statistics");
     for (const SWeaponStatistics& record : loaded.weapons)
+    {
         if (!std::isfinite(record.shots) || !std::isfinite(record.damage))
             in.Fail("a weapon's shots or damage is not a number");
+        // The records are kept by gun type (or none): another number is
+        // damage, not a gun.
+        if ((record.gunType < 0 || record.gunType >= CGameData::kGunTypes) && record.gunType != CGameData::kNoGun)
+            in.Fail("gun type %d, not 0 to %d or %d", record.gunType, CGameData::kGunTypes - 1, CGameData::kNoGun);
+    }
     if (version < kFirstWithNames) return loaded;
 
     loaded.hasNames = true;
@@ -374,7 +385,7 @@ void CGameData::OnNewGame()
     m_CapturedLocations.Clear();
     m_Counters = SGameCounters{};
     m_Weapons.Init(5, 2);
-    for (std::int32_t type = 0; type < 5; ++type)
+    for (std::int32_t type = 0; type < kGunTypes; ++type)
     {
         SWeaponStatistics record;
         record.gunType = type;

@@ -155,6 +155,8 @@ public:
                                                                1500.0f,   5000.0f,    15000.0f,   50000.0f,
                                                                200000.0f, 1000000.0f, 10000000.0f};
     static constexpr std::int32_t kNoGun = 666;
+    // Gun types 0 to kGunTypes - 1 have a weapon record of their own.
+    static constexpr std::int32_t kGunTypes = 5;
     static constexpr char kPlayerOrg[] = "ORG_PLAYER";
     static constexpr char kNewPlayerName[] = "SMT5001";
 

@@ -288,7 +288,9 @@ void CMMApp::OnTypedCode(int code)
 int NextCycleIndex(int index, int step, int count)
 {
     if (count <= 1) return 0;
-    return ((index + step) % count + count) % count;
+    // In 64 bits: a loaded index may be any 32-bit number.
+    const std::int64_t next = (std::int64_t(index) + step) % count;
+    return int((next + count) % count);
 }
 
 void CMMApp::ProcessCheatKeys()

@@ -31,6 +31,7 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,19 @@ constexpr SFloatRun kFloatRuns[] = {
     {20, 3, "moon direction"},  {32, 1, "glare limit"},     {36, 1, "sun brightness"},
     {41, 1, "change fraction"}, {45, 64, "cloud matrices"}, {309, 1, "sky blend"},
     {317, 1, "reserved value"}, {321, 1, "sun glare"},
+    // The working record's (at 337): the fog, the clouds' scale and
+    // scroll, the draw weight, the wind and the weather.
+    {421, 3, "fog"},            {497, 2, "cloud scale"},    {505, 2, "cloud scroll"},
+    {517, 2, "cloud scroll"},   {605, 1, "record weight"},  {677, 3, "wind"},
+    {693, 3, "weather"},
 };
+static_assert(offsetof(SEnvRecord, fogStart) == 421 - 337 && offsetof(SEnvRecord, cloudScale1) == 497 - 337 &&
+              offsetof(SEnvRecord, cloudScroll1) == 505 - 337 && offsetof(SEnvRecord, cloudScroll2) == 517 - 337 &&
+              offsetof(SEnvRecord, weight) == 605 - 337 && offsetof(SEnvRecord, wind) == 677 - 337 &&
+              offsetof(SEnvRecord, weatherIntensity) == 693 - 337 && offsetof(SEnvRecord, fogMode) == 80);
+// The working record's fog mode: 0 default, 1 exp, 2 exp2, 3 linear.
+constexpr std::uint32_t kFogModeAt = 337 + 80;
+constexpr std::int32_t kFogModes = 4;
 } // namespace
 
 void CEnvironment::WriteState(CMemStream* stream, std::uint32_t* size)
@@ -117,6 +130,14 @@ std::string CEnvironment::CheckState(const CMemStream& stream)
                 return why;
             }
         }
+    std::int32_t fogMode;
+    std::memcpy(&fogMode, in + kFogModeAt, 4);
+    if (fogMode < 0 || fogMode >= kFogModes)
+    {
+        std::snprintf(why, sizeof why, "the environment state's fog mode at byte %u is %d, not 0 to %d", kFogModeAt,
+                      fogMode, kFogModes - 1);
+        return why;
+    }
     return {};
 }
 

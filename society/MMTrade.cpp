@@ -458,8 +458,8 @@ void CMMTrade::LoadFromStream(CMemStream& stream)
             if (n) in.Bytes(r.goods.data(), n * std::uint32_t(sizeof(STradeGood)));
             r.hasTurnover = version >= 2;
             for (const STradeGood& g : r.goods)
-                for (float v : {g.m_fUnitMass, g.m_fBuyPrice, g.m_fSellPrice})
-                    if (!std::isfinite(v)) in.Fail("a good's price or mass is not a number");
+                for (float v : {g.m_fStock, g.m_fUnitMass, g.m_fBuyPrice, g.m_fSellPrice})
+                    if (!std::isfinite(v)) in.Fail("a good's stock, price or mass is not a number");
             r.turnover = r.hasTurnover ? in.F32("turnover") : 0.0f;
         }
     }

@@ -47,8 +47,8 @@ SEqpImage CMMEqp::ReadImage(CStreamReader& in, std::uint32_t version, bool withF
     SEqpImage image;
     if (withFlag) image.m_bFlag = in.U8();
     in.Bytes(image.m_szName, 32);
-    const std::uint32_t bits = in.U32();
-    std::memcpy(&image.m_fDamage, &bits, 4);
+    // The damage goes into the item's wear and every sum made with it.
+    image.m_fDamage = in.F32("item damage");
     image.m_dwModif = version >= 256 ? in.U32() : 0;
     return image;
 }

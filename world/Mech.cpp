@@ -224,6 +224,10 @@ void CMech::ReadBase(CMemStream& stream)
     m_nGeneration = in.I32();
     m_nLevel = in.I32();
     m_nBaseLevel = in.I32();
+    if (!(m_fLevel >= 0.0f && m_fLevel <= float(kMaxLevel)) || m_nLevel < 0 || m_nLevel > kMaxLevel ||
+        m_nBaseLevel < 0 || m_nBaseLevel > kMaxLevel)
+        in.Fail("mech '%s': levels %g, %d and %d, not 0 to %d", EscapeForLog(m_szId).c_str(), double(m_fLevel),
+                m_nLevel, m_nBaseLevel, kMaxLevel);
     const bool hasMechanoid = in.U8() != 0;
     m_nComebackCount = in.I32();
     if (hasMechanoid)

@@ -38,6 +38,9 @@ public:
     static constexpr float kOrgTimer = 1800.0f;
     static constexpr float kSecondsPerLevel = 43200.0f;
     static constexpr std::uint8_t kStreamVersion = 3;
+    // Levels run to about 11 in play; a saved level past this is damage
+    // (the growth in Run and the convict price raise 1.5 to a level's power).
+    static constexpr std::int32_t kMaxLevel = 100;
 
     CMech();
     virtual ~CMech();

@@ -90,6 +90,20 @@ void CWorld::ReadOrgData(CStreamReader& in, SOrgData& d)
     in.Bytes(&d, 256);
     std::memset(reinterpret_cast<std::uint8_t*>(&d) + 64, 0, 192);
     d.name[31] = 0;
+    // The numbers the organisation and a new game work with: the two
+    // shares are fractions of its groups, the rest counts and a level.
+    const std::string name = EscapeForLog(d.name);
+    for (const float share : d.values)
+        if (!(share >= 0.0f && share <= 1.0f))
+            in.Fail("organisation '%s': a group share is %g, not a fraction", name.c_str(), double(share));
+    if (!(d.baseLevel >= 0.0f && d.baseLevel <= kMaxBaseLevel))
+        in.Fail("organisation '%s': base level %g, not 0 to %g", name.c_str(), double(d.baseLevel),
+                double(kMaxBaseLevel));
+    if (d.mechCount < 0 || d.mechCount > kMaxOrgMechs)
+        in.Fail("organisation '%s': %d mechs, at most %d", name.c_str(), d.mechCount, kMaxOrgMechs);
+    for (const std::uint32_t size : d.more)
+        if (size > std::uint32_t(kMaxOrgMechs))
+            in.Fail("organisation '%s': a largest group of %u, at most %d", name.c_str(), size, kMaxOrgMechs);
     if (std::strcmp(d.name, "ORG_FIREHALF ") == 0) d.name[12] = 0;
     char(*lists[3])[32] = {d.trade, d.defaults, d.attack};
     std::int32_t* counts[3] = {&d.tradeCount, &d.defaultCount, &d.attackCount};

@@ -111,6 +111,11 @@ class CWorld
 public:
     static constexpr int kMaxBuildings = 50;
     static constexpr std::uint32_t kOrgDataVersion = 257;
+    // An organisation record's mech count and largest group sizes: far above
+    // any location's, and each mech counted is made at a new game.
+    static constexpr std::int32_t kMaxOrgMechs = 1000;
+    // Its base level: the levels of the mechs made from it, which run to 11.
+    static constexpr float kMaxBaseLevel = 100.0f;
     static constexpr float kFallShare = 0.55f;
 
     CWorld();

@@ -38,9 +38,10 @@ enum class EDamage
     kSecondWord,     // 0x7FFFFFFF in bytes 4-7
     kFirstWord,      // 0x7FFFFFFF in bytes 0-3
     kHalved,         // the second half cut off
+    kWord,           // the case's value in the 4 bytes at its offset
 };
 
-void Damage(std::vector<std::uint8_t>& bytes, EDamage damage)
+void Damage(std::vector<std::uint8_t>& bytes, EDamage damage, std::uint32_t at, std::uint32_t value)
 {
     const std::uint32_t nan = 0x7FC00000u, big = 0x7FFFFFFFu;
     switch (damage)
@@ -63,6 +64,10 @@ void Damage(std::vector<std::uint8_t>& bytes, EDamage damage)
     case EDamage::kHalved:
         bytes.resize(bytes.size() / 2);
         break;
+    case EDamage::kWord:
+        ASSERT_LE(at + 4, bytes.size());
+        std::memcpy(bytes.data() + at, &value, 4);
+        break;
     }
 }
 
@@ -74,6 +79,9 @@ struct SCase
     // the save loads without a line.
     bool refused;
     const char* why;
+    // kWord only: where, and what goes there.
+    std::uint32_t at = 0;
+    std::uint32_t value = 0;
 };
 
 class DamagedSaves : public apptest::CRunningAppTest
@@ -122,17 +130,29 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         // The radar's explored map: each byte is how much of a cell was
         // seen, 0 to 255; any value is one.
         {"RADAR", EDamage::kSecondWord, false, ""},
+        // Words further in, each where a field of the first entry lies
+        // (the player's mech, the first organisation, building, good or
+        // weapon record).
+        {"MECH", EDamage::kWord, true, "levels 3.40282e+38", 146, 0x7F7FFFFF},
+        {"MECH", EDamage::kWord, true, ", 2147483647 and", 154, 0x7FFFFFFF},
+        {"ORGDATA", EDamage::kWord, true, "2147483647 mechs, at most 1000", 40, 0x7FFFFFFF},
+        {"ORGDATA", EDamage::kWord, true, "a group share is nan, not a fraction", 44, 0x7FC00000},
+        {"ORGDATA", EDamage::kWord, true, "a largest group of 4294967295, at most 1000", 52, 0xFFFFFFFF},
+        {"ORGDATA", EDamage::kWord, true, "base level inf, not 0 to 100", 64, 0x7F800000},
+        {"GAMEDATA", EDamage::kWord, true, "gun type 2147483647, not 0 to 4 or 666", 116, 0x7FFFFFFF},
+        {"TRADE", EDamage::kWord, true, "a good's stock, price or mass is not a number", 76, 0x7FC00000},
+        {"TRADEEQP", EDamage::kWord, true, "of kind 2147483647, not 1 to 4", 40, 0x7FFFFFFF},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.record) + " damage " + std::to_string(int(c.damage)));
+        SCOPED_TRACE(std::string(c.record) + " damage " + std::to_string(int(c.damage)) + " at " + std::to_string(c.at));
         Records damaged = whole;
         std::vector<std::uint8_t>* bytes = nullptr;
         for (auto& [name, data] : damaged)
             if (name == c.record) bytes = &data;
         ASSERT_NE(bytes, nullptr) << "the save has no record " << c.record;
         ASSERT_GE(bytes->size(), 8u);
-        Damage(*bytes, c.damage);
+        Damage(*bytes, c.damage, c.at, c.value);
         WriteRecords(path, damaged);
 
         const std::vector<std::string> before = DumpGameState();

@@ -554,5 +554,6 @@ TEST(PlayerInputSteps, BracketCyclingWraps)
     EXPECT_EQ(NextCycleIndex(1, 1, 3), 2);
     EXPECT_EQ(NextCycleIndex(5, 1, 1), 0);
     EXPECT_EQ(NextCycleIndex(5, 1, 0), 0);
+    EXPECT_EQ(NextCycleIndex(2147483647, 1, 3), 2);
 }
 } // namespace

@@ -406,4 +406,37 @@ TEST_F(EnvironmentTest, StateRoundTripsAndIsClampedToTheLoadedRecords)
     stream.m_nCapacity = 765; // the buffer's real size, for its release
 }
 
+TEST_F(EnvironmentTest, DamagedStateFieldsAreNamed)
+{
+    m_env->m_Records = {Record(false, 1.0f, 1)};
+    m_env->SetEnvironment(0, false);
+    CMemStream whole;
+    m_env->WriteState(&whole, nullptr);
+    whole.m_nPosition = 0;
+    ASSERT_EQ(CEnvironment::CheckState(whole), "");
+    const struct
+    {
+        std::uint32_t at;
+        std::uint32_t value;
+        const char* why;
+    } cases[] = {
+        {0, 0x7FC00000, "time of day at byte 0 is not a number"},
+        {425, 0x7F800000, "fog at byte 425 is not a number"},
+        {501, 0xFFFFFFFF, "cloud scale at byte 501 is not a number"},
+        {521, 0x7FC00000, "cloud scroll at byte 521 is not a number"},
+        {605, 0x7FFFFFFF, "record weight at byte 605 is not a number"},
+        {685, 0x7FC00000, "wind at byte 685 is not a number"},
+        {693, 0x7F800000, "weather at byte 693 is not a number"},
+        {417, 7, "fog mode at byte 417 is 7, not 0 to 3"},
+        {417, 0xFFFFFFFF, "fog mode at byte 417 is -1, not 0 to 3"},
+    };
+    for (const auto& c : cases)
+    {
+        CMemStream damaged;
+        std::memcpy(damaged.Allocate(765), whole.m_pData, 765);
+        std::memcpy(damaged.m_pData + c.at, &c.value, 4);
+        EXPECT_NE(CEnvironment::CheckState(damaged).find(c.why), std::string::npos) << c.at << " " << c.why;
+    }
+}
+
 } // namespace

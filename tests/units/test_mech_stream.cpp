@@ -71,6 +71,8 @@ protected:
             b.Name(name);
         else
             b.Index(table.FindName(name));
+        // The first item's damage is the one the damage table patches.
+        if (!b.m_Offsets.count("item damage")) b.Mark("item damage");
         b.F32(damage);
         if (version >= 256) b.U32(word);
     }
@@ -284,6 +286,7 @@ TEST_F(MechStream, DamagedRecordsAreRefusedWhole)
         {"cfg counts", 5, "configuration missile count count 5 is above 4"},
         {"missiles", 16, "missile stock count 16 is above 15"},
         {"cargo", 0x10000000, "cargo entry count 268435456 needs"},
+        {"item damage", 0x7FC00000, "item damage is not a number"},
     };
     std::vector<std::vector<std::uint8_t>> inputs;
     for (const SCase& c : cases)
