@@ -224,7 +224,10 @@ void CMech::ReadBase(CMemStream& stream)
     m_nGeneration = in.I32();
     m_nLevel = in.I32();
     m_nBaseLevel = in.I32();
-    if (!(m_fLevel >= 0.0f && m_fLevel <= float(kMaxLevel)) || m_nLevel < 0 || m_nLevel > kMaxLevel ||
+    // The float level goes below 0 in play (a kill takes 1.1 off it, and a
+    // generated member's second draw may be under the description's level
+    // less 2); the integer levels never do.
+    if (!(m_fLevel >= -float(kMaxLevel) && m_fLevel <= float(kMaxLevel)) || m_nLevel < 0 || m_nLevel > kMaxLevel ||
         m_nBaseLevel < 0 || m_nBaseLevel > kMaxLevel)
         in.Fail("mech '%s': levels %g, %d and %d, not 0 to %d", EscapeForLog(m_szId).c_str(), double(m_fLevel),
                 m_nLevel, m_nBaseLevel, kMaxLevel);

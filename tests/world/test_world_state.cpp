@@ -252,6 +252,20 @@ TEST_F(WorldState, KillsPricesAndCommand)
     plain->Kill(nullptr);
     EXPECT_EQ(plain->m_nLevel, 0);
 
+    // Killed by the player below 1.1, a mech's float level goes under 0,
+    // and a save that holds it loads back.
+    CMech* low = Mech("LOW", "ORG_A");
+    low->m_fLevel = 0.5f;
+    low->Kill(player);
+    ASSERT_LT(low->m_fLevel, 0.0f);
+    CMemStream saved;
+    low->SaveToStream(saved);
+    CMemStream in;
+    std::memcpy(in.Allocate(saved.m_nPosition), saved.m_pData, saved.m_nPosition);
+    CMech read;
+    EXPECT_NO_THROW(read.LoadFromStream(in));
+    EXPECT_FLOAT_EQ(read.m_fLevel, low->m_fLevel);
+
     CMech* dear = Mech("DEAR", "ORG_A");
     dear->m_nLevel = 5;
     dear->m_fLevel = 5.0f;
