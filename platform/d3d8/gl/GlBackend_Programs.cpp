@@ -349,8 +349,9 @@ gl::SProgramKey CGlBackend::BuildKey(const SStateData& st, const SDrawSetup& set
         // stage's operations do not read changes nothing: left out, so that
         // one left bound by an earlier draw asks for no other program.
         const bool bumpStage = sk.colorOp == D3DTOP_BUMPENVMAP || sk.colorOp == D3DTOP_BUMPENVMAPLUMINANCE;
-        if (st.textures[s] && (setup.enginePs >= 0 || bumpStage || gl::ReadsTexture(sk.colorOp, sk.colorArg) ||
-                               gl::ReadsTexture(sk.alphaOp, sk.alphaArg)))
+        if (st.textures[s] &&
+            (setup.enginePs >= 0 || bumpStage || gl::ReadsTexture(sk.colorOp, sk.colorArg) ||
+             gl::ReadsTexture(sk.alphaOp, sk.alphaArg)))
             in.draw[2] |= 1 << s;
         sk.used = 1;
         const std::uint32_t tci = t[D3DTSS_TEXCOORDINDEX];
