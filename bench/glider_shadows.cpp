@@ -153,7 +153,9 @@ void Shadows(benchmark::State& state)
 // rasteriser's threads included), frame_ms the wall time. After the timed
 // frames one frame is drawn again pass by pass, each between the device's
 // fragment counts: "<pass>_px" is the fragments it wrote per screen pixel
-// (sky: clear, sky, horizon and what flies over it; ground: the terrain;
+// (mark: the clear and the ground's marks in the stencil, depth and stencil
+// only; sky: sky, horizon and what flies over it where the ground leaves
+// them seen, the horizon limit; ground: the terrain;
 // objects; the rest: details, water, effects, weather), "frame_px" the
 // whole frame's.
 void SampleFrame(benchmark::State& state)
@@ -195,9 +197,16 @@ void SampleFrame(benchmark::State& state)
     g_LightWare.ResetFrame();
     g_EffectRenderManager.ResetFrame();
     d->BeginScene();
-    counted("sky_px", [] {
+    // As the frame draws it: the ground marked, the sky masked under it.
+    static bool masked;
+    counted("mark_px", [] {
         g_Environment.ClearScreen();
+        masked = g_Location.MarkGround();
+    });
+    counted("sky_px", [] {
+        if (masked) CLocation::MaskGround(true);
         g_Environment.RenderEnv();
+        if (masked) CLocation::MaskGround(false);
         g_ObjectList.RenderFly();
         g_Environment.RenderHorizonLimit();
     });
@@ -214,8 +223,38 @@ void SampleFrame(benchmark::State& state)
     graph.Present();
 }
 
+// The same frame with the sky left undrawn under the ground
+// (CLocation::m_bGroundMask, the game's way) and drawn whole, alternating
+// frame by frame: "masked_cpu_ms", "whole_cpu_ms" and their ratio.
+void SampleFrameMask(benchmark::State& state)
+{
+    if (!benchapp::SampleApp().ok)
+    {
+        benchcommon::Fail(state, "the sample location could not be entered");
+        return;
+    }
+    PlaceGliders(int(state.range(0)));
+    double cpu[2] = {};
+    long n = 0;
+    for (auto _ : state)
+    {
+        for (int masked = 0; masked < 2; ++masked)
+        {
+            g_Location.m_bGroundMask = masked != 0;
+            Frame(true, &cpu[masked]);
+        }
+        ++n;
+    }
+    g_Location.m_bGroundMask = true;
+    const double k = 1e3 / double(std::max(n, 1L));
+    state.counters["masked_cpu_ms"] = cpu[1] * k;
+    state.counters["whole_cpu_ms"] = cpu[0] * k;
+    state.counters["cpu_ratio"] = cpu[0] > 0.0 ? cpu[1] / cpu[0] : 0.0;
+}
+
 } // namespace
 
+BENCHMARK(SampleFrameMask)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(SampleFrame)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Shadows)->ArgsProduct({{0, 20, 80}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -56,6 +56,13 @@ constexpr SWarmUpFormat kWarmUpFormats[] = {
     {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1, D3DPT_TRIANGLELIST},
 };
 
+// The terrain's techniques and its blocks' vertex formats (near blocks, and
+// the far ones with blend weights).
+constexpr int kTerrainTechniques[] = {SHADER_MAP_NEAR, SHADER_MAP_NEAR_1, SHADER_DIFFUSE2X_OPAQUE,
+                                      SHADER_DIFFUSE_OPAQUE};
+constexpr std::uint32_t kTerrainFormats[] = {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+                                             D3DFVF_XYZB3 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1};
+
 // The first stage's colour as the screens set it outside any technique over
 // the default states: the menus' fade (a noise texture blended by the
 // texture factor's alpha, then the factor alone).
@@ -68,6 +75,16 @@ constexpr SWarmUpStage kWarmUpScreenStages[] = {
     {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE},
 };
 } // namespace
+
+void SetTerrainDrawStates()
+{
+    Device* d = graph.m_lpDevice;
+    if (!d) return;
+    d->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+    d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    d->SetRenderState(D3DRS_SPECULARENABLE, 0);
+    d->SetRenderState(D3DRS_NORMALIZENORMALS, 0);
+}
 
 void SetDefaultStates()
 {
@@ -365,6 +382,24 @@ int TexShaderManager::WarmUpPrograms(const std::function<bool()>& stop)
         }
         for (int id = 0; id < kTechniqueCount && !refused && !stopped(); ++id)
             if (m_Techniques[id].m_pVertexShader) refused = !warmVertexProgramPasses(m_Techniques[id], start);
+        // The terrain's techniques with its states, in its blocks' formats.
+        for (const int id : kTerrainTechniques)
+        {
+            if (round > 0 || refused || stopped()) break;
+            const STechnique& t = m_Techniques[id];
+            SetDefaultStates();
+            SetTerrainDrawStates();
+            setAlpha(0, start);
+            for (int p = 0; p < t.m_iPassCount && !refused; ++p)
+            {
+                if (plat::Failed(d->ApplyStateBlock(t.m_hPass[p]))) break;
+                for (int s = 0; s < 5 && t.m_aStageTexture[p][s] >= 0; ++s)
+                    d->SetTexture(std::uint32_t(s), plain);
+                for (const std::uint32_t fvf : kTerrainFormats)
+                    if (!refused) refused = plat::Failed(d->SetVertexShader(fvf)) || !prepareProgram(fvf);
+            }
+            if (t.m_hClose != kNoBlock && t.m_hClose != 0) d->ApplyStateBlock(t.m_hClose);
+        }
         for (const SWarmUpStage& stage : kWarmUpScreenStages)
         {
             if (refused || stopped()) break;

@@ -171,3 +171,7 @@ extern TexShaderManager* g_pTexShaderManager;
 // also unbinds stages 0-3, clears their texture-stage cache entries and
 // sets no pixel program.
 void SetDefaultStates();
+// What the terrain changes over the default state around its draws: the
+// material from the vertex colour, no specular, the normals as stored. The
+// warm-up prepares the terrain's techniques with them too.
+void SetTerrainDrawStates();

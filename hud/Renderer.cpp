@@ -173,8 +173,12 @@ void CRenderer::Render()
     if (device) device->BeginScene();
     // The scene: sky and sun, what flies over the horizon, the horizon
     // limit, the terrain, the objects, the detail objects, the water, the queued effects, the weather; the fog off for the HUD.
+    // The sky is not drawn where the ground will cover it.
     g_Environment.ClearScreen();
+    const bool masked = g_Location.MarkGround();
+    if (masked) CLocation::MaskGround(true);
     g_Environment.RenderEnv();
+    if (masked) CLocation::MaskGround(false);
     g_ObjectList.RenderFly();
     g_Environment.RenderHorizonLimit();
     g_Location.CycleRender();

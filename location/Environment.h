@@ -152,7 +152,11 @@ public:
     void SetFog(bool on, float scale, float add);
     void ClearScreen();
     void RenderEnv();
+    // Clears the depth and draws the horizon limit's depth: the ground
+    // beyond the view's radius is hidden.
     void RenderHorizonLimit();
+    // The horizon limit's depth alone, the colour writes left as they are.
+    void DrawHorizonLimit();
     void RenderFX(bool skipWeather);
     void RenderCloudLayer(std::int32_t texture, const CMatrix& matrix, float alpha);
     void InitResources();

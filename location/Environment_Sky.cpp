@@ -355,7 +355,14 @@ void CEnvironment::RenderHorizonLimit()
 {
     if (!graph.m_lpDevice) return;
     graph.Clear(D3DCLEAR_ZBUFFER, 0);
-    if (!g_pModelManager) return;
+    SetRS(D3DRS_COLORWRITEENABLE, 0);
+    DrawHorizonLimit();
+    SetRS(D3DRS_COLORWRITEENABLE, 0xF);
+}
+
+void CEnvironment::DrawHorizonLimit()
+{
+    if (!graph.m_lpDevice || !g_pModelManager) return;
     const std::int32_t id = g_pModelManager->FindName("MOD_HOR_LIMIT");
     auto* model = id != -1 ? dynamic_cast<CComplexObject*>(g_pModelManager->GetModel(id)) : nullptr;
     if (!model || model->GetPartCount() == 0 || !model->GetPart(0).m_pModel) return;

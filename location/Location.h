@@ -195,6 +195,14 @@ public:
     void CycleSetVisibility();
     // Draws the visible cells (needs the device and the technique manager).
     void CycleRender();
+    // Before the sky: sets the stencil to 1 wherever the ground will be
+    // seen (its cells drawn without colour, depth-tested against the
+    // horizon limit) and clears the depth. There the ground's first layer
+    // is opaque, so nothing drawn under it can show. False (nothing done)
+    // when m_bGroundMask is off or the device has no stencil.
+    bool MarkGround();
+    // Draws only where MarkGround left the stencil clear (on) or everywhere.
+    static void MaskGround(bool on);
     void Render();
     void RenderCell(int x, int y);
     void RenderCell4(int x, int y);
@@ -337,6 +345,9 @@ public:
     bool m_bDetailObjects = true;
     bool m_bStripMode = false;
     bool m_bDrawDetails = true;
+    // The sky is left undrawn under the ground (MarkGround); off, the sky
+    // is drawn whole and the ground over it, for the same picture.
+    bool m_bGroundMask = true;
     // Technique 57 usable on the device (fixed at Init): light is halved in
     // the vertex colours, which the technique doubles.
     bool m_bTerrainTechnique = false;
@@ -375,9 +386,13 @@ private:
     SMeshSlot* GenerateBlock(unsigned x, unsigned y, int block, int level, int sector);
     bool TakeDeviceSlot(SMeshSlot* mesh, int pool, bool ring);
     void DrawBlockLayers(SMeshSlot* mesh, int level);
+    // The visible cells nearest first, each draw through the terrain's
+    // techniques, or without colour while m_bMarkingGround.
+    void DrawVisibleCells();
     void SetTerrainStates();
     void RestoreTerrainStates();
 
+    bool m_bMarkingGround = false;
     std::unique_ptr<SNearSlot[]> m_pNear;
     std::unique_ptr<SFarSlot[]> m_pFar;
     std::unique_ptr<SMeshSlot[]> m_pMeshSlots[kPools];

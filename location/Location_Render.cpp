@@ -185,10 +185,7 @@ void CLocation::SetTerrainStates()
 {
     Device* d = graph.m_lpDevice;
     d->SetMaterial(&m_Material);
-    d->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
-    d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-    d->SetRenderState(D3DRS_SPECULARENABLE, 0);
-    d->SetRenderState(D3DRS_NORMALIZENORMALS, 0);
+    SetTerrainDrawStates();
     g_pTexShaderManager->InvalidateState();
 }
 
@@ -201,10 +198,8 @@ void CLocation::RestoreTerrainStates()
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
 }
 
-void CLocation::CycleRender()
+void CLocation::DrawVisibleCells()
 {
-    XTRACE("CLocation::CycleRender");
-    if (!graph.m_lpDevice || !g_pTexShaderManager) return;
     for (int p = 0; p < kPools; ++p)
     {
         for (int i = 0; i < m_nDeviceSlots[p]; ++i)
@@ -222,6 +217,53 @@ void CLocation::CycleRender()
             RenderCell(v.drawX, v.drawY);
     }
     RestoreTerrainStates();
+}
+
+bool CLocation::MarkGround()
+{
+    XTRACE("CLocation::MarkGround");
+    Device* d = graph.m_lpDevice;
+    if (!m_bGroundMask || !d || !g_pTexShaderManager || !graph.m_bStencil) return false;
+    graph.Clear(D3DCLEAR_STENCIL, 0);
+    d->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    g_Environment.DrawHorizonLimit();
+    // The ground's depth is tested, not written: a ground fragment nearer
+    // than the horizon limit is seen whatever ground lies in front of it.
+    d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    d->SetRenderState(D3DRS_STENCILENABLE, 1);
+    d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    d->SetRenderState(D3DRS_STENCILREF, 1);
+    d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    m_bMarkingGround = true;
+    DrawVisibleCells();
+    m_bMarkingGround = false;
+    g_Environment.SetFog(false, 1.0f, 0);
+    d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    d->SetRenderState(D3DRS_STENCILENABLE, 0);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    d->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    d->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+    graph.Clear(D3DCLEAR_ZBUFFER, 0);
+    return true;
+}
+
+void CLocation::MaskGround(bool on)
+{
+    Device* d = graph.m_lpDevice;
+    if (!d) return;
+    d->SetRenderState(D3DRS_STENCILENABLE, on ? 1 : 0);
+    // Tested only: with nothing written the rasteriser tests before the
+    // fragment program, so the pixels under the ground cost no shading.
+    d->SetRenderState(D3DRS_STENCILWRITEMASK, on ? 0u : 0xFFFFFFFFu);
+    d->SetRenderState(D3DRS_STENCILFUNC, on ? D3DCMP_EQUAL : D3DCMP_ALWAYS);
+    d->SetRenderState(D3DRS_STENCILREF, 0);
+}
+
+void CLocation::CycleRender()
+{
+    XTRACE("CLocation::CycleRender");
+    if (!graph.m_lpDevice || !g_pTexShaderManager) return;
+    DrawVisibleCells();
     if (m_bDrawDetails) RenderDetails();
     g_Environment.SetFog(false, 1.0f, 0);
 
@@ -303,6 +345,11 @@ void CLocation::DrawBlockLayers(SMeshSlot* mesh, int level)
             target = g_pModelManager->GetRenderSingleBufMesh(buffer, &piece);
         }
         if (!target) continue;
+        if (m_bMarkingGround)
+        {
+            g_pTexShaderManager->ApplyStateBlock(SHADER_DEPTH_ONLY, target);
+            continue;
+        }
         CTexture* texture =
             LayerTexture(m_pTextures ? *m_pTextures : g_ManagerTextures, layer.landType, level);
         if (!texture || !texture->m_lpTexture)
@@ -383,8 +430,10 @@ void CLocation::RenderCell4(int x, int y)
         target = g_pModelManager->GetRenderSingleBufMesh(m_iRenderBuffers[3], &piece);
     }
     if (target)
-        g_pTexShaderManager->ApplyStateBlock(
-            m_bTerrainTechnique ? SHADER_DIFFUSE2X_OPAQUE : SHADER_DIFFUSE_OPAQUE, target);
+        g_pTexShaderManager->ApplyStateBlock(m_bMarkingGround      ? SHADER_DEPTH_ONLY
+                                             : m_bTerrainTechnique ? SHADER_DIFFUSE2X_OPAQUE
+                                                                   : SHADER_DIFFUSE_OPAQUE,
+                                             target);
 }
 
 void CLocation::RenderForWater()

@@ -409,6 +409,8 @@ constexpr std::uint32_t D3DCMP_GREATEREQUAL = 7;
 constexpr std::uint32_t D3DCMP_ALWAYS = 8;
 
 constexpr std::uint32_t D3DSTENCILOP_KEEP = 1;
+constexpr std::uint32_t D3DSTENCILOP_ZERO = 2;
+constexpr std::uint32_t D3DSTENCILOP_REPLACE = 3;
 
 constexpr std::uint32_t D3DCULL_NONE = 1;
 constexpr std::uint32_t D3DCULL_CW = 2;

@@ -345,8 +345,14 @@ gl::SProgramKey CGlBackend::BuildKey(const SStateData& st, const SDrawSetup& set
         else
             sk.colorOp = D3DTOP_SELECTARG1;
         // Whether the stage has a texture is an input, not part of the key:
-        // the coordinates of every stage in use are made.
-        if (st.textures[s]) in.draw[2] |= 1 << s;
+        // the coordinates of every stage in use are made. A texture the
+        // stage's operations do not read changes nothing: left out, so that
+        // one left bound by an earlier draw asks for no other program.
+        const bool bumpStage = sk.colorOp == D3DTOP_BUMPENVMAP || sk.colorOp == D3DTOP_BUMPENVMAPLUMINANCE;
+        if (st.textures[s] &&
+            (setup.enginePs >= 0 || bumpStage || gl::ReadsTexture(sk.colorOp, sk.colorArg) ||
+             gl::ReadsTexture(sk.alphaOp, sk.alphaArg)))
+            in.draw[2] |= 1 << s;
         sk.used = 1;
         const std::uint32_t tci = t[D3DTSS_TEXCOORDINDEX];
         const std::uint32_t ttff = t[D3DTSS_TEXTURETRANSFORMFLAGS];

@@ -81,6 +81,27 @@ bool NeedsEyeSpace(const SProgramKey& k)
     return false;
 }
 
+bool ReadsTexture(std::uint8_t op, const std::uint8_t args[3])
+{
+    auto texture = [&](int i) { return (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    switch (op)
+    {
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDTEXTUREALPHAPM:
+        return true;
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_PREMODULATE:
+        return texture(1);
+    case D3DTOP_SELECTARG2:
+        return texture(2);
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP:
+        return texture(0) || texture(1) || texture(2);
+    default:
+        return texture(1) || texture(2);
+    }
+}
+
 namespace
 {
 
@@ -442,28 +463,6 @@ std::string Op(std::uint8_t op, const std::string& a0, const std::string& a1, co
     }
 }
 
-// Whether the operation reads the stage's texture through one of the
-// arguments it uses (or through the texture alpha it blends by).
-bool ReadsTexture(std::uint8_t op, const std::uint8_t args[3])
-{
-    auto texture = [&](int i) { return (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
-    switch (op)
-    {
-    case D3DTOP_BLENDTEXTUREALPHA:
-    case D3DTOP_BLENDTEXTUREALPHAPM:
-        return true;
-    case D3DTOP_SELECTARG1:
-    case D3DTOP_PREMODULATE:
-        return texture(1);
-    case D3DTOP_SELECTARG2:
-        return texture(2);
-    case D3DTOP_MULTIPLYADD:
-    case D3DTOP_LERP:
-        return texture(0) || texture(1) || texture(2);
-    default:
-        return texture(1) || texture(2);
-    }
-}
 
 std::string Coord(const SProgramKey& k, const SStageKey& t, int st)
 {
@@ -709,7 +708,12 @@ std::string BuildFragmentSource(const SProgramKey& key)
         float f = uFogMode.y == 3 ? (uFog.y - fd) / max(uFog.y - uFog.x, 1e-6) : exp(-(uFogMode.y == 1 ? fx : fx * fx));
         color.rgb = mix(uFogColor.rgb, color.rgb, clamp(uFogMode.x == 2 ? f : vFog, 0.0, 1.0));
     }
-    float a = floor(color.a * 255.0 + 0.5);
+)";
+    // A program that cannot discard lets the rasteriser test depth and
+    // stencil before it runs: a baked program without the alpha test has
+    // no discard at all.
+    if (!key.baked || key.inputs.draw[0] != 7)
+        s += R"(    float a = floor(color.a * 255.0 + 0.5);
     if ((uDrawMode.x & (a < uAlphaRef ? 1 : (a == uAlphaRef ? 2 : 4))) == 0) discard;
 )";
     s += "    oColor = color;\n}\n";

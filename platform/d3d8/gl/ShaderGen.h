@@ -116,6 +116,9 @@ struct SProgramKeyHash
 bool NeedsEyeSpace(const SProgramKey& key);
 std::string BuildVertexSource(const SProgramKey& key);
 std::string BuildFragmentSource(const SProgramKey& key);
+// Whether a stage's operation reads the stage's texture through one of the
+// arguments it uses (or through the texture alpha it blends by).
+bool ReadsTexture(std::uint8_t op, const std::uint8_t args[3]);
 // One line naming what the key holds (its non-zero fields), for the log of a
 // program compiled where none should be.
 std::string DescribeKey(const SProgramKey& key);
