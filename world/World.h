@@ -114,8 +114,8 @@ public:
     // An organisation record's mech count and largest group sizes: far above
     // any location's, and each mech counted is made at a new game.
     static constexpr std::int32_t kMaxOrgMechs = 1000;
-    // Its base level: the levels of the mechs made from it, which run to 11.
-    static constexpr float kMaxBaseLevel = 100.0f;
+    // Its base level becomes the levels of the mechs made from it.
+    static constexpr float kMaxBaseLevel = float(CMech::kMaxLevel);
     static constexpr float kFallShare = 0.55f;
 
     CWorld();
