@@ -72,9 +72,22 @@
 // levels, so what it most likely loses is the core's own speed, shared with
 // other work (a virtual core on a busy physical one), and the ratio to
 // 10,000 swings with it. Compare several runs, interleaved, not one.
+// The square's edges are walls, applied between the timed steps: an object
+// that has left the square moving outward has that component of its
+// velocity reversed. Without them the objects spread as they fly (nothing
+// slows them): measured by the spread of their positions from the settled
+// start to the end of the 200 steps, the square of 100 objects grew to 1.7
+// times its area, that of 1,000 by 6.5 %, that of 10,000 by 0.6 %, so the
+// small counts were timed at a falling density, with ever fewer neighbours
+// per mover, and not at the density they claim. Reversing a velocity
+// changes no cell, list or copy; a few objects a step cross an edge. The
+// case fails (exit code 1) when the area the objects cover (area_growth,
+// from the spread of their positions) changes by 10 % or more over the
+// timed steps.
 // SampleMapOnly: all of them on the 4 x 4 cells of the
 // sample map itself, where the objects per cell grow with the count and so
 // does the time per object (every mover looks at four cells' objects).
+#include "BenchCommon.h"
 #include "foundation/Random.h"
 #include "foundation/Settings.h"
 #include "location/Location.h"
@@ -82,15 +95,16 @@
 #include "location/WorldAdapter.h"
 #include "tools/mksample/SampleLocation.h"
 #include "units/GliderObject.h"
+#include "world/DynamicObject.h"
 #include "world/ObjectList.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "world/DynamicObject.h"
 #include <filesystem>
 #include <random>
 #include <string>
@@ -136,9 +150,14 @@ struct SFixture
     }
 };
 
+// The square the objects were put on (SameDensity keeps them in it).
+constexpr float kSquareStart = 20.0f;
+float g_fSquareEnd = 0.0f;
+
 // count objects over a square of the given side from the map's corner.
 void Populate(int count, float extent)
 {
+    g_fSquareEnd = kSquareStart + extent;
     g_ObjectList.Clear();
     CRandom random(777);
     for (int i = 0; i < count; ++i)
@@ -149,7 +168,7 @@ void Populate(int count, float extent)
         g->m_fHoverHeight = 1.0f + random.Random(1.0f);
         g->m_fRisingFriction = 2.0f;
         g->m_fProbe1 = g->m_fProbe2 = 4.0f;
-        const float x = 20.0f + random.Random(extent), y = 20.0f + random.Random(extent);
+        const float x = kSquareStart + random.Random(extent), y = kSquareStart + random.Random(extent);
         g->m_Frame.SetPosition(CVector{x, y, 300.0f});
         g->m_vVelocity = CVector{random.Random(80.0f) - 40.0f, random.Random(80.0f) - 40.0f, 0.0f};
         g_ObjectList.AddObject(g);
@@ -165,14 +184,63 @@ SFixture& Fixture()
 constexpr int kSettleSteps = 50;
 constexpr int kTimedSteps = 200;
 
-void Run(benchmark::State& state, int count)
+// The walls: a velocity component that leads further out of the square is
+// reversed.
+void KeepInSquare()
+{
+    for (CMMObject* o : g_ObjectList.m_MovingObjects)
+    {
+        auto* d = static_cast<CDynamicObject*>(o);
+        const CVector& p = d->GetPosition();
+        CVector& v = d->m_vVelocity;
+        if ((p.x < kSquareStart && v.x < 0.0f) || (p.x > g_fSquareEnd && v.x > 0.0f)) v.x = -v.x;
+        if ((p.y < kSquareStart && v.y < 0.0f) || (p.y > g_fSquareEnd && v.y > 0.0f)) v.y = -v.y;
+    }
+}
+
+// The area the objects cover: the product of the spreads (standard
+// deviations) of their positions along x and along y.
+double SpreadArea()
+{
+    double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0;
+    int n = 0;
+    for (CMMObject* o : g_ObjectList.m_MovingObjects)
+    {
+        const CVector& p = o->GetPosition();
+        sx += p.x;
+        sy += p.y;
+        sxx += double(p.x) * p.x;
+        syy += double(p.y) * p.y;
+        ++n;
+    }
+    if (n == 0) return 0.0;
+    return std::sqrt(std::max(0.0, sxx / n - sx * sx / n / n)) * std::sqrt(std::max(0.0, syy / n - sy * sy / n / n));
+}
+
+void Run(benchmark::State& state, int count, bool walls)
 {
     // Settle first: the steps measured are those of objects on the ground.
     for (int i = 0; i < kSettleSteps; ++i)
+    {
         g_ObjectList.StepPhysics(0.05f);
+        if (walls) KeepInSquare();
+    }
+    const double settled = SpreadArea();
     for (auto _ : state)
+    {
         g_ObjectList.StepPhysics(0.05f);
+        if (!walls) continue;
+        state.PauseTiming();
+        KeepInSquare();
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(state.iterations() * count);
+    // The density the case claims held: the area covered at the end against
+    // that at the start of the timed steps.
+    const double growth = settled > 0.0 ? SpreadArea() / settled : 0.0;
+    state.counters["area_growth"] = growth;
+    if (walls && !(growth > 0.9 && growth < 1.1))
+        benchcommon::Fail(state, "the objects' area changed " + std::to_string(growth) + " times: not the same density");
     if (std::getenv("TVX_CHECKSUM"))
     {
         std::uint64_t h = 1469598103934665603ull;
@@ -200,7 +268,7 @@ void SameDensity(benchmark::State& state)
     // 5,000 objects fill 12 x 12 cells, 10,000 about 17 x 17 (the ground
     // cache holds 1,024 cells); fewer fill a square of the same density.
     Populate(count, 12.0f * kCellSize * std::sqrt(float(count) / 5000.0f));
-    Run(state, count);
+    Run(state, count, true);
 }
 
 void SampleMapOnly(benchmark::State& state)
@@ -208,11 +276,15 @@ void SampleMapOnly(benchmark::State& state)
     const int count = int(state.range(0));
     Fixture().Open(Fixture().sampleMap);
     Populate(count, float(g_Location.m_nWidth - 1) * kQuadSize - 40.0f);
-    Run(state, count);
+    Run(state, count, false);
 }
 
 } // namespace
 
 BENCHMARK(SameDensity)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(kTimedSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SampleMapOnly)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(kTimedSteps)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return benchcommon::RunAll(argc, argv);
+}
