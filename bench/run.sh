@@ -91,7 +91,9 @@ goal() {
   fi
 }
 # info NAME VALUE: a figure without a goal.
-info() { printf '%-58s %10s  (figure)\n' "$1" "${2:--}"; }
+info() {
+  if [ -n "${2:-}" ]; then printf '%-58s %10.3f  (figure)\n' "$1" "$2"; else printf '%-58s %10s  (figure)\n' "$1" "-"; fi
+}
 has() { [[ " ${ran[*]} " == *" $1 "* ]]; }
 
 echo
