@@ -50,8 +50,20 @@ for exe in "$BUILD"/bench/bench_*; do
   name=${name#bench_}
   if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
   echo "== $name" >&2
+  extra=()
+  r=$reps
+  if [ "$name" = world_physics ]; then
+    # Its cases take 10 ms to 1.3 s each, and the large ones read far past
+    # the caches: a spell of the machine's memory being busier elsewhere
+    # slowed the 10,000 objects by a quarter for a whole run while 100 kept
+    # their time. Three times the repetitions, the cases' repetitions
+    # interleaved in a random order, so that both sides of the ratio are
+    # timed over the same stretch.
+    extra=(--benchmark_enable_random_interleaving=true)
+    r=$((reps * 3))
+  fi
   set +e
-  "$exe" --benchmark_repetitions="$reps" --benchmark_out_format=json --benchmark_out="$out/$name.json" \
+  "$exe" --benchmark_repetitions="$r" "${extra[@]}" --benchmark_out_format=json --benchmark_out="$out/$name.json" \
     >"$out/$name.txt" 2>"$out/$name.err"
   rc=$?
   set -e
@@ -97,7 +109,7 @@ info() {
 has() { [[ " ${ran[*]} " == *" $1 "* ]]; }
 
 echo
-echo "Goals (median of $reps repetitions; JSON in $out):"
+echo "Goals (median of $reps repetitions, of world_physics $((reps * 3)) interleaved; JSON in $out):"
 if has d3d8_draws; then
   for mix in 0 1 2; do
     for draws in 100 1000 10000; do
