@@ -44,7 +44,7 @@ bool WriteSampleOptions(const std::string& root)
     // game in the north (SampleStartup.cpp).
     const char* const kMods[][4] = {
         {"sample.ini", "Пример", "Игра примера с её собственным сценарием.", "TARVOXII.src"},
-        {"storm.ini", "Буря", "<b>Буря</b> над долиной:<br>та же игра, другое начало.", "STORM.src"},
+        {"storm.ini", "Буря", "<color:yellow>Буря<color> над долиной:<br>та же игра, другое начало.", "STORM.src"},
     };
     for (const auto& m : kMods)
     {
