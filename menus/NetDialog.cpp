@@ -142,6 +142,9 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
         button->Create(right - kButtonWidth, top, right, top + kButtonHeight, kButtons[i].caption,
                        CButton::kPush, kButtons[i].command);
         button->m_iTextAlign = 2;
+        // The normal font: "Поиск сервера" and "Настройки сети" in the
+        // second one ran past their buttons.
+        button->SetFont(0);
         button->SetPicture(kButtons[i].picture);
         button->m_pScreen = screen;
         AddControlAt(button);

@@ -237,6 +237,18 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
                 }
             }
             EXPECT_EQ(inRows, settings ? 2 * 6 : 2 * 3) << "each text with its shadow";
+            // The buttons' captions fit their buttons.
+            for (int b = 0; b < CNetDialog::kButtonCount; ++b)
+            {
+                const CDialogButton* button = dialog->GetButton(CNetDialog::EButton(b));
+                if (!button->IsShown()) continue;
+                const std::string caption = button->GetText().GetText();
+                for (const CTextBoxGraphic::SText& t : m_Graphic.m_Texts)
+                    if (t.text == caption)
+                        EXPECT_TRUE(t.box.left >= button->m_Rect.left && t.box.right <= button->m_Rect.right)
+                            << "\"" << caption << "\" is " << t.box.right - t.box.left << " wide in a button of "
+                            << button->m_Rect.right - button->m_Rect.left;
+            }
         }
     }
 }
