@@ -217,8 +217,14 @@ TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAga
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kNoServers);
     EXPECT_TRUE(m_pDialog->IsListLocked());
 
-    // The find-server button asks again, and now a host answers.
+    // The find-server button asks again, and now a host answers: the
+    // search waits long enough for an answer on a busy machine (60 ms were
+    // missed now and then).
     StartHost(1);
+    dp::SPCaps caps;
+    caps.defaultEnumRetryInterval = 50;
+    caps.defaultEnumTimeout = 2000;
+    ASSERT_EQ(m_Client.GetClient()->SetSPCaps(&dp::CLSID_DP8SP_TCPIP, &caps, 0), dp::DPN_OK);
     m_pDialog->SetSearchAddress("127.0.0.1", m_Host.GetPort());
     const plat::Rect& button = m_pDialog->GetButton(CNetDialog::kFindServerButton)->m_Rect;
     Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
