@@ -87,6 +87,9 @@ bool WriteSampleTree(const std::string& root)
         return false;
     }
 
+    // What the player changed in a tree written before stays theirs.
+    const SPlayerSettings player = ReadPlayerSettings(root);
+
     // The folders of the data tree the game reads from and writes to.
     static const char* const kDirs[] = {
         "Data\\Locs", "Data\\fonts", "Data\\Images", "Data\\Video", "Data\\FFE", "Data\\Bin", "Data\\CONFIG",
@@ -109,6 +112,5 @@ bool WriteSampleTree(const std::string& root)
     if (!WriteSampleTravel(root)) return false;
     if (!WriteSampleNames(root)) return false;
     if (!WriteSampleFxAssets(root)) return false;
-
-    return true;
+    return KeepPlayerSettings(root, player);
 }
