@@ -75,7 +75,7 @@ enum class EKind
     kMusic,
     kVideo,
     kExplosion,
-    kImage, // a markup page's picture of "Data\Images\"
+    kImage, // a markup page's image tag: a model, or a picture of "Data\Images\"
     kIcon,  // a markup page's icon
 };
 
@@ -445,7 +445,9 @@ protected:
         case EKind::kSound: return g_pSoundManager && g_pSoundManager->FindName(n) >= 0;
         case EKind::kMusic: return g_pMusicManager && g_pMusicManager->FindName(n) >= 0;
         case EKind::kExplosion: return g_ExploManager.FindName(n) >= 0;
-        case EKind::kImage: return page.GetImageData(n) != nullptr;
+        // A page's image tag shows a model of that name, else the picture.
+        case EKind::kImage:
+            return (g_pModelManager && g_pModelManager->Contains(n)) || page.GetImageData(n) != nullptr;
         case EKind::kIcon:
         {
             int x = 0, y = 0;
@@ -574,6 +576,24 @@ TEST_F(SampleClosure, EveryNameTheCodeAndTheSampleAskForResolves)
     // The second location's music and buildings, as travel would load them.
     g_MMEngine.LoadWorld("north.mmp");
     AskLocationMusic("north", asked);
+
+    // Each walk reached the sample's files: a name of each, as the sample
+    // writes it.
+    const std::pair<EKind, const char*> reached[] = {
+        {EKind::kTexture, "TEX_FX_FIREBALL"},    // an explosion's record
+        {EKind::kText, "TOV_ORE"},               // the goods' table
+        {EKind::kText, "SAMPLE_HALL"},           // a building of the location
+        {EKind::kText, "north"},                 // the locations' list
+        {EKind::kText, "HALL_WELCOME"},          // the hall script's console text
+        {EKind::kText, "Q1_DONE"},               // the mission's message
+        {EKind::kText, "INT_MARKUP_QUEST"},      // a page's link
+        {EKind::kImage, "markup_map.bmp"},       // a page's picture
+        {EKind::kIcon, "POINT"},                 // a page's icon
+        {EKind::kMusic, "MUS_THEME"},            // the location's music
+        {EKind::kVideo, "Data\\Video\\menu.bik"}, // the code's video
+    };
+    for (const auto& [kind, name] : reached)
+        EXPECT_EQ(asked.Names().count({kind, name}), 1u) << KindName(kind) << " " << name << " was not reached";
 
     // Ask the engine for each name.
     std::unique_ptr<IBinkPlayer> player(CreateClassInstanceAs<IBinkPlayer>(static_cast<int>(g_iIBinkPlayer)));
