@@ -261,10 +261,12 @@ bool WriteSampleConfig(const std::string& root)
         {"JPGQuality", "85"},
         {"UseStaticMapBuffer", "1"},
         {"SelectTargetTime", "1500"},
-        // The game's difficulty (0 easy .. 2 hard) and quick saves outside
-        // buildings (only 1 allows them), read by the application.
+        // The game's difficulty (0 easy .. 2 hard) and saves outside
+        // buildings (only 1 allows them: the pause menu's Save, F5 and F9 in
+        // flight), read by the application. The sample's player may save
+        // anywhere.
         {"Difficulty", "0"},
-        {"OutsideSave", "0"},
+        {"OutsideSave", "1"},
     };
     for (const SEntry& e : entries)
     {

@@ -54,7 +54,8 @@ std::vector<std::uint8_t> SampleClock()
 // "north"; a desk sells no ticket to the location it stands in, which its
 // list of the player's tickets would not show); the finale (raised by no
 // event of the sample) asks after a mech, two organisations and the
-// player's glider, then queues the closing video and ends the game.
+// player's glider, then queues the closing video (the last logo, the
+// game's title) and ends the game.
 std::vector<std::uint8_t> SampleHall()
 {
     CCodeTreeBuilder b;
@@ -88,7 +89,7 @@ std::vector<std::uint8_t> SampleHall()
         b.List({b.Assign(org, b.Oper(36, DT_CHAR, {s("PLAYER")})),
                 b.Assign(relation, b.Oper(57, DT_INT, {s("ORG_SAMPLE"), s("ORG_MERCHANTS")})),
                 b.Assign(glider, b.Oper(21, DT_INT, {s("GL_SCOUT")})),
-                b.Oper(95, DT_CHAR, {s("SAMPLE_END"), s("0")}), b.Oper(94, DT_CHAR),
+                b.Oper(95, DT_CHAR, {s("Data\\Video\\logo3.bik"), s("0")}), b.Oper(94, DT_CHAR),
                 b.Assign(finale, b.Ident(relation))}));
     // The quest console's link of the offered quest: the briefing.
     CTreeNode* questDecl =

@@ -49,6 +49,9 @@ bool WriteSampleStartup(const std::string& root); // SampleStartup.cpp
 bool WriteSampleOptions(const std::string& root); // SampleOptions.cpp
 bool WriteSampleNames(const std::string& root);   // SampleNames.cpp
 bool WriteSampleFxAssets(const std::string& root); // SampleFxAssets.cpp
+// SampleNames.cpp: the models named by a number (after the effects' models).
+bool WriteSampleNumberedModels(const std::string& root);
+bool WriteSampleEndText(const std::string& root); // SampleEndText.cpp
 
 namespace
 {
@@ -112,5 +115,7 @@ bool WriteSampleTree(const std::string& root)
     if (!WriteSampleTravel(root)) return false;
     if (!WriteSampleNames(root)) return false;
     if (!WriteSampleFxAssets(root)) return false;
+    if (!WriteSampleNumberedModels(root)) return false;
+    if (!WriteSampleEndText(root)) return false;
     return KeepPlayerSettings(root, player);
 }
