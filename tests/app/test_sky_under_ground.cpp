@@ -9,7 +9,9 @@
 // program.
 #include "common/GameDriver.h"
 
+#include "graphics/ModelManager.h"
 #include "graphics/PngWriter.h"
+#include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 
@@ -66,8 +68,17 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
         {
             g_Location.m_bGroundMask = masked != 0;
             // The cells and the objects settle in; the last frame is read.
+            // Models and textures arrive from their loader threads: a frame
+            // read before a far model's picture came would differ from the
+            // other by that model alone, on a busy machine only, so each
+            // frame waits for what it asked for (a model asks for its
+            // textures when first drawn, hence the rounds).
             for (int i = 0; i < 6; ++i)
+            {
                 ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
+                g_pModelManager->WaitLoad();
+                g_pTextureManager->WaitLoad();
+            }
             frames[masked] = ViewerFrame(width, height);
             ASSERT_EQ(frames[masked].size(), std::size_t(width) * height);
         }
