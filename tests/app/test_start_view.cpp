@@ -230,7 +230,7 @@ TEST_F(StartView, TheGliderATreeAndTheHallsDoorCanBeToldApart)
     Frames(1);
     const std::vector<std::uint32_t> closed = Picture("start_hall.png");
     const SScreen doorway = Project(door, m_nWidth, m_nHeight);
-    const SScreen sign = Project(door + CVector{0.0f, 0.0f, 13.0f}, m_nWidth, m_nHeight);
+    const SScreen sign = Project(door + CVector{0.0f, 0.0f, 25.0f}, m_nWidth, m_nHeight);
     const auto count = [&](const std::vector<std::uint32_t>& pixels, const SScreen& c, int half, bool (*is)(std::uint32_t))
     {
         int n = 0;

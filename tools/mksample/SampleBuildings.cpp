@@ -3,8 +3,8 @@
 // z forward; a building's door side is -z (the default placement turns it
 // to the south).
 //
-// The hall and the depot: a 60 x 60 block 26 high whose front holds a
-// porch 10 deep with a doorway 24 wide and 20 high; the door's two leaves
+// The hall and the depot: an 80 x 60 block 38 high whose front holds a
+// porch 10 deep with a doorway 40 wide and 32 high; the door's two leaves
 // ("DOOR", its animation "OPEN") slide apart into the porch walls and show
 // the dark inside; a sign board over the doorway; windows along the sides
 // and the back; a hipped roof (hall), a flat roof with a water tank
@@ -21,6 +21,15 @@
 // a tenth of a second, slides it back some 40 units, a quarter of a
 // second some 65, and from the zone's former centre, 9 before the entry
 // zone, any touch of the keys took it straight back in.
+//
+// The doorway's size is the glider's: flown at cruising speed (110 a
+// second) it comes to the door 12 to 18 over the building's floor, and the
+// collision counts an edge that it passes within its radius (3) and a
+// frame's travel (6 at 20 frames a second) as touched: the former doorway,
+// 24 x 20, turned back a glider more than 3 off its middle, and one a
+// little high. 40 x 32 leaves a new player 10 to either side and above;
+// the entry zone fills the doorway, so that the glider is in before it
+// reaches the door.
 #include "tools/mksample/SampleProps.h"
 
 #include "graphics/Mesh.h"
@@ -53,8 +62,8 @@ void AddMarkers(std::vector<SKitPart>& parts, const std::vector<SMarkerSpan>& ma
 CMeshKit DoorLeaves(float open)
 {
     CMeshKit door;
-    door.Box(P{open, 0.0f, -20.6f}, P{12.0f + open, 20.0f, -20.15f}, PropSwatch(EProp::Door));
-    door.Box(P{-12.0f - open, 0.0f, -20.6f}, P{-open, 20.0f, -20.15f}, PropSwatch(EProp::Door));
+    door.Box(P{open, 0.0f, -20.6f}, P{20.0f + open, 32.0f, -20.15f}, PropSwatch(EProp::Door));
+    door.Box(P{-20.0f - open, 0.0f, -20.6f}, P{-open, 32.0f, -20.15f}, PropSwatch(EProp::Door));
     return door;
 }
 
@@ -70,49 +79,49 @@ bool WriteTradingBuilding(const std::string& path, ELook look)
     const bool depot = look == ELook::kDepot, tunnel = look == ELook::kTunnel;
     const SSwatch wall = PropSwatch(depot ? EProp::WallDepot : (tunnel ? EProp::Concrete : EProp::Wall));
     CMeshKit block;
-    block.Box(P{-30, 0, -20}, P{30, 26, 30}, wall);
-    block.Box(P{12, 0, -30}, P{30, 26, -20}, wall);   // the porch's left wall
-    block.Box(P{-30, 0, -30}, P{-12, 26, -20}, wall); // its right wall
-    block.Box(P{-12, 20, -30}, P{12, 26, -20}, wall); // over the doorway
+    block.Box(P{-40, 0, -20}, P{40, 38, 30}, wall);
+    block.Box(P{20, 0, -30}, P{40, 38, -20}, wall);   // the porch's left wall
+    block.Box(P{-40, 0, -30}, P{-20, 38, -20}, wall); // its right wall
+    block.Box(P{-20, 32, -30}, P{20, 38, -20}, wall); // over the doorway
     if (depot)
     {
-        block.Box(P{-31, 26, -31}, P{31, 28, 31}, PropSwatch(EProp::Roof));
-        block.Column(P{15, 28, 15}, 5.0f, 5.0f, 7.0f, 10, PropSwatch(EProp::ArmourDark), PropSwatch(EProp::Roof));
-        block.Box(P{-20, 28, 5}, P{-8, 31, 15}, PropSwatch(EProp::Engine));
+        block.Box(P{-41, 38, -31}, P{41, 40, 31}, PropSwatch(EProp::Roof));
+        block.Column(P{20, 40, 15}, 5.0f, 5.0f, 7.0f, 10, PropSwatch(EProp::ArmourDark), PropSwatch(EProp::Roof));
+        block.Box(P{-26, 40, 5}, P{-14, 43, 15}, PropSwatch(EProp::Engine));
     }
     else if (tunnel)
     {
-        block.Box(P{-31, 26, -31}, P{31, 28, 31}, PropSwatch(EProp::Roof));
-        block.Column(P{0, 28, 10}, 1.5f, 1.0f, 40.0f, 8, PropSwatch(EProp::Post), PropSwatch(EProp::LampGlow));
+        block.Box(P{-41, 38, -31}, P{41, 40, 31}, PropSwatch(EProp::Roof));
+        block.Column(P{0, 40, 10}, 1.5f, 1.0f, 40.0f, 8, PropSwatch(EProp::Post), PropSwatch(EProp::LampGlow));
     }
     else
-        block.Taper(26.0f, -31, -31, 31, 31, 33.0f, -18, -10, 18, 10, PropSwatch(EProp::Roof));
+        block.Taper(38.0f, -41, -31, 41, 31, 46.0f, -28, -10, 28, 10, PropSwatch(EProp::Roof));
     // Windows along both sides and the back.
-    block.Box(P{30, 11, -12}, P{30.3f, 17, 24}, PropSwatch(EProp::Window));
-    block.Box(P{-30.3f, 11, -12}, P{-30, 17, 24}, PropSwatch(EProp::Window));
-    block.Box(P{-24, 11, 30}, P{24, 17, 30.3f}, PropSwatch(EProp::Window));
+    block.Box(P{40, 16, -12}, P{40.3f, 23, 24}, PropSwatch(EProp::Window));
+    block.Box(P{-40.3f, 16, -12}, P{-40, 23, 24}, PropSwatch(EProp::Window));
+    block.Box(P{-32, 16, 30}, P{32, 23, 30.3f}, PropSwatch(EProp::Window));
     // The sign over the doorway, its face to the front.
     if (tunnel)
-        block.Box(P{-16, 20.7f, -30.6f}, P{16, 25.5f, -30}, PropSwatch(EProp::SignTunnel));
+        block.Box(P{-16, 32.7f, -30.6f}, P{16, 37.5f, -30}, PropSwatch(EProp::SignTunnel));
     else
-        block.Box(P{-11, 20.7f, -30.6f}, P{11, 25.5f, -30}, PropSwatch(depot ? EProp::SignDepot : EProp::SignHall));
+        block.Box(P{-11, 32.7f, -30.6f}, P{11, 37.5f, -30}, PropSwatch(depot ? EProp::SignDepot : EProp::SignHall));
     // The dark inside behind the door (seen when it opens), facing -z.
-    block.Quad(P{12, 0, -20.05f}, P{-12, 0, -20.05f}, P{-12, 20, -20.05f}, P{12, 20, -20.05f},
+    block.Quad(P{20, 0, -20.05f}, P{-20, 0, -20.05f}, P{-20, 32, -20.05f}, P{20, 32, -20.05f},
                PropSwatch(EProp::Opening));
     // A hazard sill before the doorway.
-    block.Box(P{-12, 0, -31}, P{12, 0.3f, -30}, PropSwatch(EProp::Hazard));
+    block.Box(P{-20, 0, -31}, P{20, 0.3f, -30}, PropSwatch(EProp::Hazard));
 
     std::vector<SKitPart> parts;
     parts.push_back(PropPart(depot ? "DEPOT" : (tunnel ? "TUNNEL" : "HALL"), block));
     SKitPart door = PropPart("DOOR", DoorLeaves(0.0f));
     door.animation = "OPEN";
-    door.key = DoorLeaves(12.0f).Mesh();
+    door.key = DoorLeaves(20.0f).Mesh();
     parts.push_back(std::move(door));
     AddMarkers(parts, {
-                          {"OPEN", {0, 5, -110}, {40, 30, 160}},
-                          {"INTO", {0, 5, -30}, {24, 20, 12}},
+                          {"OPEN", {0, 5, -110}, {60, 70, 160}},
+                          {"INTO", {0, 5, -30}, {36, 54, 12}},
                           {"EXIT_01", {0, 3, -70}, {1, 4, -69}},
-                          {"SIGN", {0, 40, 0}, {1, 41, 1}},
+                          {"SIGN", {0, 52, 0}, {1, 53, 1}},
                       });
     return WriteKitModel(path, parts);
 }

@@ -1,4 +1,5 @@
 #include "tools/mksample/SampleLocation.h"
+#include "tools/mksample/SampleGarage.h"
 
 #include "foundation/Random.h"
 
@@ -120,10 +121,10 @@ void CutRoads(std::vector<float>& heights)
 // centre, where the building stands, easing back into the hills beyond: on
 // a slope the ground before the door rose above the doorway, and a glider
 // hovering there flew over the door's zone, so the door never opened.
-void FlattenPad(std::vector<float>& heights, float cx, float cy)
+void FlattenPad(std::vector<float>& heights, float cx, float cy, float ease = 40.0f)
 {
     const float pad = heights[std::size_t(int(cy * 0.1f + 0.5f) * kSize + int(cx * 0.1f + 0.5f))];
-    constexpr float kHalfWidth = 60.0f, kBack = 40.0f, kFront = 110.0f, kEase = 40.0f;
+    constexpr float kHalfWidth = 60.0f, kBack = 40.0f, kFront = 110.0f;
     for (int j = 0; j < kSize; ++j)
     {
         for (int i = 0; i < kSize; ++i)
@@ -132,9 +133,9 @@ void FlattenPad(std::vector<float>& heights, float cx, float cy)
             const float ox = std::max(0.0f, std::fabs(px - cx) - kHalfWidth);
             const float oy = std::max({0.0f, py - (cy + kBack), (cy - kFront) - py});
             const float out = std::hypot(ox, oy);
-            if (out >= kEase) continue;
+            if (out >= ease) continue;
             float& h = heights[std::size_t(j * kSize + i)];
-            h = pad + (h - pad) * (out / kEase);
+            h = pad + (h - pad) * (out / ease);
         }
     }
 }
@@ -183,6 +184,12 @@ SMapSource MakeSampleLocation()
     }
     const float level = rim - 2.0f;
     FlattenPad(source.heights, 1730.0f, 1450.0f);
+    // The garage stands at the foot of a hill that rose 28 over its floor
+    // 60 before the door: a glider hovering up the slope came to the
+    // door above the doorway. The hill eases down over 120 units, so that
+    // the cut into it is no pit (seen from afar, the far hills showed
+    // through a steep one).
+    FlattenPad(source.heights, kSampleGarageX, kSampleGarageY, 120.0f);
     CutRoads(source.heights);
     source.water.push_back(MakeWaterRecord(0x3060A0, level, "TEX_WATER_WAVES", "TEX_WATER_WAVES2"));
 

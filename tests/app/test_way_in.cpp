@@ -1,0 +1,151 @@
+// The sample's doors as a new player meets them: the glider, 60 units out
+// before a door and hovering at its height, flies at cruising speed straight
+// at it on the forward key alone, a little to one side or in the middle,
+// and is inside within a second, without touching the walls on the way: it
+// keeps its speed and its armour. The hall, the garage and the depot in the
+// first location, its tunnel (the way north taken from its console) and
+// the north's tunnel.
+#include "app/GameData.h"
+#include "consoles/GCTunnel.h"
+#include "location/Location.h"
+#include "menus/UIMenu.h"
+#include "ui/markup/HTMLWnd.h"
+#include "units/BuildingObject.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
+#include "world/MMEngine.h"
+#include "world/ObjectList.h"
+#include "world/World.h"
+
+#include "SampleAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int kForwardKey = 0x11; // W
+// Where the forward key's thrust levels out for the sample's first glider
+// (from a standstill it reaches 106 in 2 s and 111 in 3 s).
+constexpr float kCruise = 110.0f;
+// The glider's hover over level ground.
+constexpr float kHover = 15.0f;
+constexpr float kOut = 60.0f;
+
+struct SApproach
+{
+    const char* building;
+    float side; // to the right of the door's middle, looking in
+    bool travel; // a tunnel: its console sends the glider north
+};
+
+class WayIn : public apptest::CRunningAppTest
+{
+protected:
+    // The glider put kOut before the door (the entry zone's middle) and
+    // side to the right, flown in on the forward key; the building's menu
+    // is left by its exit tab, or a tunnel's console sends the glider on.
+    ::testing::AssertionResult FlyIn(const SApproach& a)
+    {
+        auto* b = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(a.building, OBJ_BUILDING));
+        CGliderObject* g = g_pPlayerGlider;
+        if (!b || !g || !g->m_pMechanoid)
+            return ::testing::AssertionFailure() << "no building " << a.building << " or no glider";
+        const CVector door = b->GetEntrancePoint(0);
+        CVector out = door - b->GetPosition();
+        out.z = 0.0f;
+        out = Normalize(out);
+        const CVector in = -out, right{in.y, -in.x, 0.0f};
+        CVector start = door + out * kOut + right * a.side;
+        start.z = g_Location.GetHeight(start) + kHover;
+        g->m_Frame.SetForward(in);
+        g->m_vSight = in;
+        g->SetPosition(start);
+        g->m_vVelocity = in * kCruise;
+        const float armour = g->m_pMechanoid->GetArmor(1);
+
+        bool listed = false;
+        m_Menus.m_Script = [&](IUI& screen, int pass)
+        {
+            auto* host = dynamic_cast<CTunnelUI*>(&screen);
+            auto* console = host ? dynamic_cast<CGCTunnel*>(host->GetConsole(CUIMenu::kTabTunnel)) : nullptr;
+            if (!a.travel || !console)
+            {
+                m_Menus.ClickExitTab(screen, pass);
+                return;
+            }
+            if (pass != 1) return;
+            listed = console->GetList()->GetDocument() != nullptr;
+            int index = -1;
+            for (std::uint32_t i = 0; i < g_GameData.m_LocInfo.count; ++i)
+                if (std::strcmp(g_GameData.m_LocInfo.data[i].location, "north") == 0) index = int(i);
+            console->GetList()->m_sNotifyTarget = "Loc" + std::to_string(index);
+            console->OnCommand(CHTMLWnd::kNotifyLink, 0);
+            console->GetText()->m_sNotifyTarget = "sendto";
+            console->OnCommand(CHTMLWnd::kNotifyLink, 0);
+        };
+        const int entries = gametest::g_GameDriver.GetBuildingEntries();
+        std::string track;
+        for (int frame = 0; frame < 20 && gametest::g_GameDriver.GetBuildingEntries() == entries; ++frame)
+        {
+            m_Keys.m_held = kForwardKey;
+            const bool drawn = Frame(&m_Keys);
+            m_Keys.Update();
+            if (!drawn) return ::testing::AssertionFailure() << "no frame";
+            if (gametest::g_GameDriver.GetBuildingEntries() != entries) break;
+            CVector local = g->GetPosition() - b->GetPosition();
+            VectorTransformNormal(&local, &b->m_Frame2.m_Matrix, &local);
+            const float ahead = Dot(g->m_vVelocity, in);
+            char line[96];
+            std::snprintf(line, sizeof line, "\n  at %.1f %.1f %.1f (door's model space) going in at %.1f", local.x,
+                          local.y, local.z, ahead);
+            track += line;
+            if (ahead < 0.9f * kCruise)
+                return ::testing::AssertionFailure() << a.building << " side " << a.side
+                                                     << ": the glider lost its speed before the door" << track;
+        }
+        m_Keys.m_held = -1;
+        if (gametest::g_GameDriver.GetBuildingEntries() != entries + 1)
+            return ::testing::AssertionFailure() << a.building << " side " << a.side << " not entered" << track;
+        if (g_pPlayerGlider && g_pPlayerGlider->m_pMechanoid &&
+            g_pPlayerGlider->m_pMechanoid->GetArmor(1) != armour)
+            return ::testing::AssertionFailure() << a.building << " side " << a.side << ": the glider was hurt";
+        if (!a.travel)
+        {
+            m_Menus.m_Script = nullptr;
+            if (g_MMEngine.m_bInBuilding)
+                return ::testing::AssertionFailure() << "the glider is still in " << a.building;
+            return ::testing::AssertionSuccess();
+        }
+        // The journey's exit on the cycle's next pass, then the north.
+        for (int exits = 0; exits < 2 && g_MMEngine.m_bLeaveCycle; ++exits)
+            m_App.HandleCycleExit(1, false);
+        m_Menus.m_Script = nullptr;
+        if (!listed || m_App.m_nGameMode != CMMApp::kModeTunnelJourney)
+            return ::testing::AssertionFailure() << "no journey north from " << a.building;
+        m_App.CloseGame();
+        m_App.m_nQuit = 0;
+        if (!m_App.PrepareGame() || !gametest::g_GameDriver.IsEntered())
+            return ::testing::AssertionFailure() << "the north was not entered: " << Tree().ErrorLog();
+        g_pRenderer->PreLoad();
+        return ::testing::AssertionSuccess();
+    }
+
+    apptest::CHeldKeys m_Keys;
+};
+
+TEST_F(WayIn, AGliderAtCruisingSpeedFliesThroughEveryDoor)
+{
+    g_GameData.GetLocInfo("north").tickets = 1;
+    const SApproach approaches[] = {
+        {"SAMPLE_HALL", -6.0f, false}, {"SAMPLE_GARAGE", 6.0f, false}, {"SAMPLE_DEPOT", 0.0f, false},
+        {"TUNNEL_EAST", 6.0f, true},   {"TUNNEL_NORTH", -6.0f, false},
+    };
+    for (const SApproach& a : approaches)
+        EXPECT_TRUE(FlyIn(a));
+    EXPECT_STREQ(g_pWorld->m_szLocationName, "north");
+}
+} // namespace
