@@ -85,11 +85,12 @@ TEST_F(JumpView, TheLandReachesTheFarHillsUnderTheFarGarage)
     ASSERT_LT(at.x, w - 160);
     ASSERT_LT(at.y, h - 100);
     // Below the garage's middle (the ground from it to the eye) and to its
-    // right (the depot stands to its left, its roof as dark as the hills),
-    // the far hills' dark grey must not show: that is where the land lies.
+    // right (the depot stands to its left, its roof as dark as the hills;
+    // its corner reaches to 20 pixels left of the garage's middle), the far
+    // hills' dark grey must not show: that is where the land lies.
     int grey = 0, seen = 0;
     for (int y = at.y + 2; y < h - 10; ++y)
-        for (int x = at.x - 20; x <= at.x + 150; ++x)
+        for (int x = at.x - 10; x <= at.x + 150; ++x)
         {
             const std::uint32_t c = pixels[std::size_t(y * w + x)];
             ++seen;
