@@ -1,0 +1,133 @@
+// Flights a new player makes, played on the real application through the
+// platform's input seam (fixed seed and frame time): out of the hall by its
+// exit tab with the mouse moved in its menu, and by Escape, the glider
+// comes out level, the sight centred; the heavy gun's keys without a heavy
+// gun say so.
+#include "PlayedGame.h"
+#include "common/MissingAssets.h"
+
+#include "app/MMAppEvent.h"
+#include "hud/messages/Messager.h"
+#include "menus/DialogButton.h"
+#include "menus/MainUI.h"
+#include "menus/MenuButton.h"
+#include "menus/UIMenu.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
+#include "world/MMEngine.h"
+#include "world/ObjectList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace played_flight
+{
+using apptest::App;
+using apptest::g_Desk;
+
+constexpr std::uint8_t kEscapeKey = 0x01, kRightShiftKey = 0x36;
+
+class PlayedFlight : public apptest::CPlayedAppTest
+{
+protected:
+    static bool InFlight() { return !App().m_pDialog && g_pPlayerGlider; }
+    static int Messages(const char* id)
+    {
+        if (!g_pMessager) return 0;
+        const CMessageRing& ring = g_pMessager->m_Ring;
+        int n = 0;
+        for (int i = ring.m_nRead; i != ring.m_nWrite; i = (i + 1) % ring.m_nCapacity)
+            n += std::strcmp(ring.m_Records[std::size_t(i)].id, id) == 0;
+        return n;
+    }
+    // Into the hall, as its door lets the glider in (the played session
+    // flies through it): over once its menu runs. An entry that the game
+    // cycle's start forgot (asked for while the game was still prepared)
+    // is asked for again.
+    static std::function<bool(int)> IntoTheHall()
+    {
+        return [asked = false](int) mutable
+        {
+            if (ScreenAs<CUIMenu>()) return true;
+            if (asked && !g_MMEngine.m_bLeaveCycle && g_MMEngine.m_nExitReason != CMMApp::kExitBuilding) asked = false;
+            if (!asked && InFlight() && !g_MMEngine.m_bLeaveCycle)
+            {
+                g_pAppEvent->OnEnterBuilding("SAMPLE_HALL");
+                asked = true;
+            }
+            return false;
+        };
+    }
+    // Out of the building's menu, the mouse moved about in it first, by the
+    // exit tab or by Escape; over once the glider flies.
+    static std::function<bool(int)> OutOfTheMenu(bool byEscape)
+    {
+        return [byEscape](int pass)
+        {
+            auto* menu = ScreenAs<CUIMenu>();
+            if (!menu) return InFlight();
+            if (pass < 10)
+                g_Desk.MouseMove(7, 40);
+            else if (byEscape)
+                Press(kEscapeKey, (pass - 10) % 4);
+            else
+                Click(menu->GetTab(CUIMenu::kTabExit)->m_Rect, (pass - 10) % 4);
+            return false;
+        };
+    }
+    // Ten frames of flight after a building: the glider level, the sight
+    // straight ahead.
+    static bool LevelAfterTheBuilding(int pass)
+    {
+        CGliderObject* glider = g_pPlayerGlider;
+        if (!InFlight()) return false;
+        glider->m_Frame.UpdateAxes();
+        EXPECT_LT(std::fabs(glider->ForwardAxis().z), 0.3f) << "frame " << pass << ": the glider does not face ahead";
+        EXPECT_EQ(App().m_fSightH, 0.0f) << "frame " << pass;
+        EXPECT_EQ(App().m_fSightV, 0.0f) << "frame " << pass << ": the menu's mouse motion steers";
+        return pass >= 10;
+    }
+};
+
+TEST_F(PlayedFlight, OutOfTheHallLevelAndNoHeavyGunSaid)
+{
+    testutil::ForgetMissingAssets();
+    Play({
+        {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"into the hall", 200, IntoTheHall()},
+        {"out by the exit tab, the mouse moved in the menu", 40, OutOfTheMenu(false)},
+        {"level after the exit tab", 12, LevelAfterTheBuilding},
+        {"the heavy gun's keys without a heavy gun", 8,
+         [](int pass)
+         {
+             EXPECT_FALSE(g_pPlayerGlider->m_Guns[1].m_bMounted) << "the sample's start glider has a heavy gun now";
+             if (pass < 2) Press(kRightShiftKey, pass);
+             if (pass == 3 || pass == 4) g_Desk.MouseButton(1, pass == 3);
+             if (pass < 6) return false;
+             EXPECT_EQ(Messages("INT_HEAVYGUN_NONE"), 2) << "each press says once that no heavy gun is fitted";
+             return true;
+         }},
+        {"into the hall again", 40, IntoTheHall()},
+        {"out by Escape, the mouse moved in the menu", 40, OutOfTheMenu(true)},
+        {"level after Escape", 12, LevelAfterTheBuilding},
+        {"open the pause menu to quit", 10, OpenPauseMenu},
+        {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
+    }, "played_flight_failed.png");
+    std::string commandLine;
+    g_Random.SetState(kStartState);
+    EXPECT_EQ(RunApplication(&apptest::RegisterPlayedClasses, commandLine.data(), "played flight"), 0);
+    EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the last step";
+    EXPECT_EQ(Tree().ErrorLog(), "");
+    // The sample has no death music yet; nothing else may be missing.
+    std::vector<std::string> missing = testutil::UnexpectedMissingAssets();
+    std::erase_if(missing, [](const std::string& miss) { return miss.rfind("music MUS_DIED_", 0) == 0; });
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+} // namespace played_flight
