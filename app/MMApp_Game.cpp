@@ -268,6 +268,9 @@ bool CMMApp::PrepareGame()
         {
             if (g_pOrgManager) g_pOrgManager->InitRelations();
             std::memset(m_GameBlock, 0, sizeof m_GameBlock);
+            // A new game starts where its start script puts it, not in the
+            // building the game before was loaded in or travelled to.
+            m_szStartBuilding[0] = 0;
             if (m_bMod)
             {
                 std::snprintf(m_szMapFile, sizeof m_szMapFile, "%s", m_szModName);

@@ -2,12 +2,17 @@
 // platform's input seam (fixed seed and frame time): out of the hall by its
 // exit tab with the mouse moved in its menu, and by Escape, the glider
 // comes out level, the sight centred; the heavy gun's keys without a heavy
-// gun say so.
+// gun say so; a game loaded in the hall, flown east into the location's
+// border zone, blows the glider up and returns to the main menu, and the
+// new game started there begins in the open at the start point, not in the
+// hall the loaded game was in.
 #include "PlayedGame.h"
 #include "common/MissingAssets.h"
 
 #include "app/MMAppEvent.h"
+#include "consoles/SaveLoadGC.h"
 #include "hud/messages/Messager.h"
+#include "location/Location.h"
 #include "menus/DialogButton.h"
 #include "menus/MainUI.h"
 #include "menus/MenuButton.h"
@@ -31,12 +36,20 @@ namespace played_flight
 using apptest::App;
 using apptest::g_Desk;
 
-constexpr std::uint8_t kEscapeKey = 0x01, kRightShiftKey = 0x36;
+constexpr std::uint8_t kEscapeKey = 0x01, kForwardKey = 0x11, kRightShiftKey = 0x36;
+// The sample's start point of a new game (named after the hall).
+const CVector kStartPoint{1280.0f, 1260.0f, 0.0f};
 
 class PlayedFlight : public apptest::CPlayedAppTest
 {
 protected:
     static bool InFlight() { return !App().m_pDialog && g_pPlayerGlider; }
+    static int Count(int type)
+    {
+        SPointerArray<CMMObject> list;
+        g_ObjectList.GetObjectList(type, list);
+        return list.count;
+    }
     static int Messages(const char* id)
     {
         if (!g_pMessager) return 0;
@@ -95,9 +108,11 @@ protected:
     }
 };
 
-TEST_F(PlayedFlight, OutOfTheHallLevelAndNoHeavyGunSaid)
+TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSaidAndAfterADeathAtTheEdgeANewGameInTheOpen)
 {
     testutil::ForgetMissingAssets();
+    bool exploded = false;
+    int explosions = 0;
     Play({
         {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
         {"into the hall", 200, IntoTheHall()},
@@ -116,6 +131,59 @@ TEST_F(PlayedFlight, OutOfTheHallLevelAndNoHeavyGunSaid)
         {"into the hall again", 40, IntoTheHall()},
         {"out by Escape, the mouse moved in the menu", 40, OutOfTheMenu(true)},
         {"level after Escape", 12, LevelAfterTheBuilding},
+        {"open the pause menu", 10, OpenPauseMenu},
+        {"to the main menu", 40, MenuItem(true, CMainUI::kMainMenu)},
+        {"load the hall's save from the main menu", 40,
+         MenuItem(false, CMainUI::kLoad,
+                  [](CSaveLoadGC& panel, int pass)
+                  {
+                      if (pass < 4)
+                          Click(panel.GetRow(0)->m_Rect, pass);
+                      else
+                          Click(panel.m_pLoad->m_Rect, pass - 4);
+                  })},
+        {"the loaded game runs in the hall's menu", 200, [](int) { return ScreenAs<CUIMenu>() != nullptr; }},
+        {"out of the loaded game's hall", 40, OutOfTheMenu(false)},
+        // Where the tunnel's road ends, 80 units before the map's east
+        // border zone, heading east at full thrust.
+        {"east into the border zone: the glider blows up, the main menu", 200,
+         [&](int pass)
+         {
+             if (auto* menu = ScreenAs<CMainUI>(); menu && !menu->IsPause())
+             {
+                 g_Desk.Key(kForwardKey, false);
+                 EXPECT_TRUE(exploded) << "the glider went without its explosion";
+                 return true;
+             }
+             CGliderObject* glider = g_pPlayerGlider;
+             if (!InFlight()) return false;
+             if (pass == 0)
+             {
+                 CObjectFrame frame;
+                 CVector at{2460.0f, 1300.0f, 0.0f};
+                 at.z = g_Location.GetHeight(at) + 5.0f;
+                 frame.SetPosition(at);
+                 frame.SetForward(CVector{1.0f, 0.0f, 0.0f});
+                 glider->m_Frame.SetMatrix(frame.m_Matrix, true);
+                 explosions = Count(OBJ_EXPLOSION);
+                 g_Desk.Key(kForwardKey, true);
+             }
+             exploded = exploded || (glider->m_bDestroyed && Count(OBJ_EXPLOSION) > explosions);
+             return false;
+         }},
+        {"new game from the main menu after the death", 60, MenuItem(false, CMainUI::kNewGame)},
+        // Three seconds of play (the game's preparation reads the input
+        // too): no building's menu comes up.
+        {"the new game starts in the open, at the start point", 200,
+         [flown = 0](int) mutable
+         {
+             EXPECT_EQ(ScreenAs<CUIMenu>(), nullptr) << "the new game started in a building";
+             if (!InFlight()) return false;
+             const CVector at = g_pPlayerGlider->GetPosition();
+             if (flown == 0) EXPECT_LT(std::hypot(at.x - kStartPoint.x, at.y - kStartPoint.y), 30.0f);
+             EXPECT_EQ(App().m_nGameMode, CMMApp::kModeNewGame);
+             return ++flown > 60;
+         }},
         {"open the pause menu to quit", 10, OpenPauseMenu},
         {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
     }, "played_flight_failed.png");
