@@ -563,7 +563,12 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
     }
     else
     {
-        CVector centre{float(g_Location.m_nCellsX) * 10.0f * 0.4f, float(g_Location.m_nCellsY) * 10.0f * 0.4f, 0.0f};
+        // Counted in terrain squares (ten units each): counted in cells of
+        // 64 squares the point would lie a few units from the corner, in
+        // the map's border zone, which kills a glider there at once.
+        const float across = float(std::max(g_Location.m_nWidth - 1, 0));
+        const float down = float(std::max(g_Location.m_nHeight - 1, 0));
+        CVector centre{across * 10.0f * 0.4f, down * 10.0f * 0.4f, 0.0f};
         centre.z = g_Location.GetHeight(centre) + kStartHeight;
         view.SetPosition(centre);
     }

@@ -5,7 +5,8 @@
 // gun say so; a game loaded in the hall, flown east into the location's
 // border zone, blows the glider up and returns to the main menu, and the
 // new game started there begins in the open at the start point, not in the
-// hall the loaded game was in.
+// hall the loaded game was in. Without start points the glider starts
+// inside the map, clear of its border zone.
 #include "PlayedGame.h"
 #include "common/MissingAssets.h"
 
@@ -21,6 +22,7 @@
 #include "units/Mechanoid.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/SysObject.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,41 @@ TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSaidAndAfterADeathAtTheEdgeANewG
     std::vector<std::string> missing = testutil::UnexpectedMissingAssets();
     std::erase_if(missing, [](const std::string& miss) { return miss.rfind("music MUS_DIED_", 0) == 0; });
     EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// A location without start points: the glider starts over the location,
+// clear of its border zone (a start there would end the game at once).
+using StartWithoutStartPoints = apptest::CRunningAppTest;
+
+TEST_F(StartWithoutStartPoints, TheGliderStartsInsideTheMapClearOfItsBorder)
+{
+    std::vector<CSysObject*> points;
+    for (CSysObject* p : g_ObjectList.m_SysObjects)
+        if (p->m_nKind == 9) points.push_back(p);
+    ASSERT_FALSE(points.empty()) << "the sample has start points";
+    for (CSysObject* p : points)
+        p->m_nKind = 0;
+    CGliderObject& glider = *g_pPlayerGlider;
+    const CMatrix before = glider.m_Frame.m_Matrix;
+    m_App.InitGliderOnStartPos(false, false);
+    for (CSysObject* p : points)
+        p->m_nKind = 9;
+    // The glider of the running game moves there as an object moves (out
+    // of its old cell of the location, into the new one).
+    const CVector at = glider.GetPosition();
+    const CMatrix placed = glider.m_Frame.m_Matrix;
+    glider.m_Frame.SetMatrix(before, true);
+    glider.SetPosition(at);
+    glider.m_Frame.SetMatrix(placed, true);
+    const float width = float(g_Location.m_nWidth - 1) * 10.0f, height = float(g_Location.m_nHeight - 1) * 10.0f;
+    EXPECT_GT(std::min(at.x, at.y), 100.0f);
+    EXPECT_LT(at.x, width - 100.0f);
+    EXPECT_LT(at.y, height - 100.0f);
+    const float armour = glider.m_pMechanoid->GetArmor(1), shield = glider.m_pMechanoid->GetShield(1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(glider.m_pMechanoid->GetArmor(1), armour);
+    EXPECT_EQ(glider.m_pMechanoid->GetShield(1), shield);
 }
 
 } // namespace played_flight
