@@ -251,6 +251,16 @@ bool CInputConfig::Down(int a, int b) const
     return (m_bLive[a] && IsKeyDown(m_Keys[a])) || (m_bLive[b] && IsKeyDown(m_Keys[b]));
 }
 
+float CInputConfig::DownShare(int a, int b) const
+{
+    IInput* input = GetInput();
+    if (!input) return 0.0f;
+    float share = 0.0f;
+    for (int slot : {a, b})
+        if (m_bLive[slot] && m_Keys[slot]) share = std::max(share, input->GetDownShare(m_Keys[slot]));
+    return share;
+}
+
 bool CInputConfig::Pressed(int a, int b) const
 {
     return (m_bLive[a] && WasKeyPressed(m_Keys[a])) || (m_bLive[b] && WasKeyPressed(m_Keys[b]));
@@ -366,8 +376,10 @@ void CInputConfig::ProcessInput()
 
     if (Down(KEY_FORWARD, KEY_FORWARD2)) s.Thrust = 1.0f;
     if (Down(KEY_BACKWARD, KEY_BACKWARD2)) s.Thrust -= 0.5f;
-    if (Down(KEY_LEFT, KEY_LEFT2)) s.Turn = 1.0f;
-    if (Down(KEY_RIGHT, KEY_RIGHT2)) s.Turn -= 1.0f;
+    // A turn key counts for the share of the frame it was held, so that a
+    // tap turns as far whether it fell between two reads or across one, at
+    // any frame rate (held throughout, 1.0).
+    s.Turn = DownShare(KEY_LEFT, KEY_LEFT2) - DownShare(KEY_RIGHT, KEY_RIGHT2);
 
     if (input->IsJoystickEnabled())
     {

@@ -256,6 +256,8 @@ public:
 
 private:
     bool Down(int a, int b) const;
+    // The larger share of the frame either live binding was held (0..1).
+    float DownShare(int a, int b) const;
     bool Pressed(int a, int b) const;
     bool Released(int a, int b) const;
     // 1 held, 2 released this frame (release wins), else 0.

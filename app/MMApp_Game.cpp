@@ -268,6 +268,9 @@ bool CMMApp::PrepareGame()
         {
             if (g_pOrgManager) g_pOrgManager->InitRelations();
             std::memset(m_GameBlock, 0, sizeof m_GameBlock);
+            // A new game starts where its start script puts it, not in the
+            // building the game before was loaded in or travelled to.
+            m_szStartBuilding[0] = 0;
             if (m_bMod)
             {
                 std::snprintf(m_szMapFile, sizeof m_szMapFile, "%s", m_szModName);
@@ -560,7 +563,12 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
     }
     else
     {
-        CVector centre{float(g_Location.m_nCellsX) * 10.0f * 0.4f, float(g_Location.m_nCellsY) * 10.0f * 0.4f, 0.0f};
+        // Counted in terrain squares (ten units each): counted in cells of
+        // 64 squares the point would lie a few units from the corner, in
+        // the map's border zone, which kills a glider there at once.
+        const float across = float(std::max(g_Location.m_nWidth - 1, 0));
+        const float down = float(std::max(g_Location.m_nHeight - 1, 0));
+        CVector centre{across * 10.0f * 0.4f, down * 10.0f * 0.4f, 0.0f};
         centre.z = g_Location.GetHeight(centre) + kStartHeight;
         view.SetPosition(centre);
     }

@@ -69,6 +69,11 @@ public:
     virtual InputVector GetJoystickRotation() = 0;
     virtual const InputQueue& GetEvents() = 0;
     virtual const InputQueue& GetPendingChars() = 0;
+    // The share (0..1) of the time between the last two reads (Update) in
+    // which the button was down: a key tapped between two reads counts for
+    // as long as it was held, not for a whole frame or for none. A device
+    // that does not time its buttons answers whether the button is down.
+    virtual float GetDownShare(int code) { return IsDown(code) ? 1.0f : 0.0f; }
 };
 
 extern IInput* g_pInput;

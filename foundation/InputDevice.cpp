@@ -7,7 +7,10 @@
 #include "platform/dinput/DInput.h"
 #include "platform/dinput/EffectFile.h"
 #include "platform/dinput/InputSource.h"
+#include "platform/Time.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +36,30 @@ bool Append(InputQueue& queue, std::uint8_t kind, std::uint8_t isDown, std::uint
 }
 
 } // namespace
+
+float KeyDownShare(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from, std::uint32_t to)
+{
+    const std::int64_t span = std::int32_t(to - from);
+    bool down = wasDown;
+    if (span <= 0)
+    {
+        for (int i = 0; i < count; ++i)
+            down = changes[i].down;
+        return down ? 1.0f : 0.0f;
+    }
+    // Times as milliseconds into the span (the tick count wraps).
+    std::int64_t at = 0, held = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        std::int64_t t = std::clamp<std::int64_t>(std::int32_t(changes[i].time - from), 0, span);
+        if (span - t <= 1) t = span;
+        if (down) held += t - at;
+        at = t;
+        down = changes[i].down;
+    }
+    if (down) held += span - at;
+    return float(double(held) / double(span));
+}
 
 CInputEffect::CInputEffect() = default;
 CInputEffect::~CInputEffect() = default;
@@ -84,6 +111,7 @@ bool CInput::Init(SInputInit* init)
         return false;
     }
     if (plat::Failed(m_pKeyboard->SetBufferSize(kDeviceBufferSize))) return false;
+    m_uKeyRead = plat::GetTickCount();
     g_ErrorLog.LogDebug("Input: keyboard opened (%s)", init->windowed ? "windowed" : "full screen");
 
     m_pMouse = m_pSystem->CreateMouse();
@@ -187,6 +215,10 @@ void CInput::ReadKeyboard()
     {
         count = 0;
     }
+    // The keys' changes of this span, by key, for the share each was held.
+    const std::uint32_t from = m_uKeyRead;
+    m_uKeyRead = plat::GetTickCount();
+    std::vector<SKeyChange> changes[256];
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const int code = static_cast<int>(data[i].offset & 0xFF);
@@ -194,6 +226,7 @@ void CInput::ReadKeyboard()
         // The queue keeps the first 100; every event still marks its key.
         Append(m_Events, 1, down ? 1 : 0, static_cast<std::uint16_t>(code));
         SetButton(down ? m_Pressed : m_Released, code);
+        changes[code].push_back(SKeyChange{data[i].timeStamp, down});
     }
 
     std::uint8_t state[256];
@@ -202,6 +235,19 @@ void CInput::ReadKeyboard()
         for (int k = 0; k < 256; ++k)
             m_Down[k] = state[k] == kDown ? 1 : 0;
     }
+    for (int k = 0; k < 256; ++k)
+    {
+        m_KeyDownShare[k] = changes[k].empty() ? float(m_Down[k])
+                                               : KeyDownShare(m_KeyWasDown[k] != 0, changes[k].data(),
+                                                              int(changes[k].size()), from, m_uKeyRead);
+        m_KeyWasDown[k] = m_Down[k];
+    }
+}
+
+float CInput::GetDownShare(int code)
+{
+    if (code >= 0 && code < 256) return m_KeyDownShare[code];
+    return IsDown(code) ? 1.0f : 0.0f;
 }
 
 void CInput::ReadMouse()

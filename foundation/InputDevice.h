@@ -36,6 +36,22 @@ public:
     std::unique_ptr<plat::InputEffect> m_pEffect;
 };
 
+// One change of a key's state between two reads: when it came (the
+// platform's tick count, milliseconds) and whether the key went down.
+struct SKeyChange
+{
+    std::uint32_t time;
+    bool down;
+};
+
+// The share (0..1) of the span from..to (tick counts) in which a key was
+// down that was down at from (wasDown) and changed as given, in order. A
+// change in the millisecond before to counts as at to (the tick count's
+// grain: a key pressed as the frame reads it has not yet been held); a
+// change outside the span counts at its nearer end. An empty span answers
+// the last state.
+float KeyDownShare(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from, std::uint32_t to);
+
 class CInput : public IInput
 {
 public:
@@ -72,6 +88,8 @@ public:
     InputVector GetJoystickRotation() override { return m_JoyRotation; }
     const InputQueue& GetEvents() override { return m_Events; }
     const InputQueue& GetPendingChars() override { return m_PendingChars; }
+    // Keyboard keys from the stamps of their events; other buttons as IsDown.
+    float GetDownShare(int code) override;
 
     // Null without a force-feedback joystick; otherwise a holder with the
     // first effect of the file (a data-tree path) that the joystick accepts,
@@ -103,6 +121,11 @@ private:
     std::uint8_t m_Pressed[kInputButtonCount] = {};
     std::uint8_t m_Down[kInputButtonCount] = {};
     std::uint8_t m_Released[kInputButtonCount] = {};
+    // The keyboard's keys: the share of the last span each was down, the
+    // state at the last read and that read's tick count.
+    float m_KeyDownShare[256] = {};
+    std::uint8_t m_KeyWasDown[256] = {};
+    std::uint32_t m_uKeyRead = 0;
     InputVector m_MouseDelta;
     InputVector m_JoyAxes;
     InputVector m_JoySliders;

@@ -448,12 +448,20 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
         m_bExitTaken[index] = 1;
         m_fExitTimer[index] = kExitSeconds;
         position = exit->ToWorld(exit->m_pKind->m_vExit[index]);
-        CMatrix inverse(1.0f);
-        InvertMatrix(exit->m_Frame.m_Matrix, inverse);
-        const CMatrix def = MakeDefaultObjectMatrix();
-        MatrixMultiply3x3(&orientation, &inverse, &def);
         const CMatrix& em = exit->m_Frame.m_Matrix;
         sight = CVector{em.m[0][2], em.m[1][2], em.m[2][2]};
+        // Upright, its nose along the exit's forward axis over the ground:
+        // the exit's inverse times the default object orientation that
+        // every placement carries is the identity for an exit placed
+        // unturned, a glider with its nose to the sky.
+        CVector out = sight;
+        out.z = 0.0f;
+        if (out.LengthSq() > 0.0f)
+        {
+            CObjectFrame facing;
+            facing.SetForward(Normalize(out));
+            orientation = facing.m_Matrix;
+        }
     }
     else if (m_pKind && m_pKind->m_bInitialised && IsBoxPresent(m_pKind->m_Open) &&
              IsBoxPresent(m_pKind->m_Into))

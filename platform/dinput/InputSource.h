@@ -24,12 +24,29 @@ class IInputSink
 {
 public:
     virtual ~IInputSink() = default;
-    virtual void OnKey(std::uint8_t dik, bool down) = 0;
+    // tick: when the key changed, on GetTickCount's clock (a source that
+    // cannot tell gives the time it learnt of the change).
+    virtual void OnKey(std::uint8_t dik, bool down, std::uint32_t tick) = 0;
     virtual void OnMouseMotion(std::int32_t dx, std::int32_t dy) = 0;
     // DirectInput units: 120 per notch, positive away from the user.
     virtual void OnMouseWheel(std::int32_t delta) = 0;
     virtual void OnMouseButton(int button, bool down) = 0;
     virtual void OnFocus(bool focused) = 0;
+};
+
+// Maps the stamps a desktop puts on its events (milliseconds on a clock of
+// its own) to GetTickCount's clock. An event is never seen before it
+// happened, so the smallest lag seen between a stamp and the tick count at
+// which its event arrived is taken as the offset of the two clocks; a stamp
+// never maps past the tick count at which it is seen. Both clocks may wrap.
+class EventClock
+{
+public:
+    std::uint32_t ToTick(std::uint32_t stamp, std::uint32_t now);
+
+private:
+    bool m_bKnown = false;
+    std::uint32_t m_uOffset = 0;
 };
 
 // One reading of the open joystick.

@@ -70,7 +70,8 @@ public:
     HResult CreateEffect(const EffectParams& params, std::unique_ptr<InputEffect>* out) override;
 
     // Called by the system with its lock held.
-    void Push(std::uint32_t offset, std::uint32_t data, std::uint32_t sequence);
+    // tick: when it happened (GetTickCount's clock).
+    void Push(std::uint32_t offset, std::uint32_t data, std::uint32_t sequence, std::uint32_t tick = GetTickCount());
     void AddMotion(std::int32_t dx, std::int32_t dy, std::int32_t dz);
     void Lose();
     bool Delivering() const { return m_bAcquired; }
@@ -130,7 +131,7 @@ public:
     }
 
     // IInputSink: events reach every device that is acquired.
-    void OnKey(std::uint8_t dik, bool down) override
+    void OnKey(std::uint8_t dik, bool down, std::uint32_t tick) override
     {
         std::lock_guard lock(m_Mutex);
         // A key that goes down while another window has the focus belongs
@@ -139,7 +140,7 @@ public:
         const std::uint32_t sequence = ++m_uSequence;
         for (CDevice* device : m_Devices)
             if (device->Kind() == EInputDeviceKind::Keyboard && device->Delivering())
-                device->Push(dik, down ? kDown : 0, sequence);
+                device->Push(dik, down ? kDown : 0, sequence, tick);
     }
     void OnMouseMotion(std::int32_t dx, std::int32_t dy) override
     {
@@ -314,7 +315,7 @@ HResult CDevice::Poll()
     return m_eKind == EInputDeviceKind::Joystick ? DI_OK : DI_NOEFFECT;
 }
 
-void CDevice::Push(std::uint32_t offset, std::uint32_t data, std::uint32_t sequence)
+void CDevice::Push(std::uint32_t offset, std::uint32_t data, std::uint32_t sequence, std::uint32_t tick)
 {
     if (m_Buffer.size() >= m_uBufferSize)
     {
@@ -325,7 +326,7 @@ void CDevice::Push(std::uint32_t offset, std::uint32_t data, std::uint32_t seque
     InputDeviceData item;
     item.offset = offset;
     item.data = data;
-    item.timeStamp = GetTickCount();
+    item.timeStamp = tick;
     item.sequence = sequence;
     m_Buffer.push_back(item);
 }
@@ -435,6 +436,14 @@ std::unique_ptr<InputSystem> CreateDesktopInputSystem()
     if (!source) return nullptr;
     IInputSource* raw = source.get();
     return std::make_unique<CInputSystem>(std::move(source), raw);
+}
+
+std::uint32_t EventClock::ToTick(std::uint32_t stamp, std::uint32_t now)
+{
+    const std::uint32_t lag = now - stamp;
+    if (!m_bKnown || static_cast<std::int32_t>(lag - m_uOffset) < 0) m_uOffset = lag;
+    m_bKnown = true;
+    return stamp + m_uOffset;
 }
 
 } // namespace plat

@@ -1,11 +1,18 @@
 #include "platform/dinput/ScriptedInputSource.h"
 
+#include "platform/Time.h"
+
 namespace plat
 {
 
 void ScriptedInputSource::Key(std::uint8_t dik, bool down)
 {
-    if (m_pSink) m_pSink->OnKey(dik, down);
+    Key(dik, down, GetTickCount());
+}
+
+void ScriptedInputSource::Key(std::uint8_t dik, bool down, std::uint32_t tick)
+{
+    if (m_pSink) m_pSink->OnKey(dik, down, tick);
 }
 
 void ScriptedInputSource::MouseMove(std::int32_t dx, std::int32_t dy)

@@ -27,6 +27,8 @@ public:
 
     // Script: each call is delivered at once to the attached sink.
     void Key(std::uint8_t dik, bool down);
+    // A key that changed at the tick given (GetTickCount's clock).
+    void Key(std::uint8_t dik, bool down, std::uint32_t tick);
     void MouseMove(std::int32_t dx, std::int32_t dy);
     void MouseWheel(int notches);
     void MouseButton(int button, bool down);

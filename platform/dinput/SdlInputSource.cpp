@@ -3,6 +3,7 @@
 #include "platform/dinput/InputSource.h"
 
 #include "platform/CodePage.h"
+#include "platform/Time.h"
 #include "platform/detail/WindowInternal.h"
 
 #include <SDL.h>
@@ -12,6 +13,13 @@
 
 namespace plat
 {
+namespace detail
+{
+// X11EventTime.cpp: the X server's stamp of a key event that SDL passes on
+// as a window-system event (false for any other event).
+bool X11KeyEventTime(const SDL_Event& event, std::uint32_t* time);
+} // namespace detail
+
 namespace
 {
 
@@ -86,12 +94,18 @@ public:
     {
         m_bJoystick = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
         m_bHaptic = m_bJoystick && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+        // SDL stamps its key events when the window's queue is read, once a
+        // frame; the window system's own event, which comes just before,
+        // says when the key changed (a tap between two frames counts for
+        // as long as it was held).
+        m_nWindowEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         detail::AddSdlEventObserver(&CSdlInputSource::Observe, this);
     }
 
     ~CSdlInputSource() override
     {
         detail::RemoveSdlEventObserver(&CSdlInputSource::Observe, this);
+        SDL_EventState(SDL_SYSWMEVENT, m_nWindowEvents);
         CloseJoystick();
         if (m_bHaptic) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
         if (m_bJoystick) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
@@ -309,8 +323,15 @@ private:
 
     void OnEvent(const SDL_Event& event)
     {
+        // The stamp of the window system's key event holds for the key event
+        // that SDL makes of it, the next one.
+        const bool stamped = m_bStampPending;
+        m_bStampPending = false;
         switch (event.type)
         {
+        case SDL_SYSWMEVENT:
+            m_bStampPending = detail::X11KeyEventTime(event, &m_uStamp);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         {
@@ -319,7 +340,8 @@ private:
             if (event.key.repeat || !m_pSink) break;
             const detail::SKeyCode code =
                 detail::LookupSdlScancode(event.key.keysym.scancode, (event.key.keysym.mod & KMOD_NUM) != 0);
-            if (code.dik) m_pSink->OnKey(code.dik, event.type == SDL_KEYDOWN);
+            const std::uint32_t now = GetTickCount();
+            if (code.dik) m_pSink->OnKey(code.dik, event.type == SDL_KEYDOWN, stamped ? m_Clock.ToTick(m_uStamp, now) : now);
             break;
         }
         case SDL_MOUSEMOTION:
@@ -355,6 +377,10 @@ private:
     }
 
     IInputSink* m_pSink = nullptr;
+    std::uint8_t m_nWindowEvents = SDL_DISABLE;
+    bool m_bStampPending = false;
+    std::uint32_t m_uStamp = 0;
+    EventClock m_Clock;
     bool m_bJoystick = false;
     bool m_bHaptic = false;
     SDL_Joystick* m_pJoystick = nullptr;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -305,6 +306,79 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
         EXPECT_NEAR(turned, expected, 12.0f);
     }
     EXPECT_NEAR(turns[0], turns[1], 3.0f);
+    g_FrameTimer = m_savedTimer;
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A tap of Left of a tenth of a second turns the glider by what the
+// steering response gives for that time (the sample glider's 120 degrees
+// a second: 12 degrees), whether it falls between two reads of a slow
+// frame, across one, or over several fast frames: the key counts for the
+// share of each frame it was held.
+TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
+{
+    // The key held from down to up (seconds of the test's clock); each
+    // read is the end of a frame of 1 / fps seconds.
+    class CTap : public apptest::CHeldKeys
+    {
+    public:
+        bool IsDown(int code) override { return code == kLeft && m_fDown <= m_fRead && m_fRead < m_fUp; }
+        float GetDownShare(int code) override
+        {
+            if (code != kLeft) return 0.0f;
+            const float held = std::min(m_fRead, m_fUp) - std::max(m_fRead - m_fFrame, m_fDown);
+            return std::max(held, 0.0f) / m_fFrame;
+        }
+        float m_fDown = 0.0f, m_fUp = 0.0f, m_fRead = 0.0f, m_fFrame = 0.0f;
+    };
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "tap turn test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    std::int64_t now = 0;
+    g_FrameTimer = CFrameTimer([&now] { return now; }, 3000);
+    const auto heading = []
+    {
+        Glider().m_Frame.UpdateAxes();
+        const CVector f = Glider().ForwardAxis();
+        return std::atan2(f.x, f.y);
+    };
+    struct SCase
+    {
+        const char* name;
+        int fps;
+        float down; // into the fourth second of the case
+    };
+    const SCase cases[] = {
+        {"between two reads of 5 frames a second", 5, 0.45f},
+        {"across a read of 5 frames a second", 5, 0.55f},
+        {"over five frames of 50 a second", 50, 0.5f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTap tap;
+        tap.m_fFrame = 1.0f / float(c.fps);
+        const auto fly = [&](float from, float to)
+        {
+            for (int i = int(std::lround(from * float(c.fps))) + 1; i <= int(std::lround(to * float(c.fps))); ++i)
+            {
+                now += 3000 / c.fps;
+                tap.m_fRead = float(i) / float(c.fps);
+                ASSERT_TRUE(gametest::g_GameDriver.Frame(tap.m_fFrame, &tap));
+            }
+        };
+        // The timer's mean step settles at the rate, the glider at rest.
+        tap.m_fDown = tap.m_fUp = 100.0f;
+        fly(0.0f, 3.0f);
+        Glider().m_vVelocity = CVector{};
+        const float before = heading();
+        tap.m_fDown = 3.0f + c.down;
+        tap.m_fUp = tap.m_fDown + 0.1f;
+        fly(3.0f, 5.0f);
+        const float turned = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
+        EXPECT_NEAR(turned, 12.0f, 1.0f);
+    }
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");

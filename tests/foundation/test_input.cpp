@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -65,6 +66,61 @@ TEST_F(Input, PressAndReleaseInOneFrame)
     EXPECT_FALSE(m_Input.IsPressed(kDikSpace));
     EXPECT_FALSE(m_Input.IsPressed(kDikA));
     EXPECT_EQ(m_Input.GetEvents().count, 0);
+}
+
+// The share of a span a key was held, from the stamps of its changes: a tap
+// between two reads counts for its length, a press in the read's own
+// millisecond (or the one before) not yet, a release there fully; stamps
+// outside the span count at its ends; the tick count may wrap.
+TEST(KeyDownShare, TheHeldPartOfTheSpanFromTheStampsOfTheChanges)
+{
+    constexpr std::uint32_t kWrap = 0xFFFFFF9Cu; // 100 ms before the tick count wraps
+    struct SCase
+    {
+        const char* name;
+        bool wasDown;
+        std::vector<SKeyChange> changes;
+        std::uint32_t from, to;
+        float share;
+    };
+    const SCase cases[] = {
+        {"held throughout", true, {}, 1000, 1200, 1.0f},
+        {"up throughout", false, {}, 1000, 1200, 0.0f},
+        {"tapped between the reads", false, {{1100, true}, {1150, false}}, 1000, 1200, 0.25f},
+        {"pressed in the span", false, {{1150, true}}, 1000, 1200, 0.25f},
+        {"released in the span", true, {{1050, false}}, 1000, 1200, 0.25f},
+        {"tapped twice", false, {{1000, true}, {1050, false}, {1100, true}, {1150, false}}, 1000, 1200, 0.5f},
+        {"pressed as the frame reads", false, {{1199, true}}, 1000, 1200, 0.0f},
+        {"released as the frame reads", true, {{1199, false}}, 1000, 1200, 1.0f},
+        {"stamped before the span", false, {{990, true}}, 1000, 1200, 1.0f},
+        {"stamped after the span", true, {{1300, false}}, 1000, 1200, 1.0f},
+        {"an empty span: the last state", false, {{1000, true}}, 1000, 1000, 1.0f},
+        {"across the tick count's wrap", false, {{kWrap + 100, true}, {kWrap + 150, false}}, kWrap, kWrap + 200,
+         0.25f},
+    };
+    for (const SCase& c : cases)
+        EXPECT_FLOAT_EQ(KeyDownShare(c.wasDown, c.changes.data(), int(c.changes.size()), c.from, c.to), c.share)
+            << c.name;
+}
+
+// The device's shares: a key held over a read counts whole, a key up
+// nothing, other buttons as they are down.
+TEST_F(Input, HeldKeysCountWholeAndButtonsAsTheyAreDown)
+{
+    Open();
+    m_Source.Key(kDikA, true);
+    m_Source.MouseButton(0, true);
+    m_Input.Update();
+    m_Input.Update();
+    EXPECT_EQ(m_Input.GetDownShare(kDikA), 1.0f);
+    EXPECT_EQ(m_Input.GetDownShare(kDikSpace), 0.0f);
+    EXPECT_EQ(m_Input.GetDownShare(kMouseButtonBase), 1.0f);
+    m_Source.Key(kDikA, false);
+    m_Source.MouseButton(0, false);
+    m_Input.Update();
+    m_Input.Update();
+    EXPECT_EQ(m_Input.GetDownShare(kDikA), 0.0f);
+    EXPECT_EQ(m_Input.GetDownShare(kMouseButtonBase), 0.0f);
 }
 
 TEST_F(Input, QueueKeepsTheFirstHundredButEveryEventMarksItsKey)

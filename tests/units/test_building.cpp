@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ protected:
     {
         CCombatTest::SetUp();
         Write("buildings.ini", "[HALL]\nTYPE=0\n[BARE]\nTYPE=0\n[SERVICE]\nTYPE=14\n[BOOST]\nTYPE=16\n"
-                               "[BRAKE]\nTYPE=17\n[TOWER]\nTYPE=7\n");
+                               "[BRAKE]\nTYPE=17\n[TOWER]\nTYPE=7\n[YHALL]\nTYPE=0\n");
         std::ofstream("main.ini", std::ios::app) << "[Buildings]\nfilename=buildings.ini\n";
         g_ResourceDB.Done();
         ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
@@ -85,6 +86,12 @@ protected:
         hall->m_vExit[0] = {0, -70, 2};
         hall->m_vExit[1] = {10, -70, 2};
         hall->m_vExit[2] = {-10, -70, 2};
+        // YHALL: the same door, in a model whose up is its y axis (as the
+        // location's placements, which carry the default object matrix,
+        // expect): the door zone in front is at -z.
+        SBuildingType* upright = g_BuildingManager.GetKindForEdit(g_BuildingManager.FindName("YHALL"));
+        upright->m_Open = {{-20, -5, -60}, {20, 15, -30}};
+        upright->m_Into = {{-10, -5, -30}, {10, 15, -20}};
         for (int i = 0; i < g_BuildingManager.m_nCount; ++i)
             g_BuildingManager.GetKindForEdit(i)->m_bInitialised = 1;
         g_pBuildingHost = &m_Host;
@@ -103,6 +110,14 @@ protected:
         m.SetTranslation(at);
         auto* b = static_cast<CBuildingObject*>(g_BuildingManager.CreateObject(kind, &m, id));
         return b;
+    }
+    // Placed as the location places its objects: the default object
+    // matrix, at a point.
+    CBuildingObject* Place(const char* kind, const char* id, CVector at)
+    {
+        CObjectFrame frame;
+        frame.SetPosition(at);
+        return static_cast<CBuildingObject*>(g_BuildingManager.CreateObject(kind, &frame.m_Matrix, id));
     }
     CGliderObject* Glider(CVector at, bool player)
     {
@@ -240,6 +255,47 @@ TEST_F(Building, LeavingGlidersUseTheExitObjectTheDoorOrTheFallback)
     const CVector turned = column2(ai->m_Frame.m_Matrix);
     EXPECT_NEAR(turned.x, -forward.x, 1e-4f);
     EXPECT_NEAR(turned.y, -forward.y, 1e-4f);
+}
+
+// A glider comes out level and upright, facing out of the building (the
+// way of its sight), whether the building's placement carries the default
+// object matrix, as the location's placements do, or not: out of the door
+// zone away from the entry zone, or along the exit object's forward axis.
+TEST_F(Building, GlidersComeOutLevelFacingAwayFromTheDoor)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<CBuildingObject*()> make;
+        CVector facing;
+    };
+    const SCase cases[] = {
+        {"door, placed without the default matrix", [&] { return Make("HALL", "PLAIN", kAt); }, {0, -1, 0}},
+        {"door, placed as the location places", [&] { return Place("YHALL", "UPRIGHT", kAt + CVector{0, 500, 0}); },
+         {0, -1, 0}},
+        {"exit object placed as the location places",
+         [&]
+         {
+             Place("BARE", "LEFT_EXIT", kAt + CVector{0, 1500, 0});
+             return Place("BARE", "LEFT", kAt + CVector{0, 1000, 0});
+         },
+         {0, 1, 0}},
+    };
+    CGliderObject* player = Glider(kAt, true);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CBuildingObject* b = c.make();
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->ExitGlider(player));
+        player->m_Frame.UpdateAxes();
+        const CVector f = player->ForwardAxis();
+        EXPECT_NEAR(f.x, c.facing.x, 1e-4f);
+        EXPECT_NEAR(f.y, c.facing.y, 1e-4f);
+        EXPECT_NEAR(f.z, 0.0f, 1e-4f) << "not level";
+        EXPECT_GT(player->m_Frame.m_vUp.z, 0.999f) << "not upright";
+        EXPECT_GT(Dot(Normalize(player->m_vSight), f), 0.999f) << "the sight looks elsewhere";
+    }
 }
 
 // The accelerator pushes along its own Y axis at 10,000 units/s^2; the

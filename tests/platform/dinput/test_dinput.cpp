@@ -70,6 +70,45 @@ TEST_F(Devices, FullBufferKeepsTheOldestAndReportsTheLoss)
     EXPECT_EQ(keyboard->GetDeviceState(100, state), DIERR_INVALIDPARAM);
 }
 
+// A key's data carries the tick at which the source says it changed, not
+// the tick at which the device learnt of it.
+TEST_F(Devices, KeyDataCarriesTheTickOfTheChange)
+{
+    auto keyboard = Keyboard(8);
+    keyboard->Acquire();
+    m_Source.Key(0x1E, true, 1000);
+    m_Source.Key(0x1E, false, 1050);
+    InputDeviceData data[8];
+    std::uint32_t count = 8;
+    ASSERT_EQ(keyboard->GetDeviceData(data, &count), DI_OK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(data[0].timeStamp, 1000u);
+    EXPECT_EQ(data[1].timeStamp, 1050u);
+}
+
+// The desktop's stamps on the tick count's clock: the offset is the
+// smallest lag seen (an event that arrived late does not move it, a prompt
+// one does), across either clock's wrap.
+TEST(EventClock, StampsMapByTheSmallestLagSeen)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint32_t stamp, now, tick;
+    };
+    const SCase cases[] = {
+        {"the first event: its own lag", 5000, 105000, 105000},
+        {"a later event seen late", 5200, 105400, 105200},
+        {"a key tapped between two reads, both seen at the second", 5300, 105400, 105300},
+        {"an event seen sooner: the lag shrinks", 5500, 105480, 105480},
+        {"earlier stamps follow the new lag", 5600, 105700, 105580},
+        {"the tick count wraps", 0xFFFFFFF0u - 99980u, 0x00000010u, 0x00000010u - 32u},
+    };
+    EventClock clock;
+    for (const SCase& c : cases)
+        EXPECT_EQ(clock.ToTick(c.stamp, c.now), c.tick) << c.name;
+}
+
 TEST_F(Devices, FocusLossLosesForegroundDevices)
 {
     auto keyboard = Keyboard(8);
