@@ -54,6 +54,7 @@ const char* const kNames[][3] = {
     {"DEPOT_ARMED", "Склад", "Склад под охраной."},
     {"ESCORT_LOST", "Конвой", "Сопровождаемый планер погиб."},
     {"Q_SAMPLE_HALL_TITLE", "Руда для зала", "Привезите в торговый зал руду."},
+    {"Q_SAMPLE_HALL", "Руда для зала", "Заказ торгового зала: руда с холмов долины."},
     // The cockpit's warnings and the pause (the cockpit shows their names).
     {"INT_CCW_LOWENERGY", "МАЛО ЭНЕРГИИ", "МАЛО ЭНЕРГИИ"},
     {"INT_CCW_UNKNOWN", "НЕИЗВЕСТНАЯ УГРОЗА", "НЕИЗВЕСТНАЯ УГРОЗА"},

@@ -46,8 +46,9 @@ std::vector<std::uint8_t> SampleClock()
     return b.Bytes();
 }
 
-// The sample hall's script: entering the hall gives the player money and a
-// quest, says hello on the console, offers a quest on the quest console
+// The sample hall's script: entering the hall gives the player money and,
+// on the first visit, a quest entered into the journal too, says hello on
+// the console, offers a quest on the quest console
 // (its link, OnQuest, shows the briefing), counts the visit in a variable, marks
 // the hall on the radar and asks who owns it; its information desk offers
 // tickets through the tunnels (OnTickets: one to "north" and one back
@@ -70,7 +71,11 @@ std::vector<std::uint8_t> SampleHall()
     CTreeNode* enterDecl = b.ProcDecl(
         enter, {object},
         b.List({b.Oper(7, DT_CHAR, {s("1"), s("10000")}),
-                b.Oper(47, DT_CHAR, {s("Q_SAMPLE_HALL"), s("Q_SAMPLE_HALL_TITLE"), s("1"), s("")}),
+                // The quest goes into the quest list and the journal once:
+                // a later visit finds its journal record.
+                b.If(b.Binary(EQUAL_EXPR, b.Oper(46, DT_INT, {s("Q_SAMPLE_HALL")}), b.Int(0)),
+                     b.List({b.Oper(47, DT_CHAR, {s("Q_SAMPLE_HALL"), s("Q_SAMPLE_HALL_TITLE"), s("1"), s("")}),
+                             b.Oper(2, DT_CHAR, {s("Q_SAMPLE_HALL")})})),
                 b.Oper(1, DT_CHAR, {s("HALL_WELCOME")}), b.Oper(37, DT_CHAR, {s("Q_SAMPLE_HALL_OFFER")}),
                 b.Oper(4, DT_CHAR, {s("HALL_VISITED"), s("1")}),
                 b.Oper(8, DT_CHAR, {b.Ident(object), s("0")}),
