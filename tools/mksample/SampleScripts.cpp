@@ -48,11 +48,12 @@ std::vector<std::uint8_t> SampleClock()
 
 // The sample hall's script: the first visit gives the player money and a
 // quest, entered into the journal too (and notes the visit in a variable);
-// every visit says hello on the console, offers a quest on the quest console (its link, OnQuest, shows
-// the briefing), marks the hall on the radar and asks who owns it; its
-// information desk offers the ticket through the tunnel (OnTickets: to
-// "north"; a desk sells no ticket to the location it stands in, which its
-// list of the player's tickets would not show); the finale (raised by no
+// every visit says hello on the console, offers a quest on the quest
+// console (its link, OnQuest, shows the briefing), marks the hall on the
+// radar and asks who owns it; its information desk offers the ticket
+// through the tunnel (OnTickets: to "north"; a desk sells no ticket to the
+// location it stands in, which its list of the player's tickets would not
+// show); the finale (raised by no
 // event of the sample) asks after a mech, two organisations and the
 // player's glider, then queues the closing video (the last logo, the
 // game's title) and ends the game.
