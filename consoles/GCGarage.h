@@ -245,6 +245,8 @@ public:
     std::int32_t m_SlotKinds[kSlots] = {};
     // The slot bars' equipment (type) names; first word -1 none.
     char m_SlotGoods[kSlots][32] = {};
+    // The goods list's filter buttons (null in the glider console, which
+    // has its own two tabs instead).
     CMenuButton* m_apFilters[kFilters] = {};
     CMenuButton* m_pPrevButton = nullptr;
     CMenuButton* m_pNextButton = nullptr;

@@ -17,7 +17,9 @@
 #include "world/World.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 std::uint32_t g_iCGCGlider = 0;
 
@@ -57,9 +59,16 @@ void CGCGlider::Init(const plat::Rect& rect, IUI* screen)
 {
     XTRACE("CGCGlider::Init");
     CGCGarage::Init(rect, screen);
+    // The garage's filter buttons go altogether: hidden only, they came
+    // back as a second bar over the list and under the tabs whenever the
+    // menu showed the console (showing a console shows all its controls).
     m_pGoodsList->ClearFilterButtons();
-    for (CMenuButton* b : m_apFilters)
-        b->Hide();
+    for (CMenuButton*& b : m_apFilters)
+    {
+        CGroupControl::RemoveControl(b);
+        std::erase_if(m_Owned, [b](const std::unique_ptr<CControl>& c) { return c.get() == b; });
+        b = nullptr;
+    }
     m_bGliderMenu = 1;
     const std::string captions[2] = {Text("INT_GLIDER_CAPTION_01"), Text("INT_GLIDER_CAPTION_02")};
     const plat::Rect& list = m_pGoodsList->m_Rect;

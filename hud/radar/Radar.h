@@ -60,6 +60,21 @@ public:
     std::int32_t m_nCapacity = 0;
 };
 
+// Where the big map's building marks go: cells of the mark sheet as the
+// renderer's sprite routine draws them (CRenderer::DrawSprite), and the
+// name in the small font. The radar has one of its own over the renderer
+// and g_pFontSmall; a test may set another.
+class IBigMapMarkPainter
+{
+public:
+    virtual ~IBigMapMarkPainter() = default;
+    virtual void Sprite(const plat::Rect& screen, const plat::Point* origin, const plat::Rect& texels,
+                        int textureId, int scaleX, int scaleY) = 0;
+    virtual int TextWidth(const char* text) = 0;
+    virtual int TextHeight() = 0;
+    virtual void Text(int x, int y, const char* text, std::uint32_t colour) = 0;
+};
+
 class CRadar
 {
 public:
@@ -134,8 +149,9 @@ public:
                          float scale, std::uint32_t colour);
     // One building's mark on the big map (the map console): corners and
     // edges from the 1024 x 1024 sheet textureId round the building's size,
-    // a pulsing pointer and its name. The owner's emblem (a 3-D model) comes
-    // with the menus' model drawing; flag is not used.
+    // its name on the mark and a pulsing pointer just above the name
+    // (radar::BuildingMark), through the marks' painter. The owner's emblem
+    // (a 3-D model) comes with the menus' model drawing; flag is not used.
     void DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int flag, int textureId);
     // The view pixel of a world point on the big map.
     void BigMapPixel(const CVector& p, float* sx, float* sy) const;
@@ -153,6 +169,8 @@ public:
     std::uint32_t (*m_pfnGliderColour)(const CMMObject* glider) = nullptr;
     // How many radar-map tiles the minimap layer and the canvas read.
     std::uint32_t m_nTileReads = 0;
+    // The building marks' painter; null: the renderer and the small font.
+    IBigMapMarkPainter* m_pMarkPainter = nullptr;
 
     float m_fZoom = 1.0f;
     CVector m_vViewOffset;

@@ -1,6 +1,7 @@
 // The arithmetic of the radar's drawing, apart so that it can be checked
 // without a device: tile slots, the cockpit radar's reach and edge arrow,
-// the big map's tile rectangles and the clipping of marks to a view.
+// the big map's tile rectangles, the clipping of marks to a view and the
+// parts of a building's mark.
 #pragma once
 
 #include "platform/Types.h"
@@ -68,6 +69,23 @@ inline bool ClipRect(const plat::Rect& bounds, plat::Rect* rect, plat::Rect* sou
 inline bool BigMapPointShown(float sx, float sy, int viewWidth, int viewHeight)
 {
     return -12.0f < sx && -12.0f < sy && sx < float(viewWidth) + 12.0f && sy < float(viewHeight) + 12.0f;
+}
+
+// A building's mark on the big map, around its centre (cx, cy) with the
+// half size s: the frame its four corners draw, the name (w x h) centred on
+// the mark 20 pixels left of its centre, so that the name reads as the
+// mark's own, and the pulsing pointer over the centre, 4 to 24 pixels above
+// the name as the pulse (-10 to 10) bobs it.
+struct SBuildingMark
+{
+    plat::Rect frame, pointer, name;
+};
+inline SBuildingMark BuildingMark(int cx, int cy, int s, int pulse, int nameWidth, int nameHeight)
+{
+    const int left = cx - 20 - nameWidth / 2, top = cy - nameHeight / 2;
+    return SBuildingMark{plat::Rect{cx - s, cy - s, cx + s, cy + s},
+                         plat::Rect{cx - 8, top - 30 + pulse, cx + 8, top - 14 + pulse},
+                         plat::Rect{left, top, left + nameWidth, top + nameHeight}};
 }
 
 // The big-map canvas size for a screen: (screen + 500) with its low four

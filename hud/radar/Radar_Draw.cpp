@@ -157,6 +157,24 @@ int AnimatedFrame()
     return int(g_fEngineTime * 16.0f) % 16;
 }
 
+// The building marks' painter of the game: the renderer's sprite routine
+// and the small font (no name without one).
+class CRendererMarkPainter : public IBigMapMarkPainter
+{
+public:
+    void Sprite(const plat::Rect& screen, const plat::Point* origin, const plat::Rect& texels, int textureId,
+                int scaleX, int scaleY) override
+    {
+        if (g_pRenderer) g_pRenderer->DrawSprite(screen, origin, texels, textureId, scaleX, scaleY, 0);
+    }
+    int TextWidth(const char* text) override { return g_pFontSmall ? g_pFontSmall->TextWidth(text) : 0; }
+    int TextHeight() override { return g_pFontSmall ? g_pFontSmall->GetHeight(1.0f) : 0; }
+    void Text(int x, int y, const char* text, std::uint32_t colour) override
+    {
+        if (g_pFontSmall) g_pFontSmall->RenderText(float(x), float(y), text, colour);
+    }
+};
+
 // A 32 x 32 radar point centred on (x, y), clipped to bounds.
 void DrawRadarPoint(float x, float y, const plat::Rect& bounds, int frame, int technique, CTexture* sheet)
 {
@@ -583,7 +601,9 @@ void CRadar::DrawBigMapArrow(int x0, int y0, const CVector* position, const CVec
 
 void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /*flag*/, int textureId)
 {
-    if (!building || !g_pRenderer) return;
+    static CRendererMarkPainter s_Renderer;
+    IBigMapMarkPainter* painter = m_pMarkPainter ? m_pMarkPainter : (g_pRenderer ? &s_Renderer : nullptr);
+    if (!building || !painter) return;
     float sx, sy;
     BigMapPixel(building->GetPosition(), &sx, &sy);
     const float size = building->m_fRadius * 0.1f * m_fZoom;
@@ -596,37 +616,32 @@ void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /
     const int scales[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     const plat::Rect corner{0, 0, 1024, 1024};
     for (const auto& scale : scales)
-        g_pRenderer->DrawSprite(plat::Rect{cx, cy, cx + 27, cy + 27}, &origin, corner, textureId, scale[0],
-                                scale[1], 0);
+        painter->Sprite(plat::Rect{cx, cy, cx + 27, cy + 27}, &origin, corner, textureId, scale[0], scale[1]);
     if ((s - 32) / 2 > 0)
     {
         // The edges between the corners: a one-texel strip stretched, from
         // 5 pixels past each corner.
         const plat::Rect strip{29, 0, 29 + 1024, 1024};
         const int from = -s + 27 + 5, to = s - 27 - 5;
-        g_pRenderer->DrawQuad(plat::Rect{cx + from, cy - s, cx + to, cy - s + 27}, &strip, textureId, 0);
-        g_pRenderer->DrawQuad(plat::Rect{cx + from, cy + s, cx + to, cy + s - 27}, &strip, textureId, 0);
+        painter->Sprite(plat::Rect{cx + from, cy - s, cx + to, cy - s + 27}, nullptr, strip, textureId, 1, 1);
+        painter->Sprite(plat::Rect{cx + from, cy + s, cx + to, cy + s - 27}, nullptr, strip, textureId, 1, 1);
         const plat::Rect row{0, 29, 1024, 29 + 1024};
-        g_pRenderer->DrawQuad(plat::Rect{cx - s, cy + from, cx - s + 27, cy + to}, &row, textureId, 0);
-        g_pRenderer->DrawQuad(plat::Rect{cx + s, cy + from, cx + s - 27, cy + to}, &row, textureId, 0);
+        painter->Sprite(plat::Rect{cx - s, cy + from, cx - s + 27, cy + to}, nullptr, row, textureId, 1, 1);
+        painter->Sprite(plat::Rect{cx + s, cy + from, cx + s - 27, cy + to}, nullptr, row, textureId, 1, 1);
     }
-    // The pulsing pointer above the mark.
-    const int pulse = int(10.0f * std::sin(3.0f * g_fEngineTime));
-    const plat::Rect pointer{56, 0, 56 + 1024, 1024};
-    g_pRenderer->DrawQuad(plat::Rect{cx - 8, cy - s - 24 + pulse, cx + 8, cy - s - 8 + pulse}, &pointer,
-                          textureId, 0);
-    if (g_pFontSmall)
+    // The name centred on the mark and the pulsing pointer just above it.
+    std::string name = building->m_szGameId;
+    if (g_pTextDB)
     {
-        std::string name = building->m_szGameId;
-        if (g_pTextDB)
-        {
-            CXAnsiString text;
-            g_pTextDB->GetName(STextKey(building->m_szGameId), text);
-            if (text.GetData()) name = text.GetData();
-        }
-        const float x = float(cx - 20 - g_pFontSmall->TextWidth(name.c_str()) / 2);
-        const float y = float(cy + s + 4);
-        g_pFontSmall->RenderText(x, y, name.c_str(), 0xFF000000u);
-        g_pFontSmall->RenderText(x - 1.0f, y - 1.0f, name.c_str(), 0xFFFFFFFFu);
+        CXAnsiString text;
+        g_pTextDB->GetName(STextKey(building->m_szGameId), text);
+        if (text.GetData()) name = text.GetData();
     }
+    const int pulse = int(10.0f * std::sin(3.0f * g_fEngineTime));
+    const radar::SBuildingMark mark =
+        radar::BuildingMark(cx, cy, s, pulse, painter->TextWidth(name.c_str()), painter->TextHeight());
+    const plat::Rect pointer{56, 0, 56 + 1024, 1024};
+    painter->Sprite(mark.pointer, nullptr, pointer, textureId, 1, 1);
+    painter->Text(mark.name.left, mark.name.top, name.c_str(), 0xFF000000u);
+    painter->Text(mark.name.left - 1, mark.name.top - 1, name.c_str(), 0xFFFFFFFFu);
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace
 {
 using consoletest::CGarageTest;
@@ -204,3 +207,41 @@ TEST_F(GarageSelection, TheStockIsListedCheapestFirstAndAnEmptyEntryGoesOnlyWith
 }
 
 } // namespace
+
+// Over the goods list stand only the sub-filters of the chosen group (none
+// for the gliders' and the equipment's groups), under it the four group
+// buttons; so it stays when the menu brings the garage back to the front
+// (showing a console shows all its controls).
+TEST_F(GarageSelection, OverTheListOnlyTheChosenGroupsSubFiltersShow)
+{
+    CGCGarage& g = Garage();
+    auto shown = [&g]
+    {
+        std::vector<std::uint32_t> masks;
+        for (CMenuButton* b : g.m_apFilters)
+            if (b->m_bVisible) masks.push_back(std::uint32_t(b->m_nValue));
+        return masks;
+    };
+    const std::vector<std::uint32_t> groups{0x1, 0xF00, 0xF0, 0xF000};
+    const std::vector<std::uint32_t> guns{0x1000, 0x2000, 0x4000}, equipment{0x100, 0x200, 0x400, 0x800};
+    const struct
+    {
+        std::uint32_t active;
+        const std::vector<std::uint32_t>* over;
+    } cases[] = {{0x1, nullptr},      {0xF00, &equipment}, {0x200, &equipment},
+                 {0xF0, nullptr},     {0xF000, &guns},     {0x4000, &guns}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.active);
+        g.m_pGoodsList->SetFilter(c.active, true);
+        g.CheckButtonsEnable();
+        std::vector<std::uint32_t> expected = groups;
+        if (c.over) expected.insert(expected.end(), c.over->begin(), c.over->end());
+        EXPECT_EQ(shown(), expected);
+        // As the host brings a console to the front.
+        g.Hide();
+        g.Show();
+        g.OnActivated();
+        EXPECT_EQ(shown(), expected) << "back at the garage tab";
+    }
+}

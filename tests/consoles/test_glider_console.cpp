@@ -188,3 +188,37 @@ TEST_F(GliderConsole, UniqueGoodsAndSpecialMechmindsStayInTheHold)
 }
 
 } // namespace
+
+// The glider console keeps only its two tabs under the goods list: the
+// garage's filter buttons it was built with never show, however often the
+// menu brings the console to the front (showing a console shows all its
+// controls), so no second bar stands over the list or under the tabs.
+TEST_F(GliderConsole, TheGaragesFilterButtonsNeverShow)
+{
+    AddCargo("TOV_FOOD", 3);
+    CGCGlider& g = Open();
+    // The console's visible buttons that filter the goods list, other
+    // than its own two tabs.
+    auto shown = [&g]
+    {
+        int n = 0;
+        for (int i = 0; i < g.GetChildCount(); ++i)
+        {
+            auto* b = dynamic_cast<CMenuButton*>(g.GetChild(i));
+            n += b && b->m_bVisible && b->m_iCommand == CGCGlider::kTabCommand && b != g.GetTab(0) &&
+                 b != g.GetTab(1);
+        }
+        return n;
+    };
+    EXPECT_EQ(m_pGliderMenu->GetCurrent(), &g);
+    EXPECT_TRUE(g.m_bVisible);
+    EXPECT_EQ(shown(), 0) << "on the first showing";
+    EXPECT_TRUE(g.GetTab(0)->m_bVisible && g.GetTab(1)->m_bVisible);
+    CGMenu* other = m_pGliderMenu->GetConsole(CUIMenu::kTabLog);
+    ASSERT_NE(other, nullptr);
+    m_pGliderMenu->ShowMenu(other);
+    m_pGliderMenu->ShowMenu(&g);
+    Idle(g);
+    EXPECT_EQ(shown(), 0) << "back from another tab";
+    EXPECT_TRUE(g.GetTab(0)->m_bVisible && g.GetTab(1)->m_bVisible);
+}

@@ -2,8 +2,10 @@
 // 1280 x 1024 and drawn once through the headless console fixture: every
 // visible control lies inside its screen's window (a popup's inside the
 // popup) and inside the display, no two visible buttons and no two visible
-// texts overlap, and every button its screen names is visible and draws a
-// picture. A failure names the screen, the size and the control.
+// texts overlap, no text is cut by its own row, a building's name on the
+// map lies against the building's mark, and every button its screen names
+// is visible and draws a picture. A failure names the screen, the size and
+// the control.
 #include "common/ConsoleFixture.h"
 #include "common/MissingAssets.h"
 #include "common/SampleTree.h"
@@ -16,6 +18,13 @@
 #include "foundation/FileArchive.h"
 #include "foundation/FileManager.h"
 #include "foundation/MemStream.h"
+#include "graphics/TextureManager.h"
+#include "hud/Renderer.h"
+#include "hud/radar/Radar.h"
+#include "consoles/GCMap.h"
+#include "menus/BigMapView.h"
+#include "world/ObjectList.h"
+#include "world/ObjectTypes.h"
 #include "menus/MainMenuButton.h"
 #include "menus/MainUI.h"
 #include "menus/MenusModule.h"
@@ -188,10 +197,22 @@ public:
         std::string text;
         plat::Rect box;
         plat::Rect whole;
+        // The viewport it was drawn in, if any.
+        std::optional<plat::Rect> viewport;
         // Its viewport cuts a side off (a scrolling window may show part
         // of a line at its top or bottom; the recorder's widths may be a
         // pixel or two off).
         bool Cut() const { return box.left > whole.left + 2 || box.right < whole.right - 2; }
+        // Its top or bottom cut off by a viewport that is one row (lower
+        // than three of its lines; a save row holds two): the row is too
+        // low for it, where a scrolling window only hides what lies past its
+        // edge.
+        bool CutInItsRow() const
+        {
+            const int height = whole.bottom - whole.top;
+            return viewport && viewport->bottom - viewport->top < 3 * height &&
+                   (box.top > whole.top + 2 || box.bottom < whole.bottom - 2);
+        }
     };
     int GetTextHeight() override { return m_nFont ? 19 : 13; }
     int TextWidth(const char* text) override { return text ? int(std::strlen(text)) * (m_nFont ? 10 : 7) : 0; }
@@ -202,7 +223,7 @@ public:
         const plat::Rect whole{x, y, x + TextWidth(text), y + GetTextHeight()};
         const plat::Rect box = m_Viewport ? Intersection(whole, *m_Viewport) : whole;
         if (!Empty(box))
-            m_Texts.push_back(SText{text, box, whole});
+            m_Texts.push_back(SText{text, box, whole, m_Viewport});
     }
     void SetViewport(const int r[4]) override
     {
@@ -213,6 +234,72 @@ public:
 
     std::vector<SText> m_Texts;
     std::optional<plat::Rect> m_Viewport;
+};
+
+// The radar's building marks on the big map, drawn into the recorder: the
+// name in the small font as the recorder writes it, the sheet's cells kept
+// by where they landed.
+class CMarkRecorder : public IBigMapMarkPainter
+{
+public:
+    explicit CMarkRecorder(CLayoutRecorder& record) : m_Record(record) {}
+    void Sprite(const plat::Rect& screen, const plat::Point* origin, const plat::Rect& texels, int, int scaleX,
+                int scaleY) override
+    {
+        plat::Rect at, cell;
+        ScaleSprite(screen, origin, texels, scaleX, scaleY, &at, &cell);
+        m_Marker = Union(m_Marker.value_or(Normal(at)), Normal(at));
+    }
+    // In the small font, the screen's own font left as it was.
+    int TextWidth(const char* text) override
+    {
+        return Small([&] { return m_Record.TextWidth(text); });
+    }
+    int TextHeight() override
+    {
+        return Small([&] { return m_Record.GetTextHeight(); });
+    }
+    void Text(int x, int y, const char* text, std::uint32_t colour) override
+    {
+        Small([&] { m_Record.RenderText(text, x, y, colour); return 0; });
+        m_Labels.push_back(plat::Rect{x, y, x + TextWidth(text), y + TextHeight()});
+    }
+    template <class F> int Small(F f)
+    {
+        const int font = m_Record.m_nFont;
+        m_Record.SelectFont(0);
+        const int result = f();
+        m_Record.SelectFont(font);
+        return result;
+    }
+    void Clear()
+    {
+        m_Marker.reset();
+        m_Labels.clear();
+    }
+    static plat::Rect Normal(const plat::Rect& r)
+    {
+        return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom)};
+    }
+
+    CLayoutRecorder& m_Record;
+    // What the mark's cells cover, and its name's boxes.
+    std::optional<plat::Rect> m_Marker;
+    std::vector<plat::Rect> m_Labels;
+};
+
+// A building standing on the map.
+class CStandingBuilding : public CMMObject
+{
+public:
+    CStandingBuilding(const char* id, const CVector& at)
+    {
+        m_nType = OBJ_BUILDING;
+        std::snprintf(m_szGameId, sizeof m_szGameId, "%s", id);
+        SetMatrix(CMatrix(1.0f));
+        m_Frame.SetPosition(at);
+    }
 };
 
 // The fixture's texts, where a key without a text of its own reads as its
@@ -320,6 +407,12 @@ protected:
     {
         m_pMenu.reset();
         m_pScreenHost.reset();
+        if (m_bMapSet)
+        {
+            g_ObjectList.Clear();
+            g_pRadar = m_savedRadar;
+            g_pTextureManager = m_savedTextures;
+        }
         g_pFileManager = m_savedFiles;
         options::SetOptionsTarget(nullptr);
         std::copy(std::begin(m_SavedKeys), std::end(m_SavedKeys), std::begin(g_InputConfig.m_Keys));
@@ -393,10 +486,40 @@ protected:
         EXPECT_EQ(host.GetCurrent(), host.GetConsole(tab)) << "the hall offers no such console";
         return host;
     }
+    // The big map's radar and its mark sheet, with the hall marked: its
+    // building stands where the map view looks once it is open.
+    void SetUpTheMap()
+    {
+        m_savedRadar = g_pRadar;
+        m_savedTextures = g_pTextureManager;
+        m_bMapSet = true;
+        g_pRadar = &m_Radar;
+        m_Radar.m_pMarkPainter = &m_Marks;
+        m_Radar.m_BuildingMarks.AddUnique(kHall);
+        m_Textures.m_Names.Add("TEX_INT_UI1");
+        g_pTextureManager = &m_Textures;
+    }
+    void PutTheHallInView(CUIMenu& host)
+    {
+        auto* map = dynamic_cast<CGCMap*>(host.GetConsole(CUIMenu::kTabMap));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->m_pMap, nullptr);
+        // A pass lets the view settle inside the location; the map lists
+        // the hall's mark on its next activation.
+        host.ProcessMessages();
+        m_Input.EndFrame();
+        g_ObjectList.AddObject(new CStandingBuilding(kHall, map->m_pMap->m_vCentre));
+        map->OnActivated();
+        ASSERT_EQ(map->m_BuildingMarks.size(), 1u);
+    }
+    // The glider menu on one of its pages, that page's console in front.
     CUIMenu& OpenGlider(std::int32_t page)
     {
         static std::int32_t pages[3] = {0, 1, 2};
-        return OpenHost<CGliderUI>(CUIMenu::kTabGlider, &pages[page]);
+        constexpr CUIMenu::ETab kTabs[3] = {CUIMenu::kTabGlider, CUIMenu::kTabMap, CUIMenu::kTabLog};
+        CUIMenu& host = OpenHost<CGliderUI>(kTabs[page], &pages[page]);
+        EXPECT_EQ(host.GetCurrent(), host.GetConsole(kTabs[page])) << "the page's console is not in front";
+        return host;
     }
 
     // The buttons of those commands below the group are named by the Part.
@@ -499,7 +622,10 @@ protected:
         case EScreen::Trade:
             NameCommands(OpenBuilding(CUIMenu::kTabTrade).m_pMainGroup, {61470, 61471});
             break;
-        case EScreen::Map: OpenBuilding(CUIMenu::kTabMap); break;
+        case EScreen::Map:
+            SetUpTheMap();
+            PutTheHallInView(OpenBuilding(CUIMenu::kTabMap));
+            break;
         case EScreen::Journal: OpenBuilding(CUIMenu::kTabLog); break;
         case EScreen::Garage:
             NameCommands(OpenBuilding(CUIMenu::kTabGarage).m_pMainGroup,
@@ -524,7 +650,10 @@ protected:
             break;
         }
         case EScreen::GliderConsole: OpenGlider(0); break;
-        case EScreen::GliderMap: OpenGlider(1); break;
+        case EScreen::GliderMap:
+            SetUpTheMap();
+            PutTheHallInView(OpenGlider(1));
+            break;
         case EScreen::GliderJournal: OpenGlider(2); break;
         }
     }
@@ -556,6 +685,7 @@ protected:
         }
         m_Record.Clear();
         m_Record.m_Texts.clear();
+        m_Marks.Clear();
         m_pScreen->Render();
     }
     bool InPopup(const CControl* control) const
@@ -581,6 +711,12 @@ protected:
     std::uint8_t m_savedOutsideSave = 0;
     std::unique_ptr<CMainUI> m_pMenu;
     std::unique_ptr<CUIMenu> m_pScreenHost;
+    CMarkRecorder m_Marks{m_Record};
+    CRadar m_Radar;
+    TextureManager m_Textures;
+    CRadar* m_savedRadar = nullptr;
+    TextureManager* m_savedTextures = nullptr;
+    bool m_bMapSet = false;
     IUI* m_pScreen = nullptr;
     plat::Rect m_Window{};
     std::vector<const CControl*> m_Named;
@@ -649,9 +785,27 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
     }
 
     // The sample's words fit their controls: a text cut by the control it
-    // is drawn in says the control is too small for it.
+    // is drawn in says the control is too small for it; one cut by its own
+    // row, that the row is too low for it.
     for (const auto& t : texts)
+    {
         EXPECT_FALSE(t.Cut()) << "\"" << t.text << "\" is cut to " << Show(t.box) << " of " << Show(t.whole);
+        EXPECT_FALSE(t.CutInItsRow()) << "\"" << t.text << "\" is cut to " << Show(t.box) << " of "
+                                      << Show(t.whole) << " by its row " << Show(*t.viewport);
+    }
+
+    // A building's name on the map lies against the building's mark (the
+    // frame round it and the pointer over it), where the player looks for
+    // it, not somewhere below.
+    if (Screen() == EScreen::Map || Screen() == EScreen::GliderMap)
+    {
+        EXPECT_FALSE(m_Marks.m_Labels.empty()) << "the map names no building";
+        EXPECT_TRUE(m_Marks.m_Marker.has_value()) << "the map marks no building";
+    }
+    for (const plat::Rect& label : m_Marks.m_Labels)
+        EXPECT_TRUE(m_Marks.m_Marker && !Empty(Intersection(label, *m_Marks.m_Marker)))
+            << "the name at " << Show(label) << " is not against its mark "
+            << (m_Marks.m_Marker ? Show(*m_Marks.m_Marker) : std::string("(none)"));
 
     // A text and its shadow (the same words a pixel or two away) are one.
     for (std::size_t i = 0; i < texts.size(); ++i)

@@ -47,12 +47,13 @@ std::vector<std::uint8_t> SampleClock()
 }
 
 // The sample hall's script: the first visit gives the player money and a
-// quest (and notes the visit in a variable); every visit says hello on the
-// console, offers a quest on the quest console (its link, OnQuest, shows
-// the briefing), marks the hall on the radar and asks who owns it; its
-// information desk offers the ticket through the tunnel (OnTickets: to
-// "north"; a desk sells no ticket to the location it stands in, which its
-// list of the player's tickets would not show); the finale (raised by no
+// quest, entered into the journal too (and notes the visit in a variable);
+// every visit says hello on the console, offers a quest on the quest
+// console (its link, OnQuest, shows the briefing), marks the hall on the
+// radar and asks who owns it; its information desk offers the ticket
+// through the tunnel (OnTickets: to "north"; a desk sells no ticket to the
+// location it stands in, which its list of the player's tickets would not
+// show); the finale (raised by no
 // event of the sample) asks after a mech, two organisations and the
 // player's glider, then queues the closing video (the last logo, the
 // game's title) and ends the game.
@@ -77,6 +78,7 @@ std::vector<std::uint8_t> SampleHall()
         b.If(b.Binary(EQUAL_EXPR, b.Ident(visited), b.Int(0)),
              b.List({b.Oper(7, DT_CHAR, {s("1"), s("10000")}),
                      b.Oper(47, DT_CHAR, {s("Q_SAMPLE_HALL"), s("Q_SAMPLE_HALL_TITLE"), s("1"), s("")}),
+                     b.Oper(2, DT_CHAR, {s("Q_SAMPLE_HALL")}),
                      b.Oper(4, DT_CHAR, {s("HALL_VISITED"), s("1")})}));
     CTreeNode* enterDecl = b.ProcDecl(
         enter, {object},
