@@ -263,29 +263,55 @@ std::vector<SKitPart> TurretGun()
 
 // ---- the horizon: a ring of far hills round the eye (the sky draws it at
 // the camera without the object placement, so its space is the world's, z
-// up), reaching well below the eye so that no sky shows under the edge of
-// the map.
+// up), and the far land before them: from the hills' feet a little under
+// the eye, a floor falling gently towards the eye closes the bowl under it,
+// so that past the map's edge (where the location draws no ground) the land
+// runs on into the hills, and no sky shows under them however the view
+// dips. The location's ground is drawn over it wherever it lies. The
+// technique takes three textures: the hills' colours, a fine grain over
+// them, and the haze that blends them towards the fog's colour by height
+// (the horizon's own second texture coordinates, from the eye's level up).
 std::vector<SKitPart> Horizon()
 {
     constexpr int kSegments = 96;
-    constexpr float kRadius = 3500.0f, kTwoPi = 6.2831853f;
+    constexpr float kRadius = 3500.0f, kTwoPi = 6.2831853f, kFeet = -40.0f;
     CTileNoise hills(12, 3301);
+    // The floor's rings from the hills' feet inwards, 250 units apart, each
+    // a little lower towards the middle.
+    constexpr int kRings = 14;
+    const auto ringRadius = [](int k) { return kRadius * float(kRings - k) / float(kRings); };
+    const auto ringDepth = [&](int k) { return kFeet - 100.0f * float(k) / float(kRings); };
     CMeshKit ring;
     for (int i = 0; i < kSegments; ++i)
     {
-        const auto at = [&](int k, bool top)
+        const auto at = [&](int k, float r, float z)
         {
             const float a = kTwoPi * float(k % kSegments) / float(kSegments);
+            return P{r * std::cos(a), r * std::sin(a), z};
+        };
+        const auto top = [&](int k)
+        {
             const float n = hills.Fractal(float(k % kSegments) / float(kSegments) * 12.0f, 0.5f, 3);
-            return P{kRadius * std::cos(a), kRadius * std::sin(a), top ? 20.0f + 500.0f * n * n : -1500.0f};
+            return at(k, kRadius, 20.0f + 500.0f * n * n);
         };
         const float u0 = float(i % 16) / 16.0f, u1 = float(i % 16 + 1) / 16.0f;
         // Counter-clockwise seen from outside: drawn unmirrored, the inside
         // is the front.
-        ring.Quad(at(i + 1, false), at(i, false), at(i, true), at(i + 1, true), SSwatch{u0, 0.0f, u1, 1.0f});
+        ring.Quad(at(i + 1, kRadius, kFeet), at(i, kRadius, kFeet), top(i), top(i + 1), SSwatch{u0, 0.0f, u1, 1.0f});
+        // Wound as the hills are: its top, the inside, is the front; each
+        // quad shows the mottled lower part of the hills' picture whole.
+        for (int k = 0; k < kRings; ++k)
+            ring.Quad(at(i, ringRadius(k), ringDepth(k)), at(i + 1, ringRadius(k), ringDepth(k)),
+                      at(i + 1, ringRadius(k + 1), ringDepth(k + 1)), at(i, ringRadius(k + 1), ringDepth(k + 1)),
+                      SSwatch{0.02f, 0.3f, 0.98f, 0.95f});
     }
     ring.InvertNormals();
-    return PartList(MakeDrawnPart("HILLS", "TEX_SKY_HILLS", ring));
+    SKitPart part = MakeDrawnPart("HILLS", "TEX_SKY_HILLS", ring);
+    part.texture1 = "TEX_SKY_HILLS_GRAIN";
+    part.texture2 = "TEX_SKY_HAZE";
+    // Far off, the land is lit by the sky as much as by the sun.
+    part.emissive = 0.7f;
+    return PartList(std::move(part));
 }
 
 struct SModelFile
