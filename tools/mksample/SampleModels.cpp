@@ -1,11 +1,12 @@
 // mksample's models and their texture list: a textured box whose top lifts
 // with a one-key animation and that carries an "FX" marker, written with the
-// engine's own model writer (CModel::Save) and image writer; the fights'
-// models: the gun with its fire points, its muzzle flash, the mine and the
-// particle trails of rockets, splinters and the hover dust; and the records
-// of "Текстуры" and "Модели" that point at them and at the sample's
-// procedural models (the glider, its flame, the hall, the station and the
-// machines, written by SampleProps.cpp).
+// engine's own model writer (CModel::Save) and image writer (the box is the
+// tests' plain model; nothing in the sample world draws it); the fights'
+// models: the guns with their fire points, the muzzle flash, the engine's
+// flame, the mine and the particle trails of rockets, splinters and the
+// hover dust; and the records of "Текстуры" and "Модели" that point at them
+// and at the sample's procedural models (the glider, the hall, the station
+// and the machines, written by SampleProps.cpp).
 
 #include "foundation/DataBase.h"
 #include "graphics/ComplexObject.h"
@@ -18,9 +19,11 @@
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "tools/mksample/SampleMeshKit.h"
+#include "tools/mksample/SamplePropSheet.h"
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -285,37 +288,94 @@ std::unique_ptr<CMesh> MakeFlash()
     return mesh;
 }
 
-// A trail of particles (a complex object of one emitter) as missiles,
-// splinters and the ground's dust carry them: quads of the texture, alpha
-// blended (technique 24) or added (45), that grow or shrink as they age.
-bool WriteTrailModel(const std::string& path, const char* texture, std::int32_t technique, float rate,
-                     float lifetime, float speed, float spread, float sizeBirth, float sizeDeath)
+// One emitter of a trail: its picture and technique (24 alpha blended, 45
+// added), how many particles a second it lays, how long they live, how fast
+// and how widely they leave, their size at birth and at death, and whether
+// they rise (a negative gravity: smoke drifts up as it spreads).
+struct STrailEmitter
+{
+    const char* texture;
+    std::int32_t technique;
+    float rate, lifetime, speed, spread, sizeBirth, sizeDeath, rise;
+};
+
+// A trail of particles (a complex object of one emitter a part) as missiles,
+// splinters and the ground's dust carry them: quads of one soft picture
+// each, turned at random, that grow or shrink as they age and fade out.
+bool WriteTrailModel(const std::string& path, std::initializer_list<STrailEmitter> emitters)
 {
     CComplexObject object;
-    SObjectPart trail;
-    trail.m_Record = Part(4, "TRAIL", nullptr);
-    auto particles = std::make_unique<CParticleViewer>();
-    SParticleRender& r = particles->m_Render;
-    r.kind = 1;
-    std::snprintf(r.texture, sizeof r.texture, "%s", texture);
-    r.technique = technique;
-    r.sizeBirth = sizeBirth;
-    r.sizeDeath = sizeDeath;
-    r.randomAngle = 1;
-    SEmitterParams p = SEmitterParams::Defaults();
-    p.maxParticles = 200;
-    p.lifetime = lifetime;
-    p.rate = rate;
-    p.speed = speed;
-    p.speedBase = 0.5f;
-    p.spread = spread;
-    particles->Init(p);
-    trail.m_pParticles = std::move(particles);
-    object.m_Parts.push_back(std::move(trail));
+    int n = 0;
+    for (const STrailEmitter& e : emitters)
+    {
+        SObjectPart trail;
+        char name[16];
+        std::snprintf(name, sizeof name, "TRAIL%d", n++);
+        trail.m_Record = Part(4, name, nullptr);
+        auto particles = std::make_unique<CParticleViewer>();
+        SParticleRender& r = particles->m_Render;
+        r.kind = 1;
+        std::snprintf(r.texture, sizeof r.texture, "%s", e.texture);
+        r.technique = e.technique;
+        r.sizeBirth = e.sizeBirth;
+        r.sizeDeath = e.sizeDeath;
+        r.randomAngle = 1;
+        r.spin = 0.3f;
+        SEmitterParams p = SEmitterParams::Defaults();
+        p.maxParticles = 240;
+        p.lifetime = e.lifetime;
+        p.rate = e.rate;
+        p.speed = e.speed;
+        p.speedBase = 0.5f;
+        p.spread = e.spread;
+        if (e.rise != 0.0f)
+        {
+            p.gravity = -e.rise;
+            p.gravityOn = 1;
+        }
+        particles->Init(p);
+        trail.m_pParticles = std::move(particles);
+        object.m_Parts.push_back(std::move(trail));
+    }
     std::FILE* file = plat::FOpen(path.c_str(), "wb");
     if (!file) return false;
     const bool ok = object.Save(file);
     return std::fclose(file) == 0 && ok;
+}
+
+// The engine's flame: two crossed quads along y from the nozzle (y 0) to
+// the tip, the flame's picture on both, base to tip.
+std::unique_ptr<CMesh> MakeFlame()
+{
+    auto mesh = std::make_unique<CMesh>(MESH_MEMORY_HEAP, kBoxFvf, 8, 1, 12);
+    auto* v = reinterpret_cast<SBoxVertex*>(mesh->m_pVertices);
+    // The glider draws it stretched: x six times, y six times back along
+    // its hull, z one and a half times up; so it reaches about a quarter of
+    // the hull's length behind the nozzle and is as wide as the nozzle.
+    constexpr float kLength = 0.07f;
+    // Each quad: its middle, its half axes across and along, its normal.
+    static const float kQuads[2][4][3] = {
+        {{0, kLength * 0.5f, 0}, {0.04f, 0, 0}, {0, kLength * 0.5f, 0}, {0, 0, 1}},
+        {{0, kLength * 0.5f, 0}, {0, 0, 0.16f}, {0, kLength * 0.5f, 0}, {1, 0, 0}},
+    };
+    for (int q = 0; q < 2; ++q)
+    {
+        const auto& s = kQuads[q];
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = (k % 2) ? 1.0f : -1.0f, b = (k / 2) ? 1.0f : -1.0f;
+            SBoxVertex& out = v[q * 4 + k];
+            for (int c = 0; c < 3; ++c)
+            {
+                out.p[c] = s[0][c] + a * s[1][c] + b * s[2][c];
+                out.n[c] = s[3][c];
+            }
+            out.uv[0] = float(k % 2);
+            out.uv[1] = float(k / 2);
+        }
+        AddQuadIndices(*mesh, q);
+    }
+    return mesh;
 }
 
 struct STextureRow
@@ -365,6 +425,17 @@ bool AddRecords(const std::string& root)
         {"TEX_FX_SHOT", "Data\\Textures\\shot.tm", 0, 2},
         {"TEX_FX_SHOCK", "Data\\Textures\\shock.tm", 0, 2},
         {"TEX_FX_THING_GLOW_MECH", "Data\\Textures\\spark.tm", 0, 2},
+        // The soft pictures drawn whole: the trails' smoke and fire, dust
+        // and spray thrown up by explosions, the plasma clot and its trace,
+        // the energy sphere and the engine's flame.
+        {"TEX_FX_TRAIL_SMOKE", "Data\\Textures\\trail_smoke.tm", 0, 2},
+        {"TEX_FX_TRAIL_FIRE", "Data\\Textures\\trail_fire.tm", 0, 2},
+        {"TEX_FX_DUST", "Data\\Textures\\dust.tm", 0, 2},
+        {"TEX_FX_SPRAY", "Data\\Textures\\spray.tm", 0, 2},
+        {"TEX_FX_PLASMA", "Data\\Textures\\plasma.tm", 0, 2},
+        {"TEX_FX_PLASMA_TRACE", "Data\\Textures\\plasma_trace.tm", 0, 2},
+        {"TEX_FX_SPHERE", "Data\\Textures\\energy_sphere.tm", 0, 2},
+        {"TEX_FX_ENGINE_FLAME", "Data\\Textures\\engine_flame.tm", 0, 2},
     };
     // MOD_BOX has radius 0: the model manager measures it at start.
     static const SModelRow kModels[] = {
@@ -395,7 +466,7 @@ bool AddRecords(const std::string& root)
         {"MOD_FX_FORCE_3", "Data\\Models\\flash.mdl", 0.0f},
         {"MOD_FX_FLASH", "Data\\Models\\flash.mdl", 0.0f},
         {"MOD_MINE", "Data\\Models\\mine.mdl", 0.0f},
-        {"MOD_FX_ROCKET_SMOKE", "Data\\Models\\smoke_trail.mdl", 0.0f},
+        {"MOD_FX_ROCKET_SMOKE", "Data\\Models\\rocket_trail.mdl", 0.0f},
         {"MOD_FX_SMALL_TAIL", "Data\\Models\\smoke_trail.mdl", 0.0f},
         {"MOD_FX_OBJECT_TAIL", "Data\\Models\\smoke_trail.mdl", 0.0f},
         {"MOD_FX_BIG_FIRE_TAIL", "Data\\Models\\fire_trail.mdl", 0.0f},
@@ -440,14 +511,24 @@ bool WriteSampleModels(const std::string& root)
     if (!WriteGunModels(dir) ||
         !WriteMarkedModel(dir + "\\flash.mdl", "FLASH", MakeFlash(), "TEX_FX_FLASH", SHADER_FIRE_ADD, {}, true,
                           2) ||
+        !WriteMarkedModel(dir + "\\flame.mdl", "FLAME", MakeFlame(), "TEX_FX_ENGINE_FLAME", SHADER_FIRE_ADD, {},
+                          true) ||
         !WriteMarkedModel(dir + "\\gun_corbel.mdl", "CORBEL", MakeBlock(kCorbelSize, kCorbelCentre),
                           "TEX_ITEM_LAUNCHER", SHADER_NORMAL, {}) ||
         !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_ITEM_MINE",
                           SHADER_NORMAL, {}) ||
-        !WriteTrailModel(dir + "\\smoke_trail.mdl", "TEX_FX_ROCKET_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f,
-                         3.0f) ||
-        !WriteTrailModel(dir + "\\fire_trail.mdl", "TEX_FX_SPARK", 45, 50.0f, 0.6f, 3.0f, 1.0f, 1.2f, 0.2f) ||
-        !WriteTrailModel(dir + "\\dust.mdl", "TEX_FX_ROCKET_SMOKE", 24, 30.0f, 1.0f, 4.0f, 3.0f, 1.0f, 4.0f))
+        // A rocket: a short flame at its tail, then smoke that spreads and
+        // rises; a splinter's or a dropped thing's thin smoke; a burning
+        // splinter's fire and its smoke; the dust where a thing lands.
+        !WriteTrailModel(dir + "\\rocket_trail.mdl",
+                         {{"TEX_FX_TRAIL_FIRE", 45, 100.0f, 0.15f, 3.0f, 0.6f, 1.6f, 0.5f, 0.0f},
+                          {"TEX_FX_TRAIL_SMOKE", 24, 90.0f, 1.6f, 2.0f, 1.2f, 1.6f, 5.0f, 2.0f}}) ||
+        !WriteTrailModel(dir + "\\smoke_trail.mdl",
+                         {{"TEX_FX_TRAIL_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f, 3.0f, 1.5f}}) ||
+        !WriteTrailModel(dir + "\\fire_trail.mdl",
+                         {{"TEX_FX_TRAIL_FIRE", 45, 50.0f, 0.5f, 3.0f, 1.0f, 1.2f, 0.3f, 0.0f},
+                          {"TEX_FX_TRAIL_SMOKE", 24, 25.0f, 1.4f, 2.0f, 1.2f, 0.8f, 3.0f, 2.0f}}) ||
+        !WriteTrailModel(dir + "\\dust.mdl", {{"TEX_FX_DUST", 24, 30.0f, 1.0f, 4.0f, 3.0f, 1.0f, 4.0f, 0.0f}}))
     {
         std::fprintf(stderr, "mksample: cannot write the fights' models in %s\n", dir.c_str());
         return false;

@@ -90,11 +90,30 @@ std::vector<SKitPart> HaulerGlider()
     return Glider({EProp::ArmourDark, EProp::Armour, EProp::Armour, EProp::Hazard, true});
 }
 
-std::vector<SKitPart> Flame()
+// ---- debris an explosion throws: a bent shard of hull plating, dark
+// inside, and a splintered length of wood; each about a unit long, as the
+// explosions scale them.
+std::vector<SKitPart> Splinter()
 {
-    CMeshKit flame;
-    flame.Ellipsoid(P{0, 0, 0}, P{0.07f, 0.07f, 0.07f}, 4, 6, PropSwatch(EProp::Exhaust));
-    return PartList(PropPart("FLAME", flame));
+    CMeshKit shard;
+    const P plate[8] = {{-0.45f, -0.05f, -0.3f}, {0.4f, -0.08f, -0.4f}, {0.5f, 0.02f, 0.35f},
+                        {-0.3f, 0.0f, 0.45f},    {-0.42f, 0.06f, -0.25f}, {0.38f, 0.04f, -0.35f},
+                        {0.45f, 0.12f, 0.3f},    {-0.28f, 0.1f, 0.4f}};
+    shard.Block(plate, PropSwatch(EProp::Hull));
+    const P bent[8] = {{-0.3f, 0.0f, 0.45f},  {0.5f, 0.02f, 0.35f}, {0.3f, 0.35f, 0.55f}, {-0.2f, 0.3f, 0.6f},
+                       {-0.28f, 0.1f, 0.4f}, {0.45f, 0.12f, 0.3f}, {0.26f, 0.42f, 0.47f}, {-0.22f, 0.38f, 0.52f}};
+    shard.Block(bent, PropSwatch(EProp::HullDark));
+    return PartList(PropPart("SPLINTER", shard));
+}
+
+std::vector<SKitPart> WoodSplinter()
+{
+    CMeshKit wood;
+    const P stick[8] = {{-0.08f, -0.06f, -0.5f}, {0.07f, -0.07f, -0.45f}, {0.06f, -0.05f, 0.5f},
+                        {-0.05f, -0.04f, 0.42f}, {-0.07f, 0.07f, -0.48f}, {0.08f, 0.06f, -0.5f},
+                        {0.02f, 0.02f, 0.55f},   {-0.03f, 0.03f, 0.5f}};
+    wood.Block(stick, PropSwatch(EProp::Bark));
+    return PartList(PropPart("SPLINTER", wood));
 }
 
 // ---- machines
@@ -325,10 +344,11 @@ const SModelFile kModels[] = {
     {"", "glider.mdl", PlayerGlider},
     {"MOD_GL_SCOUT", "glider_scout.mdl", ScoutGlider},
     {"MOD_GL_HAULER", "glider_hauler.mdl", HaulerGlider},
-    {"", "flame.mdl", Flame},
     {"", "capsule.mdl", Capsule},
     {"", "drone.mdl", Drone},
     {"", "rescuer.mdl", Rescuer},
+    {"MOD_FX_SPLINTER", "splinter.mdl", Splinter},
+    {"MOD_FX_SPLINTER_WOOD", "splinter_wood.mdl", WoodSplinter},
     {"MOD_TREE_PINE", "pine.mdl", Pine},
     {"MOD_TREE_BUSH", "bush.mdl", Bush},
     {"MOD_GRASS", "grass.mdl", Grass},
