@@ -232,28 +232,74 @@ std::unique_ptr<CMesh> MakeBlock(const float size[3], const float c[3])
     return box;
 }
 
-// The sample's gun: a barrel along z with its two fire points "FX" and
-// "FX1" at the muzzle and the "FIRE" part the firing moves. The kinds of gun
-// differ in their barrel (size and colour): a long thin red laser, a short
-// thick green blaster, a wide grey rocket pod.
-bool WriteGunModel(const std::string& path, const float size[3], const char* texture)
+// The guns as the gliders carry them, hung from a pylon under a wing (the
+// mount is the pylon's top, the model's origin; the hull is drawn four
+// times its model's size, and so is the gun): a body, a barrel along z, its
+// fire points "FX" and "FX1" at the muzzle and the "FIRE" part the firing
+// moves. The kinds differ at a glance: the laser a long thin red barrel
+// with a lens ring, the blaster a short thick barrel in two green coils,
+// the rocket launcher a grey pod of four tubes; the sample's own gun is the
+// laser's shape in bare metal. The body wears the gun's own colour (its
+// item texture), the metal parts the sample's model sheet.
+struct SGunLook
 {
-    const float centre[3] = {0.0f, 0.1f, size[2] * 0.5f - 0.1f};
-    const float muzzle = size[2] - 0.08f;
-    return WriteMarkedModel(path, "BARREL", MakeBlock(size, centre), texture, SHADER_NORMAL,
-                            {{"FX", {-size[0] * 0.25f, 0.1f, muzzle}},
-                             {"FX1", {size[0] * 0.25f, 0.1f, muzzle}},
-                             {"FIRE", {0.0f, 0.2f, 0.0f}}});
+    enum EShape
+    {
+        Laser,
+        Blaster,
+        Launcher
+    } shape;
+    const char* texture; // the body's colour; null: bare metal
+};
+
+bool WriteGunModel(const std::string& path, const SGunLook& look)
+{
+    const SSwatch metal = PropSwatch(EProp::GunMetal), dark = PropSwatch(EProp::HullDark);
+    const SSwatch whole{0.0f, 0.0f, 1.0f, 1.0f};
+    const SSwatch paint = look.texture ? whole : metal;
+    CMeshKit body, iron;
+    // The pylon from the mount down to the body.
+    iron.Box(SKitPoint{-0.02f, -0.05f, -0.06f}, SKitPoint{0.02f, 0.0f, 0.06f}, metal);
+    SKitPoint fx{0.0f, -0.09f, 0.0f}, fx1 = fx;
+    switch (look.shape)
+    {
+    case SGunLook::Laser:
+        body.ColumnZ(SKitPoint{0.0f, -0.09f, -0.14f}, 0.045f, 0.045f, 0.26f, 8, paint, paint);
+        iron.ColumnZ(SKitPoint{0.0f, -0.09f, 0.12f}, 0.02f, 0.016f, 0.3f, 6, metal, dark);
+        body.ColumnZ(SKitPoint{0.0f, -0.09f, 0.38f}, 0.03f, 0.03f, 0.04f, 8, paint, dark);
+        fx.z = fx1.z = 0.44f;
+        break;
+    case SGunLook::Blaster:
+        body.Box(SKitPoint{-0.065f, -0.15f, -0.12f}, SKitPoint{0.065f, -0.04f, 0.1f}, paint);
+        iron.ColumnZ(SKitPoint{0.0f, -0.095f, 0.1f}, 0.04f, 0.036f, 0.18f, 8, metal, dark);
+        for (const float z : {0.13f, 0.19f})
+            body.ColumnZ(SKitPoint{0.0f, -0.095f, z}, 0.055f, 0.055f, 0.025f, 8, paint, paint);
+        fx = fx1 = SKitPoint{0.0f, -0.095f, 0.3f};
+        break;
+    case SGunLook::Launcher:
+        body.Box(SKitPoint{-0.085f, -0.2f, -0.15f}, SKitPoint{0.085f, -0.04f, 0.18f}, paint);
+        for (const float x : {0.04f, -0.04f})
+            for (const float y : {-0.08f, -0.16f})
+                iron.ColumnZ(SKitPoint{x, y, 0.18f}, 0.028f, 0.028f, 0.025f, 6, metal, dark);
+        fx = SKitPoint{0.04f, -0.08f, 0.21f};
+        fx1 = SKitPoint{-0.04f, -0.16f, 0.21f};
+        break;
+    }
+    std::vector<SKitPart> parts;
+    parts.push_back(look.texture ? MakeDrawnPart("BODY", look.texture, body) : PropPart("BODY", body));
+    parts.push_back(PropPart("BARREL", iron));
+    parts.push_back(MakeMarkerPart("FX", MakePointMarker(fx)));
+    parts.push_back(MakeMarkerPart("FX1", MakePointMarker(fx1)));
+    parts.push_back(MakeMarkerPart("FIRE", MakePointMarker(SKitPoint{0.0f, -0.09f, 0.0f})));
+    return WriteKitModel(path, parts);
 }
 
 bool WriteGunModels(const std::string& dir)
 {
-    static const float kSample[3] = {0.2f, 0.2f, 0.8f}, kLaser[3] = {0.32f, 0.32f, 1.0f},
-                       kBlaster[3] = {0.45f, 0.45f, 0.55f}, kLauncher[3] = {0.5f, 0.4f, 0.7f};
-    return WriteGunModel(dir + "\\gun.mdl", kSample, "TEX_BOX") &&
-           WriteGunModel(dir + "\\gun_laser.mdl", kLaser, "TEX_ITEM_LASER") &&
-           WriteGunModel(dir + "\\gun_blaster.mdl", kBlaster, "TEX_ITEM_BLASTER") &&
-           WriteGunModel(dir + "\\gun_launcher.mdl", kLauncher, "TEX_ITEM_LAUNCHER");
+    return WriteGunModel(dir + "\\gun.mdl", {SGunLook::Laser, nullptr}) &&
+           WriteGunModel(dir + "\\gun_laser.mdl", {SGunLook::Laser, "TEX_ITEM_LASER"}) &&
+           WriteGunModel(dir + "\\gun_blaster.mdl", {SGunLook::Blaster, "TEX_ITEM_BLASTER"}) &&
+           WriteGunModel(dir + "\\gun_launcher.mdl", {SGunLook::Launcher, "TEX_ITEM_LAUNCHER"});
 }
 
 // The muzzle flash: three crossed squares, one across the muzzle and two

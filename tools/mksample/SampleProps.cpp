@@ -69,10 +69,13 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
     // What it collides with: the unit box it always had.
     CMeshKit shape;
     shape.Box(P{-0.5f, -0.5f, -0.5f}, P{0.5f, 0.5f, 0.5f}, PropSwatch(EProp::Hull));
-    // The engine flame under the tail and the light gun's mount on the nose.
+    // The engine flame at the nozzle, and the guns' mounts under the
+    // wings by the hull, clear of the view over it: the light gun on the
+    // right, the heavy one on the left (their models hang from the mount).
     return PartList(PropPart("HULL", hull), MakeMarkerPart("SHAPE", shape.Mesh()),
-                    MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.2f, -0.6f})),
-                    MakeMarkerPart("LIGHTGUN", MakePointMarker(P{0, 0.5f, 0.3f})));
+                    MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.05f, -0.82f})),
+                    MakeMarkerPart("LIGHTGUN", MakePointMarker(P{-0.42f, -0.06f, -0.02f})),
+                    MakeMarkerPart("HEAVYGUN", MakePointMarker(P{0.42f, -0.06f, -0.02f})));
 }
 
 std::vector<SKitPart> PlayerGlider()
