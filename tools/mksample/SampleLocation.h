@@ -46,6 +46,12 @@ bool WriteSampleLocation(const std::string& root);
 // second location "north" (SampleTravel.cpp).
 inline constexpr float kSampleTunnelX = 2300.0f, kSampleTunnelY = 1300.0f;
 
+// The radar's picture of a map, one pixel per grid step ((width - 1) x
+// (height - 1)), row 0 the map's first row: grass green, lighter with
+// height, rock grey, sand and roads pale ochre, the shore damp sand, the
+// water blue (SampleRadar.cpp).
+std::vector<std::uint32_t> SampleRadarPicture(const SMapSource& map);
+
 // The sample location's objects file, map and radar map copied byte for
 // byte under another map name: "Data\Locs\<base>.mmo", ".mmp", ".mmm"
 // (SampleNetMap.cpp; called once the three exist).
