@@ -35,6 +35,10 @@ struct SSampleRoadNode
     std::vector<std::int32_t> links; // ids of the later nodes it links to
 };
 std::vector<SSampleRoadNode> SampleRoadGrid();
+// How far under the ground the road nodes lie: the band the engine draws a
+// unit above the line between two nodes stays under the road's surface all
+// along it, also where two links' ramps meet at a crossing.
+inline constexpr float kSampleRoadDepth = 5.0f;
 // The whole 64 x 64-cell grid (4097 x 4097 heights) of the sample's first
 // cell repeated, every cell sharing that one block and no water: a large
 // map that is small on disk, for the benchmarks.

@@ -92,8 +92,10 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
     out.Write(&sections, 4);
     // A short road out of the tunnel: its first node bears the tunnel's id,
     // where a group that leaves the building comes out.
+    // Its nodes lie under the ground as the first location's do, the band
+    // between them under the mirrored road it follows.
     auto node = [&](float x, float y, const char* name, std::int32_t id, std::vector<std::int32_t> links) {
-        return SRoadEntry{MakeLocObjectRecord(At(x, y, ground(x, y), 0, 1), "MAIN", name), id,
+        return SRoadEntry{MakeLocObjectRecord(At(x, y, ground(x, y) - kSampleRoadDepth, 0, 1), "MAIN", name), id,
                           std::move(links)};
     };
     WriteRoadSection(out, {node(kTunnelX - 60.0f, kTunnelY, "TUNNEL_NORTH", 101, {102}),
