@@ -321,11 +321,19 @@ std::vector<SKitPart> Horizon()
         // is the front.
         ring.Quad(at(i + 1, kRadius, kFeet), at(i, kRadius, kFeet), top(i), top(i + 1), SSwatch{u0, 0.0f, u1, 1.0f});
         // Wound as the hills are: its top, the inside, is the front; each
-        // quad shows the mottled lower part of the hills' picture whole.
+        // quad shows the mottled lower part of the hills' picture whole,
+        // mirrored in every other ring and segment, so that neighbours meet
+        // on the same texels (where the picture jumped from one edge of the
+        // swatch to the other, the smallest mip showed as a pale arc
+        // between the rings).
         for (int k = 0; k < kRings; ++k)
+        {
+            const float across[2] = {0.02f, 0.98f}, along[2] = {0.3f, 0.95f};
+            const int flipU = i % 2, flipV = k % 2;
             ring.Quad(at(i, ringRadius(k), ringDepth(k)), at(i + 1, ringRadius(k), ringDepth(k)),
                       at(i + 1, ringRadius(k + 1), ringDepth(k + 1)), at(i, ringRadius(k + 1), ringDepth(k + 1)),
-                      SSwatch{0.02f, 0.3f, 0.98f, 0.95f});
+                      SSwatch{across[flipU], along[flipV], across[1 - flipU], along[1 - flipV]});
+        }
     }
     ring.InvertNormals();
     SKitPart part = MakeDrawnPart("HILLS", "TEX_SKY_HILLS", ring);
