@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release game, writes the sample data tree and starts the game in it.
+# Builds the release game, writes the sample data tree (only when sample/ has
+# none yet or an older mksample wrote it; the player's settings in
+# sample/Data/CONFIG/cfg.ini and the saves stay) and starts the game in it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/deps.sh

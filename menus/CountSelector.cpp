@@ -92,8 +92,11 @@ void CCountField::HandleKeys()
     const std::int64_t maximum = m_nMaximum;
     for (int i = 0; i < m_Keys.count; ++i)
     {
+        // Every press of the frame counts, also one whose key came up again
+        // within the same frame (a quick tap is not held when the frame is
+        // read).
+        if (!m_Keys.entries[i].isDown) continue;
         const int code = m_Keys.entries[i].code;
-        if (!Held(code)) continue;
         if (code == kKeyHome) n = 1;
         if (code == kKeyEnd) n = maximum;
         if (code == kKeyPageUp) n += 10;
@@ -185,6 +188,11 @@ void CCountSelector::SetValue(int value)
 {
     if (!m_pField || m_pField->GetValue() == value) return;
     m_pField->SetValue(value, true);
+    ReportChange();
+}
+
+void CCountSelector::ReportChange()
+{
     CCommandArgument scope(this);
     if (m_pParent)
         m_pParent->OnCommand(kChanged, 0);
@@ -195,16 +203,22 @@ void CCountSelector::SetValue(int value)
 void CCountSelector::ProcessMessages()
 {
     if (!m_pUp || !m_pDown || !m_pField) return;
+    // A count typed into the field is a change through the selector too: the
+    // owner (the trade's price) hears of it as of a click.
+    const int before = m_pField->GetValue();
     CGroupControl::ProcessMessages();
+    if (m_pField->GetValue() != before) ReportChange();
     const plat::Point c = CursorPos();
     const bool buttonHovered = m_pUp->m_bHovered || m_pDown->m_bHovered;
     int step = 1;
+    bool repeating = false;
     if (Pressed(uicode::kLeftButton) && buttonHovered && (Over(m_pUp, c) || Over(m_pDown, c)))
     {
         m_fHoldTime = m_fRepeatTime = 0.0f;
     }
     else if (Held(uicode::kLeftButton) && buttonHovered)
     {
+        repeating = true;
         const float dt = m_pScreen ? m_pScreen->GetClock()->GetFrameTime() : 0.0f;
         m_fHoldTime += dt;
         m_fRepeatTime += dt;
@@ -214,15 +228,22 @@ void CCountSelector::ProcessMessages()
             step = 5;
         else if (m_fHoldTime > 2.0f)
             step = 2;
-        if (m_fRepeatTime > 0.2f / float(step))
+        const float interval = 0.2f / float(step);
+        if (m_fRepeatTime > interval)
         {
+            // A slow frame may hold several repeats: all of them count, so
+            // that the value runs as fast as the hold says however slowly
+            // the screen is drawn (at 3 frames a second the count took
+            // half a minute from 250 to 1).
+            const int repeats = int(m_fRepeatTime / interval);
             const int value = m_pField->GetValue();
-            if (Over(m_pUp, c) && value != m_pField->m_nMaximum) SetValue(value + step);
-            if (Over(m_pDown, c) && value != 0) SetValue(value - step);
-            m_fRepeatTime = 0.0f;
+            if (Over(m_pUp, c) && value != m_pField->m_nMaximum) SetValue(value + step * repeats);
+            if (Over(m_pDown, c) && value != 0) SetValue(value - step * repeats);
+            m_fRepeatTime -= float(repeats) * interval;
         }
     }
-    else if (Released(uicode::kLeftButton))
+    // A press that came up again within the same frame is a click as well.
+    if (!repeating && Released(uicode::kLeftButton))
     {
         if (Over(m_pUp, c)) SetValue(m_pField->GetValue() + 1);
         if (Over(m_pDown, c)) SetValue(m_pField->GetValue() - 1);

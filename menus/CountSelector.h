@@ -3,19 +3,21 @@
 // button (picture 36), stacked. The value runs from 1 to a maximum the
 // console writes into the field.
 //
-// CCountField takes typed digits and editing keys while enabled (Home 1,
-// End the maximum, Page Up/Down by 10, minus/plus/arrows by 1 with a wrap
-// to 1 past the maximum, Delete/Backspace/keypad point drop the last
-// digit, a digit is appended and restarts the number when it would pass
-// the maximum). It tells its owner 4150 when a value above the maximum was
-// cut (not with maximum 1).
+// CCountField takes typed digits and editing keys while enabled, every key
+// pressed in the frame (a tap that is up again by the frame's end too):
+// Home 1, End the maximum, Page Up/Down by 10, minus/plus/arrows by 1 with
+// a wrap to 1 past the maximum, Delete/Backspace/keypad point drop the
+// last digit, a digit is appended and restarts the number when it would
+// pass the maximum. It tells its owner 4150 when a value above the maximum
+// was cut (not with maximum 1).
 //
 // CCountSelector steps the value with its buttons: one unit on the release
 // of a click, and while a button is held a repeat whose step grows with
 // the hold (1 every 0.2 s, after 2 s 2 every 0.1 s, after 3 s 5 every
-// 0.04 s, after 5 s 10 every 0.02 s). Every change through the selector is
-// reported to its owner as 4153. Both commands name their sender
-// (CommandArgument()).
+// 0.04 s, after 5 s 10 every 0.02 s; a frame longer than that makes every
+// repeat that fell within it). Every change through the selector,
+// a count typed into its field too, is reported to its owner as 4153.
+// Both commands name their sender (CommandArgument()).
 //
 // Ownership: the selector creates and deletes its three children. Times
 // come from the screen's clock. Threads: main thread only.
@@ -75,4 +77,6 @@ public:
 
 private:
     void DeleteChildren();
+    // 4153 to the owner, naming the selector.
+    void ReportChange();
 };

@@ -7,6 +7,7 @@
 #include "ui/UICodes.h"
 #include "ui/markup/PictureButton.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -55,20 +56,26 @@ void CListRowButton::Render()
     const int x = m_Rect.left + 3;
     const CXAnsiString& title = m_sText[kTitle];
     const CXAnsiString& subtitle = m_sText[kSubtitle];
-    // The texts stay inside the row, however long they are.
+    // However long the texts are, they are cut at the row's sides; below,
+    // the cut leaves their lines whole (the second font's line is taller
+    // than what a 38-pixel row has left under the title).
+    plat::Rect area = m_Rect;
+    area.bottom = std::max(area.bottom, m_Rect.top + TextsHeight(graphic));
     std::optional<CClipRect> clip;
-    clip.emplace(graphic, m_Rect);
+    clip.emplace(graphic, area);
     if (!title.IsEmpty())
     {
         graphic->SelectFont(0);
-        graphic->RenderText(title.GetText(), x + 1, m_Rect.top + 3, m_dwShadowColour);
-        graphic->RenderText(title.GetText(), x, m_Rect.top + 2, (m_dwTextColour & 0x00FFFFFF) | 0x90000000);
+        const int y = m_Rect.top + kTitleOffset;
+        graphic->RenderText(title.GetText(), x + 1, y + 1, m_dwShadowColour);
+        graphic->RenderText(title.GetText(), x, y, (m_dwTextColour & 0x00FFFFFF) | 0x90000000);
     }
     if (!subtitle.IsEmpty())
     {
         graphic->SelectFont(1);
-        graphic->RenderText(subtitle.GetText(), x + 1, m_Rect.top + 17, m_dwShadowColour);
-        graphic->RenderText(subtitle.GetText(), x, m_Rect.top + 16, m_dwTextColour);
+        const int y = m_Rect.top + SubtitleOffset();
+        graphic->RenderText(subtitle.GetText(), x + 1, y + 1, m_dwShadowColour);
+        graphic->RenderText(subtitle.GetText(), x, y, m_dwTextColour);
     }
     clip.reset();
     if (m_bCaretOn)
@@ -86,6 +93,30 @@ void CListRowButton::Render()
         DrawSheetPiece(graphic, GetUID().name, m_Rect, 821, 764, 821 + kSheetSpan, 764 + kSheetSpan,
                        kTechnique);
     }
+}
+
+int CListRowButton::SubtitleOffset() const
+{
+    // Alone, the subtitle takes the title's place.
+    return m_sText[kTitle].IsEmpty() ? kTitleOffset : kSubtitleOffset;
+}
+
+int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
+{
+    if (!graphic) return 0;
+    int height = 0;
+    if (!m_sText[kTitle].IsEmpty())
+    {
+        graphic->SelectFont(0);
+        // With the shadow, one pixel lower.
+        height = kTitleOffset + graphic->GetTextHeight() + 1;
+    }
+    if (!m_sText[kSubtitle].IsEmpty())
+    {
+        graphic->SelectFont(1);
+        height = std::max(height, SubtitleOffset() + graphic->GetTextHeight() + 1);
+    }
+    return height;
 }
 
 void CListRowButton::OnMouseLDblClick()

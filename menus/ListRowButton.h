@@ -1,7 +1,10 @@
 // CListRowButton: a row of the dialogs' lists (the save/load list, the mods
 // list, the network-game dialog's server and game lists): a push button
 // that shows a title in the normal font and a subtitle below it in the
-// second font, each with a black shadow one pixel right and down. An
+// second font, each with a black shadow one pixel right and down (a
+// subtitle without a title takes the title's place). The texts are cut at
+// the row's sides, never inside their lines: the second font's line may
+// reach below a 38-pixel row, into the gap before the next. An
 // editable row takes typed characters into its subtitle while it has the
 // focus (a blinking caret after the text, an overlay picture from
 // "TEX_INT_UI1" unless no-overlay is set); a double click on a focused
@@ -16,6 +19,8 @@
 
 #include <cstdint>
 
+class IGraphicInterface;
+
 class CListRowButton : public CButton
 {
 public:
@@ -24,6 +29,8 @@ public:
     static constexpr float kCaretBlink = 0.5f;
     static constexpr std::uint16_t kBackspace = 14;
     static constexpr double kBackspaceRepeat = 0.3;
+    static constexpr int kTitleOffset = 2;
+    static constexpr int kSubtitleOffset = 16;
 
     CListRowButton();
     ~CListRowButton() override = default;
@@ -36,6 +43,12 @@ public:
 
     void Render() override;
     void OnMouseLDblClick() override;
+    // Where the subtitle's line starts below the row's top: 16, or the
+    // title's 2 when there is no title.
+    int SubtitleOffset() const;
+    // How far below the row's top its texts' lines (with their shadows)
+    // reach in graphic's fonts; 0 without texts.
+    int TextsHeight(IGraphicInterface* graphic) const;
     void ProcessMessages() override;
 
     void SetTitle(const char* text) { m_sText[kTitle] = text ? text : ""; }

@@ -142,6 +142,9 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
         button->Create(right - kButtonWidth, top, right, top + kButtonHeight, kButtons[i].caption,
                        CButton::kPush, kButtons[i].command);
         button->m_iTextAlign = 2;
+        // The normal font: "Поиск сервера" and "Настройки сети" in the
+        // second one ran past their buttons.
+        button->SetFont(0);
         button->SetPicture(kButtons[i].picture);
         button->m_pScreen = screen;
         AddControlAt(button);
@@ -297,7 +300,15 @@ void CNetDialog::OptionsNewGame()
 
 void CNetDialog::CreateGame()
 {
-    if (!m_pClient) return;
+    if (!m_pClient)
+    {
+        // No network: its error row again, at the start.
+        RefreshList();
+        m_bListLocked = true;
+        AddItem(nettext::kInitError, "");
+        m_iMode = kModeStart;
+        return;
+    }
     netmsg::SGameRecord record{};
     std::snprintf(record.text1, sizeof record.text1, "%s", nettext::kDefaultGame);
     std::snprintf(record.text2, sizeof record.text2, "%s", nettext::kNetMap);
@@ -307,7 +318,11 @@ void CNetDialog::CreateGame()
     // the network game starts, or later in it.
     if (!m_pClient->CreateGame(record))
     {
+        // No host to create it on (none found, or it went away): the list
+        // of hosts again, which says so when there is none, and the
+        // dialog back at its start.
         g_ErrorLog.LogError("CNetDialog: the game \"%s\" could not be created", nettext::kDefaultGame);
+        ServerList();
         return;
     }
     if (m_pScreen) m_pScreen->EndModal(kResultNetworkGame);
@@ -399,6 +414,10 @@ void CNetDialog::AddItem(const char* left, const char* right)
     row->m_pScreen = m_pScreen;
     row->SetTitle(left);
     row->SetSubtitle(right);
+    // A message row is as tall as its text's line needs: the second font's
+    // line is taller than 20 pixels.
+    if (m_bListLocked && m_pScreen)
+        row->m_Rect.bottom = std::max(row->m_Rect.bottom, top + row->TextsHeight(m_pScreen->m_pGraphic));
     // A message row cannot be chosen.
     row->Enable(!m_bListLocked);
     row->SetUID(GetUID());

@@ -10,12 +10,15 @@
 // The action button walks them: 0 -> 4 -> 0, 2 -> 3 (the chosen server's
 // games); in mode 5 it creates the game "NewGame" on "net_test.mmp" and,
 // once the creation is sent, ends the screen with 1004 (the menu result
-// "network game"): nothing waits for an answer; in mode 3 (join) it does
-// nothing. Its first frame writes one debug line.
+// "network game"): nothing waits for an answer. A creation that cannot be
+// sent (no host found, or it went away) shows the server list again, which
+// with no host is the row "Серверы не найдены..." at the start (mode 0).
+// In mode 3 (join) it does nothing. Its first frame writes one debug line.
 //
 // The list holds at most 30 rows, eight of them shown at a time under the
 // scroll bar. A message row ("Инициализация", "Серверы не найдены...",
-// "На сервере нет игр") locks the list: it cannot be chosen. A row chosen
+// "На сервере нет игр") locks the list: it cannot be chosen; it is 20
+// pixels high, or as high as its text's line needs. A row chosen
 // in an unlocked list becomes the client's selected index (the server for
 // the next games list).
 //

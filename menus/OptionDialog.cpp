@@ -152,11 +152,23 @@ void COptionDialog::Init(const plat::Rect& rect, IUI* screen)
     // Graphics.
     m_pResolution = combo({425, 80, 575, 101}, "TEXT_RESOLUTION");
     m_Modes = FilterModes(target->GetDisplayModes());
-    if (m_Modes.empty())
     {
-        // Nothing to choose from: the size the game runs at now.
+        // The size the game runs at is always offered, in its place by size:
+        // a window need not have a size the display lists, and without it
+        // the list would show another mode, which apply would then switch to
+        // although the player chose nothing.
         const IOptionsTarget::SGraphics now = target->GetGraphics();
-        m_Modes.push_back(SMode{now.width, now.height});
+        const SMode running{now.width, now.height};
+        const auto same = [&](const SMode& m)
+        { return m.width == running.width && m.height == running.height; };
+        if ((running.width > 0 && running.height > 0) || m_Modes.empty())
+            if (std::none_of(m_Modes.begin(), m_Modes.end(), same))
+            {
+                const auto larger = [&](const SMode& m) {
+                    return m.width > running.width || (m.width == running.width && m.height > running.height);
+                };
+                m_Modes.insert(std::find_if(m_Modes.begin(), m_Modes.end(), larger), running);
+            }
     }
     for (const SMode& mode : m_Modes)
     {

@@ -16,8 +16,10 @@
 // the device's flag after the change).
 //
 // The resolution list offers the display modes of adapter 0 that are
-// X8R8G8B8 and at least 600 high, one item per size; when there are none
-// it offers the current size, so that the list is never empty. A device
+// X8R8G8B8 and at least 600 high, one item per size, and always the size
+// the game runs at (in its place by width, then height), so that a window
+// whose size the display does not list shows that size selected and apply
+// keeps it unless the player chooses another. A device
 // reset that fails keeps the previous size (the block and "cfg.ini" then
 // say that size) and shows a message.
 //

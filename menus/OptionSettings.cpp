@@ -186,8 +186,10 @@ IOptionsTarget::SGraphics CGameOptionsTarget::GetGraphics()
     // applied once is not applied again at every later apply.
     g.filtering = graph.m_nFilterMode;
     g.anisotropy = g_Settings.Anosotropy;
-    g.width = g_Settings.ScreenWidth;
-    g.height = g_Settings.ScreenHeight;
+    // The size the device runs at (a window's client area), which may
+    // differ from the one the settings asked for at start.
+    g.width = graph.m_nScreenWidth > 0 ? graph.m_nScreenWidth : g_Settings.ScreenWidth;
+    g.height = graph.m_nScreenHeight > 0 ? graph.m_nScreenHeight : g_Settings.ScreenHeight;
     g.fullReflection = g_Settings.FullReflection != 0;
     return g;
 }

@@ -156,6 +156,12 @@ void CControl::ProcessMessages()
     const bool rightPressed = Pressed(uicode::kRightButton);
 
     if (!inside && (m_bHovered || leftPressed)) OnMouseOut();
+    // A click whose press and release both fall within this frame, with the
+    // pointer arrived at the control only now: the control is hovered
+    // first, as it would have been had the pointer rested there a frame.
+    if (inside && !m_bHovered && leftPressed && Released(uicode::kLeftButton) && !leftHeld && !rightHeld &&
+        m_bVisible && m_bEnabled)
+        OnMouseOver();
     if (m_bHovered)
     {
         // A click is reported on the release of the button, followed in the

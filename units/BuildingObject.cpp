@@ -458,18 +458,24 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
     else if (m_pKind && m_pKind->m_bInitialised && IsBoxPresent(m_pKind->m_Open) &&
              IsBoxPresent(m_pKind->m_Into))
     {
-        const CVector open = BoxCentre(m_pKind->m_Open);
-        position = ToWorld(open);
+        const CVector open = ToWorld(BoxCentre(m_pKind->m_Open));
+        position = open;
         position.x += g_Random.Random(10.0f) - 5.0f;
         position.y += g_Random.Random(10.0f) - 5.0f;
-        const CVector d = open - BoxCentre(m_pKind->m_Into);
-        CMatrix turn(1.0f);
-        turn.SetRotationZ(-std::atan2(d.x, d.y));
-        const CMatrix def = MakeDefaultObjectMatrix();
-        CMatrix a;
-        MatrixMultiply3x3(&a, &turn, &m_Frame2.m_Matrix);
-        MatrixMultiply3x3(&orientation, &a, &def);
-        NormalizeMatrixRows(&orientation);
+        // Upright, its nose from the entry zone's centre towards the door
+        // zone's, measured over the ground: a model drawn with its y axis up
+        // (the default object orientation placed in the building's matrix)
+        // has its door along its own z, and a turn read from the model's x
+        // and y would have stood the glider on its tail, its belly to the
+        // door, where any thrust put it back into the entry zone.
+        CVector out = open - ToWorld(BoxCentre(m_pKind->m_Into));
+        out.z = 0.0f;
+        if (out.LengthSq() > 0.0f)
+        {
+            CObjectFrame facing;
+            facing.SetForward(Normalize(out));
+            orientation = facing.m_Matrix;
+        }
         sight = CVector{orientation.m[0][2], orientation.m[1][2], orientation.m[2][2]};
     }
     else

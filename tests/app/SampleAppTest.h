@@ -242,11 +242,11 @@ class CSteppedAppTest : public CSampleAppTest
 {
 protected:
     // The player's setting that enables the pause menu's Save outside a
-    // building.
+    // building (the sample's own is on; a test that needs it says so).
     void AllowSavingOutside()
     {
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
-        const std::size_t at = cfg.find("OutsideSave=0");
+        const std::size_t at = cfg.find("OutsideSave=");
         ASSERT_NE(at, std::string::npos);
         cfg[at + 12] = '1';
         Tree().WriteText("Data/CONFIG/cfg.ini", cfg);

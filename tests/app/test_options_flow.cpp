@@ -29,7 +29,9 @@ constexpr int kW = 0x11;
 class CTwoModes : public options::CGameOptionsTarget
 {
 public:
-    std::vector<SMode> GetDisplayModes() override { return {{800, 600, 22}, {1024, 768, 22}}; }
+    std::vector<SMode> GetDisplayModes() override { return m_List; }
+
+    std::vector<SMode> m_List{{800, 600, 22}, {1024, 768, 22}};
 };
 
 class OptionsFlow : public apptest::CSteppedAppTest
@@ -151,6 +153,45 @@ TEST_F(OptionsFlow, ANewResolutionResizesTheWindowAndTheGameDrawsAtIt)
 
     m_Menus.Remove();
     m_App.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+TEST_F(OptionsFlow, ApplyingAReboundKeyKeepsAWindowSizeTheDisplayDoesNotList)
+{
+    // The display lists only its own size; the sample's window is 1024 x 768.
+    m_Modes.m_List = {{1280, 1024, 22}};
+    g_Random.SetState(kStartState);
+    std::string commandLine;
+    ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "options size"))
+        << Tree().ErrorLog();
+    m_Menus.Install();
+    std::string shown;
+    Script({
+        {2, ClickItem(CMainUI::kSettings)},
+        {6,
+         [&shown](CMainUI& menu, int pass)
+         {
+             ASSERT_NE(menu.GetOptions(), nullptr);
+             if (pass == 0) shown = menu.GetOptions()->m_pResolution->GetText().GetText();
+         }},
+        {7, ClickOn([](COptionDialog& d) -> CControl* { return d.GetTab(options::kPageKeys); })},
+        {11, PressKey(uicode::kKeyEnter)},
+        {13, PressKey(kI)},
+        {15, ClickOn([](COptionDialog& d) -> CControl* { return d.GetButton(COptionDialog::kApply); })},
+        {19, ClickItem(CMainUI::kExit)},
+    });
+    m_App.Main();
+    EXPECT_EQ(m_Menus.m_nResult, CMMApp::kResultQuit);
+    EXPECT_EQ(shown, "1024x768");
+    EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_FORWARD], kI);
+    EXPECT_EQ(graph.m_nScreenWidth, 1024);
+    EXPECT_EQ(graph.m_nScreenHeight, 768);
+    m_Menus.Remove();
+    m_App.Done();
+    const std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
+    EXPECT_NE(cfg.find("\nFORWARD=I"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("ScreenWidth=1024"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("ScreenHeight=768"), std::string::npos) << cfg;
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 

@@ -6,13 +6,14 @@
 // menu, flies to the hall's door (it slides open as the glider waits before
 // it) and in through it; in the hall's menu buys food on the trade console,
 // fits a laser in place of the blaster on the garage console, takes the
-// hall's quest on the quest console and buys tickets to the north and back
-// at the information desk, each by clicks on the controls and links where
-// the consoles show them; leaves by the exit tab, saves from the pause
-// menu, quits to the main menu, loads the save (the loaded game is the
-// saved one, record for record), flies to the tunnel building and in
-// through its door, travels to the north (the journey ends in the north's
-// tunnel building) and home again, leaves the tunnel building and quits
+// hall's quest on the quest console and buys a ticket to the north at the
+// information desk, each by clicks on the controls and links where the
+// consoles show them; leaves by the exit tab, saves from the pause menu,
+// quits to the main menu, loads the save (the loaded game is the saved
+// one, record for record), flies to the tunnel building and in through its
+// door, travels to the north (the journey ends in the north's tunnel
+// building, which gives the ticket home) and home again, leaves the tunnel
+// building and quits
 // from the pause menu: the program ends with code 0 and nothing in
 // error.log. Every step is checked by what it did to the game (money,
 // cargo, the gun, the quest log, the tickets, the location).
@@ -620,7 +621,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
                        EXPECT_TRUE(taken && taken->IsOpen()) << "the quest is not in the quest log";
                        return true;
                    })},
-        {"buy tickets to the north and back at the information desk", 40,
+        {"buy a ticket to the north at the information desk", 40,
          InTheMenu({{"the information tab",
                      [&](CUIMenu& menu)
                      {
@@ -629,14 +630,13 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
                      }},
                     {"the tickets' item", InfoLink(&CGCInfo::m_pMenu, "tickets")},
                     {"the north's offer", InfoLink(&CGCInfo::m_pList, "ticket(north)")},
-                    {"buy a ticket", InfoLink(&CGCInfo::m_pPage, "buy")},
-                    {"the way home's offer", InfoLink(&CGCInfo::m_pList, "ticket(sample)")},
-                    {"buy a ticket home", InfoLink(&CGCInfo::m_pPage, "buy")}},
+                    {"buy a ticket", InfoLink(&CGCInfo::m_pPage, "buy")}},
                    [&](CUIMenu&)
                    {
                        EXPECT_EQ(Tickets("north"), 1u);
-                       EXPECT_EQ(Tickets("sample"), 1u);
-                       EXPECT_NEAR(Money(), money - 2.0f * CGCInfo::kTicketPrice, 1.0f);
+                       EXPECT_NEAR(Money(), money - float(CGCInfo::kTicketPrice), 1.0f);
+                       // The player's tickets list it.
+                       EXPECT_TRUE(InfoLink(&CGCInfo::m_pList, "loc(north)")(*ScreenAs<CUIMenu>()).has_value());
                        return true;
                    })},
         {"out of the hall by the exit tab", 20, OutByTheExitTab()},
@@ -707,6 +707,7 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
              EXPECT_EQ(Cargo("TOV_FOOD"), 10);
              EXPECT_NEAR(Money(), money, 5.0f);
              EXPECT_EQ(Tickets("north"), 0u) << "the journey took the ticket";
+             EXPECT_EQ(Tickets("sample"), 1u) << "the north's tunnel gives the ticket home";
              EXPECT_EQ(Missiles(), missiles) << "the journey changed the missiles (and the hold's weight)";
              EXPECT_EQ(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING), nullptr);
              return true;

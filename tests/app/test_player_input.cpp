@@ -206,10 +206,10 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     app.Done();
 }
 
-// One press, one action, with the default bindings: the command menu's
+// One press, one action, with the sample's bindings: the command menu's
 // keys (the grave accent; the number keys while it is open) are not also
-// actions in flight, and CAPS LOCK, bound to both always-run and the
-// rockets, switches always-run only.
+// actions in flight, CAPS LOCK switches always-run only, R fires the
+// rockets and C switches cruise.
 TEST_F(PlayerInput, OneKeyPressedOnceStartsOneAction)
 {
     apptest::CSampleApp app;
@@ -228,6 +228,8 @@ TEST_F(PlayerInput, OneKeyPressedOnceStartsOneAction)
         {"grave in flight", 0x29, -1, 0, false, false, false, false, false},
         {"grave in the menu", 0x29, 0, -1, false, false, false, false, false},
         {"caps lock in flight", 0x3A, -1, -1, false, true, false, false, false},
+        {"R in flight", 0x13, -1, -1, false, false, true, false, false},
+        {"C in flight", 0x2E, -1, -1, true, false, false, false, false},
         {"1 in flight", 0x02, -1, -1, false, false, false, true, false},
         {"1 in the menu", 0x02, 0, 0, false, false, false, false, false},
         {"5 in flight", 0x06, -1, -1, false, false, false, false, true},

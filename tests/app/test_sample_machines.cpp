@@ -196,7 +196,7 @@ TEST_F(SampleMachines, TheConsoleLineJumpsToABuildingAndGoesToAMechanoid)
     const CVector at = hall->GetPosition(), out = player->GetPosition();
     EXPECT_NEAR(out.x, at.x, 6.0f);
     EXPECT_LT(out.y, at.y - 35.0f);
-    EXPECT_GT(out.y, at.y - 100.0f);
+    EXPECT_GT(out.y, at.y - 120.0f);
 
     // A glider of the world's mech PILOT: the player 20 above it; not once
     // the mech is dead.

@@ -7,8 +7,10 @@
 // as they were left.
 #include "app/GameData.h"
 #include "consoles/GCTunnel.h"
+#include "location/Environment.h"
 #include "menus/UIMenu.h"
 #include "platform/File.h"
+#include "script/game/ScriptManager.h"
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
@@ -165,6 +167,35 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     const std::set<std::string> now = MechIds();
     for (const std::string& id : mechs)
         EXPECT_EQ(now.count(id), 1u) << id << " is gone";
+}
+
+// The depot's timer, armed in the first location, rings an hour later in
+// the north, where no mech is there to be sent as the player's escort: it
+// sets itself again and the error log stays empty (TearDown); back home,
+// the next ring sends the guard. The way home is the ticket the north's
+// tunnel building gives a player who holds none.
+TEST_F(TunnelTravel, TheDepotsTimerRingingInTheNorthWaitsForTheWayHome)
+{
+    auto* scripts = dynamic_cast<CScriptManager*>(g_pScriptManager);
+    ASSERT_NE(scripts, nullptr);
+    g_pWorld->RunWorld(21.0f);
+    ASSERT_EQ(scripts->GetVar("DEPOT_ARMED"), 1) << "the ten minutes' event armed no timer";
+    // An hour on: the script manager fires the due timers, one a frame.
+    const auto hourLater = [scripts]
+    {
+        g_Environment.m_fDays += 0.1f;
+        for (int i = 0; i < 5; ++i)
+            scripts->Run(0.0f);
+    };
+    g_GameData.GetLocInfo("north").tickets = 1;
+    ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    hourLater();
+    EXPECT_EQ(scripts->GetVar("DEPOT_TIMER"), 0) << "an escort was sent in the north";
+    EXPECT_EQ(Tree().ErrorLog(), "");
+    ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    EXPECT_EQ(g_GameData.FindLocInfo("sample")->tickets, 0u) << "the journey home took the ticket";
+    hourLater();
+    EXPECT_EQ(scripts->GetVar("DEPOT_TIMER"), 1) << "no escort at home: " << Tree().ErrorLog();
 }
 
 // A save keeps the location states it refers to: save A after a journey

@@ -21,9 +21,17 @@
 namespace testutil
 {
 
-// What the sample is known to lack: nothing; a miss the sample may have
-// for a reason is named here with the reason.
-inline const std::vector<std::string> kSampleLacks = {};
+// A miss the sample has for a reason: "<kind> <name>" and why.
+struct SSampleLack
+{
+    const char* miss;
+    const char* reason;
+};
+
+// What the sample is known to lack, each with its reason (the closure test,
+// tests/app/test_sample_closure.cpp, fails on a miss not named here and on
+// an entry the sample no longer lacks).
+inline const std::vector<SSampleLack> kSampleLacks = {};
 
 inline void ForgetMissingAssets()
 {
@@ -41,7 +49,8 @@ inline std::vector<std::string> UnexpectedMissingAssets()
 {
     std::vector<std::string> unexpected;
     for (const std::string& miss : GetMissingAssets())
-        if (std::find(kSampleLacks.begin(), kSampleLacks.end(), miss) == kSampleLacks.end())
+        if (std::none_of(kSampleLacks.begin(), kSampleLacks.end(),
+                         [&miss](const SSampleLack& lack) { return miss == lack.miss; }))
             unexpected.push_back(miss);
     return unexpected;
 }

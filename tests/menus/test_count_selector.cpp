@@ -44,8 +44,20 @@ protected:
         CUITest::TearDown();
     }
     CCountField& Field() { return *m_Selector.m_pField; }
-    void Key(int code)
+    // A key down for a frame and up in the next, or (tap) down and up again
+    // within one frame.
+    void Key(int code, bool tap = false)
     {
+        if (tap)
+        {
+            Frame(300, 300,
+                  [&]
+                  {
+                      m_Input.Press(code);
+                      m_Input.Release(code);
+                  });
+            return;
+        }
         Frame(300, 300, [&] { m_Input.Press(code); });
         Frame(300, 300, [&] { m_Input.Release(code); });
     }
@@ -97,15 +109,30 @@ TEST_F(CountSelector, TypedKeysEditTheCount)
         // Digits appended to a large count compare without wrapping.
         {INT_MAX, 214748364, {Digit(8)}, 8},
     };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.value);
-        Field().m_nMaximum = c.maximum;
-        Field().m_nValue = c.start;
-        for (int key : c.keys)
-            Key(key);
-        EXPECT_EQ(Field().GetValue(), c.value);
-    }
+    for (bool tap : {false, true})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.value << (tap ? ", tapped" : ", held a frame"));
+            Field().m_nMaximum = c.maximum;
+            Field().m_nValue = c.start;
+            m_Sent.clear();
+            int changes = 0;
+            for (int key : c.keys)
+            {
+                const int before = Field().GetValue();
+                Key(key, tap);
+                changes += Field().GetValue() != before;
+            }
+            EXPECT_EQ(Field().GetValue(), c.value);
+            // The owner hears of each typed change as of a click, from the
+            // selector.
+            EXPECT_EQ(Count(CCountSelector::kChanged), changes);
+            for (const auto& [code, sender] : m_Sent)
+                if (code == CCountSelector::kChanged)
+                {
+                    EXPECT_EQ(sender, &m_Selector);
+                }
+        }
     // A disabled field reads no keys.
     Field().m_nMaximum = 99;
     Field().SetValue(3, false);
@@ -157,6 +184,24 @@ TEST_F(CountSelector, AClickStepsByOneOnItsRelease)
     EXPECT_EQ(Count(CCountSelector::kChanged), 3);
 }
 
+TEST_F(CountSelector, APressAndReleaseWithinOneFrameStepsOnce)
+{
+    Field().m_nMaximum = 10;
+    for (bool rested : {true, false})
+    {
+        SCOPED_TRACE(rested ? "rested" : "arrived");
+        Field().SetValue(5, false);
+        Frame(300, 300);
+        Tap(120, 105, rested);
+        EXPECT_EQ(Field().GetValue(), 6);
+        Frame(300, 300);
+        Tap(120, 138, rested);
+        Frame(300, 300);
+        Tap(120, 138, rested);
+        EXPECT_EQ(Field().GetValue(), 4);
+    }
+}
+
 TEST_F(CountSelector, HoldingRepeatsWithAGrowingStep)
 {
     Field().m_nMaximum = 1000000;
@@ -195,6 +240,21 @@ TEST_F(CountSelector, HoldingRepeatsWithAGrowingStep)
     const int last = Field().GetValue();
     Release(120, 105);
     EXPECT_EQ(Field().GetValue(), last + 1);
+}
+
+TEST_F(CountSelector, HoldingAtAFewFramesASecondRunsAsFast)
+{
+    // The down button held from 1000 with four frames a second: by the
+    // rates above, 10 units in the first 2 s, 20 in the next, 250 in the
+    // two after and 500 in the sixth second.
+    Field().m_nMaximum = 1000;
+    Field().SetValue(1000, false);
+    constexpr double kDt = 0.25;
+    Frame(120, 138);
+    Frame(120, 138, [&] { m_Input.Press(uicode::kLeftButton); }, kDt);
+    for (int frame = 0; frame < 24; ++frame)
+        Frame(120, 138, [] {}, kDt);
+    EXPECT_NEAR(1000 - Field().GetValue(), 780, 60);
 }
 
 } // namespace

@@ -4,15 +4,19 @@
 // script to the application and ending the main menu with a new game.
 #include "MenuTestKit.h"
 
+#include "common/SampleTree.h"
+
 #include "menus/DialogButton.h"
 #include "menus/ListRowButton.h"
 #include "menus/MainUI.h"
 #include "menus/ModsDialog.h"
+#include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "ui/markup/ScrollControl.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -80,6 +84,44 @@ TEST_F(ModsDialog, ADescriptionTakesItsDefaultsAndSaysWhatIsWrongWithIt)
     EXPECT_NE(log.find("nosection.ini\": no [COMMON] section"), std::string::npos) << log;
     EXPECT_NE(log.find("long.ini\": the start script"), std::string::npos) << log;
     EXPECT_EQ(log.find("full.ini"), std::string::npos) << log;
+}
+
+TEST_F(ModsDialog, TheSamplesDescriptionsShowTheirMarkupNotItsTags)
+{
+    // The sample's own mods, in the description view: no word that stood
+    // between "<" and ">" is drawn as text.
+    namespace fs = std::filesystem;
+    const fs::path sample = testutil::SampleTreeCache();
+    ASSERT_FALSE(sample.empty()) << "the sample tree was not written";
+    fs::create_directories(Tree().Path() / "DATA" / "MODS");
+    for (const fs::directory_entry& e : fs::directory_iterator(sample / "Data" / "MODS"))
+        fs::copy_file(e.path(), Tree().Path() / "DATA" / "MODS" / e.path().filename());
+    CModsDialog& dialog = Open();
+    CModsList& list = *dialog.GetList();
+    ASSERT_GE(list.GetCount(), 2);
+    int tags = 0;
+    for (int row = 0; row < list.GetCount(); ++row)
+    {
+        list.OnCommand(CModsList::kFirstCommand + row, 0);
+        dialog.ProcessMessages();
+        const std::string text = list.GetRecord(row)->text;
+        SCOPED_TRACE(text);
+        const CHTMLObject& doc = *dialog.GetDescription()->GetDocument();
+        ASSERT_GT(doc.m_iStrNum, 0);
+        for (std::size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1))
+        {
+            const std::string tag = text.substr(open + 1, text.find('>', open) - open - 1);
+            ++tags;
+            for (int i = 0; i < doc.m_iStrNum; ++i)
+            {
+                std::string shown = doc.m_Elements[std::size_t(i)].Text;
+                while (!shown.empty() && shown.back() == ' ')
+                    shown.pop_back();
+                EXPECT_NE(shown, tag) << "a tag drawn as text";
+            }
+        }
+    }
+    EXPECT_GT(tags, 0) << "the sample shows no markup in its mods' descriptions";
 }
 
 TEST_F(ModsDialog, FiveModsScrollInFourRowsAndTheKeysMoveTheSelection)

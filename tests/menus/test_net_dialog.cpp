@@ -151,13 +151,6 @@ TEST_F(NetDialogTest, TheActionButtonWalksTheModes)
          nettext::kCreate,
          {{nettext::kGameName, "NewGame"}, {nettext::kMap, "net_test.mmp"}, {nettext::kPlayers, "16"}},
          false},
-        // Creating needs a server: without a client nothing happens.
-        {CNetDialog::kCmdAction,
-         CNetDialog::kModeNewGame,
-         nettext::kNewGameParameters,
-         nettext::kCreate,
-         {{nettext::kGameName, "NewGame"}, {nettext::kMap, "net_test.mmp"}, {nettext::kPlayers, "16"}},
-         false},
         {CNetDialog::kCmdCancel,
          CNetDialog::kModeStart,
          nettext::kNetworkGame,
@@ -190,6 +183,16 @@ TEST_F(NetDialogTest, TheActionButtonWalksTheModes)
         EXPECT_EQ(m_pDialog->GetButton(CNetDialog::kFindServerButton)->IsShown(), step.startButtons);
     }
     EXPECT_FALSE(m_Screen.IsDone());
+
+    // Creating needs a network: without a client the dialog is back at its
+    // start with the network's error row.
+    Command(CNetDialog::kCmdNewGame);
+    Command(CNetDialog::kCmdAction);
+    EXPECT_FALSE(m_Screen.IsDone());
+    EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeStart);
+    ASSERT_EQ(m_pDialog->GetRowCount(), 1);
+    EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kInitError);
+    EXPECT_TRUE(m_pDialog->IsListLocked());
 }
 
 TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAgain)
@@ -203,8 +206,25 @@ TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAga
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeStart);
     EXPECT_EQ(ReadText("error.log").find("Error Net Init"), std::string::npos) << "the start itself worked";
 
-    // The find-server button asks again, and now a host answers.
+    // A game created with no host found: the same row again, at the start,
+    // the screen still running.
+    Command(CNetDialog::kCmdNewGame);
+    ASSERT_EQ(m_pDialog->GetMode(), CNetDialog::kModeNewGame);
+    Command(CNetDialog::kCmdAction);
+    EXPECT_FALSE(m_Screen.IsDone());
+    EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeStart);
+    ASSERT_EQ(m_pDialog->GetRowCount(), 1);
+    EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kNoServers);
+    EXPECT_TRUE(m_pDialog->IsListLocked());
+
+    // The find-server button asks again, and now a host answers: the
+    // search waits long enough for an answer on a busy machine (60 ms were
+    // missed now and then).
     StartHost(1);
+    dp::SPCaps caps;
+    caps.defaultEnumRetryInterval = 50;
+    caps.defaultEnumTimeout = 2000;
+    ASSERT_EQ(m_Client.GetClient()->SetSPCaps(&dp::CLSID_DP8SP_TCPIP, &caps, 0), dp::DPN_OK);
     m_pDialog->SetSearchAddress("127.0.0.1", m_Host.GetPort());
     const plat::Rect& button = m_pDialog->GetButton(CNetDialog::kFindServerButton)->m_Rect;
     Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);

@@ -1,7 +1,9 @@
 // The network-game dialog drawn through the real Direct3D 8 layer
 // offscreen (no sheet textures: the pictures cut from them are left out), showing the network settings: the
 // dialog's ground over the cleared screen, its white frame lines, the shaded column at the chosen row, the
-// texts of the title, the rows and the buttons. The frame is written as "net_dialog.png".
+// texts of the title, the rows and the buttons. The frame is written as "net_dialog.png". With the sample's
+// fonts, every row's texts lie whole inside the row that clips them: the message rows and the new-game
+// settings, at the screen sizes the game offers.
 #include "ui/UITestKit.h"
 
 #include "graphics/Font.h"
@@ -24,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -34,6 +39,38 @@ using namespace plat::d3d;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr std::uint32_t kClear = 0xFF000000u;
 constexpr plat::Rect kFrame{60, 20, 580, 460};
+
+// The drawing interface, also keeping every text's line box with the
+// viewport that clipped it (none: the whole screen).
+class CTextBoxGraphic : public CGraphicInterface
+{
+public:
+    struct SText
+    {
+        std::string text;
+        plat::Rect box;
+        std::optional<plat::Rect> clip;
+    };
+    void RenderText(const char* text, int x, int y, std::uint32_t colour) override
+    {
+        CGraphicInterface::RenderText(text, x, y, colour);
+        if (text && *text)
+            m_Texts.push_back(SText{text, {x, y, x + TextWidth(text), y + GetTextHeight()}, m_Clip});
+    }
+    void SetViewport(const int r[4]) override
+    {
+        CGraphicInterface::SetViewport(r);
+        m_Clip = plat::Rect{r[0], r[1], r[2], r[3]};
+    }
+    void SetFullViewport() override
+    {
+        CGraphicInterface::SetFullViewport();
+        m_Clip.reset();
+    }
+
+    std::vector<SText> m_Texts;
+    std::optional<plat::Rect> m_Clip;
+};
 
 class NetDialogPicture : public gfxtest::CGraphicDeviceTest
 {
@@ -100,7 +137,7 @@ protected:
     TexShaderManager m_shaders;
     CFont m_small;
     CFont m_big;
-    CGraphicInterface m_Graphic;
+    CTextBoxGraphic m_Graphic;
     uitest::CFakeInput m_Input;
     uitest::CFakeClock m_Clock;
     IUI m_Screen;
@@ -144,6 +181,76 @@ TEST_F(NetDialogPicture, TheNetworkSettingsShowInTheFramedDialog)
     EXPECT_GE(bar.top, dialog->GetListRect().top);
     EXPECT_LE(bar.bottom, dialog->GetListRect().bottom);
     EXPECT_FALSE(dialog->GetScroll()->m_pThumb->m_bVisible);
+}
+
+TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
+{
+    // The sample's fonts (mksample rasterises them so).
+    m_small.Init("DejaVu Sans", 10, 0, 0, 1, 1.0f, 0);
+    m_big.Init("DejaVu Sans", 16, 1, 0, 1, 1.0f, 0);
+    struct SSize
+    {
+        int width, height;
+    };
+    for (const SSize size : {SSize{800, 600}, SSize{1024, 768}, SSize{1280, 1024}})
+    {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        // Framed as the network screen frames it on that screen.
+        const int w = std::max(CNetDialog::kMinWidth, size.width / 2);
+        const int h = std::max(CNetDialog::kMinHeight, size.height * 3 / 5);
+        const plat::Rect frame{(size.width - w) / 2, (size.height - h) / 2, (size.width + w) / 2,
+                               (size.height + h) / 2};
+        auto* dialog = new CNetDialog(nullptr);
+        delete m_Screen.m_pMainGroup;
+        m_Screen.SetMainGroup(dialog);
+        dialog->Init(frame, &m_Screen);
+        // The start without a network leaves its message rows ("Инициализация"
+        // and its error); the games list that a server refuses adds one more
+        // of that kind; then the new game's settings ("net_test.mmp").
+        dialog->AddItem("", nettext::kNoGames);
+        ASSERT_EQ(dialog->GetRowCount(), 3);
+        for (bool settings : {false, true})
+        {
+            if (settings) dialog->OnCommand(CNetDialog::kCmdNewGame, 0);
+            m_Graphic.m_Texts.clear();
+            Draw();
+            int inRows = 0;
+            for (int i = 0; i < dialog->GetRowCount(); ++i)
+            {
+                const plat::Rect& row = dialog->GetRow(i)->m_Rect;
+                for (const CTextBoxGraphic::SText& t : m_Graphic.m_Texts)
+                {
+                    if (!t.clip || t.clip->left != row.left || t.clip->top != row.top) continue;
+                    ++inRows;
+                    // A message row holds its line; a settings row's second
+                    // line may reach into the gap below it, but its cut
+                    // leaves the line whole. The shadow, a pixel to the
+                    // right, may touch the right edge.
+                    const plat::Rect& cut = settings ? *t.clip : row;
+                    EXPECT_TRUE(t.clip->right == row.right && t.box.left >= cut.left &&
+                                t.box.top >= cut.top && t.box.right <= cut.right + 1 &&
+                                t.box.bottom <= cut.bottom)
+                        << "\"" << t.text << "\" (" << t.box.left << ", " << t.box.top << ")-(" << t.box.right
+                        << ", " << t.box.bottom << ") is cut by (" << cut.left << ", " << cut.top << ")-("
+                        << cut.right << ", " << cut.bottom << ") of its row (" << row.left << ", " << row.top
+                        << ")-(" << row.right << ", " << row.bottom << ")";
+                }
+            }
+            EXPECT_EQ(inRows, settings ? 2 * 6 : 2 * 3) << "each text with its shadow";
+            // The buttons' captions fit their buttons.
+            for (int b = 0; b < CNetDialog::kButtonCount; ++b)
+            {
+                const CDialogButton* button = dialog->GetButton(CNetDialog::EButton(b));
+                if (!button->IsShown()) continue;
+                const std::string caption = button->GetText().GetText();
+                for (const CTextBoxGraphic::SText& t : m_Graphic.m_Texts)
+                    if (t.text == caption)
+                        EXPECT_TRUE(t.box.left >= button->m_Rect.left && t.box.right <= button->m_Rect.right)
+                            << "\"" << caption << "\" is " << t.box.right - t.box.left << " wide in a button of "
+                            << button->m_Rect.right - button->m_Rect.left;
+            }
+        }
+    }
 }
 
 } // namespace

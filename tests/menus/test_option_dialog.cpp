@@ -126,26 +126,68 @@ TEST_F(OptionDialog, TheResolutionListOffersEachLargeTrueColourSizeOnce)
     EXPECT_EQ(modes[1].width, 1024);
     EXPECT_EQ(modes[2].height, 1024);
 
-    // A size the list lacks takes the first and saves it on apply.
-    Tree().WriteText("Data/CONFIG/cfg.ini", "[CONFIG]\nScreenWidth=1111\nScreenHeight=700\n");
-    m_Target.m_Now.width = 1111;
-    m_Target.m_Now.height = 700;
-    Open();
-    EXPECT_EQ(m_pDialog->m_pResolution->GetSelection(), 0);
-    Command(COptionDialog::kApply);
-    EXPECT_TRUE(Has(Cfg(), "ScreenWidth=800"));
-    EXPECT_TRUE(Has(Cfg(), "ScreenHeight=600"));
-
     // No mode at all: the list offers the size the game runs at.
     m_Target.m_Modes.clear();
     m_Target.m_Calls.clear();
     Open();
     ASSERT_EQ(m_pDialog->GetModes().size(), 1u);
-    EXPECT_EQ(m_pDialog->GetModes()[0].width, 800);
-    EXPECT_EQ(std::string(m_pDialog->m_pResolution->GetText().GetText()), "800x600");
+    EXPECT_EQ(m_pDialog->GetModes()[0].width, 1024);
+    EXPECT_EQ(std::string(m_pDialog->m_pResolution->GetText().GetText()), "1024x768");
     Command(COptionDialog::kApply);
     for (const std::string& call : m_Target.m_Calls)
         EXPECT_EQ(call.find("reset"), std::string::npos) << call;
+}
+
+TEST_F(OptionDialog, TheSizeTheGameRunsAtIsListedSelectedAndKeptByApply)
+{
+    using M = options::IOptionsTarget::SMode;
+    struct SCase
+    {
+        const char* what;
+        std::vector<M> modes;
+        int width, height; // the game runs at
+        const char* cfg;   // the file's size
+        std::vector<std::string> listed;
+        const char* shown;
+    };
+    const SCase cases[] = {
+        {"a window the display does not list", {M{1280, 1024, 22}}, 1024, 768, "1024x768",
+         {"1024x768", "1280x1024"}, "1024x768"},
+        {"between two listed modes", {M{800, 600, 22}, M{1280, 1024, 22}}, 1111, 700, "1111x700",
+         {"800x600", "1111x700", "1280x1024"}, "1111x700"},
+        {"a file without a size", {M{800, 600, 22}, M{1024, 768, 22}}, 1024, 768, "0x0",
+         {"800x600", "1024x768"}, "1024x768"},
+        {"a file with a size the list lacks", {M{1280, 1024, 22}}, 1024, 768, "1000x700",
+         {"1024x768", "1280x1024"}, "1024x768"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string cfg = c.cfg;
+        const std::size_t x = cfg.find('x');
+        Tree().WriteText("Data/CONFIG/cfg.ini", "[CONFIG]\nScreenWidth=" + cfg.substr(0, x) +
+                                                    "\nScreenHeight=" + cfg.substr(x + 1) +
+                                                    "\n[INPUT]\nFORWARD=W\n");
+        m_Target = optiontest::CFakeTarget();
+        m_Target.m_Modes = c.modes;
+        m_Target.m_Now.width = c.width;
+        m_Target.m_Now.height = c.height;
+        COptionDialog& dialog = Open();
+        std::vector<std::string> listed;
+        for (const COptionDialog::SMode& m : dialog.GetModes())
+            listed.push_back(std::to_string(m.width) + "x" + std::to_string(m.height));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(std::string(dialog.m_pResolution->GetText().GetText()), c.shown);
+
+        // One key rebound and applied: the size stays, in the game and the file.
+        dialog.m_pKeyList->m_Keys[0].primary = 0x12;
+        Command(COptionDialog::kApply);
+        for (const std::string& call : m_Target.m_Calls)
+            EXPECT_EQ(call.find("reset"), std::string::npos) << call;
+        EXPECT_TRUE(Has(Cfg(), "ScreenWidth=" + std::to_string(c.width))) << Cfg();
+        EXPECT_TRUE(Has(Cfg(), "ScreenHeight=" + std::to_string(c.height))) << Cfg();
+        EXPECT_TRUE(Has(Cfg(), "FORWARD=E")) << Cfg();
+    }
 }
 
 TEST_F(OptionDialog, ApplyResetsAndPurgesOnlyForWhatChanged)

@@ -641,7 +641,7 @@ TEST_F(SampleBuiltIns, TheSampleHallsFinaleEndsTheGame)
     builtintest::g_seam.clear();
     const char* relation = m_manager->RunScriptProc("sample_hall", "OnSampleFinale", "WORLD", false, nullptr);
     EXPECT_STREQ(relation, "-3");
-    EXPECT_EQ(builtintest::g_seam, (std::vector<std::string>{"video SAMPLE_END", "end 10"}));
+    EXPECT_EQ(builtintest::g_seam, (std::vector<std::string>{"video Data\\Video\\logo3.bik", "end 10"}));
     EXPECT_EQ(Log(), "");
 }
 

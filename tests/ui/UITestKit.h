@@ -255,6 +255,18 @@ protected:
         Press(x, y);
         Release(x, y, dt);
     }
+    // A quick click: the left button down and up again within one frame at
+    // (x, y); with rested, the pointer was there a frame before.
+    void Tap(int x, int y, bool rested)
+    {
+        if (rested) Frame(x, y);
+        Frame(x, y,
+              [&]
+              {
+                  m_Input.Press(uicode::kLeftButton);
+                  m_Input.Release(uicode::kLeftButton);
+              });
+    }
 
     CFakeInput m_Input;
     CDrawRecorder m_Graphic;

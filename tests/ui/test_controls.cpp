@@ -57,6 +57,34 @@ TEST_F(Controls, OkButtonEndsTheScreenAndNoCommandSendsNothing)
     EXPECT_FALSE(m_Screen.IsDone());
 }
 
+TEST_F(Controls, APressAndReleaseWithinOneFrameClicks)
+{
+    // A push button, a check button; the pointer resting on it, or arriving
+    // with the click.
+    for (int kind : {CButton::kPush, CButton::kCheck})
+        for (bool rested : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (rested ? ", rested" : ", arrived"));
+            CButton button;
+            button.Create(10, 10, 90, 30, "Go", kind, 4242);
+            m_pMain->AddControl(&button);
+            Frame(300, 300);
+            m_Screen.m_Commands.clear();
+            // A check button's rectangle is its mark's box.
+            const plat::Rect& r = button.m_Rect;
+            Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2, rested);
+            EXPECT_EQ(CountCode(m_Screen, 4242), 1);
+            if (kind == CButton::kCheck)
+            {
+                EXPECT_EQ(button.m_bChecked, 1);
+            }
+            // Tapped outside: nothing.
+            Tap(200, 200, rested);
+            EXPECT_EQ(CountCode(m_Screen, 4242), 1);
+            m_pMain->RemoveControl(&button);
+        }
+}
+
 TEST_F(Controls, CheckButtonFlipsOncePerClickPushButtonLooksPressedOnlyWhileHeld)
 {
     CButton check, push;

@@ -16,6 +16,7 @@
 #include "location/EffectRenderManager.h"
 #include "ui/markup/HTMLObject.h"
 
+#include "foundation/AssetMisses.h"
 #include "foundation/ResourceDB.h"
 #include "platform/File.h"
 #include "world/QuadModelFile.h"
@@ -227,6 +228,25 @@ protected:
     }
     std::string m_previous;
 };
+
+// An image tag's name is tried as a model first: a picture's name is no
+// missing model (the game's list of missing assets stays clean), and a
+// model's is found.
+TEST_F(MarkupModel, APictureInAnImageTagIsNoMissingModel)
+{
+    WritePicture();
+    m_models.SetAssetKind("model");
+    ClearMissingAssets();
+    CHTMLObject doc(20, 20, 380, 280, &m_graphic);
+    doc.Images().m_sBaseDirectory = m_dir.Path().string() + "/";
+    doc.SetGameTime(0.5);
+    doc.AddText("<image:map.bmp>A map. <image:MOD_PANEL>A panel.", "PAGE", nullptr, true);
+    Draw(doc);
+    EXPECT_EQ(GetMissingAssets(), std::vector<std::string>{});
+    EXPECT_EQ(doc.FindModel("MOD_PANEL"), 0);
+    EXPECT_EQ(doc.FindModel("map.bmp"), -1);
+    EXPECT_EQ(GetMissingAssets(), std::vector<std::string>{});
+}
 
 TEST_F(MarkupModel, AModelInAnImageTagTurnsInItsPlace)
 {

@@ -129,6 +129,25 @@ TEST_F(MarkupWindow, ClickChoosesOnlyWhenThePressBeganOnTheLink)
     EXPECT_EQ(m_Wnd.m_Chosen.back().second, "B");
 }
 
+TEST_F(MarkupWindow, APressAndReleaseWithinOneFrameChoosesTheLink)
+{
+    m_Wnd.AddEntry("<link:alpha=A> and <link:beta=B>", "", "L", CHTMLWnd::kNoUserValue, nullptr, false,
+                   false);
+    const SHTMLElement a = El(0);
+    for (bool rested : {true, false})
+    {
+        SCOPED_TRACE(rested ? "rested" : "arrived");
+        m_Wnd.m_Chosen.clear();
+        Frame(390, 190);
+        Tap(a.Left + 2, a.Top + 2, rested);
+        ASSERT_EQ(m_Wnd.m_Chosen.size(), 1u);
+        EXPECT_EQ(m_Wnd.m_Chosen[0], (std::pair<int, std::string>{4141, "A"}));
+        // Away from any link: nothing.
+        Tap(390, 190, rested);
+        EXPECT_EQ(m_Wnd.m_Chosen.size(), 1u);
+    }
+}
+
 TEST_F(MarkupWindow, DigitKeyCountsAWrappedLinkOnce)
 {
     const std::string longLink = "<link:" + std::string(45, 'w') + " second half=one>";

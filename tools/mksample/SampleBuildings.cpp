@@ -14,7 +14,13 @@
 // marker parts are the kinds': the door zone "OPEN" in front, the entry
 // zone "INTO" across the doorway, the exit "EXIT_01" before the door and
 // the sign point "SIGN" over the roof (a zone spans from its centre, the
-// part's lowest corner, to its size, the highest corner).
+// part's lowest corner, to its size, the highest corner). A glider leaving
+// a building without an exit object comes out at the door zone's centre:
+// the zone reaches 160 out from the porch, so that the glider stands 74
+// before the entry zone. A glider keeps most of its speed: a tap of S,
+// a tenth of a second, slides it back some 40 units, a quarter of a
+// second some 65, and from the zone's former centre, 9 before the entry
+// zone, any touch of the keys took it straight back in.
 #include "tools/mksample/SampleProps.h"
 
 #include "graphics/Mesh.h"
@@ -103,7 +109,7 @@ bool WriteTradingBuilding(const std::string& path, ELook look)
     door.key = DoorLeaves(12.0f).Mesh();
     parts.push_back(std::move(door));
     AddMarkers(parts, {
-                          {"OPEN", {0, 5, -45}, {40, 30, 30}},
+                          {"OPEN", {0, 5, -110}, {40, 30, 160}},
                           {"INTO", {0, 5, -30}, {24, 20, 12}},
                           {"EXIT_01", {0, 3, -70}, {1, 4, -69}},
                           {"SIGN", {0, 40, 0}, {1, 41, 1}},

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -132,7 +135,83 @@ bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return std::fclose(file) == 0 && written;
 }
 
+std::string CfgPath(const std::string& root)
+{
+    return root + "\\DATA\\CONFIG\\cfg.ini";
+}
+std::string SampleCopyPath(const std::string& root)
+{
+    return root + "\\DATA\\CONFIG\\cfg.sample.ini";
+}
+
+// Every key of an INI file in file order, by section; an entry without
+// "=" is no key.
+std::vector<SPlayerSettings::SEntry> ReadIniEntries(const std::string& path)
+{
+    std::vector<SPlayerSettings::SEntry> out;
+    if (!plat::FileExists(path.c_str())) return out;
+    std::vector<char> names(1 << 16), section(1 << 16);
+    plat::GetPrivateProfileSectionNames(names.data(), std::uint32_t(names.size()), path.c_str());
+    for (const char* name = names.data(); *name; name += std::strlen(name) + 1)
+    {
+        plat::GetPrivateProfileSection(name, section.data(), std::uint32_t(section.size()), path.c_str());
+        for (const char* line = section.data(); *line; line += std::strlen(line) + 1)
+        {
+            const char* eq = std::strchr(line, '=');
+            if (!eq) continue;
+            out.push_back(SPlayerSettings::SEntry{name, std::string(line, eq), eq + 1});
+        }
+    }
+    return out;
+}
+
+// Sections and keys compare without regard to case, as the game reads them.
+std::string Folded(const std::string& section, const std::string& key)
+{
+    std::string out = section + "\n" + key;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 } // namespace
+
+SPlayerSettings ReadPlayerSettings(const std::string& root)
+{
+    SPlayerSettings player;
+    const std::vector<SPlayerSettings::SEntry> now = ReadIniEntries(CfgPath(root));
+    if (now.empty()) return player;
+    std::map<std::string, std::string> written;
+    for (const SPlayerSettings::SEntry& e : ReadIniEntries(SampleCopyPath(root)))
+        written.emplace(Folded(e.section, e.key), e.value);
+    const bool copyKept = !written.empty();
+    for (const SPlayerSettings::SEntry& e : now)
+    {
+        const auto sample = written.find(Folded(e.section, e.key));
+        if (!copyKept || sample == written.end() || sample->second != e.value) player.entries.push_back(e);
+    }
+    return player;
+}
+
+bool KeepPlayerSettings(const std::string& root, const SPlayerSettings& player)
+{
+    const std::string cfg = CfgPath(root), copy = SampleCopyPath(root);
+    std::vector<std::uint8_t> bytes;
+    if (std::FILE* in = plat::FOpen(cfg.c_str(), "rb"))
+    {
+        std::uint8_t buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(in);
+    }
+    bool ok = WriteBytes(copy, bytes);
+    for (const SPlayerSettings::SEntry& e : player.entries)
+        ok = ok &&
+             plat::WritePrivateProfileString(e.section.c_str(), e.key.c_str(), e.value.c_str(), cfg.c_str());
+    if (!ok) std::fprintf(stderr, "mksample: cannot keep the player's settings in %s\n", cfg.c_str());
+    return ok;
+}
 
 bool WriteSampleConfig(const std::string& root)
 {
@@ -182,10 +261,12 @@ bool WriteSampleConfig(const std::string& root)
         {"JPGQuality", "85"},
         {"UseStaticMapBuffer", "1"},
         {"SelectTargetTime", "1500"},
-        // The game's difficulty (0 easy .. 2 hard) and quick saves outside
-        // buildings (only 1 allows them), read by the application.
+        // The game's difficulty (0 easy .. 2 hard) and saves outside
+        // buildings (only 1 allows them: the pause menu's Save, F5 and F9 in
+        // flight), read by the application. The sample's player may save
+        // anywhere.
         {"Difficulty", "0"},
-        {"OutsideSave", "0"},
+        {"OutsideSave", "1"},
     };
     for (const SEntry& e : entries)
     {

@@ -1,6 +1,8 @@
 // The sample's key bindings: section [INPUT] of "Data\CONFIG\cfg.ini" with
 // the bindings of the options page's first rows by key name (the rest take
-// their defaults), the mouse and joystick options.
+// their defaults), the mouse and joystick options. One key drives one
+// action: the rockets' first key is R, not Caps Lock (always-run keeps it),
+// and cruise is C, since the grave accent opens the command menu.
 #include "platform/Ini.h"
 
 #include <cstdio>
@@ -13,7 +15,8 @@ bool WriteSampleInput(const std::string& root)
         {"FORWARD", "W"},        {"FORWARD2", "UP"},    {"BACKWARD", "S"},     {"BACKWARD2", "DOWN"},
         {"RIGHT", "RIGHT"},      {"RIGHT2", ""},        {"LEFT", "LEFT"},      {"LEFT2", ""},
         {"STRAFERIGHT", "D"},    {"STRAFELEFT", "A"},   {"FIRE", "LCTRL"},     {"FIRE2", "MOUSE1"},
-        {"FIRE3", "JOY1"},       {"JUMP", "SPACE"},     {"CRUISE", "GRAVE"},   {"MouseSensitivity", "5"},
+        {"FIRE3", "JOY1"},       {"JUMP", "SPACE"},     {"ROCKET", "R"},       {"CRUISE", "C"},
+        {"CRUISE2", "C"},        {"MouseSensitivity", "5"},
         {"InverseMouse", "0"},   {"MouseAutoRotate", "0"}, {"Joystick", "0"}, {"SensitivityJoystick", "10"},
         {"AutoFire", "0"},       {"CenterFire", "0"},
     };

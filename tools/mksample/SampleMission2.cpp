@@ -4,7 +4,9 @@
 //   sample_escort  game script, [EVENTS] OnTen: once, an hour's timer
 //                  (built-in 16) calling OnDepotTimer, which hands the
 //                  group of a mech of neither the merchants nor the player
-//                  (built-in 30) to the player as its escort (44);
+//                  (built-in 30) to the player as its escort (44), or,
+//                  where there is no such mech (a journey took the
+//                  player to the north), sets itself again an hour on;
 //                  [OBJECTS] DEPOT_YARD: OnEnterSensor gives the depot
 //                  to the player's clan (built-in 102), so that its clan
 //                  console is played, and says DEPOT_REACHED;
@@ -80,11 +82,18 @@ std::vector<std::uint8_t> SampleEscort()
         b.ProcDecl(escort, {object},
                    b.List({b.Oper(1, DT_CHAR, {s("ESCORT_LOST")}),
                            b.Oper(4, DT_CHAR, {s("ESCORT_LOST"), s("1")}), b.Assign(escort, b.Int(1))}));
+    // The script's timers outlive a journey: the hour may end in a
+    // location with no mech to send (the north has none), and then the
+    // guard is sent an hour later instead.
     CTreeNode* timerDecl = b.ProcDecl(
         timer, {object},
-        b.List({b.Oper(1, DT_CHAR, {s("DEPOT_TIMER")}), b.Oper(4, DT_CHAR, {s("DEPOT_TIMER"), s("1")}),
-                b.Assign(guard, b.Oper(30, DT_CHAR, {s("ORG_MERCHANTS")})),
-                b.Oper(44, DT_CHAR, {b.Ident(guard), s("1")}), b.Assign(timer, b.Int(1))}));
+        b.List({b.Assign(guard, b.Oper(30, DT_CHAR, {s("ORG_MERCHANTS")})),
+                b.If(b.Binary(EQUAL_EXPR, b.Ident(guard), b.Str("")),
+                     b.List({b.Oper(16, DT_CHAR, {s("OnDepotTimer"), s("1"), s("SAMPLE_DEPOT")}),
+                             b.Assign(timer, b.Int(0))}),
+                     b.List({b.Oper(1, DT_CHAR, {s("DEPOT_TIMER")}),
+                             b.Oper(4, DT_CHAR, {s("DEPOT_TIMER"), s("1")}),
+                             b.Oper(44, DT_CHAR, {b.Ident(guard), s("1")}), b.Assign(timer, b.Int(1))}))}));
     b.SetRoot(b.List({tenDecl, sensorDecl, escortDecl, timerDecl}));
     return b.Bytes();
 }

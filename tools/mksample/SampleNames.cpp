@@ -22,7 +22,9 @@ const char* const kNames[][3] = {
     {"SAMPLE_GARAGE", "Гараж", "Гараж: оружие, оборудование и модификации."},
     {"SAMPLE_TOWER", "Сторожевая башня", "Башня охраны у дороги."},
     {"TUNNEL_EAST", "Восточный тоннель", "Тоннель на север: отсюда летают в Северную долину."},
-    {"TUNNEL_NORTH", "Северный тоннель", "Тоннель домой, в Долину у озера."},
+    {"TUNNEL_NORTH", "Северный тоннель", "Тоннель домой, в Пустошь."},
+    {"STATION_SOUTH", "Южная станция", "Станция капсул у южной дороги."},
+    {"STATION_NORTH", "Северная станция", "Станция капсул у северной дороги."},
     {"DEPOT_YARD", "Двор склада", "Двор склада торговцев."},
     // Organisations.
     {"ORG_SAMPLE", "Стража долины", "Клан стражи: охраняет дороги долины."},
@@ -35,6 +37,7 @@ const char* const kNames[][3] = {
     {"TOV_ORE", "Руда", "Руда с холмов долины."},
     {"TOV_FOOD", "Еда", "Припасы для пилотов."},
     {"TOV_MECHANOID", "Механоид", "Мозг механоида."},
+    {"TOV_CRYSTAL", "Кристалл", "Кристалл энергии с северной базы."},
     // Equipment not sold in the garage.
     {"GUN_PLASMA", "Плазменная пушка", "Тяжёлое орудие: сгустки плазмы."},
     {"GUN_BOMBER", "Бомбомёт", "Сбрасывает бомбы."},
@@ -48,12 +51,49 @@ const char* const kNames[][3] = {
     {"MOD_REACTOR_1", "Разгон реактора", "Повышает выход реактора."},
     {"MIS_BOMB", "Бомбы", "Боезапас бомбомёта."},
     {"MIS_PLASMA", "Плазма", "Заряды плазмы."},
+    {"MIS_SPHERE", "Энергосфера", "Шар энергии: летит прямо и гаснет."},
     // The second mission's messages.
     {"DEPOT_REACHED", "Склад", "Торговцы отдали склад вашему клану: влетайте в его дверь, там консоль клана."},
     {"DEPOT_TIMER", "Склад", "Торговцы выслали охрану к складу."},
     {"DEPOT_ARMED", "Склад", "Склад под охраной."},
     {"ESCORT_LOST", "Конвой", "Сопровождаемый планер погиб."},
     {"Q_SAMPLE_HALL_TITLE", "Руда для зала", "Привезите в торговый зал руду."},
+    {"Q_SAMPLE_HALL", "Руда для зала", "Заказ торгового зала: руда с холмов долины."},
+    // The command menu: the cockpit lists the names (the number is the key
+    // that picks the line), the player says the texts.
+    {"MSG_PLAYER_COMMAND_1", "1. Приказы своим группам", "Приказы группам, что летят под вашим началом."},
+    {"MSG_PLAYER_COMMAND_2", "2. Просьбы к соседям", "Просьбы к группам поблизости."},
+    {"MSG_PLAYER_COMMAND_3", "3. Слово группе цели", "Слово группе выбранного планера."},
+    {"MSG_PLAYER_COMMAND_11", "1. За мной", "За мной."},
+    {"MSG_PLAYER_COMMAND_12", "2. Атаковать мою цель", "Атаковать мою цель."},
+    {"MSG_PLAYER_COMMAND_13", "3. Не следовать за мной", "Не следовать за мной."},
+    {"MSG_PLAYER_COMMAND_14", "4. Не отвечать на огонь", "Не отвечать на огонь."},
+    {"MSG_PLAYER_COMMAND_15", "5. Отвечать на огонь", "Отвечать на огонь."},
+    {"MSG_PLAYER_COMMAND_16", "6. Отпустить группу цели", "Отпустить группу цели."},
+    {"MSG_PLAYER_COMMAND_21", "1. Позвать на помощь", "Позвать на помощь."},
+    {"MSG_PLAYER_COMMAND_22", "2. Попросить атаковать мою цель", "Попросить атаковать мою цель."},
+    {"MSG_PLAYER_COMMAND_23", "3. Попросить не вмешиваться", "Попросить не вмешиваться."},
+    {"MSG_PLAYER_COMMAND_31", "1. Взять под начало", "Взять группу цели под начало."},
+    {"MSG_PLAYER_COMMAND_32", "2. Выкупить", "Выкупить группу цели"},
+    {"MSG_PLAYER_COMMAND_33", "3. Спровоцировать", "Спровоцировать группу цели."},
+    {"MSG_PLAYER_COMMAND_34", "4. Прогнать", "Прогнать группу цели."},
+    {"MSG_PLAYER_COMMAND_35", "5. Самоуничтожение", "Приказать планеру цели уничтожить себя."},
+    {"MSG_PLAYER_11", "", "За мной!"},
+    {"MSG_PLAYER_12", "", "Атакуйте мою цель!"},
+    {"MSG_PLAYER_13", "", "Можете не следовать за мной."},
+    {"MSG_PLAYER_14", "", "Не отвечайте на случайные выстрелы."},
+    {"MSG_PLAYER_15", "", "Отвечайте на любой выстрел."},
+    {"MSG_PLAYER_16", "", "Вы свободны, летите своей дорогой."},
+    {"MSG_PLAYER_21", "", "Помогите, меня атакуют!"},
+    {"MSG_PLAYER_22", "", "Прошу: атакуйте мою цель!"},
+    {"MSG_PLAYER_23", "", "Не вмешивайтесь, я сам."},
+    {"MSG_PLAYER_31", "", "Летите под моим началом."},
+    {"MSG_PLAYER_32", "", "Я вас выкупаю: летите со мной."},
+    {"MSG_PLAYER_33", "", "Что, боитесь подлететь?"},
+    {"MSG_PLAYER_34", "", "Прочь с моей дороги!"},
+    {"MSG_PLAYER_35", "", "Приказываю: самоуничтожение."},
+    // The quick save's caption in the save list.
+    {"OTH_QUICKSAVE", "", "Быстрое сохранение"},
     // The cockpit's warnings and the pause (the cockpit shows their names).
     {"INT_CCW_LOWENERGY", "МАЛО ЭНЕРГИИ", "МАЛО ЭНЕРГИИ"},
     {"INT_CCW_UNKNOWN", "НЕИЗВЕСТНАЯ УГРОЗА", "НЕИЗВЕСТНАЯ УГРОЗА"},
@@ -101,6 +141,16 @@ const char* const kNames[][3] = {
     {"INT_GARAGE_TEXT25", "", "Нагрев"},
     // The caption of the garage's block on the chosen item.
     {"infogood", "", "Товар"},
+    // The garage's glider classes, by the class code in a glider type's
+    // name (A, B, C, S, PA, PB, PC, PS).
+    {"INT_GARAGE_TEXT36", "", "класс A"},
+    {"INT_GARAGE_TEXT37", "", "класс B"},
+    {"INT_GARAGE_TEXT38", "", "класс C"},
+    {"INT_GARAGE_TEXT39", "", "класс S"},
+    {"INT_GARAGE_TEXT40", "", "класс PA"},
+    {"INT_GARAGE_TEXT41", "", "класс PB"},
+    {"INT_GARAGE_TEXT42", "", "класс PC"},
+    {"INT_GARAGE_TEXT43", "", "класс PS"},
     // The garage's damage kinds.
     {"INT_GARAGE_TEXT59", "", "Урон"},
     {"INT_GARAGE_TEXT60", "", "энергией"},
@@ -152,6 +202,47 @@ bool WriteSampleNames(const std::string& root)
     if (!texts.CloseDatabase() || !ok)
     {
         std::fprintf(stderr, "mksample: cannot add the names to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// After the effects' models: "MOD_TOV_MECHMIND_<level>" for the levels
+// 1..10 (a mech's mechmind model) and "MOD_CRASH_BIG_0<n>" for the wrecks
+// 1..5, each record the game lacks made as a copy of its family's model.
+bool WriteSampleNumberedModels(const std::string& root)
+{
+    struct SFamily
+    {
+        const char* model;   // the record the others copy
+        const char* pattern; // the game's name for number n
+        int first, last;
+    };
+    const SFamily families[] = {
+        {"MOD_TOV_MECHMIND", "MOD_TOV_MECHMIND_%d", 1, 10},
+        {"MOD_CRASH_BIG_01", "MOD_CRASH_BIG_0%d", 1, 5},
+    };
+    DataBase db;
+    const std::string path = DatabasePath(root, "Data\\DB.dat");
+    bool ok = db.OpenDatabase(path.c_str(), false, false) && db.SelectTable(plat::Utf8ToCp1251("Модели").c_str());
+    for (const SFamily& f : families)
+    {
+        char file[260] = {};
+        ok = ok && db.Get(f.model);
+        if (!ok) break;
+        db.GetStringField("Filename", file, sizeof file);
+        const float radius = db.GetFloatField("Radius");
+        for (int n = f.first; n <= f.last && ok; ++n)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, f.pattern, n);
+            if (db.FindRecord(name) < 0)
+                ok = db.Append(name) && db.SetField("Filename", file) && db.SetField("Radius", radius) && db.Post();
+        }
+    }
+    if (!db.CloseDatabase() || !ok)
+    {
+        std::fprintf(stderr, "mksample: cannot add the numbered models to %s\n", path.c_str());
         return false;
     }
     return true;

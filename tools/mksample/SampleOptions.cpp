@@ -26,7 +26,8 @@ bool WriteSampleOptions(const std::string& root)
         {"INPUT", "STRAFERIGHT", "D"},         {"INPUT", "STRAFELEFT", "A"},
         {"INPUT", "FIRE", "LCTRL"},            {"INPUT", "FIRE2", "MOUSE1"},
         {"INPUT", "FIRE3", "JOY1"},            {"INPUT", "JUMP", "SPACE"},
-        {"INPUT", "CRUISE", "GRAVE"},          {"INPUT", "MouseSensitivity", "5"},
+        {"INPUT", "ROCKET", "R"},              {"INPUT", "CRUISE", "C"},
+        {"INPUT", "CRUISE2", "C"},             {"INPUT", "MouseSensitivity", "5"},
         {"INPUT", "InverseMouse", "0"},        {"INPUT", "ForceFeedBack", "1"},
         {"INPUT", "Joystick", "0"},            {"INPUT", "SensitivityJoystick", "5"},
         {"INPUT", "MouseAutoRotate", "0"},     {"INPUT", "AutoFire", "0"},
@@ -40,11 +41,12 @@ bool WriteSampleOptions(const std::string& root)
         }
 
     // Two mods: the sample's own game under another name, and one whose
-    // description uses the markup and whose own start script begins the
-    // game in the north (SampleStartup.cpp).
+    // description uses the markup (no space after the colour's end: a text
+    // run keeps an "A"'s width free after it) and whose own start script
+    // begins the game in the north (SampleStartup.cpp).
     const char* const kMods[][4] = {
         {"sample.ini", "Пример", "Игра примера с её собственным сценарием.", "TARVOXII.src"},
-        {"storm.ini", "Буря", "<b>Буря</b> над долиной:<br>та же игра, другое начало.", "STORM.src"},
+        {"storm.ini", "Буря", "<color:yellow>Буря<color>над долиной:<br>та же игра, другое начало.", "STORM.src"},
     };
     for (const auto& m : kMods)
     {

@@ -46,14 +46,16 @@ std::vector<std::uint8_t> SampleClock()
     return b.Bytes();
 }
 
-// The sample hall's script: entering the hall gives the player money and a
-// quest, says hello on the console, offers a quest on the quest console
-// (its link, OnQuest, shows the briefing), counts the visit in a variable, marks
-// the hall on the radar and asks who owns it; its information desk offers
-// tickets through the tunnels (OnTickets: one to "north" and one back
-// home, since the north has no desk of its own); the finale (raised by no
+// The sample hall's script: the first visit gives the player money and a
+// quest (and notes the visit in a variable); every visit says hello on the
+// console, offers a quest on the quest console (its link, OnQuest, shows
+// the briefing), marks the hall on the radar and asks who owns it; its
+// information desk offers the ticket through the tunnel (OnTickets: to
+// "north"; a desk sells no ticket to the location it stands in, which its
+// list of the player's tickets would not show); the finale (raised by no
 // event of the sample) asks after a mech, two organisations and the
-// player's glider, then queues the closing video and ends the game.
+// player's glider, then queues the closing video (the last logo, the
+// game's title) and ends the game.
 std::vector<std::uint8_t> SampleHall()
 {
     CCodeTreeBuilder b;
@@ -62,17 +64,24 @@ std::vector<std::uint8_t> SampleHall()
     SScriptSymbol* org = b.Var("ORG", DT_CHAR);
     SScriptSymbol* relation = b.Var("RELATION", DT_INT);
     SScriptSymbol* glider = b.Var("GLIDER", DT_INT);
+    SScriptSymbol* visited = b.Var("VISITED", DT_INT);
     SScriptSymbol* enter = b.Proc("OnEnterBuild", DT_CHAR);
     SScriptSymbol* finale = b.Proc("OnSampleFinale", DT_INT);
     SScriptSymbol* quest = b.Proc("OnQuest", DT_CHAR);
     SScriptSymbol* tickets = b.Proc("OnTickets", DT_CHAR);
     auto s = [&b](const char* text) { return b.Str(text); };
+    // The money and the quest come with the first visit only: the game
+    // raises "OnEnterBuild" at every visit, and the script variable
+    // HALL_VISITED (saved with the game) tells the first one.
+    CTreeNode* firstVisit =
+        b.If(b.Binary(EQUAL_EXPR, b.Ident(visited), b.Int(0)),
+             b.List({b.Oper(7, DT_CHAR, {s("1"), s("10000")}),
+                     b.Oper(47, DT_CHAR, {s("Q_SAMPLE_HALL"), s("Q_SAMPLE_HALL_TITLE"), s("1"), s("")}),
+                     b.Oper(4, DT_CHAR, {s("HALL_VISITED"), s("1")})}));
     CTreeNode* enterDecl = b.ProcDecl(
         enter, {object},
-        b.List({b.Oper(7, DT_CHAR, {s("1"), s("10000")}),
-                b.Oper(47, DT_CHAR, {s("Q_SAMPLE_HALL"), s("Q_SAMPLE_HALL_TITLE"), s("1"), s("")}),
+        b.List({b.Assign(visited, b.Oper(5, DT_INT, {s("HALL_VISITED")})), firstVisit,
                 b.Oper(1, DT_CHAR, {s("HALL_WELCOME")}), b.Oper(37, DT_CHAR, {s("Q_SAMPLE_HALL_OFFER")}),
-                b.Oper(4, DT_CHAR, {s("HALL_VISITED"), s("1")}),
                 b.Oper(8, DT_CHAR, {b.Ident(object), s("0")}),
                 b.Assign(owner, b.Oper(17, DT_CHAR, {b.Ident(object)})), b.Assign(enter, b.Ident(owner))}));
     CTreeNode* finaleDecl = b.ProcDecl(
@@ -80,15 +89,33 @@ std::vector<std::uint8_t> SampleHall()
         b.List({b.Assign(org, b.Oper(36, DT_CHAR, {s("PLAYER")})),
                 b.Assign(relation, b.Oper(57, DT_INT, {s("ORG_SAMPLE"), s("ORG_MERCHANTS")})),
                 b.Assign(glider, b.Oper(21, DT_INT, {s("GL_SCOUT")})),
-                b.Oper(95, DT_CHAR, {s("SAMPLE_END"), s("0")}), b.Oper(94, DT_CHAR),
+                b.Oper(95, DT_CHAR, {s("Data\\Video\\logo3.bik"), s("0")}), b.Oper(94, DT_CHAR),
                 b.Assign(finale, b.Ident(relation))}));
     // The quest console's link of the offered quest: the briefing.
     CTreeNode* questDecl =
         b.ProcDecl(quest, {object}, b.List({b.Oper(1, DT_CHAR, {s("Q_SAMPLE_HALL_BRIEF")})}));
     // The information desk's offer: the locations whose tickets it sells.
-    CTreeNode* ticketsDecl = b.ProcDecl(
-        tickets, {object}, b.List({b.Oper(1, DT_CHAR, {s("north")}), b.Oper(1, DT_CHAR, {s("sample")})}));
+    CTreeNode* ticketsDecl = b.ProcDecl(tickets, {object}, b.List({b.Oper(1, DT_CHAR, {s("north")})}));
     b.SetRoot(b.List({enterDecl, finaleDecl, questDecl, ticketsDecl}));
+    return b.Bytes();
+}
+
+// The north's tunnel building: the north has no information desk, so its
+// tunnel console's first showing gives a player who holds neither a ticket
+// nor a subscription home one ticket there (the console says so).
+std::vector<std::uint8_t> SampleNorthTunnel()
+{
+    CCodeTreeBuilder b;
+    SScriptSymbol* object = b.Var("OBJECT", DT_CHAR, nullptr, 1);
+    SScriptSymbol* held = b.Var("HELD", DT_INT);
+    SScriptSymbol* enter = b.Proc("OnEnterBuild", DT_INT);
+    CTreeNode* enterDecl = b.ProcDecl(
+        enter, {object},
+        b.List({b.Assign(held, b.Oper(86, DT_INT, {b.Str("sample")})),
+                b.If(b.Binary(EQUAL_EXPR, b.Ident(held), b.Int(0)),
+                     b.List({b.Oper(85, DT_CHAR, {b.Str("sample"), b.Str("0")})})),
+                b.Assign(enter, b.Ident(held))}));
+    b.SetRoot(b.List({enterDecl}));
     return b.Bytes();
 }
 
@@ -177,13 +204,15 @@ bool WriteSampleScripts(const std::string& root)
         return false;
     if (!WriteScriptFile(root + "\\Data\\Bin\\sample_base.bin", SampleBase()) ||
         !WriteScriptFile(root + "\\Data\\Bin\\sample_clock.bin", SampleClock()) ||
-        !WriteScriptFile(root + "\\Data\\Bin\\sample_hall.bin", SampleHall()))
+        !WriteScriptFile(root + "\\Data\\Bin\\sample_hall.bin", SampleHall()) ||
+        !WriteScriptFile(root + "\\Data\\Bin\\sample_north.bin", SampleNorthTunnel()))
         return false;
     const std::string ini = root + "\\DATA\\CONFIG\\objects.ini";
     const char* const entries[][3] = {
         {"OBJECTS", "SAMPLE_BASE*", "sample_base"},
         {"OBJECTS", "SAMPLE_TOWER", "sample_clock"},
         {"OBJECTS", "SAMPLE_HALL", "sample_hall"},
+        {"OBJECTS", "TUNNEL_NORTH", "sample_north"},
         {"EVENTS", "OnHour", "sample_clock"},
     };
     for (const auto& entry : entries)

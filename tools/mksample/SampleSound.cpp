@@ -341,14 +341,40 @@ bool WriteSampleSounds(const std::string& root)
         {261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {196.0, 246.94, 293.66}};
     static const double kTheme[4][3] = {
         {293.66, 349.23, 440.0}, {196.0, 246.94, 293.66}, {261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}};
-    const std::vector<std::int16_t> menu = Piece(kMenu, 4, 0.16, 2);
-    const std::vector<std::int16_t> theme = Piece(kTheme, 4, 0.2, 2);
-    files.push_back(
-        {music + "\\menu.ogg", WriteOggVorbisFile((music + "\\menu.ogg").c_str(), 2, kRate, menu.data(),
-                                                  static_cast<std::uint32_t>(menu.size() / 2), 0.4f, 2)});
-    files.push_back(
-        {music + "\\theme.ogg", WriteOggVorbisFile((music + "\\theme.ogg").c_str(), 2, kRate, theme.data(),
-                                                   static_cast<std::uint32_t>(theme.size() / 2), 0.4f, 3)});
+    // The glider menu's: E flat, C minor, A flat, B flat, slow.
+    static const double kHold[4][3] = {
+        {311.13, 392.0, 466.16}, {261.63, 311.13, 392.0}, {207.65, 261.63, 311.13}, {233.08, 293.66, 349.23}};
+    // The location's second piece (the name a location's music takes when
+    // it names no second piece of its own): G, E minor, C, D.
+    static const double kLoc1[4][3] = {
+        {196.0, 246.94, 293.66}, {164.81, 196.0, 246.94}, {130.81, 164.81, 196.0}, {146.83, 185.0, 220.0}};
+    // The battle's: E minor, C, D, B, fast.
+    static const double kFight[4][3] = {
+        {164.81, 196.0, 246.94}, {130.81, 164.81, 196.0}, {146.83, 185.0, 220.0}, {123.47, 155.56, 185.0}};
+    // The two death themes, low and slow: A minor, D minor, E, A minor; and
+    // C minor, F minor, G, C minor.
+    static const double kDied1[4][3] = {
+        {110.0, 130.81, 164.81}, {146.83, 174.61, 220.0}, {164.81, 207.65, 246.94}, {110.0, 130.81, 164.81}};
+    static const double kDied2[4][3] = {
+        {130.81, 155.56, 196.0}, {174.61, 207.65, 261.63}, {196.0, 246.94, 293.66}, {130.81, 155.56, 196.0}};
+    const struct
+    {
+        const char* file;
+        std::vector<std::int16_t> samples;
+    } pieces[] = {
+        {"menu.ogg", Piece(kMenu, 4, 0.16, 2)},   {"theme.ogg", Piece(kTheme, 4, 0.2, 2)},
+        {"hold.ogg", Piece(kHold, 4, 0.26, 1)},   {"fight.ogg", Piece(kFight, 4, 0.09, 2)},
+        {"died1.ogg", Piece(kDied1, 4, 0.32, 1)}, {"died2.ogg", Piece(kDied2, 4, 0.28, 1)},
+        {"loc1.ogg", Piece(kLoc1, 4, 0.22, 1)},
+    };
+    int serial = 2;
+    for (const auto& piece : pieces)
+    {
+        const std::string path = music + "\\" + piece.file;
+        files.push_back({path, WriteOggVorbisFile(path.c_str(), 2, kRate, piece.samples.data(),
+                                                  static_cast<std::uint32_t>(piece.samples.size() / 2), 0.4f,
+                                                  serial++)});
+    }
     const struct
     {
         const char* file;
@@ -485,6 +511,16 @@ bool WriteSampleSounds(const std::string& root)
          db.SetField("TYPE", std::int32_t{0}) && db.Post();
     ok = ok && db.Append("MUS_THEME") && db.SetField("Filename", "Data\\Music\\theme.ogg") &&
          db.SetField("TYPE", std::int32_t{1}) && db.Post();
+    // The glider menu's piece, the battle's and the location's second piece
+    // (the names the location's music takes when it names none of its own)
+    // and the two death themes.
+    static const char* const kPieces[][2] = {{"MUS_INT_HOLD", "Data\\Music\\hold.ogg"},
+                                             {"MUS_LOC1", "Data\\Music\\loc1.ogg"},
+                                             {"MUS_FIGHT", "Data\\Music\\fight.ogg"},
+                                             {"MUS_DIED_1", "Data\\Music\\died1.ogg"},
+                                             {"MUS_DIED_2", "Data\\Music\\died2.ogg"}};
+    for (const auto& r : kPieces)
+        ok = ok && db.Append(r[0]) && db.SetField("Filename", r[1]) && db.SetField("TYPE", std::int32_t{1}) && db.Post();
     // The buildings' music by owner (and its effect track) and the
     // observer's: the sample's two pieces again.
     for (const char* key : {"MUS_INT_BASE_NEUTRAL", "MUS_FX_INT_BASE_NEUTRAL", "MUS_INT_BASE_ENEMY",

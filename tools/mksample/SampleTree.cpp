@@ -49,6 +49,9 @@ bool WriteSampleStartup(const std::string& root); // SampleStartup.cpp
 bool WriteSampleOptions(const std::string& root); // SampleOptions.cpp
 bool WriteSampleNames(const std::string& root);   // SampleNames.cpp
 bool WriteSampleFxAssets(const std::string& root); // SampleFxAssets.cpp
+// SampleNames.cpp: the models named by a number (after the effects' models).
+bool WriteSampleNumberedModels(const std::string& root);
+bool WriteSampleEndText(const std::string& root); // SampleEndText.cpp
 
 namespace
 {
@@ -87,6 +90,9 @@ bool WriteSampleTree(const std::string& root)
         return false;
     }
 
+    // What the player changed in a tree written before stays theirs.
+    const SPlayerSettings player = ReadPlayerSettings(root);
+
     // The folders of the data tree the game reads from and writes to.
     static const char* const kDirs[] = {
         "Data\\Locs", "Data\\fonts", "Data\\Images", "Data\\Video", "Data\\FFE", "Data\\Bin", "Data\\CONFIG",
@@ -109,6 +115,7 @@ bool WriteSampleTree(const std::string& root)
     if (!WriteSampleTravel(root)) return false;
     if (!WriteSampleNames(root)) return false;
     if (!WriteSampleFxAssets(root)) return false;
-
-    return true;
+    if (!WriteSampleNumberedModels(root)) return false;
+    if (!WriteSampleEndText(root)) return false;
+    return KeepPlayerSettings(root, player);
 }

@@ -147,7 +147,10 @@ void CHTMLObject::GetIconSize(const char* name, int* w, int* h)
 
 int CHTMLObject::FindModel(const char* name) const
 {
-    return g_pModelManager && name ? g_pModelManager->FindName(name) : -1;
+    // An image tag names a model or a picture of "Data\Images\": the model
+    // list is only asked whether it has one, so a picture's name is no
+    // missing model.
+    return g_pModelManager && name && g_pModelManager->Contains(name) ? g_pModelManager->FindName(name) : -1;
 }
 
 void CHTMLObject::GetImageSize(const char* name, int* w, int* h)

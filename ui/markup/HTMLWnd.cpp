@@ -182,7 +182,10 @@ void CHTMLWnd::ProcessMessages()
 
     std::string target;
     int element = -1;
-    if (Held(uicode::kLeftButton) && m_pDocument->GetRef(c.x, c.y, target, &element)) m_bArmed = 1;
+    // Armed by a press over a link, also one that comes up again within the
+    // same frame (then never seen held).
+    const bool leftDown = Held(uicode::kLeftButton) || Pressed(uicode::kLeftButton);
+    if (leftDown && m_pDocument->GetRef(c.x, c.y, target, &element)) m_bArmed = 1;
     target.clear();
     if (Held(uicode::kRightButton) && m_pDocument->GetRef(c.x, c.y, target, &element) && !target.empty())
     {

@@ -1,0 +1,150 @@
+// The sample hall visited again and again in the application over the
+// sample tree, as a player does: in through the entry zone, the menu, out
+// by the exit tab. Its 10000 and its quest come with the first visit only;
+// the glider comes out upright before the door, facing away from it, and a
+// touch of W or S leaves it outside. The information desk sells only
+// tickets that the player's tickets then list.
+#include "consoles/GCInfo.h"
+#include "menus/UIMenu.h"
+#include "units/BuildingObject.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
+#include "ui/markup/HTMLObject.h"
+#include "ui/markup/HTMLWnd.h"
+#include "world/ObjectList.h"
+
+#include "SampleAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kW = 0x11, kS = 0x1F;
+
+class HallVisits : public apptest::CRunningAppTest
+{
+protected:
+    void SetUp() override
+    {
+        CRunningAppTest::SetUp();
+        m_pGlider = gametest::g_GameDriver.GetPlayerGlider();
+        m_pHall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+        ASSERT_TRUE(m_pGlider && m_pGlider->m_pMechanoid && m_pHall);
+    }
+    float Money() const { return m_pGlider->m_pMechanoid->m_Garbage.m_fMoney; }
+    // One frame with the glider put into the hall's entry zone: the menu
+    // opens (the script plays it) before the frame is over.
+    void Enter()
+    {
+        const CVector at = m_pHall->GetPosition();
+        m_pGlider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
+        m_pGlider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
+        m_pGlider->m_vVelocity = CVector{};
+        ASSERT_TRUE(Frame());
+    }
+    // The links a window shows whose target begins with prefix.
+    static std::vector<std::string> Links(const CHTMLWnd* window, const std::string& prefix)
+    {
+        std::vector<std::string> links;
+        const CHTMLObject* document = window ? window->GetDocument() : nullptr;
+        for (int i = 0; document && i < document->m_iStrNum; ++i)
+        {
+            const SHTMLElement& e = document->m_Elements[std::size_t(i)];
+            if (e.Type == SHTMLElement::kLink && e.Kind.rfind(prefix, 0) == 0) links.push_back(e.Kind);
+        }
+        return links;
+    }
+
+    CGliderObject* m_pGlider = nullptr;
+    CBuildingObject* m_pHall = nullptr;
+    apptest::CHeldKeys m_keys;
+};
+
+TEST_F(HallVisits, TheFirstVisitPaysAndATouchOfTheKeysAfterLeavingStaysOutside)
+{
+    // What the player does after leaving: a key held for some frames, then
+    // three seconds of nothing.
+    const struct
+    {
+        const char* name;
+        int key, frames;
+    } touches[] = {{"W for a quarter second", kW, 5},
+                   {"S for a tenth of a second", kS, 2},
+                   {"S for a quarter second", kS, 5},
+                   {"nothing", -1, 0}};
+    float inside = 0.0f;
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        if (pass == 0) inside = Money();
+        m_Menus.ClickExitTab(screen, pass, 2);
+    };
+    bool first = true;
+    for (const auto& touch : touches)
+    {
+        SCOPED_TRACE(touch.name);
+        const int menus = m_Menus.m_nMenus;
+        const float before = Money();
+        Enter();
+        ASSERT_EQ(m_Menus.m_nMenus, menus + 1);
+        // The hall's money on the first visit only (the rest inside costs
+        // the reactor's fuel, a fraction).
+        EXPECT_NEAR(inside, before + (first ? 10000.0f : 0.0f), 0.5f);
+        first = false;
+
+        // Out before the door, upright, facing away from it (south).
+        m_pGlider->m_Frame.UpdateAxes();
+        EXPECT_LT(m_pGlider->GetPosition().y, m_pHall->GetPosition().y - 60.0f);
+        EXPECT_LT(m_pGlider->ForwardAxis().y, -0.99f);
+        EXPECT_GT(m_pGlider->UpAxis().z, 0.99f);
+
+        m_keys.m_held = touch.key;
+        for (int i = 0; i < touch.frames + 60; ++i)
+        {
+            if (i == touch.frames) m_keys.m_held = -1;
+            ASSERT_TRUE(Frame(&m_keys));
+            m_keys.Update();
+        }
+        EXPECT_EQ(m_Menus.m_nMenus, menus + 1) << "back in the hall";
+    }
+    m_Menus.m_Script = nullptr;
+}
+
+TEST_F(HallVisits, EveryTicketTheDeskSellsIsListedAmongThePlayersTickets)
+{
+    std::vector<std::string> offers, listed;
+    std::string bought;
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* host = dynamic_cast<CUIMenu*>(&screen);
+        auto* desk = host ? dynamic_cast<CGCInfo*>(host->GetConsole(CUIMenu::kTabInfo)) : nullptr;
+        ASSERT_NE(desk, nullptr);
+        if (pass == 0)
+        {
+            host->ShowMenu(desk);
+            desk->ProcessLink("tickets");
+            offers = Links(desk->m_pList.get(), "ticket(");
+            for (const std::string& offer : offers)
+            {
+                desk->ProcessLink(offer);
+                desk->ProcessLink("buy");
+            }
+            listed = Links(desk->m_pList.get(), "loc(");
+        }
+        m_Menus.ClickExitTab(screen, pass, 1);
+    };
+    Enter();
+    m_Menus.m_Script = nullptr;
+    ASSERT_FALSE(offers.empty()) << "the desk sells no ticket";
+    for (const std::string& offer : offers)
+    {
+        const std::string location = offer.substr(7, offer.size() - 8);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), "loc(" + location + ")"), listed.end())
+            << location << " was paid for and is not among the player's tickets";
+    }
+}
+
+} // namespace
