@@ -755,6 +755,10 @@ void CGCCluster::Render()
     const plat::Rect& r = m_Rect;
     const plat::Rect& building = m_pBuildingList->m_Rect;
     const plat::Rect& info = m_pInfo->m_Rect;
+    // The decoration behind the stations, from the interface sheet.
+    CGuidKey sheet = menus::TextureKey(menus::kUII);
+    menus::DrawSprite(g, sheet, {r.right - 198, r.bottom - 466, r.right - 1, r.bottom - 6},
+                      menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, building.top}, kFrameFill);
     FillRect(g, {info.right, building.top, info.right + 12, r.bottom - 12}, kFrameFill);
     FillRect(g, {info.right + 12, building.top - 2, r.right - 12, building.top}, kLineColour);

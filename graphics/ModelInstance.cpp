@@ -123,7 +123,10 @@ void CModelInstance::Update(const CMatrix& world, const CVector& a, const CVecto
     CVector ra, rb;
     VectorTransformNormal(&ra, &r, &a);
     VectorTransformNormal(&rb, &r, &b);
-    for (std::int32_t k = 0; k < m_nParticles; ++k) m_pParticles[k]->SetEmissionVectors(ra, rb);
+    // The camera's axes in the particles' own space: their quads face the
+    // viewer (kept apart from the quads' drawing, they lay in the
+    // emitter's default plane, edge-on from most views).
+    for (std::int32_t k = 0; k < m_nParticles; ++k) m_pParticles[k]->SetCameraVectors(ra, rb);
 }
 
 void CModelInstance::UpdateParticles(float dt)

@@ -157,12 +157,6 @@ void CParticleEmitter::SetCameraVectors(const CVector& right, const CVector& up)
     m_vCameraUp = up;
 }
 
-void CParticleEmitter::SetEmissionVectors(const CVector& a, const CVector& b)
-{
-    m_vEmission[0] = a;
-    m_vEmission[1] = b;
-}
-
 void CParticleEmitter::Update(float dt)
 {
     if (m_fDelay > 0.0f)

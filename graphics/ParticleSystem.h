@@ -151,9 +151,9 @@ public:
     virtual void SetParamGroup(const std::uint8_t group[224]);
     virtual void Start(bool reset);
 
+    // The directions a quad's sides take (kinds 1-3): across the view and
+    // up it; the model instance hands the camera's axes down each frame.
     void SetCameraVectors(const CVector& right, const CVector& up);
-    // The two emission vectors handed down by the model instance.
-    void SetEmissionVectors(const CVector& a, const CVector& b);
 
     SEmitterParams m_Params;
     std::uint8_t m_OldParams[kOldBlockSize] = {};
@@ -175,7 +175,6 @@ public:
     std::uint8_t* m_pOldParams = nullptr;
     float m_fRateFactor = 1.0f;
     float m_fSpeedFactor = 1.0f;
-    CVector m_vEmission[2];
 
 protected:
     void Step(float dt);

@@ -346,6 +346,11 @@ void CEnvironment::RenderEnv()
         SetTextureMatrix(2, drift);
         Apply(SHADER_HORIZONT, m_HorizonFace.SelectFace(view), TextureOf(part.m_iTextures[0]),
               TextureOf(part.m_iTextures[1]), TextureOf(part.m_iTextures[2]));
+        // The first part is drawn: from now on it counts as a marker, so
+        // that the model's own drawing adds only its further parts (drawn
+        // again with its own technique and texture it covered the hazed
+        // horizon with the plain lit picture).
+        part.m_Record.type = 1;
         horizon->Render(nullptr, 0, -1);
         SetFog(true, 1.0f, 0.0f);
     }

@@ -2,10 +2,12 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Graphic.h"
+#include "graphics/ComplexObject.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "world/MMObject.h"
+#include "world/ObjectFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,15 @@ void CLocationWorldAdapter::TakeCameraFrame(const CObjectFrame& frame)
     g_ViewCamera.m_mView = g_ViewCamera.m_Matrix;
     g_ViewCamera.UpdateViewProjection();
     InvertMatrix(g_ViewCamera.m_mView, g_ViewCamera.m_mInverseView);
+    // The frame's facing matrix for sprites and particles: rows across the
+    // view, up (towards world z) and along the view, which the view matrix
+    // holds in its third column. Left unset it stayed the identity, and a
+    // trail's particles lay flat on the world's x-y plane, edge-on to a
+    // viewer looking across the ground.
+    const auto& v = g_ViewCamera.m_mView.m;
+    CMatrix& facing = CComplexObject::s_CameraMatrix;
+    BuildFacingMatrix(CVector{v[0][2], v[1][2], v[2][2]}, CVector{}, facing, CVector{0.0f, 0.0f, 1.0f});
+    facing.m[3][0] = facing.m[3][1] = facing.m[3][2] = 0.0f;
     if (graph.m_lpDevice)
         graph.m_lpDevice->SetTransform(plat::d3d::D3DTS_VIEW,
                                        reinterpret_cast<const plat::d3d::SMatrix*>(&g_ViewCamera.m_mView));

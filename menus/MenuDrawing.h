@@ -35,6 +35,9 @@ constexpr std::uint32_t kFrameFill = 0x26FFFFFF;
 CGuidKey TextureKey(const char* name);
 const char* const kUI1 = "TEX_INT_UI1";
 const char* const kUII = "TEX_INT_UII";
+// The cluster console's decoration behind its stations: a piece of the
+// "TEX_INT_UII" sheet, 197 x 460 texels, with its top-left texel here.
+constexpr int kClusterDecorationX = 826, kClusterDecorationY = 60;
 
 // Draws the sprite at sheet position (sx, sy) into rect at the opacity
 // fade (0 to 1); see above for mirrored rectangles. Nothing without a

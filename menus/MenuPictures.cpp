@@ -67,15 +67,16 @@ constexpr SPictureShape kShapes[] = {
 // icon; above the slider track; between the slider track and the compass,
 // a band up to the information console's decoration at (565, 0)-(824, 343)
 // and below it clear of the map console's at (765, 461); right of the
-// compass above the tab icons; and a column right of the information
-// console's decoration.
+// compass above the tab icons; and the top of the column right of the
+// information console's decoration (below it the cluster console's
+// decoration, MenuDrawing.h).
 struct SArea
 {
     int left, top, right, bottom;
 };
 constexpr SArea kUI1Areas[] = {{500, 46, 1024, 150}, {860, 240, 1018, 740}, {370, 680, 830, 750}};
 constexpr SArea kUIIAreas[] = {{0, 132, 560, 318}, {0, 320, 480, 386},   {0, 400, 824, 460},
-                               {0, 461, 765, 637}, {260, 640, 765, 786}, {825, 0, 1024, 460}};
+                               {0, 461, 765, 637}, {260, 640, 765, 786}, {825, 0, 1024, 59}};
 
 int CellCount(const SPictureShape& s)
 {

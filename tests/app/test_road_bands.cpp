@@ -1,10 +1,12 @@
-// The sample location's road bands in daylight: every band lies over the
-// ground along its whole length, so the roads show. The frame, seen from
-// above the road grid, is written as "sample_roads.png". By the hall in the
-// rain a band is drawn without a texture, so it shows the plain lit
-// material, never the picture the object drawn before it left bound (a
-// building's sheet of swatches, stretched along the road, lay there as a
-// black slab with coloured stripes): "sample_hall_roads.png".
+// The sample location's road bands: the engine draws the road graph as it
+// is, a plain band from node to node, and the sample keeps every band under
+// the road's own surface along its whole length (the sandy road shows, no
+// grey slab over it), so that taking the bands away changes nothing in a
+// frame looking down on the road grid ("sample_roads.png"). By the hall in
+// the rain a band raised into view is drawn without a texture, so it shows
+// the plain lit material, never the picture the object drawn before it
+// left bound (a building's sheet of swatches, stretched along the road,
+// lay there as a black slab with coloured stripes): "sample_hall_roads.png".
 #include "common/GameDriver.h"
 
 #include "graphics/PngWriter.h"
@@ -27,7 +29,7 @@ namespace
 using RoadBands = apptest::CSampleAppTest;
 } // namespace
 
-TEST_F(RoadBands, TheSampleRoadsLieOverTheGround)
+TEST_F(RoadBands, TheBandsLieUnderTheRoadsSurface)
 {
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "road test"));
@@ -38,8 +40,9 @@ TEST_F(RoadBands, TheSampleRoadsLieOverTheGround)
     SPointerArray<CMMObject> roads;
     g_ObjectList.GetObjectList(OBJ_ROAD, roads);
     ASSERT_GT(roads.count, 0);
-    int bands = 0, under = 0;
-    float worst = 1e9f;
+    // Along each band, at its middle and both edges, the ground above it.
+    int bands = 0, showing = 0;
+    float worst = -1e9f;
     for (int i = 0; i < roads.count; ++i)
     {
         auto* node = static_cast<CRoadObject*>(roads.items[i]);
@@ -47,22 +50,21 @@ TEST_F(RoadBands, TheSampleRoadsLieOverTheGround)
         {
             ++bands;
             const CVector p = node->GetPosition(), q = link->GetPosition();
-            for (int s = 0; s <= 20; ++s)
-            {
-                const float t = float(s) / 20.0f;
-                const CVector at = p + (q - p) * t;
-                const float clearance = at.z + node->m_fRadius - g_Location.GetHeight(at);
-                worst = std::min(worst, clearance);
-                if (clearance < 0.0f)
+            const CVector across = Normalize(CVector{p.y - q.y, q.x - p.x, 0.0f}) * 5.0f;
+            bool shows = false;
+            for (int s = 0; s <= 40; ++s)
+                for (const float side : {-1.0f, 0.0f, 1.0f})
                 {
-                    ++under;
-                    break;
+                    const CVector at = p + (q - p) * (float(s) / 40.0f) + across * side;
+                    const float above = at.z + node->m_fRadius - g_Location.GetHeight(at);
+                    worst = std::max(worst, above);
+                    shows = shows || above > -0.5f;
                 }
-            }
+            showing += shows;
         }
     }
     EXPECT_EQ(bands, 18);
-    EXPECT_EQ(under, 0) << "lowest clearance " << worst;
+    EXPECT_EQ(showing, 0) << "the highest band point " << worst << " from the ground";
 
     // Looking down on the crossing of the side road (the sixth node) and
     // the bands that leave it.
@@ -85,7 +87,7 @@ TEST_F(RoadBands, TheSampleRoadsLieOverTheGround)
     int differ = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i)
         differ += pixels[i] != bare[i];
-    EXPECT_GT(differ, int(width * height / 50));
+    EXPECT_EQ(differ, 0);
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
@@ -103,6 +105,12 @@ TEST_F(RoadBands, ABandByTheHallIsPlainNotAStripedSlab)
     gametest::g_GameDriver.m_fPitch = -0.05f;
     gametest::g_GameDriver.m_vPosition =
         CVector{1130.0f, 1250.0f, g_Location.GetHeight(CVector{1130.0f, 1250.0f, 0.0f}) + 5.0f};
+    // The road nodes raised out of the ground, so that the bands show.
+    SPointerArray<CMMObject> roads;
+    g_ObjectList.GetObjectList(OBJ_ROAD, roads);
+    ASSERT_GT(roads.count, 0);
+    for (int i = 0; i < roads.count; ++i)
+        roads.items[i]->SetPosition(roads.items[i]->GetPosition() + CVector{0.0f, 0.0f, 8.0f});
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
     std::uint32_t width = 0, height = 0;
@@ -113,9 +121,6 @@ TEST_F(RoadBands, ABandByTheHallIsPlainNotAStripedSlab)
     std::printf("sample hall roads: %s\n", picture.c_str());
 
     // The bands' pixels: those that change when the bands go.
-    SPointerArray<CMMObject> roads;
-    g_ObjectList.GetObjectList(OBJ_ROAD, roads);
-    ASSERT_GT(roads.count, 0);
     for (int i = 0; i < roads.count; ++i)
         static_cast<CRoadObject*>(roads.items[i])->m_Links.clear();
     const std::vector<std::uint32_t> bare = ViewerFrame(width, height);

@@ -4,8 +4,12 @@
 // across the hills to the horizon, low over the ground looking level into
 // the sun's side) the frame with the sky masked out under the ground
 // (CLocation::m_bGroundMask, the game's way) and the frame with the sky
-// drawn whole and the ground over it give the same pixels. The masked
-// frames are written as "sky_under_ground_<view>.png" next to the test
+// drawn whole and the ground over it give the same pixels. The clock
+// stands still and every load asked for has arrived before a frame is
+// read: what runs on the real frame time (the ground's detail models, the
+// particles) or comes in from the loader thread moved on between the two
+// frames now and then on a busy machine, and they differed by a level or
+// two. The masked frames are written as "sky_under_ground_<view>.png" next to the test
 // program.
 #include "common/GameDriver.h"
 
@@ -26,7 +30,7 @@
 
 namespace
 {
-using SkyUnderGround = apptest::CSampleAppTest;
+using SkyUnderGround = apptest::CSteppedAppTest;
 
 struct SView
 {
@@ -44,6 +48,7 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
 {
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "sky under ground"));
+    HoldStill();
     // Without a stencil nothing is masked and the comparison says nothing.
     ASSERT_TRUE(graph.m_bStencil);
     gametest::g_GameDriver.SetFreeCamera(true);
@@ -68,16 +73,11 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
         {
             g_Location.m_bGroundMask = masked != 0;
             // The cells and the objects settle in; the last frame is read.
-            // Models and textures arrive from their loader threads: a frame
-            // read before a far model's picture came would differ from the
-            // other by that model alone, on a busy machine only, so each
-            // frame waits for what it asked for (a model asks for its
-            // textures when first drawn, hence the rounds).
             for (int i = 0; i < 6; ++i)
             {
                 ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
-                g_pModelManager->WaitLoad();
                 g_pTextureManager->WaitLoad();
+                g_pModelManager->WaitLoad();
             }
             frames[masked] = ViewerFrame(width, height);
             ASSERT_EQ(frames[masked].size(), std::size_t(width) * height);

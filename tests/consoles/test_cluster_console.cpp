@@ -7,6 +7,7 @@
 #include "common/NullOrganization.h"
 
 #include "consoles/GCCluster.h"
+#include "menus/MenuDrawing.h"
 #include "menus/AnimatedBar.h"
 #include "menus/ControlList.h"
 #include "menus/MenuButton.h"
@@ -118,13 +119,25 @@ TEST_F(ClusterConsole, TheOpenConsoleShowsItsClustersCellsOnly)
     for (int i = 0; i < CGCCluster::kCells; ++i)
         if (c.GetCell(i)->m_bVisible) shown += std::to_string(i) + " ";
     EXPECT_EQ(shown, "6 ");
-    // What is drawn: the cell sheet only within the one cell.
+    // What is drawn: the cell sheet only within the one cell, over the
+    // decoration behind the stations, cut from the sheet at the console's
+    // bottom right.
+    const plat::Rect& r = c.m_Rect;
+    const plat::Rect decoration{r.right - 198, r.bottom - 466, r.right - 1, r.bottom - 6};
+    int decorations = 0;
     for (const menutest::SSprite& s : m_Graphic.m_Sprites)
     {
         if (s.texture != "TEX_INT_UII") continue;
         for (int i = 0; i < CGCCluster::kCells; ++i)
             if (i != 6 && s.screen == c.GetCell(i)->m_Rect) ADD_FAILURE() << "cell " << i << " is drawn";
+        if (s.screen == decoration)
+        {
+            ++decorations;
+            EXPECT_EQ(s.source[0], menus::kClusterDecorationX);
+            EXPECT_EQ(s.source[1], menus::kClusterDecorationY);
+        }
     }
+    EXPECT_EQ(decorations, 1);
 }
 
 TEST_F(ClusterConsole, ButtonsFollowOwnerStatusStrengthAndRoom)

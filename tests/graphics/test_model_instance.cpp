@@ -135,8 +135,15 @@ TEST(ModelInstance, EmitsStopsFinishesAndReinitialises)
     world.SetTranslation(CVector{10, 0, 0});
     instance.Update(world, CVector{1, 0, 0}, CVector{0, 1, 0});
     EXPECT_GT(instance.m_fParticleRadius, 0.0f);
-    // The emission vectors come back unscaled through the inverse rotation.
-    EXPECT_FLOAT_EQ(instance.GetParticles(0)->m_vEmission[0].x, 1.0f);
+    // The camera's axes reach the quads' sides unscaled through the inverse
+    // rotation, on every particle system.
+    for (int k : {0, 11})
+    {
+        EXPECT_FLOAT_EQ(instance.GetParticles(k)->m_vCameraRight.x, 1.0f) << k;
+        EXPECT_FLOAT_EQ(instance.GetParticles(k)->m_vCameraRight.z, 0.0f) << k;
+        EXPECT_FLOAT_EQ(instance.GetParticles(k)->m_vCameraUp.y, 1.0f) << k;
+        EXPECT_FLOAT_EQ(instance.GetParticles(k)->m_vCameraUp.x, 0.0f) << k;
+    }
 
     instance.StopParticles();
     for (int i = 0; i < 40; ++i) instance.UpdateParticles(0.05f);

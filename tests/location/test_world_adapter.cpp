@@ -1,9 +1,13 @@
 // The location seen through the world's seams: exact heights and normals
 // on a tilted plane, and a box dropped from the air settling on the ground
-// through the object list's physics.
+// through the object list's physics, and the view frame a camera frame
+// gives the sprites and particles.
 #include "LocationFixture.h"
 
+#include "graphics/ComplexObject.h"
+#include "location/ViewCamera.h"
 #include "world/DynamicObject.h"
+#include "world/ObjectFrame.h"
 #include "location/WorldAdapter.h"
 #include "world/ObjectList.h"
 #include "world/Physics.h"
@@ -112,4 +116,33 @@ TEST_F(WorldAdapter, ABoxDroppedFromTheAirSettlesOnTheGround)
     EXPECT_NEAR(box->GetPosition().z, 40.0f + 15.0f, 0.1f);
     // It is listed in the cell it stands in.
     EXPECT_TRUE(g_Location.GetCell(0, 1).m_Objects.Contains(box));
+}
+
+// The view frame each camera frame gives the sprites and particles to face
+// the viewer with: across the view, up towards the sky and along the view,
+// whichever way the camera looks (it stayed the identity, and a rocket's
+// smoke seen across the ground lay edge-on, a row of thin slivers).
+TEST_F(WorldAdapter, TheCameraFrameTurnsSpritesAndParticlesToTheViewer)
+{
+    for (const CVector look : {CVector{1.0f, 0.0f, 0.0f}, CVector{0.6f, -0.8f, 0.0f}, CVector{0.0f, 0.6f, -0.8f},
+                               CVector{-0.36f, 0.48f, 0.8f}})
+    {
+        CObjectFrame camera;
+        camera.SetForward(look);
+        camera.SetPosition(CVector{100.0f, 200.0f, 50.0f});
+        m_Adapter.TakeCameraFrame(camera);
+        const CMatrix& f = CComplexObject::s_CameraMatrix;
+        const CVector across{f.m[0][0], f.m[0][1], f.m[0][2]}, up{f.m[1][0], f.m[1][1], f.m[1][2]},
+            along{f.m[2][0], f.m[2][1], f.m[2][2]};
+        // Along the camera's view, as the view transform has it.
+        const auto& v = g_ViewCamera.m_mView.m;
+        EXPECT_NEAR(Dot(along, CVector{v[0][2], v[1][2], v[2][2]}), 1.0f, 1e-4f) << look.x << "," << look.y;
+        EXPECT_NEAR(Dot(along, look), 1.0f, 1e-4f);
+        EXPECT_NEAR(up.Length(), 1.0f, 1e-4f);
+        EXPECT_NEAR(Dot(up, along), 0.0f, 1e-4f);
+        EXPECT_GT(up.z, 0.0f);
+        CVector side;
+        VectorCross(&side, &up, &along);
+        EXPECT_NEAR(Dot(across, side), 1.0f, 1e-4f);
+    }
 }

@@ -4,6 +4,7 @@
 #include "common/SampleTree.h"
 #include "common/LogDirTest.h"
 
+#include "foundation/DataBase.h"
 #include "foundation/ResourceDB.h"
 #include "platform/File.h"
 #include "units/EquipmentManager.h"
@@ -14,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class SampleUnits : public testutil::CLogDirTest
 {
@@ -65,4 +70,75 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     EXPECT_EQ(ReadText("error.log"), "");
 
     g_ResourceDB.Done();
+}
+
+// The box texture and the box model are the tests' plain pieces: no
+// weapon, missile or explosion row of the sample draws with them, nor names
+// a model or texture record kept in the box's files, and neither do the
+// effect models and textures the engine names itself (the flames, the
+// trails, the debris, the effects' pictures).
+TEST_F(SampleUnits, NoWeaponMissileOrEffectDrawsWithTheBox)
+{
+    const testutil::CInSampleTree sample;
+    if (!sample.Root()) GTEST_SKIP() << "TARVOX_SAMPLE_DIR not set";
+    ASSERT_TRUE(sample.Entered());
+    DataBase db;
+    ASSERT_TRUE(db.OpenDatabase((plat::GetCurrentDirectory() + "\\Data\\DB.dat").c_str(), false, false));
+    // The rows of one table: name -> its text fields (field, value).
+    auto rows = [&db](const char* table)
+    {
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+        if (!db.SelectTable(table)) return out;
+        const std::uint32_t id = db.GetSelectedTableId();
+        std::vector<std::string> names;
+        for (const SDbIndexEntry& e : db.GetIndex())
+            if (e.tableId == id) names.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+        for (const std::string& name : names)
+        {
+            if (!db.Get(name.c_str())) continue;
+            auto& row = out.emplace_back(name, std::vector<std::pair<std::string, std::string>>{});
+            for (const SDbField& f : db.GetFields())
+            {
+                if (f.tableId != id || f.type != DataBase::kString) continue;
+                char value[256] = {};
+                db.GetStringField(f.name, value, sizeof value);
+                row.second.emplace_back(f.name, value);
+            }
+        }
+        return out;
+    };
+    // The files of the model and texture records.
+    std::map<std::string, std::string> files;
+    for (const char* table : {"\xcc\xee\xe4\xe5\xeb\xe8", "\xd2\xe5\xea\xf1\xf2\xf3\xf0\xfb"}) // Модели, Текстуры
+        for (const auto& [name, fields] : rows(table))
+            for (const auto& [field, value] : fields)
+                if (field == "Filename") files[name] = value;
+    const std::string boxModel = files["MOD_BOX"], boxTexture = files["TEX_BOX"];
+    ASSERT_FALSE(boxModel.empty());
+    ASSERT_FALSE(boxTexture.empty());
+    auto isBox = [&](const std::string& name)
+    {
+        if (name == "MOD_BOX" || name == "TEX_BOX") return true;
+        const auto file = files.find(name);
+        return file != files.end() && (file->second == boxModel || file->second == boxTexture);
+    };
+
+    using namespace unit_sections;
+    int checked = 0;
+    for (const char* table : {kWeapons, kMissiles, kExplosions})
+        for (const auto& [name, fields] : rows(table))
+            for (const auto& [field, value] : fields)
+            {
+                EXPECT_FALSE(isBox(value)) << name << " " << field << " = " << value;
+                ++checked;
+            }
+    EXPECT_GT(checked, 50);
+    for (const auto& [name, file] : files)
+    {
+        if (name.rfind("MOD_FX_", 0) == 0 || name.rfind("TEX_FX_", 0) == 0 || name == "MOD_GL_FIRE")
+        {
+            EXPECT_FALSE(isBox(name)) << name << " is kept in " << file;
+        }
+    }
+    db.CloseDatabase();
 }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -151,18 +152,174 @@ std::vector<std::uint32_t> RadarPoint()
 }
 
 // The weapon and device icons: 64 x 32 cells, icon n at ((n / 16) x 64,
-// (n % 16) x 32), each a magenta plate with a white rim and n light notches.
+// (n % 16) x 32), each a pictogram of what it stands for on clear ground,
+// light with a dark outline so that it reads over any panel: the guns by
+// their barrels and what they fire, the launchers by their rockets and
+// mines, the devices by their shape; the jump indicator an arrow over a
+// spring. Cells no row names show a plain chip.
+namespace icons
+{
+// Signed distances in cell pixels (negative inside).
+float Box(float x, float y, float cx, float cy, float hw, float hh)
+{
+    const float dx = std::fabs(x - cx) - hw, dy = std::fabs(y - cy) - hh;
+    return std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f);
+}
+float Disc(float x, float y, float cx, float cy, float r)
+{
+    return std::hypot(x - cx, y - cy) - r;
+}
+float Ring(float x, float y, float cx, float cy, float r, float w)
+{
+    return std::fabs(std::hypot(x - cx, y - cy) - r) - w;
+}
+float Segment(float x, float y, float x0, float y0, float x1, float y1, float r)
+{
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - x0 - t * dx, y - y0 - t * dy) - r;
+}
+// A triangle given counter-clockwise or clockwise.
+float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy)
+{
+    const float e[3][4] = {{ax, ay, bx, by}, {bx, by, cx, cy}, {cx, cy, ax, ay}};
+    const float turn = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0.0f ? 1.0f : -1.0f;
+    float inside = -1e9f, edge = 1e9f;
+    for (const auto& k : e)
+    {
+        const float ex = k[2] - k[0], ey = k[3] - k[1], len = std::hypot(ex, ey);
+        inside = std::max(inside, turn * ((x - k[0]) * ey - (y - k[1]) * ex) / len);
+        edge = std::min(edge, Segment(x, y, k[0], k[1], k[2], k[3], 0.0f));
+    }
+    return inside > 0.0f ? edge : -edge;
+}
+
+struct SLayer
+{
+    std::function<float(float, float)> shape;
+    std::uint32_t colour;
+};
+
+// Paints the layers into the cell at (x0, y0), each with a dark outline
+// under it and its edge smoothed over a pixel.
+void Paint(std::vector<std::uint32_t>& px, int width, int x0, int y0, const std::vector<SLayer>& layers)
+{
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+            auto over = [&](std::uint32_t c, float cover)
+            {
+                if (cover <= 0.0f) return;
+                const float k = cover * float(c >> 24) / 255.0f;
+                r = r * (1.0f - k) + float(c >> 16 & 0xFF) * k;
+                g = g * (1.0f - k) + float(c >> 8 & 0xFF) * k;
+                b = b * (1.0f - k) + float(c & 0xFF) * k;
+                a = a + (1.0f - a) * k;
+            };
+            for (const SLayer& l : layers)
+            {
+                const float d = l.shape(fx, fy);
+                over(0xD0081018u, std::clamp(2.0f - d, 0.0f, 1.0f));
+                over(l.colour, std::clamp(0.5f - d, 0.0f, 1.0f));
+            }
+            if (a <= 0.0f) continue;
+            const auto c = [&](float v) { return std::uint32_t(std::clamp(v / a, 0.0f, 255.0f)); };
+            px[std::size_t((y0 + y) * width + x0 + x)] =
+                std::uint32_t(a * 255.0f + 0.5f) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+        }
+}
+
+constexpr std::uint32_t kMetal = 0xFFC8D0D8u, kDark = 0xFF7A8690u;
+
+std::vector<SLayer> Icon(int n)
+{
+    switch (n)
+    {
+    case 1: // laser: a long thin barrel and its red beam
+        return {{[](float x, float y) { return Box(x, y, 14, 18, 9, 5); }, kMetal},
+                {[](float x, float y) { return Segment(x, y, 22, 17, 40, 17, 1.5f); }, kDark},
+                {[](float x, float y) { return Segment(x, y, 43, 17, 60, 17, 1.2f); }, 0xFFFF3830u},
+                {[](float x, float y) { return Disc(x, y, 42, 17, 3.0f); }, 0xFFFFA090u}};
+    case 2: // blaster: a thick short barrel in two coils and a green bolt
+        return {{[](float x, float y) { return Box(x, y, 13, 18, 8, 6); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 27, 18, 7, 3); }, kDark},
+                {[](float x, float y) { return Box(x, y, 24, 18, 1.5f, 6); }, 0xFF60E070u},
+                {[](float x, float y) { return Box(x, y, 30, 18, 1.5f, 6); }, 0xFF60E070u},
+                {[](float x, float y) { return Segment(x, y, 42, 18, 56, 18, 4.0f); }, 0xFF80FF90u}};
+    case 3: // rocket launcher: a rocket with its fins and its flame
+        return {{[](float x, float y) { return Triangle(x, y, 4, 16, 12, 11, 12, 21); }, 0xFFFFA030u},
+                {[](float x, float y) { return Box(x, y, 28, 16, 14, 4); }, kMetal},
+                {[](float x, float y) { return Triangle(x, y, 42, 12, 56, 16, 42, 20); }, 0xFFE04030u},
+                {[](float x, float y) { return Triangle(x, y, 14, 6, 22, 12, 14, 12); }, kDark},
+                {[](float x, float y) { return Triangle(x, y, 14, 26, 22, 20, 14, 20); }, kDark}};
+    case 4: // mine layer: a flat mine with studs
+        return {{[](float x, float y) { return Box(x, y, 32, 19, 16, 5); }, kDark},
+                {[](float x, float y) { return Box(x, y, 32, 13, 9, 3); }, kMetal},
+                {[](float x, float y) { return Disc(x, y, 32, 9, 2.5f); }, 0xFFFF4030u}};
+    case 5: // plasma: a ball in a ring
+        return {{[](float x, float y) { return Ring(x, y, 32, 16, 11, 1.2f); }, 0xFF80A0FFu},
+                {[](float x, float y) { return Disc(x, y, 32, 16, 7); }, 0xFFB0C8FFu}};
+    case 6: // bomb: a round bomb with a tail
+        return {{[](float x, float y) { return Triangle(x, y, 14, 10, 22, 16, 14, 22); }, kDark},
+                {[](float x, float y) { return Disc(x, y, 32, 16, 10); }, kMetal},
+                {[](float x, float y) { return Segment(x, y, 36, 10, 40, 7, 1.2f); }, 0xFFFFA030u}};
+    case 7: // fan: three shots spreading
+        return {{[](float x, float y) { return Box(x, y, 12, 16, 7, 5); }, kMetal},
+                {[](float x, float y) { return Segment(x, y, 22, 16, 56, 16, 1.5f); }, 0xFF80A0FFu},
+                {[](float x, float y) { return Segment(x, y, 22, 14, 54, 5, 1.5f); }, 0xFF80A0FFu},
+                {[](float x, float y) { return Segment(x, y, 22, 18, 54, 27, 1.5f); }, 0xFF80A0FFu}};
+    case 8: // booster: chevrons forward
+        return {{[](float x, float y) { return std::min(Segment(x, y, 18, 6, 30, 16, 2.5f), Segment(x, y, 30, 16, 18, 26, 2.5f)); },
+                 0xFFFFD040u},
+                {[](float x, float y) { return std::min(Segment(x, y, 32, 6, 44, 16, 2.5f), Segment(x, y, 44, 16, 32, 26, 2.5f)); },
+                 0xFFFF8030u}};
+    case 9: // accumulator: a battery
+        return {{[](float x, float y) { return Box(x, y, 30, 16, 14, 8); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 46, 16, 2, 4); }, kDark},
+                {[](float x, float y) { return Box(x, y, 24, 16, 5, 5); }, 0xFF60E070u}};
+    case 10: // reactor: a core in two orbits
+        return {{[](float x, float y) { return Ring(x, y, 32, 16, 12, 1.0f); }, 0xFFFFB040u},
+                {[](float x, float y) { return Ring(x, y, 32, 16, 7, 1.0f); }, 0xFFFFD080u},
+                {[](float x, float y) { return Disc(x, y, 32, 16, 3.5f); }, 0xFFFFFFFFu}};
+    case 11: // engine: a nozzle and its flame
+        return {{[](float x, float y) { return Triangle(x, y, 22, 16, 36, 7, 36, 25); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 16, 16, 6, 8); }, kDark},
+                {[](float x, float y) { return Triangle(x, y, 37, 11, 54, 16, 37, 21); }, 0xFFFF8030u}};
+    case 12: // shield: a shield's outline
+        return {{[](float x, float y) {
+                     return std::min(Box(x, y, 32, 11, 10, 6), Triangle(x, y, 22, 16, 42, 16, 32, 29));
+                 },
+                 0xFF50C8FFu},
+                {[](float x, float y) { return Box(x, y, 32, 13, 2, 7); }, 0xFFE0F4FFu}};
+    case 13: // armour: stacked plates
+        return {{[](float x, float y) { return Box(x, y, 30, 10, 14, 3); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 33, 17, 14, 3); }, kDark},
+                {[](float x, float y) { return Box(x, y, 30, 24, 14, 3); }, kMetal}};
+    case 14: // jump: an arrow up over a spring
+        return {{[](float x, float y) { return Triangle(x, y, 24, 12, 32, 3, 40, 12); }, 0xFF60E0FFu},
+                {[](float x, float y) { return Box(x, y, 32, 15, 3, 4); }, 0xFF60E0FFu},
+                {[](float x, float y) {
+                     float d = 1e9f;
+                     for (int k = 0; k < 3; ++k)
+                         d = std::min(d, Segment(x, y, 24, 22 + 2.5f * float(k), 40, 23.25f + 2.5f * float(k), 0.9f));
+                     return d;
+                 },
+                 kMetal}};
+    default: // a plain chip
+        return {{[](float x, float y) { return Box(x, y, 32, 16, 10, 8); }, kDark},
+                {[](float x, float y) { return Box(x, y, 32, 16, 5, 4); }, kMetal}};
+    }
+}
+} // namespace icons
+
 std::vector<std::uint32_t> WeaponIcons()
 {
-    CSheet s(256, 512);
+    std::vector<std::uint32_t> px(std::size_t(256) * 512, 0);
     for (int n = 0; n < 64; ++n)
-    {
-        const int x0 = (n / 16) * 64, y0 = (n % 16) * 32;
-        s.Fill(x0 + 2, y0 + 2, 60, 28, 0xFFFFFFFFu);
-        s.Fill(x0 + 4, y0 + 4, 56, 24, 0xFFE020D0u);
-        for (int k = 0; k < n % 8; ++k) s.Fill(x0 + 8 + 6 * k, y0 + 6, 3, 4, 0xFFFFFFFFu);
-    }
-    return s.m_Pixels;
+        icons::Paint(px, 256, (n / 16) * 64, (n % 16) * 32, icons::Icon(n));
+    return px;
 }
 
 // The anomaly overlay: a yellow haze, opaque in the middle of each cell the

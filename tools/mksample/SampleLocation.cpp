@@ -77,12 +77,13 @@ SEnvRecord MakeRecord(const char* name, bool night, std::uint32_t sky, std::uint
     return record;
 }
 
-// Lowers the ground along every road link to half a unit under the straight
-// line between the two nodes' ground heights: the band between them is
-// drawn a node radius (one unit) above that line, and would otherwise sink
-// into the hills it crosses. Vertices within 15 units of a link are cut, so
-// no terrain triangle under the 10-unit band rises through it; beyond, the
-// cut's sides rise at a bank slope into the hills.
+// Lays every road link on a straight ramp half a unit under the line
+// between the two nodes' ground heights: the hills it crosses are cut down
+// to it and the hollows filled up to it, for 15 units either side of the
+// link (wider than the 10-unit band the engine draws along a link, which
+// the road's nodes keep under this surface, SampleWorld.cpp); beyond, the
+// cut's sides rise and the fill's banks fall at a bank slope into the
+// land.
 void CutRoads(std::vector<float>& heights)
 {
     const std::vector<SSampleRoadNode> nodes = SampleRoadGrid();
@@ -111,7 +112,8 @@ void CutRoads(std::vector<float>& heights)
                     const float e = std::sqrt(ex * ex + ey * ey);
                     if (e > kReach) continue;
                     float& h = heights[std::size_t(j * kSize + i)];
-                    h = std::min(h, za + (zb - za) * t - kBelow + std::max(0.0f, e - kFlat) * kBank);
+                    const float road = za + (zb - za) * t - kBelow, bank = std::max(0.0f, e - kFlat) * kBank;
+                    h = std::clamp(h, road - bank, road + bank);
                 }
             }
         }

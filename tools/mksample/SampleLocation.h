@@ -35,6 +35,10 @@ struct SSampleRoadNode
     std::vector<std::int32_t> links; // ids of the later nodes it links to
 };
 std::vector<SSampleRoadNode> SampleRoadGrid();
+// How far under the ground the road nodes lie: the band the engine draws a
+// unit above the line between two nodes stays under the road's surface all
+// along it, also where two links' ramps meet at a crossing.
+inline constexpr float kSampleRoadDepth = 5.0f;
 // The whole 64 x 64-cell grid (4097 x 4097 heights) of the sample's first
 // cell repeated, every cell sharing that one block and no water: a large
 // map that is small on disk, for the benchmarks.
@@ -45,6 +49,12 @@ bool WriteSampleLocation(const std::string& root);
 // the roads with a road node of its own at its door, and its way to the
 // second location "north" (SampleTravel.cpp).
 inline constexpr float kSampleTunnelX = 2300.0f, kSampleTunnelY = 1300.0f;
+
+// The radar's picture of a map, one pixel per grid step ((width - 1) x
+// (height - 1)), row 0 the map's first row: grass green, lighter with
+// height, rock grey, sand and roads pale ochre, the shore damp sand, the
+// water blue (SampleRadar.cpp).
+std::vector<std::uint32_t> SampleRadarPicture(const SMapSource& map);
 
 // The sample location's objects file, map and radar map copied byte for
 // byte under another map name: "Data\Locs\<base>.mmo", ".mmp", ".mmm"

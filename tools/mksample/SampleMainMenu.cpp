@@ -90,12 +90,20 @@ void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
     // of the cockpit's pieces at its top and right.
     for (int y = 363; y < 357 + 399; y += 6)
         Fill(px, 0, y, 176, 1, 0x30A0D0F0u);
-    // The dialog frame's corner (9 x 9) and side piece (6 x 127).
+    // The dialog frame's corner (9 x 9) and side piece (6 x 127). The side
+    // piece carries on the frame's left edge (its second column lies on
+    // the edge's line) through the gap the frame leaves for it: the line,
+    // a bracket into the dialog at each end, and a row of faint light
+    // studs beside it; the rest stays clear.
     Fill(px, 831, 753, 9, 1, kWhite);
     Fill(px, 831, 753, 1, 9, kWhite);
     Fill(px, 833, 755, 3, 3, 0xFF80E0FFu);
-    Fill(px, 1018, 743, 6, 127, 0xA0FFFFFFu);
-    Fill(px, 1019, 743, 2, 127, kWhite);
+    Fill(px, 1018, 743, 6, 127, 0);
+    Fill(px, 1019, 743, 1, 127, kWhite);
+    for (const int y : {743, 743 + 126})
+        Fill(px, 1019, y, 4, 1, kWhite);
+    for (int y = 743 + 8; y < 743 + 120; y += 8)
+        Fill(px, 1021, y, 2, 3, 0x80A0E0FFu);
 }
 
 bool WriteSampleMainMenu(const std::string& root)

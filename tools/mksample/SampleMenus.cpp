@@ -7,6 +7,7 @@
 #include "foundation/DataBase.h"
 #include "graphics/ImageFile.h"
 #include "menus/MenuButton.h"
+#include "menus/MenuDrawing.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "tools/mksample/SampleWidgets.h"
@@ -120,6 +121,16 @@ public:
             for (int i = -r; i <= r; ++i)
                 if (i * i + j * j <= r * r) Set(cx + i, cy + j, colour);
     }
+    // A straight stroke of square pen `t` pixels from (x0, y0) to (x1, y1).
+    void Line(int x0, int y0, int x1, int y1, int t, std::uint32_t colour)
+    {
+        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int k = 0; k <= n; ++k)
+        {
+            const int x = n ? x0 + (x1 - x0) * k / n : x0, y = n ? y0 + (y1 - y0) * k / n : y0;
+            Fill(x - t / 2, y - t / 2, t, t, colour);
+        }
+    }
 
 private:
     std::vector<std::uint32_t>& m_Pixels;
@@ -168,7 +179,6 @@ EGlyph GlyphOf(int picture)
     case 94:
         return kCheckGlyph;
     case 46:
-    case 56:
         return kCrossGlyph;
     case 37:
     case 53:
@@ -185,14 +195,196 @@ EGlyph GlyphOf(int picture)
     }
 }
 
+// The pictograms of the buttons that show what they stand for rather than
+// an arrow or a sign: the garage's filters by the kind of goods, the
+// trade's and the glider console's tabs, the cluster's actions, the
+// journal's pages and the garage's action and configuration buttons; drawn
+// in the ink on the cell's fill `bg`, in a square of side s about the
+// cell's middle. False for a picture without one.
+bool Pictogram(CCanvas& c, int picture, int x, int y, int w, int h, std::uint32_t ink, std::uint32_t bg)
+{
+    const int s = std::max(std::min(w, h) - 8, 7), cx = x + w / 2, cy = y + h / 2;
+    const int l = cx - s / 2, t = cy - s / 2, r = l + s - 1, b = t + s - 1;
+    auto glider = [&](int gx)
+    {
+        // Seen from above: the hull, and swept wings and tail fins.
+        c.Fill(gx - 1, t, 3, s, ink);
+        c.Line(gx, t + s / 4, gx - s / 2, b - s / 4, 2, ink);
+        c.Line(gx, t + s / 4, gx + s / 2, b - s / 4, 2, ink);
+        c.Line(gx, b - s / 6, gx - s / 4, b, 2, ink);
+        c.Line(gx, b - s / 6, gx + s / 4, b, 2, ink);
+    };
+    auto rocket = [&](int rl, int rr)
+    {
+        c.Fill(rl + 2, cy - 1, rr - rl - 5, 4, ink);
+        c.Line(rr - 3, cy - 1, rr, cy + 1, 1, ink);
+        c.Line(rr - 3, cy + 2, rr, cy + 1, 1, ink);
+        c.Line(rl, cy - 3, rl + 3, cy, 2, ink);
+        c.Line(rl, cy + 4, rl + 3, cy + 1, 2, ink);
+    };
+    auto house = [&](int hl, int hr)
+    {
+        const int mid = (hl + hr) / 2;
+        c.Line(hl, cy, mid, t, 1, ink);
+        c.Line(mid, t, hr, cy, 1, ink);
+        c.Fill(hl + 1, cy, hr - hl - 1, b - cy + 1, ink);
+        c.Fill(mid - 1, b - 3, 3, 4, bg);
+    };
+    auto crate = [&](int kl, int kr)
+    {
+        c.Frame(kl, t + 1, kr - kl + 1, s - 1, bg, ink);
+        c.Line(kl, t + 1, kr, b, 1, ink);
+        c.Line(kl, b, kr, t + 1, 1, ink);
+    };
+    auto blocks = [&](int bl)
+    {
+        const int k = std::max(s / 3, 3);
+        c.Fill(bl, b - k + 1, k, k, ink);
+        c.Fill(bl + k + 1, t, k, k, ink);
+        c.Fill(bl + 2 * k + 2, b - k + 1, k, k, ink);
+    };
+    auto arrow = [&](int from, int to)
+    {
+        const int dir = to > from ? 1 : -1;
+        c.Line(from, cy, to, cy, 2, ink);
+        c.Line(to, cy, to - 3 * dir, cy - 3, 2, ink);
+        c.Line(to, cy, to - 3 * dir, cy + 3, 2, ink);
+    };
+    switch (picture)
+    {
+    case 40: // configuration: the glider
+    case 70: // gliders
+        glider(cx);
+        return true;
+    case 71: // weapons: a gun
+        c.Fill(l, cy - 2, s, 3, ink);
+        c.Fill(l, cy - 3, s / 3, 6, ink);
+        c.Fill(l + 1, cy + 2, 3, s / 3, ink);
+        return true;
+    case 55: // ammunition
+    case 72: // ammunition
+    case 89: // rockets
+        rocket(l, r);
+        return true;
+    case 73: // equipment: a gear
+        c.Disc(cx, cy, s / 2, ink);
+        for (int k = 0; k < 8; ++k)
+        {
+            const double a = k * 3.14159265 / 4.0;
+            c.Fill(cx + int(std::lround(std::cos(a) * (s / 2 + 1))) - 1,
+                   cy + int(std::lround(std::sin(a) * (s / 2 + 1))) - 1, 3, 3, ink);
+        }
+        c.Disc(cx, cy, s / 5, bg);
+        return true;
+    case 84: // shields and armour
+        c.Fill(l + 1, t, s - 2, s / 2, ink);
+        for (int k = 0; k < s / 2 + 1; ++k)
+            c.Fill(l + 1 + k, t + s / 2 + k, s - 2 - 2 * k, 1, ink);
+        return true;
+    case 85: // reactors: a core in its orbit
+        c.Disc(cx, cy, s / 2, ink);
+        c.Disc(cx, cy, s / 2 - 2, bg);
+        c.Disc(cx, cy, std::max(s / 6, 1), ink);
+        return true;
+    case 86: // engines: the body, its nozzle widening back, the flame
+        c.Fill(l, cy - s / 4, s / 3, s / 2, ink);
+        for (int k = 0; k < s / 3; ++k)
+            c.Fill(l + s / 3 + k, cy - s / 6 - k / 2, 1, s / 3 + k, ink);
+        for (const int dy : {-2, 0, 2})
+            c.Line(l + 2 * s / 3 + 2, cy + dy, r, cy + dy * 2, 1, ink);
+        return true;
+    case 87: // devices
+    case 95: // modification
+        c.Frame(l + 2, t + 2, s - 4, s - 4, ink, ink);
+        for (int k = l + 3; k < r - 2; k += 3)
+        {
+            c.Fill(k, t, 1, 2, ink);
+            c.Fill(k, b - 1, 1, 2, ink);
+        }
+        c.Fill(cx - 1, cy - 1, 3, 3, bg);
+        return true;
+    case 88: // mines: a flat mine and its fuse
+        c.Fill(l, cy, s, s / 3, ink);
+        c.Fill(cx - s / 4, cy - s / 4, s / 2, s / 4, ink);
+        c.Fill(cx - 1, t + 1, 3, 2, ink);
+        return true;
+    case 90: // bombs
+        c.Disc(cx + 2, cy, s / 2 - 1, ink);
+        c.Line(l, cy - 3, cx - s / 3, cy, 2, ink);
+        c.Line(l, cy + 3, cx - s / 3, cy, 2, ink);
+        return true;
+    case 74: // the building sells: goods come out of it
+        house(x + w / 2 - 16, x + w / 2 - 6);
+        arrow(x + w / 2 - 2, x + w / 2 + 14);
+        return true;
+    case 75: // the building buys: goods go into it
+        house(x + w / 2 - 16, x + w / 2 - 6);
+        arrow(x + w / 2 + 14, x + w / 2 - 2);
+        return true;
+    case 82: // the cargo's goods
+        crate(cx - s / 2, cx + s / 2);
+        return true;
+    case 83: // the carried mechanoids: a mechmind's head
+        c.Frame(l + 2, t + 1, s - 4, s - 3, ink, ink);
+        c.Fill(l + 4, cy - 2, 3, 3, bg);
+        c.Fill(r - 6, cy - 2, 3, 3, bg);
+        c.Fill(cx, t - 2, 1, 3, ink);
+        return true;
+    case 63: // into the cluster
+        arrow(cx - s - 6, cx - 4);
+        blocks(cx);
+        return true;
+    case 64: // out of the cluster
+        blocks(cx - s - 4);
+        arrow(cx + 2, cx + s + 6);
+        return true;
+    case 65: // buy out: a coin
+        c.Disc(cx, cy, s / 2, ink);
+        c.Disc(cx, cy, s / 2 - 2, bg);
+        c.Fill(cx - 1, cy - s / 4, 3, s / 2 + 1, ink);
+        return true;
+    case 66: // into the building
+        arrow(cx - s - 6, cx - 4);
+        house(cx, cx + s);
+        return true;
+    case 67: // into the cargo
+        arrow(cx - s - 6, cx - 4);
+        crate(cx, cx + s);
+        return true;
+    case 56: // repair: a spanner
+        c.Line(l + 2, b - 2, r - 3, t + 3, 3, ink);
+        c.Disc(r - 3, t + 3, 3, ink);
+        c.Fill(r - 3, t, 2, 4, bg);
+        return true;
+    case 77: // the journal's quests: an exclamation mark
+        c.Fill(cx - 1, t, 3, s - 4, ink);
+        c.Fill(cx - 1, b - 1, 3, 2, ink);
+        return true;
+    case 80: // statistics: bars
+        for (int k = 0; k < 4; ++k)
+        {
+            const int height = s * (k + 2) / 6;
+            c.Fill(l + k * (s / 4) + 1, b - height + 1, s / 4 - 1, height, ink);
+        }
+        return true;
+    case 81: // the journal: a page of lines
+        for (int k = 0; k < 4; ++k)
+            c.Fill(l + 1, t + 1 + k * (s / 4), k == 3 ? s / 2 : s - 2, 2, ink);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One state cell of a menu button: 0 normal, 1 hovered, 2 selected or
 // ticked, 3 disabled.
-void ButtonCell(CCanvas& c, int x, int y, int w, int h, int state, EGlyph glyph)
+void ButtonCell(CCanvas& c, int picture, int x, int y, int w, int h, int state, EGlyph glyph)
 {
     static const std::uint32_t kFill[4] = {0xE02E5A7Bu, 0xF04A86B0u, 0xFFD0A040u, 0xC0505860u};
     static const std::uint32_t kEdges[4] = {kEdge, kWhite, kWhite, 0xFF808890u};
     const std::uint32_t ink = state == 3 ? 0xFFA0A8B0u : kWhite;
     c.Frame(x, y, w, h, kFill[state], kEdges[state]);
+    if (Pictogram(c, picture, x, y, w, h, ink, kFill[state])) return;
     switch (glyph)
     {
     case kUp:
@@ -401,7 +593,7 @@ void DrawMenuButtonPictures(std::vector<std::uint32_t>& pixels, bool ui1)
             else if (thumb)
                 ThumbCell(c, p.x[state], p.y, p.width, p.height);
             else
-                ButtonCell(c, p.x[state], p.y, p.width, p.height, state, GlyphOf(p.picture));
+                ButtonCell(c, p.picture, p.x[state], p.y, p.width, p.height, state, GlyphOf(p.picture));
     }
 }
 
@@ -410,6 +602,30 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
     CCanvas c(pixels, kSheet, kSheet);
     c.Corner(CMenuButton::kTabCornerX, 0, CMenuButton::kTabCorner, 6);
     MarkupIcons(c);
+    // The cluster console's decoration behind its stations: a faint grid,
+    // a bus down the middle with a branch to each row of stations and a
+    // node where they meet, under a thin bright rim.
+    {
+        const int x0 = menus::kClusterDecorationX, y0 = menus::kClusterDecorationY, w = 197, h = 460;
+        c.Fill(x0, y0, w, h, 0x30203C50u);
+        for (int x = x0 + 8; x < x0 + w; x += 16)
+            c.Fill(x, y0, 1, h, 0x2080C0E0u);
+        for (int y = y0 + 8; y < y0 + h; y += 16)
+            c.Fill(x0, y, w, 1, 0x2080C0E0u);
+        const int mid = x0 + w / 2;
+        c.Fill(mid - 1, y0 + 20, 3, h - 40, 0x8092D978u);
+        for (int y = y0 + 60; y < y0 + h - 30; y += 80)
+        {
+            c.Fill(x0 + 24, y, w - 48, 2, 0x6092D978u);
+            c.Disc(mid, y + 1, 5, 0xC092D978u);
+            c.Disc(x0 + 24, y + 1, 3, 0x8092D978u);
+            c.Disc(x0 + w - 25, y + 1, 3, 0x8092D978u);
+        }
+        c.Fill(x0, y0, w, 1, 0x80ACF0F4u);
+        c.Fill(x0, y0 + h - 1, w, 1, 0x80ACF0F4u);
+        c.Fill(x0, y0, 1, h, 0x80ACF0F4u);
+        c.Fill(x0 + w - 1, y0, 1, h, 0x80ACF0F4u);
+    }
     for (int picture = 1; picture <= CMenuButton::kTabPictures; ++picture)
         for (int row : {CMenuButton::kTabRowSelected, CMenuButton::kTabRowHovered,
                         CMenuButton::kTabRowEnabled, CMenuButton::kTabRowDisabled})

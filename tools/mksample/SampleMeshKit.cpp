@@ -308,8 +308,10 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
         std::snprintf(part.m_Record.name, sizeof part.m_Record.name, "%s", in.name.c_str());
         for (auto& slot : part.m_Record.textures)
             std::snprintf(slot, sizeof slot, "%s", "_DEFAULT_");
-        if (!in.texture.empty())
-            std::snprintf(part.m_Record.textures[0], sizeof part.m_Record.textures[0], "%s", in.texture.c_str());
+        const std::string* textures[3] = {&in.texture, &in.texture1, &in.texture2};
+        for (int t = 0; t < 3; ++t)
+            if (!textures[t]->empty())
+                std::snprintf(part.m_Record.textures[t], sizeof part.m_Record.textures[t], "%s", textures[t]->c_str());
         part.m_Record.groupMask = 1;
         auto model = std::make_unique<CModel>();
         model->m_bShared = false; // heap meshes only: no device here
@@ -317,6 +319,8 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
         float* m = reinterpret_cast<float*>(&model->m_Material);
         for (int c = 0; c < 16; ++c)
             m[c] = (c < 8) ? 1.0f : 0.0f; // diffuse and ambient white
+        for (int c = 12; c < 15; ++c)
+            m[c] = in.emissive;
         m[16] = 8.0f;
         model->m_iMaterial = 0;
         model->m_iTechnique = SHADER_NORMAL;

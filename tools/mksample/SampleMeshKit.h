@@ -102,6 +102,12 @@ struct SKitPart
     std::int32_t type = 0;
     std::string name;
     std::string texture; // type 0 only
+    // Its second and third textures (a detail and a haze, as the horizon's
+    // technique takes them); empty: none.
+    std::string texture1, texture2;
+    // Its own light (the material's emissive level, 0..1): a part that the
+    // scene's lights reach poorly, such as the far horizon, still shows.
+    float emissive = 0.0f;
     std::unique_ptr<CMesh> mesh;
     std::string animation; // the key's name; empty: none
     std::unique_ptr<CMesh> key;

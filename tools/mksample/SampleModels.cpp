@@ -1,11 +1,12 @@
 // mksample's models and their texture list: a textured box whose top lifts
 // with a one-key animation and that carries an "FX" marker, written with the
-// engine's own model writer (CModel::Save) and image writer; the fights'
-// models: the gun with its fire points, its muzzle flash, the mine and the
-// particle trails of rockets, splinters and the hover dust; and the records
-// of "Текстуры" and "Модели" that point at them and at the sample's
-// procedural models (the glider, its flame, the hall, the station and the
-// machines, written by SampleProps.cpp).
+// engine's own model writer (CModel::Save) and image writer (the box is the
+// tests' plain model; nothing in the sample world draws it); the fights'
+// models: the guns with their fire points, the muzzle flash, the engine's
+// flame, the mine and the particle trails of rockets, splinters and the
+// hover dust; and the records of "Текстуры" and "Модели" that point at them
+// and at the sample's procedural models (the glider, the hall, the station
+// and the machines, written by SampleProps.cpp).
 
 #include "foundation/DataBase.h"
 #include "graphics/ComplexObject.h"
@@ -18,9 +19,11 @@
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "tools/mksample/SampleMeshKit.h"
+#include "tools/mksample/SamplePropSheet.h"
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -229,28 +232,74 @@ std::unique_ptr<CMesh> MakeBlock(const float size[3], const float c[3])
     return box;
 }
 
-// The sample's gun: a barrel along z with its two fire points "FX" and
-// "FX1" at the muzzle and the "FIRE" part the firing moves. The kinds of gun
-// differ in their barrel (size and colour): a long thin red laser, a short
-// thick green blaster, a wide grey rocket pod.
-bool WriteGunModel(const std::string& path, const float size[3], const char* texture)
+// The guns as the gliders carry them, hung from a pylon under a wing (the
+// mount is the pylon's top, the model's origin; the hull is drawn four
+// times its model's size, and so is the gun): a body, a barrel along z, its
+// fire points "FX" and "FX1" at the muzzle and the "FIRE" part the firing
+// moves. The kinds differ at a glance: the laser a long thin red barrel
+// with a lens ring, the blaster a short thick barrel in two green coils,
+// the rocket launcher a grey pod of four tubes; the sample's own gun is the
+// laser's shape in bare metal. The body wears the gun's own colour (its
+// item texture), the metal parts the sample's model sheet.
+struct SGunLook
 {
-    const float centre[3] = {0.0f, 0.1f, size[2] * 0.5f - 0.1f};
-    const float muzzle = size[2] - 0.08f;
-    return WriteMarkedModel(path, "BARREL", MakeBlock(size, centre), texture, SHADER_NORMAL,
-                            {{"FX", {-size[0] * 0.25f, 0.1f, muzzle}},
-                             {"FX1", {size[0] * 0.25f, 0.1f, muzzle}},
-                             {"FIRE", {0.0f, 0.2f, 0.0f}}});
+    enum EShape
+    {
+        Laser,
+        Blaster,
+        Launcher
+    } shape;
+    const char* texture; // the body's colour; null: bare metal
+};
+
+bool WriteGunModel(const std::string& path, const SGunLook& look)
+{
+    const SSwatch metal = PropSwatch(EProp::GunMetal), dark = PropSwatch(EProp::HullDark);
+    const SSwatch whole{0.0f, 0.0f, 1.0f, 1.0f};
+    const SSwatch paint = look.texture ? whole : metal;
+    CMeshKit body, iron;
+    // The pylon from the mount down to the body.
+    iron.Box(SKitPoint{-0.02f, -0.05f, -0.06f}, SKitPoint{0.02f, 0.0f, 0.06f}, metal);
+    SKitPoint fx{0.0f, -0.09f, 0.0f}, fx1 = fx;
+    switch (look.shape)
+    {
+    case SGunLook::Laser:
+        body.ColumnZ(SKitPoint{0.0f, -0.09f, -0.14f}, 0.045f, 0.045f, 0.26f, 8, paint, paint);
+        iron.ColumnZ(SKitPoint{0.0f, -0.09f, 0.12f}, 0.02f, 0.016f, 0.3f, 6, metal, dark);
+        body.ColumnZ(SKitPoint{0.0f, -0.09f, 0.38f}, 0.03f, 0.03f, 0.04f, 8, paint, dark);
+        fx.z = fx1.z = 0.44f;
+        break;
+    case SGunLook::Blaster:
+        body.Box(SKitPoint{-0.065f, -0.15f, -0.12f}, SKitPoint{0.065f, -0.04f, 0.1f}, paint);
+        iron.ColumnZ(SKitPoint{0.0f, -0.095f, 0.1f}, 0.04f, 0.036f, 0.18f, 8, metal, dark);
+        for (const float z : {0.13f, 0.19f})
+            body.ColumnZ(SKitPoint{0.0f, -0.095f, z}, 0.055f, 0.055f, 0.025f, 8, paint, paint);
+        fx = fx1 = SKitPoint{0.0f, -0.095f, 0.3f};
+        break;
+    case SGunLook::Launcher:
+        body.Box(SKitPoint{-0.085f, -0.2f, -0.15f}, SKitPoint{0.085f, -0.04f, 0.18f}, paint);
+        for (const float x : {0.04f, -0.04f})
+            for (const float y : {-0.08f, -0.16f})
+                iron.ColumnZ(SKitPoint{x, y, 0.18f}, 0.028f, 0.028f, 0.025f, 6, metal, dark);
+        fx = SKitPoint{0.04f, -0.08f, 0.21f};
+        fx1 = SKitPoint{-0.04f, -0.16f, 0.21f};
+        break;
+    }
+    std::vector<SKitPart> parts;
+    parts.push_back(look.texture ? MakeDrawnPart("BODY", look.texture, body) : PropPart("BODY", body));
+    parts.push_back(PropPart("BARREL", iron));
+    parts.push_back(MakeMarkerPart("FX", MakePointMarker(fx)));
+    parts.push_back(MakeMarkerPart("FX1", MakePointMarker(fx1)));
+    parts.push_back(MakeMarkerPart("FIRE", MakePointMarker(SKitPoint{0.0f, -0.09f, 0.0f})));
+    return WriteKitModel(path, parts);
 }
 
 bool WriteGunModels(const std::string& dir)
 {
-    static const float kSample[3] = {0.2f, 0.2f, 0.8f}, kLaser[3] = {0.32f, 0.32f, 1.0f},
-                       kBlaster[3] = {0.45f, 0.45f, 0.55f}, kLauncher[3] = {0.5f, 0.4f, 0.7f};
-    return WriteGunModel(dir + "\\gun.mdl", kSample, "TEX_BOX") &&
-           WriteGunModel(dir + "\\gun_laser.mdl", kLaser, "TEX_ITEM_LASER") &&
-           WriteGunModel(dir + "\\gun_blaster.mdl", kBlaster, "TEX_ITEM_BLASTER") &&
-           WriteGunModel(dir + "\\gun_launcher.mdl", kLauncher, "TEX_ITEM_LAUNCHER");
+    return WriteGunModel(dir + "\\gun.mdl", {SGunLook::Laser, nullptr}) &&
+           WriteGunModel(dir + "\\gun_laser.mdl", {SGunLook::Laser, "TEX_ITEM_LASER"}) &&
+           WriteGunModel(dir + "\\gun_blaster.mdl", {SGunLook::Blaster, "TEX_ITEM_BLASTER"}) &&
+           WriteGunModel(dir + "\\gun_launcher.mdl", {SGunLook::Launcher, "TEX_ITEM_LAUNCHER"});
 }
 
 // The muzzle flash: three crossed squares, one across the muzzle and two
@@ -285,37 +334,94 @@ std::unique_ptr<CMesh> MakeFlash()
     return mesh;
 }
 
-// A trail of particles (a complex object of one emitter) as missiles,
-// splinters and the ground's dust carry them: quads of the texture, alpha
-// blended (technique 24) or added (45), that grow or shrink as they age.
-bool WriteTrailModel(const std::string& path, const char* texture, std::int32_t technique, float rate,
-                     float lifetime, float speed, float spread, float sizeBirth, float sizeDeath)
+// One emitter of a trail: its picture and technique (24 alpha blended, 45
+// added), how many particles a second it lays, how long they live, how fast
+// and how widely they leave, their size at birth and at death, and whether
+// they rise (a negative gravity: smoke drifts up as it spreads).
+struct STrailEmitter
+{
+    const char* texture;
+    std::int32_t technique;
+    float rate, lifetime, speed, spread, sizeBirth, sizeDeath, rise;
+};
+
+// A trail of particles (a complex object of one emitter a part) as missiles,
+// splinters and the ground's dust carry them: quads of one soft picture
+// each, turned at random, that grow or shrink as they age and fade out.
+bool WriteTrailModel(const std::string& path, std::initializer_list<STrailEmitter> emitters)
 {
     CComplexObject object;
-    SObjectPart trail;
-    trail.m_Record = Part(4, "TRAIL", nullptr);
-    auto particles = std::make_unique<CParticleViewer>();
-    SParticleRender& r = particles->m_Render;
-    r.kind = 1;
-    std::snprintf(r.texture, sizeof r.texture, "%s", texture);
-    r.technique = technique;
-    r.sizeBirth = sizeBirth;
-    r.sizeDeath = sizeDeath;
-    r.randomAngle = 1;
-    SEmitterParams p = SEmitterParams::Defaults();
-    p.maxParticles = 200;
-    p.lifetime = lifetime;
-    p.rate = rate;
-    p.speed = speed;
-    p.speedBase = 0.5f;
-    p.spread = spread;
-    particles->Init(p);
-    trail.m_pParticles = std::move(particles);
-    object.m_Parts.push_back(std::move(trail));
+    int n = 0;
+    for (const STrailEmitter& e : emitters)
+    {
+        SObjectPart trail;
+        char name[16];
+        std::snprintf(name, sizeof name, "TRAIL%d", n++);
+        trail.m_Record = Part(4, name, nullptr);
+        auto particles = std::make_unique<CParticleViewer>();
+        SParticleRender& r = particles->m_Render;
+        r.kind = 1;
+        std::snprintf(r.texture, sizeof r.texture, "%s", e.texture);
+        r.technique = e.technique;
+        r.sizeBirth = e.sizeBirth;
+        r.sizeDeath = e.sizeDeath;
+        r.randomAngle = 1;
+        r.spin = 0.3f;
+        SEmitterParams p = SEmitterParams::Defaults();
+        p.maxParticles = 240;
+        p.lifetime = e.lifetime;
+        p.rate = e.rate;
+        p.speed = e.speed;
+        p.speedBase = 0.5f;
+        p.spread = e.spread;
+        if (e.rise != 0.0f)
+        {
+            p.gravity = -e.rise;
+            p.gravityOn = 1;
+        }
+        particles->Init(p);
+        trail.m_pParticles = std::move(particles);
+        object.m_Parts.push_back(std::move(trail));
+    }
     std::FILE* file = plat::FOpen(path.c_str(), "wb");
     if (!file) return false;
     const bool ok = object.Save(file);
     return std::fclose(file) == 0 && ok;
+}
+
+// The engine's flame: two crossed quads along y from the nozzle (y 0) to
+// the tip, the flame's picture on both, base to tip.
+std::unique_ptr<CMesh> MakeFlame()
+{
+    auto mesh = std::make_unique<CMesh>(MESH_MEMORY_HEAP, kBoxFvf, 8, 1, 12);
+    auto* v = reinterpret_cast<SBoxVertex*>(mesh->m_pVertices);
+    // The glider draws it stretched: x six times, y six times back along
+    // its hull, z one and a half times up; so it reaches about a quarter of
+    // the hull's length behind the nozzle and is as wide as the nozzle.
+    constexpr float kLength = 0.07f;
+    // Each quad: its middle, its half axes across and along, its normal.
+    static const float kQuads[2][4][3] = {
+        {{0, kLength * 0.5f, 0}, {0.04f, 0, 0}, {0, kLength * 0.5f, 0}, {0, 0, 1}},
+        {{0, kLength * 0.5f, 0}, {0, 0, 0.16f}, {0, kLength * 0.5f, 0}, {1, 0, 0}},
+    };
+    for (int q = 0; q < 2; ++q)
+    {
+        const auto& s = kQuads[q];
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = (k % 2) ? 1.0f : -1.0f, b = (k / 2) ? 1.0f : -1.0f;
+            SBoxVertex& out = v[q * 4 + k];
+            for (int c = 0; c < 3; ++c)
+            {
+                out.p[c] = s[0][c] + a * s[1][c] + b * s[2][c];
+                out.n[c] = s[3][c];
+            }
+            out.uv[0] = float(k % 2);
+            out.uv[1] = float(k / 2);
+        }
+        AddQuadIndices(*mesh, q);
+    }
+    return mesh;
 }
 
 struct STextureRow
@@ -365,6 +471,17 @@ bool AddRecords(const std::string& root)
         {"TEX_FX_SHOT", "Data\\Textures\\shot.tm", 0, 2},
         {"TEX_FX_SHOCK", "Data\\Textures\\shock.tm", 0, 2},
         {"TEX_FX_THING_GLOW_MECH", "Data\\Textures\\spark.tm", 0, 2},
+        // The soft pictures drawn whole: the trails' smoke and fire, dust
+        // and spray thrown up by explosions, the plasma clot and its trace,
+        // the energy sphere and the engine's flame.
+        {"TEX_FX_TRAIL_SMOKE", "Data\\Textures\\trail_smoke.tm", 0, 2},
+        {"TEX_FX_TRAIL_FIRE", "Data\\Textures\\trail_fire.tm", 0, 2},
+        {"TEX_FX_DUST", "Data\\Textures\\dust.tm", 0, 2},
+        {"TEX_FX_SPRAY", "Data\\Textures\\spray.tm", 0, 2},
+        {"TEX_FX_PLASMA", "Data\\Textures\\plasma.tm", 0, 2},
+        {"TEX_FX_PLASMA_TRACE", "Data\\Textures\\plasma_trace.tm", 0, 2},
+        {"TEX_FX_SPHERE", "Data\\Textures\\energy_sphere.tm", 0, 2},
+        {"TEX_FX_ENGINE_FLAME", "Data\\Textures\\engine_flame.tm", 0, 2},
     };
     // MOD_BOX has radius 0: the model manager measures it at start.
     static const SModelRow kModels[] = {
@@ -395,7 +512,7 @@ bool AddRecords(const std::string& root)
         {"MOD_FX_FORCE_3", "Data\\Models\\flash.mdl", 0.0f},
         {"MOD_FX_FLASH", "Data\\Models\\flash.mdl", 0.0f},
         {"MOD_MINE", "Data\\Models\\mine.mdl", 0.0f},
-        {"MOD_FX_ROCKET_SMOKE", "Data\\Models\\smoke_trail.mdl", 0.0f},
+        {"MOD_FX_ROCKET_SMOKE", "Data\\Models\\rocket_trail.mdl", 0.0f},
         {"MOD_FX_SMALL_TAIL", "Data\\Models\\smoke_trail.mdl", 0.0f},
         {"MOD_FX_OBJECT_TAIL", "Data\\Models\\smoke_trail.mdl", 0.0f},
         {"MOD_FX_BIG_FIRE_TAIL", "Data\\Models\\fire_trail.mdl", 0.0f},
@@ -440,14 +557,24 @@ bool WriteSampleModels(const std::string& root)
     if (!WriteGunModels(dir) ||
         !WriteMarkedModel(dir + "\\flash.mdl", "FLASH", MakeFlash(), "TEX_FX_FLASH", SHADER_FIRE_ADD, {}, true,
                           2) ||
+        !WriteMarkedModel(dir + "\\flame.mdl", "FLAME", MakeFlame(), "TEX_FX_ENGINE_FLAME", SHADER_FIRE_ADD, {},
+                          true) ||
         !WriteMarkedModel(dir + "\\gun_corbel.mdl", "CORBEL", MakeBlock(kCorbelSize, kCorbelCentre),
                           "TEX_ITEM_LAUNCHER", SHADER_NORMAL, {}) ||
         !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_ITEM_MINE",
                           SHADER_NORMAL, {}) ||
-        !WriteTrailModel(dir + "\\smoke_trail.mdl", "TEX_FX_ROCKET_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f,
-                         3.0f) ||
-        !WriteTrailModel(dir + "\\fire_trail.mdl", "TEX_FX_SPARK", 45, 50.0f, 0.6f, 3.0f, 1.0f, 1.2f, 0.2f) ||
-        !WriteTrailModel(dir + "\\dust.mdl", "TEX_FX_ROCKET_SMOKE", 24, 30.0f, 1.0f, 4.0f, 3.0f, 1.0f, 4.0f))
+        // A rocket: a short flame at its tail, then smoke that spreads and
+        // rises; a splinter's or a dropped thing's thin smoke; a burning
+        // splinter's fire and its smoke; the dust where a thing lands.
+        !WriteTrailModel(dir + "\\rocket_trail.mdl",
+                         {{"TEX_FX_TRAIL_FIRE", 45, 100.0f, 0.15f, 3.0f, 0.6f, 1.6f, 0.5f, 0.0f},
+                          {"TEX_FX_TRAIL_SMOKE", 24, 90.0f, 1.6f, 2.0f, 1.2f, 1.6f, 5.0f, 2.0f}}) ||
+        !WriteTrailModel(dir + "\\smoke_trail.mdl",
+                         {{"TEX_FX_TRAIL_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f, 3.0f, 1.5f}}) ||
+        !WriteTrailModel(dir + "\\fire_trail.mdl",
+                         {{"TEX_FX_TRAIL_FIRE", 45, 50.0f, 0.5f, 3.0f, 1.0f, 1.2f, 0.3f, 0.0f},
+                          {"TEX_FX_TRAIL_SMOKE", 24, 25.0f, 1.4f, 2.0f, 1.2f, 0.8f, 3.0f, 2.0f}}) ||
+        !WriteTrailModel(dir + "\\dust.mdl", {{"TEX_FX_DUST", 24, 30.0f, 1.0f, 4.0f, 3.0f, 1.0f, 4.0f, 0.0f}}))
     {
         std::fprintf(stderr, "mksample: cannot write the fights' models in %s\n", dir.c_str());
         return false;

@@ -69,10 +69,13 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
     // What it collides with: the unit box it always had.
     CMeshKit shape;
     shape.Box(P{-0.5f, -0.5f, -0.5f}, P{0.5f, 0.5f, 0.5f}, PropSwatch(EProp::Hull));
-    // The engine flame under the tail and the light gun's mount on the nose.
+    // The engine flame at the nozzle, and the guns' mounts under the
+    // wings by the hull, clear of the view over it: the light gun on the
+    // right, the heavy one on the left (their models hang from the mount).
     return PartList(PropPart("HULL", hull), MakeMarkerPart("SHAPE", shape.Mesh()),
-                    MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.2f, -0.6f})),
-                    MakeMarkerPart("LIGHTGUN", MakePointMarker(P{0, 0.5f, 0.3f})));
+                    MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.05f, -0.82f})),
+                    MakeMarkerPart("LIGHTGUN", MakePointMarker(P{-0.42f, -0.06f, -0.02f})),
+                    MakeMarkerPart("HEAVYGUN", MakePointMarker(P{0.42f, -0.06f, -0.02f})));
 }
 
 std::vector<SKitPart> PlayerGlider()
@@ -90,11 +93,30 @@ std::vector<SKitPart> HaulerGlider()
     return Glider({EProp::ArmourDark, EProp::Armour, EProp::Armour, EProp::Hazard, true});
 }
 
-std::vector<SKitPart> Flame()
+// ---- debris an explosion throws: a bent shard of hull plating, dark
+// inside, and a splintered length of wood; each about a unit long, as the
+// explosions scale them.
+std::vector<SKitPart> Splinter()
 {
-    CMeshKit flame;
-    flame.Ellipsoid(P{0, 0, 0}, P{0.07f, 0.07f, 0.07f}, 4, 6, PropSwatch(EProp::Exhaust));
-    return PartList(PropPart("FLAME", flame));
+    CMeshKit shard;
+    const P plate[8] = {{-0.45f, -0.05f, -0.3f}, {0.4f, -0.08f, -0.4f}, {0.5f, 0.02f, 0.35f},
+                        {-0.3f, 0.0f, 0.45f},    {-0.42f, 0.06f, -0.25f}, {0.38f, 0.04f, -0.35f},
+                        {0.45f, 0.12f, 0.3f},    {-0.28f, 0.1f, 0.4f}};
+    shard.Block(plate, PropSwatch(EProp::Hull));
+    const P bent[8] = {{-0.3f, 0.0f, 0.45f},  {0.5f, 0.02f, 0.35f}, {0.3f, 0.35f, 0.55f}, {-0.2f, 0.3f, 0.6f},
+                       {-0.28f, 0.1f, 0.4f}, {0.45f, 0.12f, 0.3f}, {0.26f, 0.42f, 0.47f}, {-0.22f, 0.38f, 0.52f}};
+    shard.Block(bent, PropSwatch(EProp::HullDark));
+    return PartList(PropPart("SPLINTER", shard));
+}
+
+std::vector<SKitPart> WoodSplinter()
+{
+    CMeshKit wood;
+    const P stick[8] = {{-0.08f, -0.06f, -0.5f}, {0.07f, -0.07f, -0.45f}, {0.06f, -0.05f, 0.5f},
+                        {-0.05f, -0.04f, 0.42f}, {-0.07f, 0.07f, -0.48f}, {0.08f, 0.06f, -0.5f},
+                        {0.02f, 0.02f, 0.55f},   {-0.03f, 0.03f, 0.5f}};
+    wood.Block(stick, PropSwatch(EProp::Bark));
+    return PartList(PropPart("SPLINTER", wood));
 }
 
 // ---- machines
@@ -263,29 +285,63 @@ std::vector<SKitPart> TurretGun()
 
 // ---- the horizon: a ring of far hills round the eye (the sky draws it at
 // the camera without the object placement, so its space is the world's, z
-// up), reaching well below the eye so that no sky shows under the edge of
-// the map.
+// up), and the far land before them: from the hills' feet a little under
+// the eye, a floor falling gently towards the eye closes the bowl under it,
+// so that past the map's edge (where the location draws no ground) the land
+// runs on into the hills, and no sky shows under them however the view
+// dips. The location's ground is drawn over it wherever it lies. The
+// technique takes three textures: the hills' colours, a fine grain over
+// them, and the haze that blends them towards the fog's colour by height
+// (the horizon's own second texture coordinates, from the eye's level up).
 std::vector<SKitPart> Horizon()
 {
     constexpr int kSegments = 96;
-    constexpr float kRadius = 3500.0f, kTwoPi = 6.2831853f;
+    constexpr float kRadius = 3500.0f, kTwoPi = 6.2831853f, kFeet = -40.0f;
     CTileNoise hills(12, 3301);
+    // The floor's rings from the hills' feet inwards, 250 units apart, each
+    // a little lower towards the middle.
+    constexpr int kRings = 14;
+    const auto ringRadius = [](int k) { return kRadius * float(kRings - k) / float(kRings); };
+    const auto ringDepth = [&](int k) { return kFeet - 100.0f * float(k) / float(kRings); };
     CMeshKit ring;
     for (int i = 0; i < kSegments; ++i)
     {
-        const auto at = [&](int k, bool top)
+        const auto at = [&](int k, float r, float z)
         {
             const float a = kTwoPi * float(k % kSegments) / float(kSegments);
+            return P{r * std::cos(a), r * std::sin(a), z};
+        };
+        const auto top = [&](int k)
+        {
             const float n = hills.Fractal(float(k % kSegments) / float(kSegments) * 12.0f, 0.5f, 3);
-            return P{kRadius * std::cos(a), kRadius * std::sin(a), top ? 20.0f + 500.0f * n * n : -1500.0f};
+            return at(k, kRadius, 20.0f + 500.0f * n * n);
         };
         const float u0 = float(i % 16) / 16.0f, u1 = float(i % 16 + 1) / 16.0f;
         // Counter-clockwise seen from outside: drawn unmirrored, the inside
         // is the front.
-        ring.Quad(at(i + 1, false), at(i, false), at(i, true), at(i + 1, true), SSwatch{u0, 0.0f, u1, 1.0f});
+        ring.Quad(at(i + 1, kRadius, kFeet), at(i, kRadius, kFeet), top(i), top(i + 1), SSwatch{u0, 0.0f, u1, 1.0f});
+        // Wound as the hills are: its top, the inside, is the front; each
+        // quad shows the mottled lower part of the hills' picture whole,
+        // mirrored in every other ring and segment, so that neighbours meet
+        // on the same texels (where the picture jumped from one edge of the
+        // swatch to the other, the smallest mip showed as a pale arc
+        // between the rings).
+        for (int k = 0; k < kRings; ++k)
+        {
+            const float across[2] = {0.02f, 0.98f}, along[2] = {0.3f, 0.95f};
+            const int flipU = i % 2, flipV = k % 2;
+            ring.Quad(at(i, ringRadius(k), ringDepth(k)), at(i + 1, ringRadius(k), ringDepth(k)),
+                      at(i + 1, ringRadius(k + 1), ringDepth(k + 1)), at(i, ringRadius(k + 1), ringDepth(k + 1)),
+                      SSwatch{across[flipU], along[flipV], across[1 - flipU], along[1 - flipV]});
+        }
     }
     ring.InvertNormals();
-    return PartList(MakeDrawnPart("HILLS", "TEX_SKY_HILLS", ring));
+    SKitPart part = MakeDrawnPart("HILLS", "TEX_SKY_HILLS", ring);
+    part.texture1 = "TEX_SKY_HILLS_GRAIN";
+    part.texture2 = "TEX_SKY_HAZE";
+    // Far off, the land is lit by the sky as much as by the sun.
+    part.emissive = 0.7f;
+    return PartList(std::move(part));
 }
 
 struct SModelFile
@@ -299,10 +355,11 @@ const SModelFile kModels[] = {
     {"", "glider.mdl", PlayerGlider},
     {"MOD_GL_SCOUT", "glider_scout.mdl", ScoutGlider},
     {"MOD_GL_HAULER", "glider_hauler.mdl", HaulerGlider},
-    {"", "flame.mdl", Flame},
     {"", "capsule.mdl", Capsule},
     {"", "drone.mdl", Drone},
     {"", "rescuer.mdl", Rescuer},
+    {"MOD_FX_SPLINTER", "splinter.mdl", Splinter},
+    {"MOD_FX_SPLINTER_WOOD", "splinter_wood.mdl", WoodSplinter},
     {"MOD_TREE_PINE", "pine.mdl", Pine},
     {"MOD_TREE_BUSH", "bush.mdl", Bush},
     {"MOD_GRASS", "grass.mdl", Grass},

@@ -4,8 +4,9 @@
 //   ground, repeating without a seam, drawn on the two cloud layers;
 // - "TEX_SKY_RAIN_CLOUDS": the same clouds grey and closer together;
 // - "TEX_SKY_SUN" and "TEX_SKY_MOON" (64 x 64, alpha): the discs;
-// - "TEX_SKY_HILLS" (64 x 64): the far hills of the horizon ring
-//   (SampleProps.cpp);
+// - "TEX_SKY_HILLS" (64 x 64): the far hills of the horizon ring and the
+//   far land before them (SampleProps.cpp), with "TEX_SKY_HILLS_GRAIN", a
+//   fine grain over them, and "TEX_SKY_HAZE", their haze by height;
 // - "TEX_SKY_GLOW_DAWN" (128 x 64, alpha): the orange haze over the horizon
 //   at dawn and dusk, brightest towards the sun (u 0.5 faces it; v runs from
 //   the top of the band to the horizon).
@@ -97,7 +98,40 @@ std::vector<std::uint32_t> Hills()
             const float down = std::min(1.0f, float(y) / 8.0f);
             const float n = noise.Fractal(float(x) / float(kSize) * 8.0f, float(y) / float(kSize) * 8.0f, 3);
             px[std::size_t(y * kSize + x)] =
-                ScaleColour(MixColour(0xFF8AA89Cu, 0xFF4C6A50u, down), 0.9f + 0.2f * n) | 0xFF000000u;
+                ScaleColour(MixColour(0xFF8AA89Cu, 0xFF5C7E4Cu, down), 0.8f + 0.4f * n) | 0xFF000000u;
+        }
+    return px;
+}
+
+// A fine light grain laid over the far land (the horizon's second texture,
+// repeated over the first): its alpha is how much of it shows.
+std::vector<std::uint32_t> Grain()
+{
+    constexpr int kSize = 64;
+    const CTileNoise noise(16, 5104);
+    std::vector<std::uint32_t> px(std::size_t(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float n = noise.Fractal(float(x) / float(kSize) * 16.0f, float(y) / float(kSize) * 16.0f, 3);
+            px[std::size_t(y * kSize + x)] = WithAlpha(ScaleColour(0xFFFFFFFFu, 0.8f + 0.2f * n), 0.6f);
+        }
+    return px;
+}
+
+// The haze over the far land (the horizon's third texture, read by height
+// from v 1 at the eye's level and below up to about 0.58 at the hills'
+// highest tops): its alpha is how far the land fades into the fog's
+// colour, a little at the feet of the hills, more up their slopes.
+std::vector<std::uint32_t> Haze()
+{
+    constexpr int kSize = 64;
+    std::vector<std::uint32_t> px(std::size_t(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float v = (float(y) + 0.5f) / float(kSize);
+            px[std::size_t(y * kSize + x)] = WithAlpha(0xFFFFFFFFu, 0.25f + 0.7f * (1.0f - v));
         }
     return px;
 }
@@ -121,6 +155,8 @@ bool WriteSampleSky(const std::string& root)
         {"TEX_SKY_MOON", "sky_moon.tm", Disc(64, 0xFFE8ECF4u, 0xFFE8ECF4u, 0.9f, true), 64, 64},
         {"TEX_SKY_GLOW_DAWN", "sky_glow_dawn.tm", Glow(0xFFFFA040u, 0xFFFFD0B0u), 128, 64},
         {"TEX_SKY_HILLS", "sky_hills.tm", Hills(), 64, 64},
+        {"TEX_SKY_HILLS_GRAIN", "sky_hills_grain.tm", Grain(), 64, 64},
+        {"TEX_SKY_HAZE", "sky_haze.tm", Haze(), 64, 64},
     };
     const std::string dir = root + "\\Data\\Textures\\";
     for (const STexture& t : textures)

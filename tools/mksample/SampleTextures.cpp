@@ -2,6 +2,7 @@
 
 #include "graphics/ImageFile.h"
 #include "platform/File.h"
+#include "tools/mksample/SampleMeshKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +193,95 @@ std::uint32_t Shock(int, double, double, double r)
     return d >= 1.0 ? 0 : Argb(1.0 - d, 0.8, 0.9, 1.0);
 }
 
+// The soft pictures the particle trails and the explosions' loose sprites
+// draw whole (one picture to a quad, never a sheet of frames): each fades
+// to clear long before its square's edge, its rim ragged by a noise of its
+// own so that the quads, turned at random, never show a square.
+double Ragged(const CTileNoise& noise, double u, double v, double r, double depth)
+{
+    const double a = std::atan2(v, u) / 6.283185307179586 + 0.5;
+    return r * (1.0 + depth * (noise.Fractal(float(a * 8.0), float(r * 2.0), 3) - 0.5));
+}
+
+double Soft(double r, double power)
+{
+    return r >= 1.0 ? 0.0 : std::pow(1.0 - r, power);
+}
+
+// Trail smoke: a light grey puff, darker underneath.
+std::uint32_t TrailSmoke(int, double u, double v, double r)
+{
+    static const CTileNoise noise(8, 5101);
+    const double k = Ragged(noise, u, v, r, 0.5) * 1.1;
+    const double shade = 0.78 - 0.12 * v;
+    return Argb(0.75 * Soft(k, 1.6), shade, shade, shade * 1.02);
+}
+
+// Trail fire, drawn added: a white-hot heart, yellow, orange, red to clear.
+std::uint32_t TrailFire(int, double u, double v, double r)
+{
+    static const CTileNoise noise(8, 5102);
+    const double k = Ragged(noise, u, v, r, 0.6) * 1.05;
+    const double a = Soft(k, 1.4);
+    return Argb(a, 1.0, 0.45 + 0.55 * Soft(k, 1.0), 0.15 + 0.85 * Soft(k, 3.0));
+}
+
+// Dust thrown up from the ground: a pale sandy puff (the explosions tint it
+// with the ground's colour).
+std::uint32_t Dust(int, double u, double v, double r)
+{
+    static const CTileNoise noise(8, 5103);
+    const double k = Ragged(noise, u, v, r, 0.7) * 1.1;
+    return Argb(0.6 * Soft(k, 1.3), 0.86, 0.8, 0.7);
+}
+
+// Spray over water: a white haze with brighter drops in it.
+std::uint32_t Spray(int, double u, double v, double r)
+{
+    static const CTileNoise noise(16, 5104);
+    const double k = Ragged(noise, u, v, r, 0.4) * 1.1;
+    const double drops = std::max(0.0, noise.At(float((u + 1.0) * 8.0), float((v + 1.0) * 8.0)) - 0.55) * 2.2;
+    return Argb(Soft(k, 1.5) * (0.35 + drops), 0.86, 0.93, 1.0);
+}
+
+// A plasma clot, drawn added: a white core in a blue-violet glow.
+std::uint32_t Plasma(int, double, double, double r)
+{
+    const double core = std::exp(-r * r * 30.0), glow = Soft(r, 2.2);
+    return Argb(std::max(core, glow), 0.55 + 0.45 * core, 0.6 + 0.4 * core, 1.0);
+}
+
+// The clot's trace from the launch point (u 0) to the clot (u 1), across
+// it v: bright towards the clot, soft across, clear at the launch end.
+std::uint32_t PlasmaTrace(int, double u, double v, double)
+{
+    const double along = (u + 1.0) * 0.5, across = std::exp(-v * v * 6.0);
+    return Argb(std::pow(along, 1.5) * across, 0.6, 0.7, 1.0);
+}
+
+// An energy sphere seen from outside, drawn added in three growing copies:
+// a faint blue, brighter at its rim, with drifting streaks.
+std::uint32_t EnergySphere(int, double u, double v, double r)
+{
+    static const CTileNoise noise(8, 5105);
+    if (r >= 1.0) return 0;
+    const double streak = noise.Fractal(float((u + 1.0) * 4.0), float((v + 1.0) * 4.0), 3);
+    return Argb(0.06 + 0.3 * r * r * r + 0.12 * streak, 0.25 + 0.3 * streak, 0.5 + 0.2 * streak, 1.0);
+}
+
+// An engine's flame along the picture, base (v -1) to tip (v 1): wide and
+// white-hot at the nozzle, narrowing through yellow and orange to clear.
+std::uint32_t EngineFlame(int, double u, double v, double)
+{
+    static const CTileNoise noise(8, 5106);
+    const double t = (v + 1.0) * 0.5; // 0 at the nozzle, 1 at the tip
+    const double width = 0.85 * (1.0 - t) + 0.05;
+    const double x = std::fabs(u) / width * (1.0 + 0.3 * (noise.Fractal(float(t * 6.0), 0.5f, 2) - 0.5));
+    if (x >= 1.0) return 0;
+    const double heat = (1.0 - t) * (1.0 - x * x);
+    return Argb((1.0 - x * x) * (1.0 - t * t), 1.0, 0.35 + 0.65 * heat, 0.1 + 0.9 * heat * heat);
+}
+
 } // namespace
 
 bool WriteTga(const std::string& path, const std::vector<std::uint32_t>& px, std::uint32_t width,
@@ -251,7 +341,8 @@ bool WriteSampleTextures(const std::string& root)
                                                  false, kImageFormatA8R8G8B8)},
     };
     // The pictures of fights: explosions, sparks, smoke, scorch marks,
-    // muzzle flashes and shock shells.
+    // muzzle flashes, shock shells, and the soft pictures of trails, dust,
+    // spray, plasma clots, energy spheres and engine flames.
     struct SEffect
     {
         const char* file;
@@ -261,6 +352,10 @@ bool WriteSampleTextures(const std::string& root)
         {"fireball.tm", Atlas(4, Fireball)}, {"spark.tm", Atlas(1, Spark)},   {"smoke.tm", Atlas(4, Puff)},
         {"scorch.tm", Atlas(1, Scorch)},     {"flash.tm", Atlas(2, Flash)}, {"shock.tm", Atlas(1, Shock)},
         {"shot.tm", Shot()},
+        {"trail_smoke.tm", Atlas(1, TrailSmoke)},  {"trail_fire.tm", Atlas(1, TrailFire)},
+        {"dust.tm", Atlas(1, Dust)},               {"spray.tm", Atlas(1, Spray)},
+        {"plasma.tm", Atlas(1, Plasma)},           {"plasma_trace.tm", Atlas(1, PlasmaTrace)},
+        {"energy_sphere.tm", Atlas(1, EnergySphere)}, {"engine_flame.tm", Atlas(1, EngineFlame)},
     };
     for (const SEffect& e : effects)
     {

@@ -2,7 +2,9 @@
 // uncompressed "TM" file and a TGA of the orientation picture, the lamp's
 // light, the engine glow, the boundary's field (4 x 4 frames), two water
 // ripple tiles and the pictures of fights (fireball, spark, smoke, scorch,
-// flash and shock atlases), written with the engine's own writers.
+// flash and shock atlases, and the single soft pictures of trail smoke and
+// fire, dust, spray, plasma, energy spheres and engine flames), written with
+// the engine's own writers.
 // Prints what went wrong and returns false on failure.
 #pragma once
 

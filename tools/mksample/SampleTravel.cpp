@@ -8,7 +8,7 @@
 //                        road out of it, two stones and a pine; its five blocks (no groups, no trade, the
 //                        theme as music, no organisations or buildings of
 //                        its own, no equipment stock);
-//   Data\Locs\north.mmm  its radar map, plain green;
+//   Data\Locs\north.mmm  its radar map, drawn as the first location's;
 //   Data\Locs\sample.mm? the first location under the map name a journey
 //                        back to it asks for ("sample.mmp": a tunnel leads
 //                        to the location's name followed by ".mmp").
@@ -61,6 +61,7 @@ SMapSource MakeNorthLocation()
             const std::size_t to = std::size_t(y * w + x), from = std::size_t(y * w + (w - 1 - x));
             north.heights[to] = sample.heights[from];
             if (!north.landTypes.empty()) north.landTypes[to] = sample.landTypes[from];
+            if (!north.wetVertices.empty()) north.wetVertices[to] = sample.wetVertices[from];
         }
     const int cells = ((w - 2) >> 6) + 1;
     for (int y = 0; y < cells && !north.cellWater.empty(); ++y)
@@ -91,8 +92,10 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
     out.Write(&sections, 4);
     // A short road out of the tunnel: its first node bears the tunnel's id,
     // where a group that leaves the building comes out.
+    // Its nodes lie under the ground as the first location's do, the band
+    // between them under the mirrored road it follows.
     auto node = [&](float x, float y, const char* name, std::int32_t id, std::vector<std::int32_t> links) {
-        return SRoadEntry{MakeLocObjectRecord(At(x, y, ground(x, y), 0, 1), "MAIN", name), id,
+        return SRoadEntry{MakeLocObjectRecord(At(x, y, ground(x, y) - kSampleRoadDepth, 0, 1), "MAIN", name), id,
                           std::move(links)};
     };
     WriteRoadSection(out, {node(kTunnelX - 60.0f, kTunnelY, "TUNNEL_NORTH", 101, {102}),
@@ -141,8 +144,7 @@ bool WriteSampleTravel(const std::string& root)
 {
     const std::string locs = root + "\\Data\\Locs\\";
     const SMapSource north = MakeNorthLocation();
-    const std::vector<std::uint32_t> radar(std::size_t(north.width - 1) * std::size_t(north.height - 1),
-                                           0xFF3C8C28u);
+    const std::vector<std::uint32_t> radar = SampleRadarPicture(north);
     const bool ok = CopySampleLocationAs(root, "sample") &&
                     WriteMapFile((locs + "north.mmp").c_str(), north) &&
                     WriteNorthObjects(locs + "north.mmo", north) &&

@@ -271,9 +271,13 @@ CMatrix Placement(float x, float y, float z, float heading, float scale)
     return frame.m_Matrix;
 }
 
-// The road grid of the map (SampleRoadGrid), standing on the ground: the
-// gate node of type 2 at one corner, the diagonal side road of type 1, the
-// hall's node at the corner beside it.
+// The road grid of the map (SampleRoadGrid): the gate node of type 2 at one
+// corner, the diagonal side road of type 1, the hall's node at the corner
+// beside it. The engine draws a plain band 10 units wide from node to node a
+// node's radius (one unit) above them, the road graph as it is, untextured;
+// the nodes lie kSampleRoadDepth under the ground, so that the band stays
+// under the road's surface (the map lays each link on a ramp through them)
+// and the sandy road itself is what shows.
 std::vector<SRoadEntry> SampleRoads()
 {
     const SMapSource map = MakeSampleLocation();
@@ -291,7 +295,8 @@ std::vector<SRoadEntry> SampleRoads()
             std::snprintf(name, sizeof name, "%s", gate ? "GATE:2" : (hall ? "SAMPLE_HALL" : "SAMPLE_DEPOT"));
         else
             std::snprintf(name, sizeof name, "ROAD%d", int(node.id - 100));
-        roads.push_back({MakeLocObjectRecord(Placement(node.x, node.y, SampleGround(map, node.x, node.y), 0, 1),
+        roads.push_back({MakeLocObjectRecord(Placement(node.x, node.y,
+                                                       SampleGround(map, node.x, node.y) - kSampleRoadDepth, 0, 1),
                                              gate ? "BASE" : (side ? "SIDE" : "MAIN"), name),
                          node.id, node.links});
     }
