@@ -45,6 +45,7 @@
 #include "ui/markup/HTMLObject.h"
 #include "world/KindManagers.h"
 #include "world/ObjectList.h"
+#include "world/Trade.h"
 #include "world/TypeManagers.h"
 #include "app/GameData.h"
 
