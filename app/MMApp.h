@@ -201,6 +201,10 @@ public:
     // seen, else the stored location state), the map, the player's
     // mechanoid, glider, camera and smoke; CycleGame runs frames until a
     // cycle exit and acts on its reason; CloseGame tears the world down.
+    // A map that cannot be entered (its reader names the file and says
+    // why) prepares the game the player came from instead: the game in
+    // play a saved game was to replace, or the location a journey left;
+    // with none, PrepareGame returns false and the game runs no cycle.
     virtual bool PrepareGame();
     virtual void CycleGame(int kind);
     virtual void CloseGame();
@@ -423,6 +427,10 @@ public:
     std::string m_sResumeFile;
     char m_szMapFile[128] = {};
     char m_szNextMapFile[128] = {};
+    // The map a journey left (its state stored): where the player goes back
+    // to when the journey's map cannot be entered. Empty once the journey
+    // arrived, and outside journeys.
+    char m_szJourneyFrom[128] = {};
     char m_szLocationName[32] = {};
     char m_szStartBuilding[32] = {};
     std::vector<std::string> m_EndVideos;

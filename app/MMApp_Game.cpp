@@ -27,6 +27,7 @@
 #include "location/ViewCamera.h"
 #include "location/WorldAdapter.h"
 #include "net/NetClient.h"
+#include "platform/CodePage.h"
 #include "platform/File.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
@@ -311,11 +312,38 @@ bool CMMApp::PrepareGame()
         // A death or an end video paused the weather's sounds: the new game
         // hears them again.
         if (g_Environment.m_bSoundsPaused) g_Environment.Pause(false);
-        // The map's reader has logged why it could not be entered.
+        // The map's reader has logged why it could not be entered (its line
+        // names the file). The player goes back to the game in play a saved
+        // game was to replace, or to the location a journey left (stored as
+        // the player left it, and arrived at as the journey would have been);
+        // with neither, to the main menu.
         if (g_Location.m_nCellsX <= 0 || !g_pWorld)
         {
-            g_ErrorLog.LogError("CMMApp::PrepareGame: the map %s cannot be entered", m_szMapFile);
-            return resume() && PrepareGame();
+            const std::string map = m_szMapFile;
+            if (resume())
+            {
+                g_ErrorLog.LogError(
+                    "CMMApp::PrepareGame: the map %s cannot be entered; the game in play comes back",
+                    map.c_str());
+                return PrepareGame();
+            }
+            if (journey && m_szJourneyFrom[0] && plat::CompareNoCase1251(m_szJourneyFrom, m_szMapFile) != 0)
+            {
+                g_ErrorLog.LogError("CMMApp::PrepareGame: the map %s cannot be entered; back to %s",
+                                    map.c_str(), m_szJourneyFrom);
+                CloseGame();
+                CopyName(m_szMapFile, m_szJourneyFrom);
+                // Once only: a map left behind that cannot be entered either
+                // ends in the main menu.
+                m_szJourneyFrom[0] = 0;
+                // A script's start point lies in the map that was not entered.
+                if (m_nGameMode == kModeScriptJourney) m_szStartBuilding[0] = 0;
+                return PrepareGame();
+            }
+            m_szJourneyFrom[0] = 0;
+            g_ErrorLog.LogError("CMMApp::PrepareGame: the map %s cannot be entered; back to the main menu",
+                                map.c_str());
+            return false;
         }
 
         // The world, by mode.
@@ -434,6 +462,9 @@ bool CMMApp::PrepareGame()
         if (m_nGameMode != kModeSavedGame && g_pScriptManager)
             g_pScriptManager->RunEvent(m_szLocationName, "OnEnterLocation", m_szLocationName);
         m_nInputSelection = -1;
+        // The journey arrived: a later map that cannot be entered does not
+        // lead back here.
+        m_szJourneyFrom[0] = 0;
         // Replay mode: the recording, with the player's glider it names.
         if (g_VideoStudio.m_bReplayMode && g_VideoStudio.m_szFileName[0])
             g_VideoStudio.Load(g_VideoStudio.m_szFileName);
@@ -731,6 +762,7 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
             m_SavedGames.SaveMainMech();
         }
         m_nQuit = 1;
+        std::memcpy(m_szJourneyFrom, m_szMapFile, sizeof m_szJourneyFrom);
         std::memcpy(m_szMapFile, m_szNextMapFile, sizeof m_szMapFile);
         m_nGameMode = reason == kExitScriptJourney ? kModeScriptJourney : kModeTunnelJourney;
         return;

@@ -122,8 +122,12 @@ void CMMApp::Main()
     case kModeSavedGame:
     case kModeScriptJourney:
     case kModeTunnelJourney:
-        PrepareGame();
-        CycleGame(m_nGameMode == kModeNewGame ? 1 : 2);
+        // A game that could not be prepared runs no cycle: what was made of
+        // it goes, and the player is in the main menu.
+        if (PrepareGame())
+            CycleGame(m_nGameMode == kModeNewGame ? 1 : 2);
+        else if (m_nGameMode != kModeQuit)
+            m_nGameMode = kModeMainMenu;
         CloseGame();
         // The cycle ended by the quit flag; Main runs again with the mode it
         // left (a window close made that the end of the program).

@@ -1,5 +1,7 @@
 #include "foundation/ErrorLog.h"
 
+#include "foundation/LogText.h"
+
 #include "platform/Debug.h"
 #include "platform/File.h"
 #include "platform/Time.h"
@@ -54,8 +56,10 @@ void OneSeparator(std::string& text)
 }
 
 // Formats into a heap buffer of the logger's message size; longer messages
-// are cut there, and a format that fails leaves the format text itself.
-std::string FormatMessage(const char* format, va_list args)
+// are cut there, and a format that fails leaves the format text itself. The
+// two logs get no raw byte (a file's own lines, LogToFile's, are left as
+// they are written).
+std::string FormatMessage(const char* format, va_list args, bool escape)
 {
     std::string text(CErrorLog::kMessageSize, '\0');
     const int n = std::vsnprintf(text.data(), text.size(), format, args);
@@ -63,7 +67,8 @@ std::string FormatMessage(const char* format, va_list args)
         return format;
     OneSeparator(text);
     text.resize(std::min<std::size_t>(static_cast<std::size_t>(n), text.size() - 1));
-    return text;
+    // After the separators: a path with an escaped byte keeps its '/'.
+    return escape ? EscapeRawBytes(text) : text;
 }
 } // namespace
 
@@ -165,7 +170,7 @@ void CErrorLog::LogError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatMessage(format, args);
+    const std::string text = FormatMessage(format, args, true);
     va_end(args);
     std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);
     Write(text.c_str(), true, nullptr);
@@ -175,7 +180,7 @@ void CErrorLog::LogDebug(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatMessage(format, args);
+    const std::string text = FormatMessage(format, args, true);
     va_end(args);
     std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);
     Write(text.c_str(), false, nullptr);
@@ -186,7 +191,7 @@ void CErrorLog::LogToFile(bool isError, const char* fileName, const char* format
 {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatMessage(format, args);
+    const std::string text = FormatMessage(format, args, fileName == nullptr);
     va_end(args);
     std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);
     Write(text.c_str(), isError, fileName);

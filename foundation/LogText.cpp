@@ -37,3 +37,23 @@ std::string EscapeForLog(std::string_view bytes, std::size_t limit)
     if (bytes.size() > limit) shown += "...";
     return shown;
 }
+
+std::string EscapeRawBytes(std::string_view text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char byte : text)
+    {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || IsLetter1251(c))
+        {
+            shown += byte;
+            continue;
+        }
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 15];
+    }
+    return shown;
+}

@@ -19,3 +19,9 @@
 #include <string_view>
 
 std::string EscapeForLog(std::string_view bytes, std::size_t limit = 64);
+
+// A message as the logs take it: printable ASCII, tab, line feed and the
+// code page's letters as they are (a path keeps its backslashes), every
+// other byte as \xNN. The last guard for a name that came from a damaged
+// file and was printed without EscapeForLog.
+std::string EscapeRawBytes(std::string_view text);

@@ -99,9 +99,12 @@ void CComplexObject::Load(CPakStream& stream)
 {
     XTRACE("CComplexObject::Load");
     Free();
-    const auto fail = [&stream](const std::string& what, std::int32_t part) -> void
+    // lead: the system's own text, which goes before the file's name.
+    const auto fail = [&stream](const std::string& what, std::int32_t part,
+                                const char* lead = nullptr) -> void
     {
-        std::string message = std::string("CComplexObject::Load ") + stream.GetEntryName() + ": " + what;
+        std::string message = std::string("CComplexObject::Load ") + (lead ? std::string(lead) + ": " : "") +
+                              stream.GetEntryName() + ": " + what;
         if (part >= 0) message += " (part " + std::to_string(part) + ")";
         message += " at byte " + std::to_string(stream.Tell());
         g_ErrorLog.LogError("%s", message.c_str());
@@ -163,10 +166,11 @@ void CComplexObject::Load(CPakStream& stream)
             }
             break;
         default:
-            // "Загрузка типа не реализована", in code page 1251 as every text of the system.
-            g_ErrorLog.LogError("CComplexObject::Load \xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 \xF2\xE8\xEF\xE0 "
-                                "\xED\xE5 \xF0\xE5\xE0\xEB\xE8\xE7\xEE\xE2\xE0\xED\xE0");
-            fail("part type " + std::to_string(part.Type()) + " not read", i);
+            // "Загрузка типа не реализована", in code page 1251 as every text
+            // of the system, on the one line that names the file.
+            fail("part type " + std::to_string(part.Type()) + " not read", i,
+                 "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 \xF2\xE8\xEF\xE0 \xED\xE5 "
+                 "\xF0\xE5\xE0\xEB\xE8\xE7\xEE\xE2\xE0\xED\xE0");
         }
         m_Parts.push_back(std::move(part));
     }

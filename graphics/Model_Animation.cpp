@@ -194,7 +194,7 @@ void CModel::DeleteAnimation(const char* name)
     const std::int32_t index = FindAnimation(name);
     if (index < 0)
     {
-        g_ErrorLog.LogError("CModel::DeleteAnimation Анимации с данным именем не найдено");
+        g_ErrorLog.LogError("CModel::DeleteAnimation %s: %s", kAnimationNameNotFound, name ? name : "");
         return;
     }
     for (std::int32_t a = index; a + 1 < m_nAnimationCount; ++a) m_Animations[a] = std::move(m_Animations[a + 1]);
@@ -218,13 +218,13 @@ void CModel::AddAnimation(std::int32_t type, const char* name, CMesh* const* key
     if (m_bShared) CopyUndamagedIndices();
     if (m_nAnimationCount >= kMaxAnimations)
     {
-        g_ErrorLog.LogError("CModel::AddAnimation Превышено количество действий");
+        g_ErrorLog.LogError("CModel::AddAnimation %s", kTooManyAnimations);
         return;
     }
     const int keyCount = KeyCount(type);
     if (keyCount == 0 || !keys)
     {
-        g_ErrorLog.LogError("CModel::AddAnimation Запись этого типа анимации не реализована");
+        g_ErrorLog.LogError("CModel::AddAnimation %s: type %d", kAnimationTypeNotDone, int(type));
         return;
     }
     const std::int32_t n = m_pMesh->m_nVertexCount;

@@ -126,7 +126,8 @@ bool CModel::LoadBody(CPakStream& stream, bool shared)
         const int sets = AnimationSetCount(record.type);
         if (sets == 0)
         {
-            g_ErrorLog.LogError("CModel::Load Запись этого типа анимации не реализована");
+            g_ErrorLog.LogError("CModel::Load %s: %s, animation %d of type %d; its sets are not read",
+                                kAnimationTypeNotDone, stream.GetEntryName(), int(a), int(record.type));
             continue;
         }
         for (int s = 0; s < sets; ++s)
@@ -238,7 +239,8 @@ bool CModel::Save(std::FILE* file)
         ok = Write(file, &record, sizeof record);
         if (sets == 0)
         {
-            g_ErrorLog.LogError("CModel::Save Запись этого типа анимации не реализована");
+            g_ErrorLog.LogError("CModel::Save %s: animation %d of type %d; its sets are not written",
+                                kAnimationTypeNotDone, int(a), int(anim.m_iType));
             continue;
         }
         for (int s = 0; ok && s < sets; ++s)

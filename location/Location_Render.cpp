@@ -99,6 +99,9 @@ void CLocation::CycleSetVisibility()
     const CVector& eye = g_ViewCamera.m_vPosition;
     m_vViewer = CVector{eye.x * 0.1f / 64.0f, eye.y * 0.1f / 64.0f, 0.0f};
     m_fViewerHeight = eye.z * 0.1f / 64.0f;
+    // No map entered: the clamps below would reach for the cell before the
+    // first.
+    if (m_nCellsX <= 0 || m_nCellsY <= 0) return;
     const float radius = FarRadius();
     const float radius2 = radius * radius;
     const float near2 = (kNearRadius / 64.0f) * (kNearRadius / 64.0f);

@@ -2,7 +2,11 @@
 # Runs the game over damaged copies of the sample data tree, one damaged
 # file at a time, and says for each what the error log got.
 #
-#     tools/damaged.sh [-j JOBS] [SECONDS] [FILE...]
+#     tools/damaged.sh [-j JOBS] [-a ARGS] [SECONDS] [FILE...]
+#
+# ARGS: the game's command line, one word per space ("-g TARVOXII.src"
+# starts a new game at once: the files of the first location are read then,
+# which the main menu alone never opens).
 #
 # FILE: paths inside the sample tree ("Data/CONFIG/cfg.ini"); default every
 # file mksample writes. Each file is damaged four ways: emptied, cut to
@@ -31,10 +35,11 @@ esac
 cd "$(dirname "$0")/.."
 
 jobs=2
-if [ "${1:-}" = "-j" ]; then
-  jobs=$2
+args=()
+while [ "${1:-}" = "-j" ] || [ "${1:-}" = "-a" ]; do
+  if [ "$1" = "-j" ]; then jobs=$2; else read -r -a args <<<"$2"; fi
   shift 2
-fi
+done
 seconds=${1:-15}
 shift || true
 game=$(realpath "${GAME:-build/release/bin/tarvox2}")
@@ -88,7 +93,7 @@ run_case() {
   # second game would only raise the first one's window.
   mkdir -m 700 "$dir/run"
   (cd "$dir" && XDG_RUNTIME_DIR="$dir/run" timeout --preserve-status -s TERM -k 30 "$seconds" "$game" \
-     >/dev/null 2>"$dir/stderr")
+     "${args[@]}" >/dev/null 2>"$dir/stderr")
   rc=$?
   local log="$dir/error.log" faults=() lines=0
   [ -f "$log" ] && lines=$(wc -l <"$log")
@@ -131,7 +136,7 @@ if command -v strace >/dev/null; then
   cp -r "$work/sample" "$work/probe"
   mkdir -m 700 "$work/probe/run"
   (cd "$work/probe" && XDG_RUNTIME_DIR="$work/probe/run" timeout -s TERM -k 30 $((seconds * 2)) \
-     strace -f -qq -e trace=openat -o "$work/trace" "$game" >/dev/null 2>&1)
+     strace -f -qq -e trace=openat -o "$work/trace" "$game" "${args[@]}" >/dev/null 2>&1)
   sed -n 's|.*"'"$work"'/probe/\([^"]*\)".*|\1|p; s|^[0-9]* *openat([^"]*"\([^/"][^"]*\)".*|\1|p' \
     "$work/trace" | sort -u >"$opened"
   rm -rf "$work/probe"

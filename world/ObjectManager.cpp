@@ -164,6 +164,9 @@ std::vector<SLocObjectRecord> CMMObjectManager::ReadBlock(CPakStream& stream)
     }
     std::vector<SLocObjectRecord> records(static_cast<std::size_t>(n));
     if (n > 0) stream.ReadBytes(records.data(), std::uint32_t(n) * kRecordSize);
+    // The bytes of a record cut short cannot be told from the sections and
+    // blocks that should follow: nothing is read after them.
+    if (n != header.count) stream.Seek(0, SEEK_END);
     for (std::size_t i = records.size(); i-- > 0;)
     {
         if (IsRecordPlacementUsable(records[i])) continue;

@@ -35,6 +35,7 @@ bool CRadarMapFile::Open(const char* path)
     XTRACE("CRadarMapFile::Open");
     // One map at a time: entering a location gives up the last one's file.
     Close();
+    m_bCutShortSaid = false;
     // The path is kept for messages; an over-long one is cut to the field.
     const char* source = path ? path : "";
     std::strncpy(m_szPath, source, sizeof(m_szPath) - 1);
@@ -89,7 +90,11 @@ int CRadarMapFile::ReadTile(std::uint8_t* buffer, int column, int row)
     m_Stream.Seek(std::int32_t(position), SEEK_SET);
     if (!m_Stream.Read(buffer, kRadarTileBytes))
     {
-        g_ErrorLog.LogError("Radar map %s: tile (%d, %d) is cut short", m_szPath, column, row);
+        if (!m_bCutShortSaid)
+            g_ErrorLog.LogError(
+                "Radar map %s: tile (%d, %d) is cut short; the tiles past the file's end are blank", m_szPath,
+                column, row);
+        m_bCutShortSaid = true;
         std::memset(buffer, 0, kRadarTileBytes);
         return 0;
     }

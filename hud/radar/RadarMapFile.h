@@ -39,7 +39,8 @@ public:
     bool Open(const char* path);
     // Fills buffer (kRadarTileBytes) with tile (column, row); the read's
     // result (1 for a whole tile), 0 with a zero tile when the reader is
-    // closed, the tile lies outside the map or the file ends inside it.
+    // closed, the tile lies outside the map or the file ends inside it (said
+    // once per file opened: the first tile cut short names the file).
     int ReadTile(std::uint8_t* buffer, int column, int row);
     void Close();
 
@@ -52,6 +53,7 @@ public:
     char m_szPath[260] = {};
     std::int32_t m_nColumns = 0;
     std::int32_t m_nRows = 0;
+    bool m_bCutShortSaid = false;
 };
 
 extern CRadarMapFile* g_pRadarMapFile;

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -252,28 +253,48 @@ TEST_F(ComplexObjectFile, DamagedFilesAreRefusedWithTheReason)
     std::string badModel = Quad(0);
     const std::int32_t animations = 9;
     std::memcpy(badModel.data(), &animations, 4);
+    // One animation of a type that has no sets: the model loads without it.
+    std::string oddAnimation = Quad(0);
+    const std::int32_t one = 1;
+    std::memcpy(oddAnimation.data(), &one, 4);
+    SAnimationFile odd{};
+    odd.type = 99;
+    oddAnimation.append(reinterpret_cast<const char*>(&odd), sizeof odd);
     const struct
     {
         const char* what;
         std::string bytes;
         const char* message;
+        bool refused = true;
     } cases[] = {
         {"header cut", std::string(40, '\0'), "header truncated"},
         {"negative count", ObjectFile({}, -1), "part count -1 out of range"},
         {"count past end", ObjectFile({{2, "S", ""}}, 5), "part count 5 out of range"},
         // The payload of part 0 lets the count pass; part 1's record is cut.
         {"record cut", ObjectFile({{4, "P", Particles(0)}}, 2), "part record truncated (part 1)"},
-        {"type 5", ObjectFile({{2, "S", ""}, {5, "ODD", ""}}), "CComplexObject::Load \xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 \xF2\xE8\xEF\xE0"},
+        {"type 5", ObjectFile({{2, "S", ""}, {5, "ODD", ""}}),
+         "CComplexObject::Load \xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 \xF2\xE8\xEF\xE0"},
         {"particle size", ObjectFile({{4, "P", badParticles}}), "record size 100000 out of range"},
         {"particle effects", ObjectFile({{4, "P", manyEffects}}), "effect count out of range"},
         {"model block", ObjectFile({{0, "M", badModel}}), "model block damaged (part 0)"},
         {"model cut", ObjectFile({{0, "M", Quad(0).substr(0, 200)}}), "model block damaged"},
+        // The system's own text, in code page 1251 as the log is written.
+        {"animation type", ObjectFile({{0, "M", oddAnimation}}),
+         "CModel::Load \xC7\xE0\xEF\xE8\xF1\xFC \xFD\xF2\xEE\xE3\xEE \xF2\xE8\xEF\xE0 "
+         "\xE0\xED\xE8\xEC\xE0\xF6\xE8\xE8 "
+         "\xED\xE5 \xF0\xE5\xE0\xEB\xE8\xE7\xEE\xE2\xE0\xED\xE0: object.mdl, animation 0 of type 99",
+         false},
     };
     for (const auto& c : cases)
     {
+        std::filesystem::remove(m_dir / "error.log");
         CComplexObject object;
-        EXPECT_FALSE(Load(c.bytes, object)) << c.what;
-        EXPECT_NE(m_dir.ErrorLog().find(c.message), std::string::npos) << c.what << "\n" << m_dir.ErrorLog();
+        EXPECT_EQ(Load(c.bytes, object), !c.refused) << c.what;
+        const std::string log = m_dir.ErrorLog();
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
+        // The first line says which file it is about.
+        EXPECT_NE(log.substr(0, log.find('\n')).find("object.mdl"), std::string::npos) << c.what << "\n"
+                                                                                       << log;
     }
     // The parts read before the bad one stay.
     CComplexObject object;

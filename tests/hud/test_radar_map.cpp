@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,7 @@ TEST_F(RadarMapFile, DamagedFilesGiveOneErrorLineAndZeros)
         {"zero width", zeroWidth, false, "size 0 x 10 is out of range"},
         {"offset beyond reach", hugeOffset, false, "outside the file's reach"},
         {"second tile cut", Bytes(good.begin(), good.end() - 100), true, "tile (1, 0) is cut short"},
+        {"both tiles cut", Bytes(good.begin(), good.begin() + 2000), true, "tile (1, 0) is cut short"},
     };
     const Bytes zeros(kRadarTileBytes, 0);
     for (const SCase& c : cases)
@@ -133,10 +135,14 @@ TEST_F(RadarMapFile, DamagedFilesGiveOneErrorLineAndZeros)
         Bytes tile(kRadarTileBytes, 0xCD);
         EXPECT_EQ(map.ReadTile(tile.data(), 1, 0), 0) << c.name;
         EXPECT_EQ(tile, zeros) << c.name;
+        // The radar reads its tiles again and again: the file is named once.
+        map.ReadTile(tile.data(), 0, 0);
+        map.ReadTile(tile.data(), 1, 0);
         map.Close();
         const std::string log = tree.ErrorLog();
         EXPECT_NE(log.find(c.error), std::string::npos) << c.name << ": " << log;
         EXPECT_NE(log.find("map.lom"), std::string::npos) << c.name;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name << ": " << log;
     }
 }
 

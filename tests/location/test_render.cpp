@@ -115,6 +115,26 @@ TEST_F(RenderTest, NearCellsPassWithoutTheViewAndEdgesClamp)
     }
 }
 
+// A map that could not be entered leaves a location of no cells: its
+// frame sees and asks for none, from anywhere (a view at the grid's corner
+// once reached for the cell before the first).
+TEST_F(RenderTest, AMapNotEnteredHasNoCellToSee)
+{
+    ASSERT_TRUE(OpenGrid(4));
+    const auto whole = BuildMap(MakeSource(64 * 4 + 1, 64 * 4 + 1));
+    const decltype(whole) half(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+    m_location->ClearCache();
+    ASSERT_FALSE(m_location->OpenMap(WriteBytes("half.map", half).c_str()));
+    ASSERT_EQ(m_location->m_nCellsX, 0);
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {0.5f, 0.5f}, {-1.0f, -1.0f}, {2.0f, 2.0f}})
+    {
+        ViewFrom(x, y);
+        EXPECT_EQ(m_location->GetVisibleCount(), 0) << x << ", " << y;
+        EXPECT_EQ(m_location->GetRequestCount(), 0) << x << ", " << y;
+        m_location->PreRender();
+    }
+}
+
 TEST_F(RenderTest, VisibleListHoldsAtMostAThousandCells)
 {
     ASSERT_TRUE(OpenGrid(64));

@@ -224,6 +224,8 @@ TEST_F(ObjectManagers, DamagedBlocksAreLoggedAndTheCompleteRecordsLoaded)
         std::memcpy(section.m_pData + 8, &c.count, 4);
         section.m_nPosition -= c.cut;
         g_StoneManager.LoadObjectsFrom(Open(section));
+        // What is left of a damaged block is not read as the next section.
+        EXPECT_EQ(m_Stream.Tell(), m_Stream.GetLength()) << c.what;
         m_Stream.Close();
         EXPECT_EQ(Objects().size(), c.loaded) << c.what;
         const std::string log = ReadText("error.log");
