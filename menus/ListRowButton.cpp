@@ -66,7 +66,7 @@ void CListRowButton::Render()
     }
     if (!subtitle.IsEmpty())
     {
-        graphic->SelectFont(1);
+        graphic->SelectFont(SubtitleFont(*graphic));
         graphic->RenderText(subtitle.GetText(), x + 1, m_Rect.top + 17, m_dwShadowColour);
         graphic->RenderText(subtitle.GetText(), x, m_Rect.top + 16, m_dwTextColour);
     }
@@ -74,7 +74,7 @@ void CListRowButton::Render()
     if (m_bCaretOn)
     {
         if (!m_bEditable) return;
-        graphic->SelectFont(1);
+        graphic->SelectFont(SubtitleFont(*graphic));
         const int left = m_Rect.left + graphic->TextWidth(subtitle.GetText()) + 2;
         Fill(plat::Rect{left + 1, m_Rect.bottom - 3, left + kCaretWidth + 1, m_Rect.bottom - 1},
              m_dwShadowColour);
@@ -86,6 +86,14 @@ void CListRowButton::Render()
         DrawSheetPiece(graphic, GetUID().name, m_Rect, 821, 764, 821 + kSheetSpan, 764 + kSheetSpan,
                        kTechnique);
     }
+}
+
+int CListRowButton::SubtitleFont(IGraphicInterface& graphic) const
+{
+    if (!m_bFitSubtitle) return 1;
+    // The texts start 3 pixels into the row.
+    graphic.SelectFont(1);
+    return 3 + graphic.TextWidth(m_sText[kSubtitle].GetText()) > Width() ? 0 : 1;
 }
 
 void CListRowButton::OnMouseLDblClick()
