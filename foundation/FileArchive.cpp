@@ -219,8 +219,13 @@ std::uint32_t FileArchive::SumOf(std::size_t index, const CMemStream& data, std:
     {
         const std::uint32_t seed = m_entries[0].checksum;
         crc = Crc32(crc, &seed, 4);
+        return Crc32(crc, data.m_pData, length);
     }
-    return Crc32(crc, data.m_pData, length);
+    // A first sum of 0 would read as an archive without sums, whose records
+    // must all hold 0: an empty first record (whose CRC-32 is 0) made every
+    // later record unreadable.
+    const std::uint32_t first = Crc32(crc, data.m_pData, length);
+    return first != 0 ? first : 0xFFFFFFFFu;
 }
 
 bool FileArchive::ReadRecord(const CGuidKey& key, CMemStream& out)

@@ -26,9 +26,10 @@
 // puts a CRC-32 of each record's data there, the first record's plain and
 // every later one's seeded with the first record's sum, so that a record
 // changed on the disk, or put in from another archive, no longer matches.
-// Reading checks the sums of an archive whose first record carries one (a
-// first sum that happens to be 0 reads as an archive without sums); a
-// record that does not match is not read.
+// A first record whose CRC-32 is 0 (an empty one) is summed as 0xFFFFFFFF,
+// since a first sum of 0 marks an archive without sums. Reading checks the
+// sums of an archive whose first record carries one; a record that does not
+// match is not read.
 //
 // Quiet (SetQuiet): the faults are kept (GetDamage, GetReadFault) and not
 // logged, for a caller that names them in a line of its own.

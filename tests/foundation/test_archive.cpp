@@ -410,6 +410,24 @@ TEST_F(Archive, SummedRecordsReadOnlyAsWrittenAndInTheirOwnArchive)
     EXPECT_FALSE(stray.ReadRecord(Key("PLAYER"), out));
     EXPECT_EQ(stray.GetReadFault(), "checksum 77 in an archive without sums");
     stray.Close();
+
+    // An empty first record (CRC-32 0) still marks the archive summed, and
+    // the records after it read.
+    {
+        FileArchive archive;
+        archive.SetSummed(true);
+        ASSERT_TRUE(archive.Create(m_path.c_str()));
+        EXPECT_TRUE(archive.WriteRecord(Key("EMPTY"), CMemStream()));
+        EXPECT_TRUE(archive.WriteRecord(Key("PLAYER"), SStream("player").stream));
+        archive.Close();
+    }
+    FileArchive emptyFirst;
+    emptyFirst.SetQuiet(true);
+    ASSERT_TRUE(emptyFirst.Open(m_path.c_str()));
+    EXPECT_TRUE(emptyFirst.IsSummed());
+    EXPECT_TRUE(emptyFirst.ReadRecordAt(0, out)) << emptyFirst.GetReadFault();
+    EXPECT_TRUE(emptyFirst.ReadRecordAt(1, out)) << emptyFirst.GetReadFault();
+    emptyFirst.Close();
 }
 
 } // namespace
