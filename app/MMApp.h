@@ -183,6 +183,12 @@ public:
     // True when the game cycle must end.
     bool RunPauseMenu();
     void RunBuildingMenu(const char* buildingId, const char* buildingName, bool autosave);
+    // The building whose menu runs (empty outside one): a load chosen in
+    // its pause screen saves the game in play aside inside it.
+    char m_szMenuBuilding[32] = {};
+    // A load chosen in a menu's pause screen was begun (BeginSavedGame);
+    // a menu ended for a load that was not leaves the cycle running.
+    bool m_bLoadBegun = false;
     // tab: the glider menu's page (0, 1 or 2). True when the cycle must end.
     bool RunGliderMenu(int tab);
     void TogglePause();
@@ -333,16 +339,19 @@ public:
 
     // ---- saved games (m_SavedGames, or a test's g_pSavedGames) ----------------
     bool SaveGame(const char* file, const char* caption, const char* extra);
-    // headerOnly: only what the game preparation needs (the file, the map,
-    // the start building, the glider's placement) is taken.
+    // headerOnly: the save is checked whole (every record read, nothing
+    // changed) and only what the game preparation needs (the file, the
+    // map, the start building, the glider's placement) is taken; a save
+    // without its picture reads. False when the save is refused.
     bool LoadGame(const char* file, bool headerOnly);
     // Leaving the game in play for a saved game (the quick load, the pause
-    // menu's Load): the game in play is saved aside as kResumeSave, then
-    // the header of file read. False (the game in play as it was, nothing
-    // saved aside) when the header cannot be read. A save the game
-    // preparation then refuses gives the game in play back from
-    // kResumeSave; the copy goes once a game is prepared.
-    bool BeginSavedGame(const char* file);
+    // menu's Load): the game in play is saved aside as kResumeSave (inside
+    // the building when one is named), then file is checked whole and its
+    // header read. False (the game in play as it was, nothing saved aside)
+    // when the save is refused. A save the game preparation then refuses
+    // gives the game in play back from kResumeSave; the copy goes once a
+    // game is prepared.
+    bool BeginSavedGame(const char* file, const char* building = "");
     static constexpr const char* kResumeSave = "resume.sav.tmp";
 
     // ---- location state and the transfer stream (m_SavedGames) -------------
@@ -505,6 +514,20 @@ public:
     void ShowVitalBox();
     bool m_bVitalBoxPending = false;
     char m_szVitalBoxKey[33] = {};
+
+    // ---- What the application tells the player (a save that failed, a
+    // saved game refused), by text key (MMApp_Input.cpp). In flight the
+    // line goes to the message panel at once; inside a building, tunnel or
+    // glider menu it is shown in a box in the console in front (as a vital
+    // script result) at the menu's next pass; under any other screen it
+    // waits for one of the two. A game closed forgets what waits.
+    static constexpr const char* kTextNotSaved = "INT_GAME_NOT_SAVED";
+    static constexpr const char* kTextNotLoaded = "INT_GAME_NOT_LOADED";
+    void TellPlayer(const char* key);
+    // What waits, shown where it can be (the menus' pass and the frame call
+    // it).
+    void ShowNotices();
+    std::vector<std::string> m_Notices;
 
 private:
     void AddServices();

@@ -361,15 +361,27 @@ bool CMMApp::PrepareGame()
             g_pWorld->GenerateWorld(false);
             if (!LoadGame(m_sLoadFile.c_str(), false))
             {
-                // Refused (its line names the record).
-                if (resume()) return PrepareGame();
-                // Gone or damaged since its header was read: the location
-                // starts afresh rather than empty.
-                g_ErrorLog.LogError("CMMApp::PrepareGame: the saved game %s was not loaded; the location starts "
-                                    "afresh",
+                // Refused (its line names the record): the game in play
+                // comes back, and the player is told.
+                if (resume())
+                {
+                    const bool prepared = PrepareGame();
+                    TellPlayer(kTextNotLoaded);
+                    return prepared;
+                }
+                // No game in play to give back (a load from the main menu,
+                // or one that could not be saved aside): nothing of the save
+                // is kept, and the main menu comes again.
+                g_ErrorLog.LogError("CMMApp::PrepareGame: the saved game %s was not loaded; back to the main menu",
                                     m_sLoadFile.c_str());
-                g_pWorld->NewGame();
-                simulate(kSimulateFresh);
+                if (!m_sResumeFile.empty())
+                {
+                    plat::DeleteFile(m_SavedGames.SavePath(m_sResumeFile.c_str()).c_str());
+                    m_sResumeFile.clear();
+                }
+                m_nGameMode = kModeMainMenu;
+                m_nQuit = 1;
+                return false;
             }
             // The game in play saved aside is not wanted any more.
             if (!m_sResumeFile.empty())
@@ -790,6 +802,8 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
 void CMMApp::CloseGame()
 {
     XTRACE("CMMApp::CloseGame");
+    // What the player was still to be told was about the game that ends.
+    m_Notices.clear();
     try
     {
         // The world's end empties the object list: the camera, which moves

@@ -14,6 +14,10 @@
 #include "foundation/XString.h"
 #include "hud/messages/Messager.h"
 #include "ui/menu/HtmlControl.h"
+#include "ui/menu/UIDialog.h"
+#include "app/SavedGames.h"
+#include "app/ScreenRequests.h"
+#include "ui/UI.h"
 #include "platform/Ini.h"
 #include "platform/Window.h"
 #include "script/game/TextDatabase.h"
@@ -211,9 +215,52 @@ void CMMApp::ResetPlayerInput(bool newGame)
     m_bCruise = false;
 }
 
+// ---- what the player is told -------------------------------------------------------
+
+void CMMApp::TellPlayer(const char* key)
+{
+    if (!key || !*key) return;
+    m_Notices.emplace_back(key);
+    ShowNotices();
+}
+
+void CMMApp::ShowNotices()
+{
+    if (m_Notices.empty()) return;
+    if (!m_pDialog)
+    {
+        // In flight: the message panel, as the quick save's own line.
+        if (!g_pMessager || !g_pPlayerGlider) return;
+        for (const std::string& key : m_Notices)
+            g_pMessager->AddMessage(Text(key.c_str()), 1, key.c_str());
+        m_Notices.clear();
+        return;
+    }
+    // A menu with consoles shows them in a box in the console in front.
+    auto* dialog = dynamic_cast<CUIDialog*>(m_pDialog);
+    IUI* screen = dialog ? dialog->m_pScreen : nullptr;
+    auto* view = dynamic_cast<IVitalResultsView*>(screen);
+    SScriptResults* results = g_pScriptManager ? g_pScriptManager->GetResults() : nullptr;
+    if (!view || !results || screen->IsBusy()) return;
+    const std::int32_t before = results->m_iResultCount;
+    for (const std::string& key : m_Notices)
+    {
+        if (results->m_iResultCount < 0 || results->m_iResultCount >= SScriptResults::kMaxUsed) break;
+        SScriptResult& result = results->m_Results[results->m_iResultCount++];
+        std::memset(&result, 0, sizeof result);
+        std::snprintf(result.text, sizeof result.text, "%s", key.c_str());
+        result.type = 2; // vital: a text block shown in the box
+    }
+    if (view->ShowVitalResults())
+        m_Notices.clear();
+    else if (results->m_iResultCount >= before)
+        results->m_iResultCount = before; // no console in front: they wait
+}
+
 void CMMApp::ProcessInput()
 {
     XTRACE("CMMApp::ProcessInput");
+    ShowNotices();
     CInputConfig& config = g_InputConfig;
     // While the command menu is open its number keys are not the devices'.
     config.m_bCommandMenuOpen = m_nCommandMenu >= 0;
@@ -249,6 +296,12 @@ void CMMApp::ProcessInput()
             m_nQuit = 1;
             EndCycle(0);
         }
+        else if (!g_pSavedGames && m_SavedGames.LastCheck().opened)
+        {
+            // A quick save there is but that cannot be loaded; none at all
+            // says nothing.
+            TellPlayer(kTextNotLoaded);
+        }
         return;
     }
 
@@ -263,7 +316,9 @@ void CMMApp::ProcessInput()
         {
             MakeScreenShot();
             // The caption, and no extra name: the three the save takes.
-            if (SaveGame(kQuickSave, Text("OTH_QUICKSAVE").GetText(), "") && g_pMessager)
+            if (!SaveGame(kQuickSave, Text("OTH_QUICKSAVE").GetText(), ""))
+                TellPlayer(kTextNotSaved);
+            else if (g_pMessager)
                 g_pMessager->AddMessage(Text("INT_GAME_SAVED"), 1, "INT_GAME_SAVED");
         }
         if (camera && m_bFreeCamera)

@@ -310,8 +310,9 @@ bool CMMApp::RunPauseMenu()
         EndCycle(0);
         return true;
     }
-    if (result == kResultSave && chooser && chooser->GetChosenSave(caption, file))
-        SaveGame(file.c_str(), caption.c_str(), "");
+    if (result == kResultSave && chooser && chooser->GetChosenSave(caption, file) &&
+        !SaveGame(file.c_str(), caption.c_str(), ""))
+        TellPlayer(kTextNotSaved);
     return false;
 }
 
@@ -331,7 +332,8 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
         CXAnsiString caption;
         if (g_pTextDB) g_pTextDB->GetText(STextKey("OTH_AUTOSAVE"), caption);
         // Saved inside the building: its load starts in this menu again.
-        SaveGame("autosave.sav", caption.GetText(), id);
+        // A failure is told by the menu that opens now, in its console.
+        if (!SaveGame("autosave.sav", caption.GetText(), id)) m_Notices.emplace_back(kTextNotSaved);
     }
     CGliderObject* glider = g_pPlayerGlider;
     if (glider) glider->UpdateAmmo(false, false);
@@ -344,7 +346,13 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
         if (glider) glider->SetPosition(building->GetPosition());
     }
     const char* screen = building && building->GetKindCode() == 3 ? kTunnelScreenId : kBuildingScreenId;
-    const int result = RunScreen(dialog, screen, id, true);
+    CopyName(m_szMenuBuilding, id);
+    m_bLoadBegun = false;
+    int result = RunScreen(dialog, screen, id, true);
+    m_szMenuBuilding[0] = '\0';
+    // A load its pause screen chose but could not begin (the save refused)
+    // leaves the player in the location, told why.
+    if (result == kResultLoad && !m_bLoadBegun) result = kResultRefused;
     if (glider) glider->UpdateAmmo(true, false);
 
     CMechanoid* mechanoid = glider ? glider->m_pMechanoid : nullptr;
@@ -410,7 +418,9 @@ bool CMMApp::RunGliderMenu(int tab)
     if (glider) glider->UpdateAmmo(false, false);
     CUIDialog dialog;
     std::int32_t argument[8] = {tab};
-    const int result = RunScreen(dialog, kGliderScreenId, argument, false);
+    m_bLoadBegun = false;
+    int result = RunScreen(dialog, kGliderScreenId, argument, false);
+    if (result == kResultLoad && !m_bLoadBegun) result = kResultRefused;
     // The key that closed the menu is let go in flight: it opens nothing.
     g_InputConfig.SwallowHeldMenuKeys();
     const SMenuOutcome* outcome = ApplyMenuResult(kGliderOutcomes, std::size(kGliderOutcomes), result);
@@ -485,7 +495,10 @@ bool CMMApp::LoadGame(const char* file, bool headerOnly)
     XTRACE("CMMApp::LoadGame");
     if (g_pSavedGames) return g_pSavedGames->LoadGame(file, headerOnly);
     m_SavedGames.m_pScreen = m_pThumbnail;
-    if (!m_SavedGames.LoadGame(file, headerOnly)) return false;
+    const bool read = m_SavedGames.LoadGame(file, headerOnly);
+    // A preview's answer is whether the save has its picture; the header
+    // was read all the same.
+    if (headerOnly ? !m_SavedGames.HeaderRead() : !read) return false;
     // What the game preparation needs: the map and where the player starts.
     const std::string map = m_SavedGames.m_szMapFile;
     if (map.size() >= sizeof m_szMapFile)
@@ -499,12 +512,12 @@ bool CMMApp::LoadGame(const char* file, bool headerOnly)
     return true;
 }
 
-bool CMMApp::BeginSavedGame(const char* file)
+bool CMMApp::BeginSavedGame(const char* file, const char* building)
 {
     XTRACE("CMMApp::BeginSavedGame");
     // Saved aside before the header is read: the header sets the map the
     // copy would name.
-    const bool kept = SaveGame(kResumeSave, "", "");
+    const bool kept = SaveGame(kResumeSave, "", building ? building : "");
     if (!LoadGame(file, true))
     {
         if (kept) plat::DeleteFile(m_SavedGames.SavePath(kResumeSave).c_str());

@@ -155,7 +155,11 @@ void CMenuHost::PumpInput()
 void CMenuHost::FrameUpkeep(float t, float frameTime)
 {
     if (g_pSoundManager) g_pSoundManager->ApplySettings();
-    if (m_pApp) m_pApp->RunNetMenuUpkeep(t, frameTime);
+    if (m_pApp)
+    {
+        m_pApp->RunNetMenuUpkeep(t, frameTime);
+        m_pApp->ShowNotices();
+    }
 }
 
 void CMenuHost::RenderScene(bool overlay)
@@ -185,12 +189,16 @@ void CMenuHost::FreezeBackground()
 
 void CMenuHost::LoadGame(const char* file)
 {
-    if (m_pApp) m_pApp->LoadGame(file, true);
+    if (!m_pApp) return;
+    // The game in play saved aside first, in the building whose menu runs.
+    m_pApp->m_bLoadBegun = m_pApp->BeginSavedGame(file, m_pApp->m_szMenuBuilding);
+    if (!m_pApp->m_bLoadBegun && m_pApp->m_SavedGames.LastCheck().opened) m_pApp->TellPlayer(CMMApp::kTextNotLoaded);
 }
 
 void CMenuHost::SaveGame(const char* file, const char* caption, bool inBuilding, const char* building)
 {
-    if (m_pApp) m_pApp->SaveGame(file, caption, inBuilding && building ? building : "");
+    if (m_pApp && !m_pApp->SaveGame(file, caption, inBuilding && building ? building : ""))
+        m_pApp->TellPlayer(CMMApp::kTextNotSaved);
 }
 
 bool CMenuHost::GetChosenSave(IUI* screen, std::string* caption, std::string* file)

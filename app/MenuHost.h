@@ -61,8 +61,11 @@ public:
     // IDialogHost
     // The thumbnail from the back buffer.
     void FreezeBackground() override;
-    // The header of the saved game (the game preparation reads the rest).
+    // The game in play saved aside, the saved game checked and its header
+    // read (the game preparation reads the rest); a refused one is told to
+    // the player.
     void LoadGame(const char* file) override;
+    // A save that failed is told to the player.
     void SaveGame(const char* file, const char* caption, bool inBuilding, const char* building) override;
     // The screen's answer when it chooses saved games (ScreenRequests.h).
     bool GetChosenSave(IUI* screen, std::string* caption, std::string* file) override;

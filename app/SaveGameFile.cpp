@@ -74,44 +74,6 @@ template <std::size_t N> void CopyField(char (&field)[N], const char* text)
     if (text) std::memcpy(field, text, strnlen(text, N - 1));
 }
 
-// A text record (CAPTION, PLAYER): u32 length, then as many characters,
-// none of them a control byte, and nothing after them.
-std::string ReadText(CMemStream& s, const char* what)
-{
-    CStreamReader in(s, what);
-    const std::uint32_t length = in.U32();
-    if (length != in.Left()) in.Fail("length %u, but %u bytes follow it", length, in.Left());
-    std::string text(length, '\0');
-    in.Bytes(text.data(), length);
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            in.Fail("\"%s\" holds a control byte", EscapeForLog(text).c_str());
-    return text;
-}
-
-// Why a HEADER that has its size and magic is still no header: an unknown
-// version, a text field without its terminator, a placement that is not
-// numbers. Empty when it is sound.
-std::string HeaderFault(const SSaveHeader& h)
-{
-    if (h.version != CSavedGames::kHeaderVersion)
-        return "version " + std::to_string(h.version) + ", not " +
-               std::to_string(CSavedGames::kHeaderVersion);
-    const std::pair<const char*, std::size_t> texts[] = {{h.caption, sizeof h.caption},
-                                                         {h.building, sizeof h.building},
-                                                         {h.mapFile, sizeof h.mapFile},
-                                                         {h.location, sizeof h.location}};
-    for (const auto& [text, size] : texts)
-        if (strnlen(text, size) == size)
-            return "the text \"" + EscapeForLog({text, size}) + "\" is not terminated";
-    for (float v : h.position)
-        if (!std::isfinite(v)) return "the glider's position is not a number";
-    for (float v : h.orientation)
-        if (!std::isfinite(v)) return "the glider's orientation is not a number";
-    if (!std::isfinite(h.money)) return "the money is not a number";
-    return {};
-}
-
 // "BASE" ends with a separator; an empty one is the working directory.
 std::string BaseDir(const std::string& own)
 {
@@ -163,14 +125,18 @@ private:
 };
 
 // Writes a whole archive to a temporary file and puts it in place of path
-// only when write and the file's close succeeded.
+// only when write and the file's close succeeded. Its records carry sums.
 bool WriteArchiveFile(const std::string& path, const char* what, const std::function<bool(IArchive&)>& write,
                       const std::function<void(const char*)>& watcher)
 {
     const std::string temp = TempFileFor(path);
+    // The save may fill the disk: the line that says it failed has its
+    // room taken before.
+    g_ErrorLog.KeepRoom();
     bool ok = false;
     {
         CWatchedArchive archive(watcher);
+        archive.SetSummed(true);
         try
         {
             ok = archive.Create(temp.c_str()) && write(archive);
@@ -186,8 +152,9 @@ bool WriteArchiveFile(const std::string& path, const char* what, const std::func
     }
     if (!ok)
     {
-        g_ErrorLog.LogError("%s '%s' could not be written; the previous file is kept", what, path.c_str());
+        // The half-written file goes first: its room is the line's.
         plat::DeleteFile(temp.c_str());
+        g_ErrorLog.LogError("%s '%s' could not be written; the previous file is kept", what, path.c_str());
         return false;
     }
     if (!CommitTempFile(temp, path))
@@ -403,101 +370,63 @@ void CSavedGames::ApplyHeader(const SSaveHeader& h)
 bool CSavedGames::LoadGame(const char* file, bool headerOnly)
 {
     XTRACE("CMMApp::LoadGame");
+    m_bHeaderRead = false;
     const std::string path = SavePath(file);
     FileArchive archive;
+    archive.SetQuiet(true);
+    m_LastCheck = SSaveCheck{};
     if (!plat::FileExists(path.c_str()) || !archive.Open(path.c_str()))
     {
-        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s' could not be opened", path.c_str());
+        m_LastCheck.why = plat::FileExists(path.c_str()) ? "it is no saved game: " + archive.GetDamage().why
+                                                         : "there is no such file";
+        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s' could not be opened: %s", path.c_str(),
+                            m_LastCheck.why.c_str());
         return false;
     }
 
-    // Everything the header holds is checked before anything is applied.
+    // Every record is read and checked before anything of the save is
+    // taken: a save loads whole or not at all.
+    m_LastCheck = CheckArchive(archive);
+    if (!m_LastCheck.Whole())
+    {
+        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': %s; the save is refused", path.c_str(),
+                            m_LastCheck.Fault().c_str());
+        return false;
+    }
     SSaveHeader header;
     CMemStream stream;
     if (!Fetch(archive, "HEADER", true, stream)) return false;
-    if (stream.m_nCapacity != sizeof header)
-    {
-        g_ErrorLog.LogError("CMMApp::LoadGame: '%s': HEADER holds %u bytes, not %zu", path.c_str(),
-                            stream.m_nCapacity, sizeof header);
-        return false;
-    }
     std::memcpy(&header, stream.m_pData, sizeof header);
-    if (std::memcmp(header.magic, SSaveHeader{}.magic, 4) != 0)
-    {
-        g_ErrorLog.LogError("CMMApp::LoadGame: '%s' is not a saved game (HEADER magic)", path.c_str());
-        return false;
-    }
-    if (!std::isfinite(header.gameTime) || header.gameTime < 0.0f)
-    {
-        g_ErrorLog.LogError("CMMApp::LoadGame: '%s': HEADER game time is not a time", path.c_str());
-        return false;
-    }
-    if (const std::string fault = HeaderFault(header); !fault.empty())
-    {
-        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': record 'HEADER': %s; the save is refused",
-                            path.c_str(), fault.c_str());
-        return false;
-    }
 
     std::vector<std::uint8_t> pixels;
-    bool hasScreen = false;
-    if (Fetch(archive, "SCREEN", false, stream))
-    {
-        if (stream.m_nCapacity == kScreenBytes)
-        {
-            pixels.assign(stream.m_pData, stream.m_pData + kScreenBytes);
-            hasScreen = true;
-        }
-        else
-            g_ErrorLog.LogError("CMMApp::LoadGame: '%s': SCREEN holds %u bytes; it is skipped", path.c_str(),
-                                stream.m_nCapacity);
-    }
+    const bool hasScreen = m_LastCheck.pictureLost.empty() && Fetch(archive, "SCREEN", false, stream);
+    if (hasScreen) pixels.assign(stream.m_pData, stream.m_pData + kScreenBytes);
 
     m_Header = header;
     m_sLoadFile = file ? file : "";
     ApplyHeader(header);
+    m_bHeaderRead = true;
     if (headerOnly)
     {
         // A preview: the live picture and the environment stay as they are.
         m_Preview = std::move(pixels);
         return hasScreen;
     }
+    if (!m_LastCheck.pictureLost.empty())
+        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': record 'SCREEN': %s; the save loads without its "
+                            "picture",
+                            path.c_str(), m_LastCheck.pictureLost.c_str());
 
-    // The application's own records are checked whole before anything of
-    // the save is taken: one of them damaged leaves the game as it was.
     m_sLoading = "CMMApp::LoadGame: saved game '" + path + "'";
     m_sLoadingKind = "save";
-    const auto othersMode = [](CMemStream& s)
-    {
-        CStreamReader in(s, "OTHERS");
-        const std::uint32_t version = in.U32();
-        if (version != kOthersVersion) in.Fail("version %u, not %u", version, kOthersVersion);
-        const std::uint32_t mode = in.U32();
-        if (mode > 6) in.Fail("camera mode %u", mode);
-        return std::int32_t(mode);
-    };
-    const bool checked =
-        ReadChunk(archive, "CAPTION", [](CMemStream& s) { ReadText(s, "CAPTION"); }) &&
-        ReadChunk(archive, "PLAYER", [](CMemStream& s) { ReadText(s, "PLAYER"); }) &&
-        ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { CGameData::CheckStream(s); }) &&
-        ReadChunk(archive, "ENV",
-                  [](CMemStream& s)
-                  {
-                      if (const std::string fault = CEnvironment::CheckState(s); !fault.empty())
-                          throw CStreamError(fault);
-                      s.m_nPosition += CEnvironment::kStateSize;
-                  }) &&
-        ReadChunk(archive, "OTHERS", [&](CMemStream& s) { othersMode(s); });
-    if (!checked) return false;
-
     g_Environment.m_fDays = header.gameTime;
     g_Environment.m_fTime = (header.gameTime - std::floor(header.gameTime)) * 24.0f;
     ApplyScreen(pixels);
 
-    // A damaged record refuses the whole save (one line naming the file
-    // and the record): a game half of one save and half of another is no
-    // game. The game preparation then gives the game in play back from the
-    // copy it saved before the load (CMMApp::BeginSavedGame).
+    // What the check could not tell without the location the save is read
+    // into refuses the save here, with one line naming the file and the
+    // record; the game preparation then gives the game in play back from
+    // the copy it saved before the load (CMMApp::BeginSavedGame).
     bool ok = !g_pScriptManager ||
               ReadChunk(archive, "SCRIPTS", [](CMemStream& s) { g_pScriptManager->LoadFromStream(s); });
     ok = ok && (!g_pRadar || ReadChunk(archive, "RADAR", [](CMemStream& s) { g_pRadar->LoadFromStream(s); }));
@@ -522,7 +451,7 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
             ok = false;
         }
     }
-    ok = ok && ReadChunk(archive, "OTHERS", [&](CMemStream& s) { RestoreCameraMode(othersMode(s)); });
+    ok = ok && ReadChunk(archive, "OTHERS", [&](CMemStream& s) { RestoreCameraMode(ReadOthers(s)); });
     if (!ok) return false;
     // MAINMECH stays unread: the world's mech records hold the player.
     g_GameData.ApplyClanLook();

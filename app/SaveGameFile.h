@@ -31,19 +31,29 @@
 // SaveGame writes the whole archive to a temporary file beside the save
 // and renames it over the old one only when every record and the file's
 // close succeeded: a failed or interrupted save keeps the previous save and
-// returns false with one error line.
+// returns false with one error line, written once the temporary file is
+// gone (a full disk has its room back). Every record carries a sum bound to
+// the save's HEADER (FileArchive::SetSummed).
 //
-// LoadGame rejects a file that is missing, not an archive, without HEADER,
-// or whose HEADER is damaged (wrong magic, size or version, a text without
-// its terminator, a placement or time that is not numbers): one error line,
-// false, the running game untouched. A chunk the save lacks leaves its
-// owner as it is. A damaged chunk (its reader refused it, or it holds
-// bytes past its end) refuses the save with one line naming the file and
-// the record: the application's own chunks (CAPTION, PLAYER, GAMEDATA, ENV,
-// OTHERS) are checked before anything is taken, so one of them damaged
-// changes nothing; the others are read into their owners in turn, so a
-// damaged one leaves the game partly loaded, and the application prepares
-// the game in play again from the copy it saved aside
+// A save loads whole or not at all. CheckGame reads every record of a save
+// and checks it before anything of the running game changes: the archive's
+// structure (every record header and length, the sums), the records every
+// save holds (HEADER, OTHERS, and the world's records all or none, and
+// all of them when a world is there to read them: a save cut off at a
+// record boundary lacks them), then each record's own reader run over a
+// copy (the header; CAPTION, PLAYER, GAMEDATA, ENV, OTHERS; SCRIPTS,
+// QUESTLOG, TRADE and TRADEEQP into scratch owners; the world's mech,
+// organisation-data, building, state, configuration and clock records).
+// The first bad record refuses the save. A record a save may lack (CAPTION,
+// PLAYER, SCREEN, SCRIPTS, RADAR, GAMEDATA, QUESTLOG, ENV, ORGREL,
+// MMS_C_CONFIG, MAINMECH) stays optional; a SCREEN that cannot be read
+// loses only the picture. LoadGame runs the check first, header only or
+// whole, and refuses with one line naming the file and the first bad
+// record: false, nothing changed. What only the location the save is read
+// into can tell (RADAR's map size, the organisations, groups and objects)
+// is checked as the records are read into their owners; a record refused
+// there leaves the game partly loaded, and the application prepares the
+// game in play again from the copy it saved aside
 // (CMMApp::BeginSavedGame). MAINMECH is written but not read: the
 // player's mechanoid comes back with the world's mech records.
 //
@@ -123,6 +133,22 @@ static_assert(offsetof(SSaveHeader, money) == 388);
 static_assert(offsetof(SSaveHeader, location) == 392);
 static_assert(offsetof(SSaveHeader, orientation) == 424);
 
+// What CheckGame found.
+struct SSaveCheck
+{
+    // False: the file is missing or no archive at all.
+    bool opened = false;
+    // The first bad record ("'ENV'", or "#3 (after 'ENV')" for a header
+    // that could not be read) and why; both empty when the save is whole.
+    std::string record;
+    std::string why;
+    // SCREEN cannot be read: the save loads without its picture.
+    std::string pictureLost;
+    bool Whole() const { return opened && why.empty(); }
+    // "record 'ENV': why", or why alone for a file that did not open.
+    std::string Fault() const { return record.empty() ? why : "record " + record + ": " + why; }
+};
+
 class CSavedGames
 {
 public:
@@ -147,10 +173,18 @@ public:
     // anything could not be written.
     bool SaveGame(const char* file, const char* caption, bool inside, const char* building);
     // Reads BASE "SAVES\" file: with headerOnly true when SCREEN was
-    // present; else true when the game was read. False (one error line)
-    // for a missing or unreadable file or header (nothing changed) or a
-    // damaged record (see the top of this file).
+    // present (HeaderRead says whether the header was taken); else true
+    // when the game was read. False (one error line) for a missing file or
+    // one CheckGame refuses (nothing changed, LastCheck says why), or a
+    // record its owner refused (see the top of this file).
     bool LoadGame(const char* file, bool headerOnly);
+    // Reads and checks every record of BASE "SAVES\" file; changes nothing
+    // and writes no line.
+    SSaveCheck CheckGame(const char* file) const;
+    // The same for an archive already open (reading, quiet).
+    SSaveCheck CheckArchive(FileArchive& archive) const;
+    const SSaveCheck& LastCheck() const { return m_LastCheck; }
+    bool HeaderRead() const { return m_bHeaderRead; }
     // Writes the current location's state file (a new number) and records
     // its name in every SLocInfo of the location; then the location's older
     // state files that neither the running game nor any saved game in
@@ -236,6 +270,8 @@ private:
     // the record) when it is damaged or its reader refused it.
     bool ReadChunk(IArchive& archive, const char* name, const std::function<void(CMemStream&)>& read);
     void ApplyHeader(const SSaveHeader& header);
+    // The camera mode of an OTHERS record; throws CStreamError.
+    static std::int32_t ReadOthers(CMemStream& stream);
     void ApplyScreen(const std::vector<std::uint8_t>& pixels);
     void TakeScreen(std::vector<std::uint8_t>& pixels) const;
 
@@ -244,4 +280,6 @@ private:
     // kind ("save"), for the line of a refusal.
     std::string m_sLoading;
     std::string m_sLoadingKind;
+    SSaveCheck m_LastCheck;
+    bool m_bHeaderRead = false;
 };

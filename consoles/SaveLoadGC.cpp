@@ -75,8 +75,10 @@ CSaveLoadGC::CSaveLoadGC()
 CSaveLoadGC::~CSaveLoadGC()
 {
     XTRACE("CSaveLoadGC::~CSaveLoadGC");
-    if (m_pDeleteBox && m_pScreen && m_pScreen->m_pPopup == m_pDeleteBox.get()) m_pScreen->SetPopup(nullptr);
+    for (CQueryMessageBox* box : {m_pDeleteBox.get(), m_pNoticeBox.get()})
+        if (box && m_pScreen && m_pScreen->m_pPopup == box) m_pScreen->SetPopup(nullptr);
     m_pDeleteBox.reset();
+    m_pNoticeBox.reset();
     if (m_pThumbnail) m_pThumbnail->Release();
     m_pThumbnail = nullptr;
     ClearRows();
@@ -90,6 +92,36 @@ CGuidKey CSaveLoadGC::GetGUID() const
 {
     CGuidKey key;
     return *MakeGuidKey(&key, "IGUID_CSaveLoadGC");
+}
+
+Rect CSaveLoadGC::RowFrame(const Rect& panel)
+{
+    return Rect{panel.left + kColumnRight, panel.top + kInset, panel.right - kInset, panel.bottom - kInset};
+}
+
+int CSaveLoadGC::RowRight() const
+{
+    // Two pixels short of the bar, or of the frame's line without one.
+    const int edge = m_pScroll ? m_pScroll->m_Rect.left : RowFrame(m_Rect).right - 1;
+    return edge - 2;
+}
+
+CSavedGames* CSaveLoadGC::GameSaves() const
+{
+    return m_sSavesDir.empty() && g_MenuHost.m_pApp ? &g_MenuHost.m_pApp->m_SavedGames : nullptr;
+}
+
+std::string CSaveLoadGC::Refusal(FileArchive& archive) const
+{
+    // The game's own saves are checked whole, as a load would; others (a
+    // folder of the tests') for their structure.
+    if (const CSavedGames* saves = GameSaves())
+    {
+        const SSaveCheck check = saves->CheckArchive(archive);
+        return check.Whole() ? std::string() : check.Fault();
+    }
+    const FileArchive::SDamage& damage = archive.GetDamage();
+    return damage.empty() || !damage.lost ? std::string() : "record " + damage.record + ": " + damage.why;
 }
 
 std::string CSaveLoadGC::SavesDir() const
@@ -121,10 +153,13 @@ void CSaveLoadGC::Init(const Rect& rect, bool saveMode, IUI* screen)
     m_pDelete = button(kDeleteCommand, kDeleteCommand, H - 40, H - 15);
     m_pDelete->Enable(0);
 
-    // The bar takes the right edge of the area, beside the rows.
+    // The bar stands inside the rows' frame, along its right edge from its
+    // top to its bottom line; the rows fill the frame beside it.
+    const Rect frame = RowFrame(Rect{0, 0, W, H});
     m_pScroll = std::make_unique<CScrollControl>();
-    m_pScroll->Init(0, 22, W - 14, H - 30, CScrollControl::kVertical, screen);
+    m_pScroll->Init(0, 0, frame.right - 1, frame.bottom - frame.top - 2, CScrollControl::kVertical, screen);
     AddControl(m_pScroll.get());
+    m_pScroll->Move(0, frame.top + 1);
     m_pScroll->SetMax(0);
     m_pScroll->SetThumbSize(CScrollControl::kThumbMinimum);
 
@@ -216,11 +251,20 @@ void CSaveLoadGC::FindSaveFiles()
                 save.time = plat::SystemTime{};
             save.key = SaveSortKey(found.lastWriteTime);
             FileArchive archive;
+            archive.SetQuiet(true);
             const std::string path = dir + save.file;
             if (!archive.Open(path.c_str()))
             {
-                g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s' is not an archive; it is not listed",
-                                    path.c_str());
+                g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s' is not an archive (%s); it is not listed",
+                                    path.c_str(), archive.GetDamage().why.c_str());
+                continue;
+            }
+            // A save the game would refuse is not offered.
+            if (const std::string refusal = Refusal(archive); !refusal.empty())
+            {
+                g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s': %s; it is not listed", path.c_str(),
+                                    refusal.c_str());
+                archive.Close();
                 continue;
             }
             const bool read = ReadSaveSummary(archive, path.c_str(), save.summary);
@@ -268,12 +312,14 @@ CSaveRow* CSaveLoadGC::AddElement(const char* label, const char* caption)
     XTRACE("CSaveLoadGC::AddElement()");
     const int n = GetRowCount();
     auto* row = new CSaveRow();
-    const int x = m_Rect.left + 193, y = m_Rect.top + 22 + kRowStep * n;
-    row->CreateRow(x, y, x + 194, y + kRowHeight, kRowCommand + n);
+    const int x = m_Rect.left + kRowLeft, y = m_Rect.top + kRowTop + kRowStep * n;
+    row->CreateRow(x, y, RowRight(), y + kRowHeight, kRowCommand + n);
     row->m_pScreen = m_pScreen;
     row->SetSubtitle(label);
     row->SetTitle(caption);
     row->m_sOriginalLabel = label ? label : "";
+    // A date the second font would cut is drawn whole in the first.
+    row->m_bFitSubtitle = 1;
     row->SetUID(menus::TextureKey(menus::kUI1));
     AddControlAt(row);
     m_Rows.push_back(row);
@@ -310,7 +356,7 @@ void CSaveLoadGC::UpdateRows()
         m_nFirstVisible = 0;
         return;
     }
-    const int top = m_Rect.top + 22;
+    const int top = m_Rect.top + kRowTop;
     for (int i = 0; i < rows; ++i)
     {
         CSaveRow* row = m_Rows[std::size_t(i)];
@@ -384,18 +430,27 @@ void CSaveLoadGC::OnChange()
     const CSaveRow* row = GetRow(m_nSelection);
     if (!row) return;
     bool fromScreen = false;
+    bool damaged = false;
     if (!row->m_sFile.empty())
     {
         FileArchive archive;
+        archive.SetQuiet(true);
         const std::string path = SavesDir() + row->m_sFile;
         std::vector<std::uint8_t> pixels;
-        if (archive.Open(path.c_str()) && ReadSaveScreen(archive, path.c_str(), pixels))
+        if (archive.Open(path.c_str()) && ReadSaveScreen(archive, path.c_str(), pixels, &damaged))
         {
             FillThumbnail(pixels.data());
             m_nThumbnail = kThumbScreen;
             fromScreen = true;
         }
         archive.Close();
+    }
+    if (damaged)
+    {
+        // A picture that cannot be read is no picture, not the game's.
+        m_nThumbnail = kThumbNone;
+        m_ThumbnailPixels.clear();
+        return;
     }
     if (!fromScreen) FillFromFallback();
     UploadThumbnail();
@@ -547,6 +602,18 @@ void CSaveLoadGC::OnCommand(int code, int param)
     UpdateRows();
 }
 
+void CSaveLoadGC::TellRefused()
+{
+    if (!m_pScreen || m_pNoticeBox) return;
+    m_pNoticeBox = std::make_unique<CQueryMessageBox>();
+    m_pNoticeBox->Init(Rect{0, 0, kDeleteBoxWidth, kDeleteBoxHeight}, m_pScreen,
+                       CQueryMessageBox::kFlagOK | CQueryMessageBox::kFlagCentreScreen);
+    m_pNoticeBox->SetCaption(menus::NameOf(kRefusedText).c_str());
+    m_pNoticeBox->AddLine(menus::LabelOf(kRefusedText).c_str());
+    AddControlAt(m_pNoticeBox.get());
+    m_pScreen->SetPopup(m_pNoticeBox.get());
+}
+
 void CSaveLoadGC::AskDelete()
 {
     if (!m_pScreen || !GetRow(m_nSelection) || GetRow(m_nSelection)->m_bNewSave) return;
@@ -566,6 +633,12 @@ void CSaveLoadGC::AskDelete()
 // this panel's own box counts, and only after the screen has let go of it.
 void CSaveLoadGC::TakeDeleteAnswer()
 {
+    // The refusal's box only goes once answered.
+    if (m_pNoticeBox && m_pNoticeBox->GetResult() != 0 && !(m_pScreen && m_pScreen->m_pPopup == m_pNoticeBox.get()))
+    {
+        if (m_pNoticeBox->m_pParent) m_pNoticeBox->m_pParent->RemoveControl(m_pNoticeBox.get());
+        m_pNoticeBox.reset();
+    }
     if (!m_pDeleteBox || m_pDeleteBox->GetResult() == 0) return;
     if (m_pScreen && m_pScreen->m_pPopup == m_pDeleteBox.get()) return;
     const bool yes = m_pDeleteBox->GetResult() == 1;
@@ -613,6 +686,18 @@ void CSaveLoadGC::TakeAction()
     const CSaveRow* row = GetRow(m_nSelection);
     if (!row || !IsRowVisible(m_nSelection) || !m_pScreen) return;
     if (row->Label().empty()) return;
+    // A save damaged since the list was made is not loaded: the player is
+    // told here, and the list made again without it.
+    if (!m_bSaveMode)
+        if (const CSavedGames* saves = GameSaves())
+            if (const SSaveCheck check = saves->CheckGame(row->m_sFile.c_str()); !check.Whole())
+            {
+                g_ErrorLog.LogError("CSaveLoadGC::OnCommand: saved game '%s': %s; it is not loaded",
+                                    saves->SavePath(row->m_sFile.c_str()).c_str(), check.Fault().c_str());
+                RefreshList();
+                TellRefused();
+                return;
+            }
     SSaveChoice choice;
     std::snprintf(choice.label, sizeof choice.label, "%s", row->Label().c_str());
     std::snprintf(choice.file, sizeof choice.file, "%s", ChosenFile().c_str());
@@ -631,11 +716,11 @@ void CSaveLoadGC::Render()
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
     if (g)
     {
-        const int l = m_Rect.left, t = m_Rect.top, r = m_Rect.right, b = m_Rect.bottom;
+        const int l = m_Rect.left, t = m_Rect.top, b = m_Rect.bottom;
         menus::FillRect(g, m_Rect, m_dwBackground);
         // The picture and info column, and the rows.
-        const Rect column{l + 6, t + 6, l + 190, b - 6};
-        const Rect rowArea{l + 190, t + 6, r - 6, b - 6};
+        const Rect column{l + kInset, t + kInset, l + kColumnRight, b - kInset};
+        const Rect rowArea = RowFrame(m_Rect);
         menus::FillRect(g, column, kPartFill);
         menus::FillRect(g, rowArea, kPartFill);
         menus::FillRect(g, Rect{rowArea.left + 1, t + 20, rowArea.right - 1, b - 20}, kRowAreaFill);
@@ -648,7 +733,7 @@ void CSaveLoadGC::Render()
         }
         if (GetRow(m_nSelection))
         {
-            if (m_pThumbnail && g_pSurfaceManager)
+            if (m_pThumbnail && g_pSurfaceManager && m_nThumbnail != kThumbNone)
                 g_pSurfaceManager->RenderSurface(m_pThumbnail, kThumbnailSize, kThumbnailSize, kThumbnailTechnique,
                                                  Rect{l + 14, t + 26, l + 182, t + 152}, nullptr);
             menus::FillRect(g, Rect{l + 13, t + 25, l + 183, t + 26}, menus::kWhite);

@@ -7,6 +7,11 @@
 // label and file name, SSaveChoice) to its screen and ends the screen with
 // 1003 (load) or 1007 (save); the application does the rest.
 //
+// A save the game cannot load (the application's check of every record,
+// CSavedGames::CheckArchive) is left out with one line; one damaged after
+// the list was made is refused when chosen, with a box that says so. A
+// picture that cannot be read shows none.
+//
 // Save mode hides "autosave.sav" and puts a new-save row first, labelled
 // with the current local time; the player may type another label into it.
 // Eight rows are shown at a time; the scroll bar and the arrow keys move
@@ -31,6 +36,8 @@
 
 class CDialogButton;
 class CHTMLWnd;
+class CSavedGames;
+class FileArchive;
 class CQueryMessageBox;
 class CScrollControl;
 
@@ -65,6 +72,15 @@ public:
     static constexpr int kVisibleRows = 8;
     static constexpr int kRowStep = 45;
     static constexpr int kRowHeight = 38;
+    // The layout from the panel's corner: the picture column and the rows'
+    // frame stand kInset inside the panel, and meet at kColumnRight; the
+    // first row starts at (kRowLeft, kRowTop) and the rows reach to two
+    // pixels short of the scroll bar, which stands inside the frame along
+    // its right edge.
+    static constexpr int kInset = 6;
+    static constexpr int kColumnRight = 190;
+    static constexpr int kRowLeft = 193;
+    static constexpr int kRowTop = 22;
     static constexpr int kThumbnailSize = 128;
     static constexpr std::uint32_t kBackground = 0xFF000000;
     static constexpr const char* kAutosave = "autosave.sav";
@@ -106,6 +122,10 @@ public:
     // new-save row the first free "%d.sav" from CountSaveFiles() + 1.
     std::string ChosenFile() const;
     CSaveRow* GetRow(int index) const;
+    // The rows' frame of a panel of that rectangle (its white line is the
+    // rectangle's edge), and the right edge of the rows.
+    static plat::Rect RowFrame(const plat::Rect& panel);
+    int RowRight() const;
     int GetRowCount() const { return int(m_Rows.size()); }
     bool IsSaveMode() const { return m_bSaveMode; }
 
@@ -136,8 +156,19 @@ public:
     std::string m_sInfoMarkup;
     // The delete question while it is open or unanswered.
     std::unique_ptr<CQueryMessageBox> m_pDeleteBox;
+    // The box that says a chosen save cannot be loaded, until answered.
+    std::unique_ptr<CQueryMessageBox> m_pNoticeBox;
+    static constexpr const char* kRefusedText = "INT_GAME_NOT_LOADED";
 
 private:
+    // The application's saved games when the panel lists them (null for a
+    // folder of its own, m_sSavesDir).
+    CSavedGames* GameSaves() const;
+    // Why the open save cannot be loaded ("record 'X': why"); empty when
+    // it can. The game's saves are checked whole, a folder of its own for
+    // the archive's structure.
+    std::string Refusal(FileArchive& archive) const;
+    void TellRefused();
     std::string SavesDir() const;
     void ClearRows();
     void Select(int index);

@@ -89,15 +89,17 @@ bool ReadSaveSummary(IArchive& archive, const char* file, SSaveSummary& out)
     return true;
 }
 
-bool ReadSaveScreen(IArchive& archive, const char* file, std::vector<std::uint8_t>& out)
+bool ReadSaveScreen(IArchive& archive, const char* file, std::vector<std::uint8_t>& out, bool* damaged)
 {
     out.clear();
+    if (damaged) *damaged = false;
     CMemStream stream;
     if (!archive.HasRecord(Key("SCREEN"))) return false;
     if (!Fetch(archive, "SCREEN", stream) || stream.m_nCapacity != CSavedGames::kScreenBytes)
     {
-        g_ErrorLog.LogError("CSaveLoadGC::OnChange: '%s': SCREEN is damaged (%u bytes); the frozen frame is shown",
-                            file, stream.m_nCapacity);
+        g_ErrorLog.LogError("CSaveLoadGC::OnChange: '%s': SCREEN is damaged (%u bytes); no picture is shown", file,
+                            stream.m_nCapacity);
+        if (damaged) *damaged = true;
         return false;
     }
     out.assign(stream.m_pData, stream.m_pData + CSavedGames::kScreenBytes);

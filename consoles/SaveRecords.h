@@ -7,7 +7,7 @@
 // u32 length and that many bytes; SCREEN must hold its 128 x 128 pixels. A
 // file that fails the HEADER check is skipped with one line in the error
 // log naming it; a damaged PLAYER or CAPTION counts as missing (one line),
-// a damaged SCREEN gives the fallback picture (one line).
+// a damaged SCREEN gives no picture (one line), a missing one the fallback.
 //
 // Threads: main thread only (the error log).
 #pragma once
@@ -32,8 +32,10 @@ struct SSaveSummary
 // HEADER is missing or damaged.
 bool ReadSaveSummary(IArchive& archive, const char* file, SSaveSummary& out);
 // The SCREEN picture (128 rows of 512 bytes, top down); false when the
-// record is missing or damaged (the latter logged with file).
-bool ReadSaveScreen(IArchive& archive, const char* file, std::vector<std::uint8_t>& out);
+// record is missing or damaged (the latter logged with file, and
+// *damaged set when given).
+bool ReadSaveScreen(IArchive& archive, const char* file, std::vector<std::uint8_t>& out,
+                    bool* damaged = nullptr);
 
 // "HH:MM | DD.MM.YYYY", the first four zero-padded to two digits.
 std::string FormatSaveLabel(int hour, int minute, int day, int month, int year);

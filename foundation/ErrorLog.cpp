@@ -93,6 +93,13 @@ void CErrorLog::SetDirectory(const char* directory)
     m_lastMessage[0] = '\0';
 }
 
+void CErrorLog::KeepRoom()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);
+    // A line: the time stamp, the message and its end.
+    if (m_errorPath[0]) plat::ReserveFileRoom(m_errorPath, kMessageSize + 32);
+}
+
 void CErrorLog::AppendTrace(const char* name)
 {
     std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);

@@ -51,6 +51,12 @@ public:
     void LogToFile(bool isError, const char* fileName, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
+    // Room on the disk for one more error line taken now, before something
+    // that may fill the disk (a save): its failure line can still be
+    // written afterwards. Nothing without log files or where the file
+    // system cannot reserve.
+    void KeepRoom();
+
     // A copy of the current trace text.
     void GetTrace(char* out, std::size_t size) const;
 

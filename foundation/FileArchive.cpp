@@ -4,6 +4,8 @@
 #include "foundation/LogText.h"
 #include "foundation/FileManager.h"
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 
 std::uint32_t g_iIArchive = static_cast<std::uint32_t>(-1);
@@ -52,52 +54,68 @@ bool FileArchive::Open(const char* path)
     XTRACE("FileArchive::Open");
     Close();
     m_path = path;
+    m_Damage = SDamage{};
     IFileManager* manager = GetFileManager();
     m_pFile = manager ? manager->OpenFile(path, true) : nullptr;
-    if (!m_pFile) return false;
-    if (m_pFile->Read(m_header, sizeof(m_header)) == 0)
+    if (!m_pFile)
     {
-        g_ErrorLog.LogError("Archive '%s': header truncated (the file has %u bytes, the header needs 8)",
-                            path, m_pFile->GetLength());
-        Close();
+        m_Damage = SDamage{"", 0, "it cannot be opened", true};
         return false;
     }
+    // The file's own header wrong: one line, and the archive is not open.
+    const auto refuse = [&](const std::string& why)
+    {
+        m_Damage = SDamage{"", 0, why, true};
+        if (!m_bQuiet) g_ErrorLog.LogError("Archive '%s': %s", path, why.c_str());
+        Close();
+        return false;
+    };
+    if (m_pFile->Read(m_header, sizeof(m_header)) == 0)
+        return refuse("header truncated (the file has " + std::to_string(m_pFile->GetLength()) +
+                      " bytes, the header needs 8)");
     std::uint32_t version = 0;
     std::memcpy(&version, m_header + 4, 4);
     if (std::memcmp(m_header, kMagic, 4) != 0)
-    {
-        g_ErrorLog.LogError("Archive '%s': bad magic \"%s\" (expected \"TVXA\")", path,
-                            EscapeForLog(std::string_view(m_header, 4)).c_str());
-        Close();
-        return false;
-    }
+        return refuse("bad magic \"" + EscapeForLog(std::string_view(m_header, 4)) + "\" (expected \"TVXA\")");
     if (version > kVersion)
-    {
-        g_ErrorLog.LogError("Archive '%s': version %u is newer than %u", path, version, kVersion);
-        Close();
-        return false;
-    }
+        return refuse("version " + std::to_string(version) + " is newer than " + std::to_string(kVersion));
     Scan();
     m_nMode = kReading;
     return true;
+}
+
+void FileArchive::Damaged(const std::string& record, std::uint64_t offset, const std::string& why, bool lost)
+{
+    if (m_Damage.empty()) m_Damage = SDamage{record, offset, why, lost};
+    if (!m_bQuiet)
+        g_ErrorLog.LogError("Archive '%s': record %s at offset %llu: %s", m_path.c_str(), record.c_str(),
+                            static_cast<unsigned long long>(offset), why.c_str());
 }
 
 void FileArchive::Scan()
 {
     const std::uint64_t length = m_pFile->GetLength();
     std::uint64_t position = sizeof(m_header);
+    const auto unnamed = [this]
+    {
+        std::string label = "#" + std::to_string(m_entries.size());
+        if (!m_entries.empty()) label += std::string(" (after '") + m_entries.back().key.name + "')";
+        return label;
+    };
+    char why[160];
     while (position < length)
     {
         SArchiveEntry entry;
         if (length - position < sizeof(entry) || m_pFile->Read(&entry, sizeof(entry)) == 0)
         {
-            g_ErrorLog.LogError("Archive '%s': %llu bytes at offset %llu are too short for a record header",
-                                m_path.c_str(), static_cast<unsigned long long>(length - position),
-                                static_cast<unsigned long long>(position));
+            std::snprintf(why, sizeof why, "%llu bytes are too short for a record header",
+                          static_cast<unsigned long long>(length - position));
+            Damaged(unnamed(), position, why, true);
             return;
         }
         const char* fault = nullptr;
-        if (std::memchr(entry.key.name, 0, sizeof(entry.key.name)) == nullptr)
+        const bool named = std::memchr(entry.key.name, 0, sizeof(entry.key.name)) != nullptr;
+        if (!named)
             fault = "name not terminated";
         else if (entry.size < 4)
             fault = "size smaller than its length prefix";
@@ -105,24 +123,38 @@ void FileArchive::Scan()
             fault = "offset field does not point past its header";
         if (fault)
         {
-            g_ErrorLog.LogError(
-                "Archive '%s': record #%zu at offset %llu: %s; the records from here on are lost",
-                m_path.c_str(), m_entries.size(), static_cast<unsigned long long>(position), fault);
+            Damaged(named ? std::string("'") + entry.key.name + "'" : unnamed(), position,
+                    std::string(fault) + "; the records from here on are lost", true);
             return;
         }
         const std::uint64_t end = position + sizeof(entry) + entry.size;
         m_entries.push_back(entry);
-        m_truncated.push_back(end > length);
+        m_faults.emplace_back();
+        const std::string name = std::string("'") + entry.key.name + "'";
         if (end > length)
         {
-            g_ErrorLog.LogError(
-                "Archive '%s': record '%s' at offset %llu: %u bytes of data run past the end of the "
-                "file (%llu bytes)",
-                m_path.c_str(), entry.key.name, static_cast<unsigned long long>(position), entry.size - 4,
-                static_cast<unsigned long long>(length));
+            m_faults.back() = "it is cut short by the end of the file";
+            std::snprintf(why, sizeof why, "%u bytes of data run past the end of the file (%llu bytes)",
+                          entry.size - 4, static_cast<unsigned long long>(length));
+            Damaged(name, position, why, true);
             return;
         }
-        m_pFile->Seek(static_cast<std::int32_t>(entry.size), 1);
+        std::uint32_t prefix = 0;
+        if (m_pFile->Read(&prefix, 4) == 0)
+        {
+            m_faults.back() = "its length prefix cannot be read";
+            Damaged(name, position, m_faults.back(), true);
+            return;
+        }
+        if (prefix != entry.size - 4)
+        {
+            // The header's size still finds the next header: the records
+            // after this one are scanned on.
+            std::snprintf(why, sizeof why, "length prefix %u differs from the header's %u", prefix, entry.size - 4);
+            m_faults.back() = why;
+            Damaged(name, position, why, false);
+        }
+        m_pFile->Seek(static_cast<std::int32_t>(entry.size - 4), 1);
         position = end;
     }
 }
@@ -158,32 +190,82 @@ bool FileArchive::HasRecord(const CGuidKey& key)
     return FindEntry(key) >= 0;
 }
 
+std::uint32_t FileArchive::Crc32(std::uint32_t crc, const void* data, std::size_t n)
+{
+    static const auto table = []
+    {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i)
+        {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::uint32_t FileArchive::SumOf(std::size_t index, const CMemStream& data, std::uint32_t length) const
+{
+    std::uint32_t crc = 0;
+    // Every record after the first is bound to the first one's sum.
+    if (index > 0)
+    {
+        const std::uint32_t seed = m_entries[0].checksum;
+        crc = Crc32(crc, &seed, 4);
+        return Crc32(crc, data.m_pData, length);
+    }
+    // A first sum of 0 would read as an archive without sums, whose records
+    // must all hold 0: an empty first record (whose CRC-32 is 0) made every
+    // later record unreadable.
+    const std::uint32_t first = Crc32(crc, data.m_pData, length);
+    return first != 0 ? first : 0xFFFFFFFFu;
+}
+
 bool FileArchive::ReadRecord(const CGuidKey& key, CMemStream& out)
 {
     XTRACE("FileArchive::ReadRecord");
     out.m_nPosition = 0;
+    m_sReadFault.clear();
     const int index = FindEntry(key);
-    if (index < 0 || !m_pFile) return false;
-    const SArchiveEntry& entry = m_entries[static_cast<std::size_t>(index)];
-    if (m_truncated[static_cast<std::size_t>(index)])
-    {
-        g_ErrorLog.LogError("Archive '%s': record '%s' is cut short by the end of the file", m_path.c_str(),
-                            entry.key.name);
-        return false;
-    }
-    std::uint32_t length = 0;
-    if (!m_pFile->Seek(static_cast<std::int32_t>(entry.offset), 0) || m_pFile->Read(&length, 4) == 0)
-        return false;
-    if (length != entry.size - 4)
-    {
-        g_ErrorLog.LogError("Archive '%s': record '%s': length prefix %u differs from the header's %u",
-                            m_path.c_str(), entry.key.name, length, entry.size - 4);
-        return false;
-    }
-    if (!m_pFile->Seek(static_cast<std::int32_t>(entry.offset), 0) || !m_pFile->ReadStream(out)) return false;
+    if (index < 0) return false;
+    return ReadRecordAt(static_cast<std::uint32_t>(index), out);
+}
+
+bool FileArchive::ReadRecordAt(std::uint32_t index, CMemStream& out)
+{
     out.m_nPosition = 0;
+    m_sReadFault.clear();
+    if (index >= m_entries.size() || !m_pFile) return false;
+    const SArchiveEntry& entry = m_entries[index];
+    const auto refuse = [&](const std::string& why)
+    {
+        m_sReadFault = why;
+        if (!m_bQuiet)
+            g_ErrorLog.LogError("Archive '%s': record '%s': %s", m_path.c_str(), entry.key.name, why.c_str());
+        return false;
+    };
+    if (!m_faults[index].empty()) return refuse(m_faults[index]);
+    if (!m_pFile->Seek(static_cast<std::int32_t>(entry.offset), 0) || !m_pFile->ReadStream(out))
+        return refuse("its data cannot be read");
+    out.m_nPosition = 0;
+    const std::uint32_t length = entry.size - 4;
     m_nRecordLength = length;
-    return GetChecksum(out) == entry.checksum;
+    if (IsSummed())
+    {
+        if (SumOf(index, out, length) != entry.checksum) return refuse("its data does not match its checksum");
+    }
+    else if (GetChecksum(out) != entry.checksum)
+    {
+        return refuse("checksum " + std::to_string(entry.checksum) + " in an archive without sums");
+    }
+    return true;
 }
 
 bool FileArchive::WriteRecord(const CGuidKey& key, const CMemStream& data)
@@ -194,10 +276,10 @@ bool FileArchive::WriteRecord(const CGuidKey& key, const CMemStream& data)
     entry.key = key;
     entry.size = data.m_nPosition + 4;
     entry.offset = m_pFile->Tell() + sizeof(entry);
-    entry.checksum = GetChecksum(data);
+    entry.checksum = m_bSummed ? SumOf(m_entries.size(), data, data.m_nPosition) : GetChecksum(data);
     if (m_pFile->Write(&entry, sizeof(entry)) == 0) return false;
     m_entries.push_back(entry);
-    m_truncated.push_back(false);
+    m_faults.emplace_back();
     return m_pFile->WriteStream(data);
 }
 

@@ -12,11 +12,27 @@
 // There is no directory: Open scans the entry headers. Every header is
 // checked against the file (terminated name, size of at least the length
 // prefix, offset field pointing just past the header, record within the
-// file); the first bad one ends the scan with one error line naming the
-// archive, the record and the fault. A record cut short by the end of the
-// file stays listed, and reading it fails. Reads never pass a record's data:
+// file, length prefix equal to the header's size); the first bad one ends
+// the scan with one error line naming the archive, the record and the
+// fault, and stays as the archive's damage (GetDamage): whoever needs the
+// whole file refuses it, since the records after it are lost. A record cut
+// short by the end of the file, or whose length prefix disagrees, stays
+// listed, and reading it fails. Reads never pass a record's data:
 // ReadBytes past the end copies what is left, zeroes the rest, logs one
 // error line and returns the count copied.
+//
+// Sums: the entry's checksum field is 0 as FileArchive writes it. An
+// archive set to sum its records (SetSummed before Create; the saved games)
+// puts a CRC-32 of each record's data there, the first record's plain and
+// every later one's seeded with the first record's sum, so that a record
+// changed on the disk, or put in from another archive, no longer matches.
+// A first record whose CRC-32 is 0 (an empty one) is summed as 0xFFFFFFFF,
+// since a first sum of 0 marks an archive without sums. Reading checks the
+// sums of an archive whose first record carries one; a record that does not
+// match is not read.
+//
+// Quiet (SetQuiet): the faults are kept (GetDamage, GetReadFault) and not
+// logged, for a caller that names them in a line of its own.
 //
 // Keys compare as id keys (GuidKey.h): by id when both are resolved, else by
 // name. Lookup is linear; with duplicate names the earliest record wins.
@@ -32,6 +48,7 @@
 #include "foundation/GuidKey.h"
 #include "foundation/MemStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +109,35 @@ public:
 
     std::uint32_t GetRecordCount() const { return static_cast<std::uint32_t>(m_entries.size()); }
     const SArchiveEntry& GetEntry(std::uint32_t index) const { return m_entries[index]; }
+    // The record at index of the table (duplicates included), as ReadRecord
+    // reads one; false for an index past the table.
+    bool ReadRecordAt(std::uint32_t index, CMemStream& out);
+
+    // Writing: the records carry sums (set before Create).
+    void SetSummed(bool summed) { m_bSummed = summed; }
+    // Reading: the first record carries a sum, so every record's is checked.
+    bool IsSummed() const { return !m_entries.empty() && m_entries[0].checksum != 0; }
+    void SetQuiet(bool quiet) { m_bQuiet = quiet; }
+
+    // Where Open found the file broken: the record (its name in quotes,
+    // "#n (after 'NAME')" when its header could not be read, empty for
+    // the file's own header), its offset and why; lost when the records
+    // after it could not be found. Empty when the file is whole.
+    struct SDamage
+    {
+        std::string record;
+        std::uint64_t offset = 0;
+        std::string why;
+        bool lost = false;
+        bool empty() const { return why.empty(); }
+    };
+    const SDamage& GetDamage() const { return m_Damage; }
+    // Why the last ReadRecord or ReadRecordAt of a listed record failed;
+    // empty after a success.
+    const std::string& GetReadFault() const { return m_sReadFault; }
+
+    // The CRC-32 (IEEE) of n bytes, continuing from crc (0 to start).
+    static std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t n);
 
     enum EMode : std::uint8_t
     {
@@ -105,9 +151,19 @@ public:
 private:
     int FindEntry(const CGuidKey& key) const;
     void Scan();
+    // The fault recorded (and, unless quiet, logged).
+    void Damaged(const std::string& record, std::uint64_t offset, const std::string& why, bool lost);
+    // The sum the entry at index holds for data in a summed archive.
+    std::uint32_t SumOf(std::size_t index, const CMemStream& data, std::uint32_t length) const;
 
     std::vector<SArchiveEntry> m_entries;
-    std::vector<bool> m_truncated; // records cut short by the end of the file
+    // Why a listed record cannot be read (cut short, length prefix), empty
+    // when it can.
+    std::vector<std::string> m_faults;
+    SDamage m_Damage;
+    std::string m_sReadFault;
+    bool m_bSummed = false;
+    bool m_bQuiet = false;
     char m_header[8] = {};
     CMemStream m_Stream;
     CGuidKey m_CurrentKey;

@@ -72,7 +72,7 @@ void CListRowButton::Render()
     }
     if (!subtitle.IsEmpty())
     {
-        graphic->SelectFont(1);
+        graphic->SelectFont(SubtitleFont(*graphic));
         const int y = m_Rect.top + SubtitleOffset();
         graphic->RenderText(subtitle.GetText(), x + 1, y + 1, m_dwShadowColour);
         graphic->RenderText(subtitle.GetText(), x, y, m_dwTextColour);
@@ -81,7 +81,7 @@ void CListRowButton::Render()
     if (m_bCaretOn)
     {
         if (!m_bEditable) return;
-        graphic->SelectFont(1);
+        graphic->SelectFont(SubtitleFont(*graphic));
         const int left = m_Rect.left + graphic->TextWidth(subtitle.GetText()) + 2;
         Fill(plat::Rect{left + 1, m_Rect.bottom - 3, left + kCaretWidth + 1, m_Rect.bottom - 1},
              m_dwShadowColour);
@@ -113,10 +113,18 @@ int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
     }
     if (!m_sText[kSubtitle].IsEmpty())
     {
-        graphic->SelectFont(1);
+        graphic->SelectFont(SubtitleFont(*graphic));
         height = std::max(height, SubtitleOffset() + graphic->GetTextHeight() + 1);
     }
     return height;
+}
+
+int CListRowButton::SubtitleFont(IGraphicInterface& graphic) const
+{
+    if (!m_bFitSubtitle) return 1;
+    // The texts start 3 pixels into the row.
+    graphic.SelectFont(1);
+    return 3 + graphic.TextWidth(m_sText[kSubtitle].GetText()) > Width() ? 0 : 1;
 }
 
 void CListRowButton::OnMouseLDblClick()

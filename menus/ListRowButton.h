@@ -58,6 +58,9 @@ public:
     // This frame's typed characters and Backspace presses (focused and
     // editable rows only).
     void TakeKeys();
+    // The font the subtitle is drawn in: the second, or with m_bFitSubtitle
+    // the first when the text is wider than the row in the second.
+    int SubtitleFont(IGraphicInterface& graphic) const;
 
     std::uint8_t m_bEditable = 0;
     std::uint8_t m_bRowFocused = 0;
@@ -72,4 +75,7 @@ public:
     std::uint32_t m_dwShadowColour = 0xFF000000;
     int m_nNumber2 = 2;
     std::uint8_t m_bTextChanged = 0;
+    // A subtitle the second font would cut at the row's edge is drawn whole
+    // in the first (the save list's dates).
+    std::uint8_t m_bFitSubtitle = 0;
 };

@@ -288,6 +288,18 @@ bool GetFileSize(const char* path, std::uint64_t* size)
     return true;
 }
 
+bool ReserveFileRoom(const char* path, std::uint64_t bytes)
+{
+    if (!path || !*path) return false;
+    const int fd = ::open(ResolvePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st;
+    bool reserved = ::fstat(fd, &st) == 0 &&
+                    ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes)) == 0;
+    reserved = ::close(fd) == 0 && reserved;
+    return reserved;
+}
+
 bool GetFileTime(const char* path, FileTime* lastWrite)
 {
     struct stat st;

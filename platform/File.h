@@ -58,6 +58,11 @@ bool MoveFile(const char* from, const char* to);
 // new one, never missing. Fails (nothing changed) across file systems.
 bool ReplaceFile(const char* from, const char* to);
 bool GetFileSize(const char* path, std::uint64_t* size);
+// Room on the disk for bytes more of the file (created empty when missing)
+// taken now, its size unchanged: appending that much later needs no new
+// room, so a file that must still take a line when the disk is full (the
+// error log) can. False where the file system cannot (nothing changed).
+bool ReserveFileRoom(const char* path, std::uint64_t bytes);
 bool GetFileTime(const char* path, FileTime* lastWrite);
 bool SetFileTime(const char* path, FileTime lastWrite);
 

@@ -233,6 +233,13 @@ public:
     // refused the first damaged record's name and reason go there and
     // nothing is logged (its caller names the file), else each is logged.
     bool LoadGame(IArchive* archive, std::string* refused = nullptr);
+    // The records of a saved game whose reading needs no world, read into
+    // scratch copies and kept nowhere: "MECH" (entry 0 in the player's
+    // form, or the plain one), "ORGDATA", "BUILDS", "MMS_STATE",
+    // "MMS_C_CONFIG", "MMS_WORLD_DATA"; each must end where its writer did.
+    // "" when they read (an absent one reads), else the first damaged
+    // record's name and reason ("record 'MECH': ..."). Writes no line.
+    static std::string CheckGame(IArchive* archive);
     static void WriteLocationData(CMemStream& out, const std::vector<SOrgData>& orgs,
                                   const std::vector<SBuildingRecord>& buildings);
 
@@ -257,6 +264,9 @@ private:
     CPlayerMech* m_pPlayerMech = nullptr;
     void RemoveBuildingRecord(std::int32_t index);
     void LoadMechs(CMemStream& stream);
+    // The mech table of a "MECH" record read into scratch records (entry 0
+    // in the player's form when playerFirst); throws CStreamError.
+    static void ReadScratchMechs(CMemStream& stream, bool playerFirst);
 };
 
 extern CWorld* g_pWorld;

@@ -280,22 +280,102 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
     return ok;
 }
 
+void CWorld::ReadScratchMechs(CMemStream& s, bool playerFirst)
+{
+    CStreamReader in(s, "MECH");
+    const std::uint32_t n = in.Count(1, "mech count");
+    std::vector<std::unique_ptr<CMech>> scratch;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        if (i == 0 && playerFirst)
+            scratch.emplace_back(new CPlayerMech);
+        else
+            scratch.emplace_back(new CMech);
+        scratch.back()->LoadFromStream(s);
+    }
+}
+
+std::string CWorld::CheckGame(IArchive* archive)
+{
+    XTRACE("CWorld::CheckGame");
+    std::string refused;
+    ReadRecord(archive, &refused, "MECH",
+               [](CMemStream& s)
+               {
+                   // The world the save is read into decides the form of
+                   // entry 0: either form that reads the record whole will do.
+                   try
+                   {
+                       ReadScratchMechs(s, true);
+                       CStreamReader(s, "MECH").End();
+                   }
+                   catch (const std::runtime_error&)
+                   {
+                       s.m_nPosition = 0;
+                       try
+                       {
+                           ReadScratchMechs(s, false);
+                           CStreamReader(s, "MECH").End();
+                       }
+                       catch (const std::runtime_error&)
+                       {
+                           // The player's form says why.
+                           s.m_nPosition = 0;
+                           ReadScratchMechs(s, true);
+                       }
+                   }
+               });
+    ReadRecord(archive, &refused, "ORGDATA",
+               [](CMemStream& s)
+               {
+                   CStreamReader in(s, "ORGDATA");
+                   const std::uint32_t n = in.U32();
+                   for (std::uint32_t i = 0; i < n; ++i)
+                   {
+                       SOrgData d{};
+                       ReadOrgData(in, d);
+                   }
+               });
+    ReadRecord(archive, &refused, "BUILDS",
+               [](CMemStream& s)
+               {
+                   CStreamReader in(s, "BUILDS");
+                   const std::uint32_t n = in.Count(sizeof(SBuildingRecord), "building count");
+                   if (n > std::uint32_t(kMaxBuildings)) in.Fail("%u buildings, at most %d", n, kMaxBuildings);
+                   SBuildingRecord records[kMaxBuildings] = {};
+                   in.Bytes(records, n * sizeof(SBuildingRecord));
+               });
+    ReadRecord(archive, &refused, "MMS_STATE",
+               [](CMemStream& s)
+               {
+                   CStreamReader in(s, "MMS_STATE");
+                   std::uint8_t state[sizeof g_GameState.bytes];
+                   in.Bytes(state, sizeof state);
+               });
+    ReadRecord(archive, &refused, "MMS_C_CONFIG",
+               [](CMemStream& s)
+               {
+                   if (!g_pfnCreateWorldMechanoid) throw CStreamError("no mechanoid can be made");
+                   for (int i = 0; i < 3; ++i)
+                   {
+                       std::unique_ptr<IWorldMechanoid> made(g_pfnCreateWorldMechanoid());
+                       if (!made) throw CStreamError("no mechanoid can be made");
+                       made->LoadFromStream(s);
+                   }
+               });
+    ReadRecord(archive, &refused, "MMS_WORLD_DATA",
+               [](CMemStream& s)
+               {
+                   CStreamReader in(s, "MMS_WORLD_DATA");
+                   in.F32("world clock");
+               });
+    return refused;
+}
+
 void CWorld::LoadMechs(CMemStream& s)
 {
     // A first pass into scratch records: a damaged record changes nothing.
-    {
-        CStreamReader in(s, "MECH");
-        const std::uint32_t n = in.Count(1, "mech count");
-        std::vector<std::unique_ptr<CMech>> scratch;
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            if (i == 0 && m_pPlayerMech)
-                scratch.emplace_back(new CPlayerMech);
-            else
-                scratch.emplace_back(new CMech);
-            scratch.back()->LoadFromStream(s);
-        }
-    }
+    ReadScratchMechs(s, m_pPlayerMech != nullptr);
     s.m_nPosition = 0;
     CStreamReader in(s, "MECH");
     const std::uint32_t n = in.U32();

@@ -1,9 +1,13 @@
-// Damaged quick saves loaded as the player loads them, by F9 in flight: the
-// key saves the game in play aside and reads the header, and the game
-// preparation of a saved game reads the rest. A damaged record refuses the
-// save with one line naming the file and the record, and the game in play
-// comes back as it was (the one dump, DumpGameState); a value that is
-// legal loads without a line.
+// Damaged saves loaded as the player loads them, by F9 in flight: the key
+// checks the quick save whole before anything of the game in play changes
+// (every record read, its sum and its reader's checks), saves the game in
+// play aside and reads the header; the game preparation of a saved game
+// reads the rest. A save loads whole (the same game as the undamaged save)
+// or is refused with one line naming the file and the first bad record, a
+// line on the message panel, and the game in play as it was (the one dump,
+// DumpGameState); nothing in between. A record whose damage only the
+// location it is read into can tell is refused there, and the game in play
+// comes back from the copy saved aside.
 #include "app/GameStateDump.h"
 #include "app/MMApp.h"
 #include "common/GameDriver.h"
@@ -11,13 +15,19 @@
 #include "SampleAppTest.h"
 #include "SaveRecords.h"
 
+#include "foundation/ErrorLog.h"
+#include "foundation/Random.h"
+#include "hud/messages/Messager.h"
 #include "world/MMEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,26 +92,250 @@ struct SCase
     // kWord only: where, and what goes there.
     std::uint32_t at = 0;
     std::uint32_t value = 0;
+    // Refused only as it is read into its owner: the location it is read
+    // into tells the damage.
+    bool late = false;
 };
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Where a record lies in an archive's bytes: its 48-byte header, then its
+// length prefix, then size bytes of data.
+struct SPlace
+{
+    std::string name;
+    std::size_t header = 0;
+    std::size_t size = 0;
+    std::size_t Data() const { return header + 52; }
+    std::size_t End() const { return Data() + size; }
+};
+
+std::vector<SPlace> Places(const Bytes& file)
+{
+    std::vector<SPlace> places;
+    for (std::size_t at = 8; at + 52 <= file.size();)
+    {
+        SPlace place;
+        place.name.assign(reinterpret_cast<const char*>(file.data() + at), strnlen(reinterpret_cast<const char*>(file.data() + at), 32));
+        std::uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 36, 4);
+        place.header = at;
+        place.size = size - 4;
+        places.push_back(place);
+        at = place.End();
+    }
+    return places;
+}
 
 class DamagedSaves : public apptest::CRunningAppTest
 {
 protected:
-    // What F9 in flight does (the key's own test sees it call
-    // BeginSavedGame), then what the main loop does with the mode it set:
-    // the game closed and a saved game prepared.
-    void QuickLoad()
+    static constexpr int kKeyF9 = 0x43;
+    static constexpr std::uint32_t kLoadState = 97531;
+
+    void SetUp() override
     {
-        ASSERT_TRUE(m_App.BeginSavedGame("quicksave.sav")) << Tree().ErrorLog();
-        m_App.m_nGameMode = CMMApp::kModeSavedGame;
+        CRunningAppTest::SetUp();
+        // The quick keys work in flight.
+        g_MMEngine.m_bOutsideSave = 1;
+    }
+    std::string Path() { return Tree() / "SAVES/quicksave.sav"; }
+
+    // F9 in flight, pressed as the player presses it, read by the frame's
+    // input step. A load it began ends the cycle, and the main loop then
+    // closes the game and prepares the saved one: true. False: the key
+    // refused the save, the game goes on.
+    bool QuickLoad()
+    {
+        // Each load deals the world's chances alike.
+        g_Random.SetState(kLoadState);
+        // The frame's input step with the key down: a whole frame would
+        // move the world on, and the game in play could not be compared.
+        m_Keys.m_pressed = kKeyF9;
+        IInput* const input = g_pInput;
+        g_pInput = &m_Keys;
+        m_App.ProcessInput();
+        g_pInput = input;
+        m_Keys.Update();
+        if (g_MMEngine.m_bLeaveCycle) m_App.HandleCycleExit(0, true);
+        if (!m_App.m_nQuit) return false;
+        EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeSavedGame);
         m_App.CloseGame();
-        ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+        EXPECT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+        m_App.m_nQuit = 0;
         g_MMEngine.m_bLeaveCycle = 0;
         g_MMEngine.m_nExitReason = 0;
+        gametest::g_GameDriver.SetFreeCamera(false);
+        return true;
     }
+    // The lines of the message panel with the text key.
+    static int Told(const char* key)
+    {
+        int n = 0;
+        if (!g_pMessager) return 0;
+        const CMessageRing& ring = g_pMessager->m_Ring;
+        for (int i = ring.m_nRead; i != ring.m_nWrite; i = (i + 1) % ring.m_nCapacity)
+            if (std::strcmp(ring.m_Records[std::size_t(i)].id, key) == 0) ++n;
+        return n;
+    }
+    // The one line that refuses the quick save, naming it and the record.
+    static void ExpectRefusal(const std::string& log, const std::string& record)
+    {
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("the save is refused"), std::string::npos) << log;
+        EXPECT_NE(log.find("quicksave.sav': record " + record), std::string::npos) << log;
+    }
+
+    apptest::CHeldKeys m_Keys;
 };
 
-TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
+// The quick save of the sample game, and every damage a file meets: cut off
+// at each record's boundary, inside its header and inside its data, a block
+// of its data zeroed, the record taken from another save of the same game.
+// Only a damage to what a load does not take (the picture, the glider's own
+// record, which the world's mech records stand in for) loads, and then to
+// the same game; every other row is refused before anything changes.
+TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
+{
+    ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
+    const Bytes whole = ReadFile(Path());
+    const std::vector<SPlace> places = Places(whole);
+    ASSERT_GE(places.size(), 20u);
+    ASSERT_EQ(places.back().End(), whole.size());
+    // The same game a little later: every record of it is another's.
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    ASSERT_TRUE(m_App.SaveGame("other.sav", "Other", "")) << Tree().ErrorLog();
+    const Bytes other = ReadFile(Tree() / "SAVES/other.sav");
+    const std::vector<SPlace> otherPlaces = Places(other);
+    const auto otherPlace = [&](const std::string& name)
+    {
+        for (const SPlace& p : otherPlaces)
+            if (p.name == name) return p;
+        ADD_FAILURE() << "the other save has no " << name;
+        return SPlace{};
+    };
+
+    // The undamaged save, loaded: the game every row that loads must give.
+    ASSERT_TRUE(QuickLoad());
+    const std::vector<std::string> loaded = DumpGameState();
+    ASSERT_EQ(Tree().ErrorLog(), "");
+
+    // What a damage kind does to the bytes of the record at place, and
+    // whether the save then still loads.
+    struct SDamage
+    {
+        const char* name;
+        std::function<Bytes(const SPlace&)> apply;
+        std::function<bool(const std::string& record)> loads;
+        // The refusal names the damaged record itself.
+        bool namesIt;
+    };
+    const auto notRead = [](const std::string& record) { return record == "SCREEN"; };
+    const SDamage damages[] = {
+        {"cut off before it",
+         [&](const SPlace& p) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.header)); },
+         [](const std::string& record) { return record == "MAINMECH"; }, false},
+        {"cut off inside its header",
+         [&](const SPlace& p) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.header + 20)); },
+         [](const std::string&) { return false; }, false},
+        {"cut off inside its data",
+         [&](const SPlace& p)
+         { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.Data() + p.size / 2)); },
+         [](const std::string&) { return false; }, true},
+        {"16 bytes of its data zeroed (or set, where they are zeros)",
+         [&](const SPlace& p)
+         {
+             Bytes bytes = whole;
+             const std::size_t n = std::min<std::size_t>(16, p.size);
+             const auto block = bytes.begin() + std::ptrdiff_t(p.Data() + (p.size - n) / 2);
+             std::fill_n(block, n, 0);
+             if (bytes == whole) std::fill_n(block, n, 0xFF);
+             return bytes;
+         },
+         notRead, true},
+        {"taken from another save",
+         [&](const SPlace& p)
+         {
+             const SPlace from = otherPlace(p.name);
+             Bytes bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.header));
+             bytes.insert(bytes.end(), other.begin() + std::ptrdiff_t(from.header),
+                          other.begin() + std::ptrdiff_t(from.End()));
+             // The records after it, moved to their new offsets.
+             for (std::size_t at = p.End(); at < whole.size();)
+             {
+                 const std::size_t next = at + 52 + std::size_t(whole[at + 36] | whole[at + 37] << 8 |
+                                                                 whole[at + 38] << 16 | whole[at + 39] << 24) - 4;
+                 const std::uint32_t offset = std::uint32_t(bytes.size() + 48);
+                 bytes.insert(bytes.end(), whole.begin() + std::ptrdiff_t(at), whole.begin() + std::ptrdiff_t(next));
+                 std::memcpy(bytes.data() + offset - 8, &offset, 4);
+                 at = next;
+             }
+             return bytes;
+         },
+         notRead, false},
+    };
+
+    int refused = 0, loads = 0;
+    for (const SPlace& place : places)
+        for (const SDamage& damage : damages)
+        {
+            if (place.size == 0 && std::strstr(damage.name, "data")) continue;
+            SCOPED_TRACE(place.name + ": " + damage.name);
+            // The row in debug.log; the error log then writes a refusal
+            // equal to the last row's again.
+            g_ErrorLog.LogDebug("damaged save: %s: %s", place.name.c_str(), damage.name);
+            WriteFile(Path(), damage.apply(place));
+            const std::vector<std::string> before = DumpGameState();
+            const int told = Told(CMMApp::kTextNotLoaded);
+            if (damage.loads(place.name))
+            {
+                ++loads;
+                ASSERT_TRUE(QuickLoad()) << Tree().ErrorLog();
+                EXPECT_EQ(FirstDifference(loaded, DumpGameState()), "");
+                // The loaded game's message panel starts empty.
+                EXPECT_EQ(Told(CMMApp::kTextNotLoaded), 0);
+                // Only the picture's loss is said.
+                const std::string log = Tree().ErrorLog();
+                EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), place.name == "SCREEN" ? 1 : 0) << log;
+            }
+            else
+            {
+                ++refused;
+                // Refused by the key itself, before the game in play ends.
+                EXPECT_FALSE(QuickLoad());
+                ExpectRefusal(Tree().ErrorLog(), damage.namesIt ? "'" + place.name + "'" : "");
+                EXPECT_EQ(FirstDifference(before, DumpGameState()), "");
+                EXPECT_EQ(Told(CMMApp::kTextNotLoaded), told + 1);
+            }
+            EXPECT_FALSE(std::filesystem::exists(Tree() / (std::string("SAVES/") + CMMApp::kResumeSave)));
+            std::filesystem::remove(Tree() / "error.log");
+        }
+    std::printf("damaged saves: %d refused, %d loaded whole\n", refused, loads);
+    WriteFile(Path(), whole);
+}
+
+// A save written without sums (an older one, or one put together by hand):
+// each record's own reader finds the damage. A record whose damage only the
+// location tells is refused as it is read, and the game in play comes back
+// from the copy saved aside.
+class UnsummedSaves : public DamagedSaves
+{
+};
+
+TEST_F(UnsummedSaves, EachRecordsReaderRefusesItsDamage)
 {
     ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
     const std::string path = Tree() / "SAVES/quicksave.sav";
@@ -115,14 +349,14 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         {"TRADEEQP", EDamage::kZeroed, true, "bytes after the end of the record"},
         {"SCRIPTS", EDamage::kZeroed, true, "bytes after the end of the record"},
         {"MECH", EDamage::kSecondWord, true, "version 255, at most 3"},
-        {"GROUPS", EDamage::kSecondWord, true, "centre is not a number"},
+        {"GROUPS", EDamage::kSecondWord, true, "centre is not a number", 0, 0, true},
         // A group after the player's: the list's reader refuses, not the
         // group's reader with a line of its own.
-        {"GROUPS", EDamage::kHalved, true, "GROUPS"},
-        {"ORGS", EDamage::kSecondWord, true, "version 2147483647, at most 4098"},
-        {"ORGREL", EDamage::kSecondWord, true, "standard relation is not a number"},
+        {"GROUPS", EDamage::kHalved, true, "GROUPS", 0, 0, true},
+        {"ORGS", EDamage::kSecondWord, true, "version 2147483647, at most 4098", 0, 0, true},
+        {"ORGREL", EDamage::kSecondWord, true, "standard relation is not a number", 0, 0, true},
         {"SCRIPTS", EDamage::kSecondWord, true, "SCRIPTS"},
-        {"OBJECTS", EDamage::kFirstWord, true, "object count 2147483647 needs more bytes"},
+        {"OBJECTS", EDamage::kFirstWord, true, "object count 2147483647 needs more bytes", 0, 0, true},
         {"CAPTION", EDamage::kFirstWord, true, "length 2147483647"},
         {"CAPTION", EDamage::kZeroed, true, "length 0, but"},
         {"PLAYER", EDamage::kFirstWord, true, "length 2147483647"},
@@ -154,28 +388,28 @@ TEST_F(DamagedSaves, ADamagedRecordRefusesTheSaveAndTheGameInPlayGoesOn)
         ASSERT_GE(bytes->size(), 8u);
         Damage(*bytes, c.damage, c.at, c.value);
         WriteRecords(path, damaged);
+        g_ErrorLog.LogDebug("damaged record: %s %d at %u", c.record, int(c.damage), c.at);
 
         const std::vector<std::string> before = DumpGameState();
-        QuickLoad();
+        const int told = Told(CMMApp::kTextNotLoaded);
+        const bool begun = QuickLoad();
         const std::string log = Tree().ErrorLog();
         if (c.refused)
         {
             // One line refuses the save, naming the file and the record,
             // with the reason: the record's reader writes none of its own.
-            const std::size_t refusal = log.find("the save is refused");
-            ASSERT_NE(refusal, std::string::npos) << log;
-            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-            const std::size_t start = log.rfind('\n', refusal);
-            const std::string line =
-                log.substr(start == std::string::npos ? 0 : start + 1,
-                           log.find('\n', refusal) - (start == std::string::npos ? 0 : start + 1));
-            EXPECT_NE(line.find("quicksave.sav': record '" + std::string(c.record) + "'"), std::string::npos)
-                << log;
+            ExpectRefusal(log, "'" + std::string(c.record) + "'");
             EXPECT_NE(log.find(c.why), std::string::npos) << log;
             EXPECT_EQ(FirstDifference(before, DumpGameState()), "");
+            // The game given back anew has its message panel anew.
+            EXPECT_EQ(Told(CMMApp::kTextNotLoaded), c.late ? 1 : told + 1);
+            // What the check can read without the location is refused by
+            // the key, before the game in play ends.
+            EXPECT_EQ(begun, c.late) << log;
         }
         else
         {
+            EXPECT_TRUE(begun);
             EXPECT_EQ(log, "");
         }
         EXPECT_FALSE(std::filesystem::exists(Tree() / (std::string("SAVES/") + CMMApp::kResumeSave)));

@@ -93,9 +93,13 @@ public:
         m_nArgument = argument ? *static_cast<const std::int32_t*>(argument) : -1;
         const int result = m_Results.empty() ? kResultResume : m_Results.front();
         if (!m_Results.empty()) m_Results.pop_front();
+        // A menu ends with a load once its pause screen began the load
+        // (CMenuHost::LoadGame).
+        if (result == kResultLoad) m_bLoadBegun = m_bBeginsLoads;
         return result;
     }
 
+    bool m_bBeginsLoads = true;
     std::deque<int> m_Results;
     std::vector<std::string> m_Screens;
     std::int32_t m_nArgument = -1;
@@ -475,6 +479,19 @@ TEST_F(GameModes, TheBuildingMenusResults)
         {
             EXPECT_STREQ(app.m_szNextMapFile, "NORTH.mmp");
         }
+    }
+    // A load its pause screen could not begin (the save refused): the
+    // player is let out into the location, as with nothing chosen.
+    {
+        ClearEngine();
+        g_MMEngine.m_bInBuilding = 1;
+        CScriptedApp refused;
+        refused.m_nGameMode = CMMApp::kModeNewGame;
+        refused.m_Results = {1003};
+        refused.m_bBeginsLoads = false;
+        refused.RunBuildingMenu("SAMPLE_HALL", "HALL_SAMPLE", false);
+        EXPECT_EQ(After(refused), (SAfter{0, 0, 0, CMMApp::kModeNewGame}));
+        EXPECT_EQ(g_MMEngine.m_bInBuilding, 0);
     }
     // With autosave the game is saved before the menu opens, inside the
     // building.

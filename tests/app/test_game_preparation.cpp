@@ -1,6 +1,6 @@
 // The game preparation's steps in their order, per mode: a new game (with
 // its start script, or a mod's map), a saved game (and one whose load fails
-// after its header was read: one line, and the location starts afresh), a
+// after its header was read: one line, and the main menu again), a
 // tunnel and a script journey (the location's stored state, one that cannot
 // be read, a location never seen). The map, the player's mechanoid and
 // glider, the location states and the saved games are recorded stand-ins;
@@ -204,8 +204,10 @@ TEST_F(GamePreparation, EachModeTakesItsStepsInOrder)
          "reset map storm.mmp mech glider10 @9900 fresh restore OnEnterLocation(storm) ", 0},
         {"saved game", CMMApp::kModeSavedGame, "sample.loc", false, true, "", true,
          "reset map sample.loc mech load slot1.sav glider00 @0 restore ", 0},
+        // Nothing of it is kept, and there is no game in play to give
+        // back: the main menu comes again.
         {"saved game that no longer loads", CMMApp::kModeSavedGame, "sample.loc", false, false, "", true,
-         "reset map sample.loc mech load slot1.sav glider00 @9900 fresh restore ", 1},
+         "reset map sample.loc mech load slot1.sav ", 1},
         {"tunnel journey to a location left before", CMMApp::kModeTunnelJourney, "north.mmp", false, true,
          "SAVES\\LOCS\\north_1", true,
          "map north.mmp mech state SAVES\\LOCS\\north_1 glider01 @900 transfer restore OnEnterLocation(north) ", 0},
@@ -238,7 +240,8 @@ TEST_F(GamePreparation, EachModeTakesItsStepsInOrder)
         std::snprintf(app.m_szModName, sizeof app.m_szModName, "%s", "storm.mmp");
         app.m_sLoadFile = "slot1.sav";
         app.m_bStateReads = c.storedReads;
-        ASSERT_TRUE(app.PrepareGame()) << Tree().ErrorLog();
+        ASSERT_EQ(app.PrepareGame(), c.loads) << Tree().ErrorLog();
+        if (!c.loads) EXPECT_EQ(app.m_nGameMode, CMMApp::kModeMainMenu);
         EXPECT_EQ(m_Log, c.steps);
         const std::string errors = Tree().ErrorLog();
         int lines = 0;

@@ -253,11 +253,12 @@ TEST_F(SavedGames, RefusedFilesChangeNothing)
     const SCase cases[] = {
         {"missing.sav", {}, "could not be opened"},
         {"garbage.sav", {}, "could not be opened"},
-        {"noheader.sav", without("HEADER"), "no record 'HEADER'"},
-        {"magic.sav", headerWith(0, 'X', 516), "HEADER magic"},
-        {"short.sav", headerWith(0, 'M', 515), "HEADER holds 515 bytes"},
-        {"long.sav", headerWith(0, 'M', 600), "HEADER holds 600 bytes"},
-        {"time.sav", headerWith(379, 0xFF, 516), "game time"},
+        {"noheader.sav", without("HEADER"), "record 'HEADER': the save has no such record"},
+        {"noothers.sav", without("OTHERS"), "record 'OTHERS': the save has no such record"},
+        {"magic.sav", headerWith(0, 'X', 516), "record 'HEADER': its magic is not \"MM20\""},
+        {"short.sav", headerWith(0, 'M', 515), "record 'HEADER': it holds 515 bytes, not 516"},
+        {"long.sav", headerWith(0, 'M', 600), "record 'HEADER': it holds 600 bytes, not 516"},
+        {"time.sav", headerWith(379, 0xFF, 516), "record 'HEADER': the game time is not a time"},
     };
     for (const SCase& c : cases)
     {

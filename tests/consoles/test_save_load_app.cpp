@@ -9,6 +9,7 @@
 #include "app/SampleAppTest.h"
 #include "app/ScreenRequests.h"
 #include "consoles/SaveLoadGC.h"
+#include "consoles/SaveRecords.h"
 #include "foundation/ClassFactory.h"
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/PngWriter.h"
@@ -16,10 +17,14 @@
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/d3d8/D3D8.h"
+#include "ui/markup/ScrollControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -158,6 +163,100 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     deleteScreen.ProcessMessages();
     EXPECT_FALSE(plat::FileExists((saves + "1.sav").c_str()));
     Close(deleteScreen, panel);
+}
+
+// The list against its frame, with the game's own fonts: each row's label
+// ("HH:MM | DD.MM.YYYY") shows whole inside its row, and the scroll bar
+// with its arrows and thumb stands inside the rows' frame, beside the rows.
+TEST_F(SaveLoadInTheApp, TheListStandsInsideItsFrameAndShowsWholeLabels)
+{
+    ASSERT_TRUE(m_App.SaveGame("1.sav", "First", "")) << Tree().ErrorLog();
+    const std::filesystem::path saves = Tree().Path() / "SAVES";
+    for (int n = 2; n <= 9; ++n)
+        std::filesystem::copy_file(saves / "1.sav", saves / (std::to_string(n) + ".sav"));
+    CSaveScreen screen;
+    std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->GetRowCount(), 9);
+
+    const plat::Rect frame = CSaveLoadGC::RowFrame(panel->m_Rect);
+    // Inside the frame's white lines.
+    const auto inside = [&](const plat::Rect& r)
+    {
+        return r.left > frame.left && r.top > frame.top && r.right < frame.right && r.bottom < frame.bottom;
+    };
+    const CScrollControl& bar = *panel->m_pScroll;
+    EXPECT_TRUE(inside(bar.m_Rect)) << bar.m_Rect.top << " " << bar.m_Rect.bottom;
+    for (int i = 0; i < bar.GetChildCount(); ++i)
+    {
+        const CControl* part = bar.GetChild(i);
+        ASSERT_NE(part, nullptr);
+        EXPECT_TRUE(inside(part->m_Rect)) << "part " << i << " at " << part->m_Rect.left << "," << part->m_Rect.top
+                                          << " - " << part->m_Rect.right << "," << part->m_Rect.bottom;
+    }
+
+    IGraphicInterface* graphic = m_App.GetGraphic();
+    ASSERT_NE(graphic, nullptr);
+    for (int i = 0; i < panel->GetRowCount(); ++i)
+    {
+        CSaveRow& row = *panel->GetRow(i);
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(inside(row.m_Rect));
+        EXPECT_LE(row.m_Rect.right, bar.m_Rect.left);
+        // The row draws its texts 3 pixels in, cut at its right edge: the
+        // label in the font it is drawn in, and the widest a date can give.
+        graphic->SelectFont(row.SubtitleFont(*graphic));
+        EXPECT_LE(3 + graphic->TextWidth(row.Label().c_str()), row.Width()) << row.Label();
+        row.SetSubtitle(FormatSaveLabel(20, 58, 28, 12, 2026).c_str());
+        graphic->SelectFont(row.SubtitleFont(*graphic));
+        EXPECT_LE(3 + graphic->TextWidth(row.Label().c_str()), row.Width()) << row.Label();
+    }
+    Close(screen, panel);
+}
+
+// A save the game cannot load is not offered: the list leaves it out with
+// one line. One damaged after the list was made is refused when chosen: the
+// panel says so in a box, keeps its screen running and lists it no more.
+TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsNotOffered)
+{
+    ASSERT_TRUE(m_App.SaveGame("1.sav", "Whole", "")) << Tree().ErrorLog();
+    ASSERT_TRUE(m_App.SaveGame("2.sav", "Later", "")) << Tree().ErrorLog();
+    const std::filesystem::path saves = Tree().Path() / "SAVES";
+    const auto cut = [&](const char* name)
+    {
+        const std::uintmax_t size = std::filesystem::file_size(saves / name);
+        std::filesystem::resize_file(saves / name, size - 2);
+    };
+    cut("1.sav");
+    CSaveScreen screen;
+    std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->GetRowCount(), 1);
+    EXPECT_EQ(panel->GetRow(0)->m_sFile, "2.sav");
+    std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("it is not listed"), std::string::npos) << log;
+    std::filesystem::remove(Tree() / "error.log");
+
+    // 2.sav damaged while the list shows it.
+    cut("2.sav");
+    PressEnter(screen);
+    EXPECT_EQ(screen.GetResult(), 0) << "the screen ended for a save that cannot be loaded";
+    EXPECT_EQ(screen.m_Choice.file[0], '\0');
+    ASSERT_TRUE(panel->m_pNoticeBox);
+    EXPECT_EQ(screen.m_pPopup, panel->m_pNoticeBox.get());
+    EXPECT_EQ(panel->GetRowCount(), 0);
+    log = Tree().ErrorLog();
+    EXPECT_NE(log.find("2.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("it is not loaded"), std::string::npos) << log;
+    // OK closes the box.
+    panel->m_pNoticeBox->SetResult(1);
+    screen.ProcessMessages();
+    screen.ProcessMessages();
+    EXPECT_FALSE(panel->m_pNoticeBox);
+    Close(screen, panel);
+    std::filesystem::remove(Tree() / "error.log");
 }
 
 } // namespace

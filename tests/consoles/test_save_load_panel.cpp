@@ -325,6 +325,10 @@ TEST_F(SaveLoadPanelTest, DamagedFilesAreSkippedWithALineAndTheRestListed)
         std::FILE* junk = plat::FOpen(Path("junk.sav").c_str(), "wb");
         std::fputs("not an archive", junk);
         std::fclose(junk);
+        // A save cut off inside its last record: the records are not whole.
+        std::filesystem::copy_file(Path("good.sav"), Path("cut.sav"));
+        std::filesystem::resize_file(Path("cut.sav"), std::filesystem::file_size(Path("cut.sav")) - 2);
+        SetTime("cut.sav", 50);
     }
 
     Open(false);
@@ -334,6 +338,7 @@ TEST_F(SaveLoadPanelTest, DamagedFilesAreSkippedWithALineAndTheRestListed)
     const std::string log = ReadText("error.log");
     for (const char* named : {"noheader.sav", "short.sav", "junk.sav", "longcaption.sav"})
         EXPECT_NE(log.find(named), std::string::npos) << named;
+    EXPECT_NE(log.find("cut.sav': record 'PLAYER': 8 bytes of data run past the end"), std::string::npos) << log;
 
     // The info lines: location, the place saved in and the player, each
     // only when known.
@@ -454,7 +459,7 @@ TEST_F(SaveLoadPanelTest, TheThumbnailComesFromScreenOrTheFrozenFrame)
     Write({"plain.sav", 10});
     Write({"picture.sav", 20, "with picture", "Ilsa", true, "", "north", true});
     {
-        // A SCREEN of the wrong size counts as none (with a line).
+        // A SCREEN of the wrong size shows no picture (with a line).
         FileArchive archive;
         ASSERT_TRUE(archive.Create(Path("bad.sav").c_str()));
         SSaveHeader header;
@@ -473,8 +478,10 @@ TEST_F(SaveLoadPanelTest, TheThumbnailComesFromScreenOrTheFrozenFrame)
 
     Frame({uicode::kKeyDown});
     EXPECT_EQ(m_pPanel->m_nThumbnail, CSaveLoadGC::kThumbFallback);
+    // A picture that cannot be read is none, not the game's frame.
     Frame({uicode::kKeyDown});
-    EXPECT_EQ(m_pPanel->m_nThumbnail, CSaveLoadGC::kThumbFallback);
+    EXPECT_EQ(m_pPanel->m_nThumbnail, CSaveLoadGC::kThumbNone);
+    EXPECT_TRUE(m_pPanel->m_ThumbnailPixels.empty());
     EXPECT_NE(ReadText("error.log").find("bad.sav"), std::string::npos);
 }
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -189,6 +191,32 @@ TEST_F(ErrorLog, WithoutDirectoryNoFileIsWritten)
     EXPECT_FALSE(std::filesystem::exists(m_dir / "error.log"));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "debug.log"));
     EXPECT_EQ(output, "the pack is not used\nmounted\n");
+}
+
+// Before something that may fill the disk (a save), the log takes the room
+// of a line: the file's size stays, its blocks are there, and the line
+// written later reads as any other.
+TEST_F(ErrorLog, KeepRoomTakesALinesRoomAndWritesNothing)
+{
+    g_ErrorLog.KeepRoom();
+    const std::filesystem::path log = m_dir / "error.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::file_size(log), 0u);
+    struct stat st{};
+    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    if (st.st_blocks == 0) GTEST_SKIP() << "the file system here cannot reserve room";
+    EXPECT_GE(std::uint64_t(st.st_blocks) * 512u, CErrorLog::kMessageSize);
+    g_ErrorLog.LogError("the save could not be written");
+    const std::vector<std::string> lines = Lines("error.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Message(lines[0]), "the save could not be written");
+
+    // Without log files there is nothing to keep room in.
+    std::filesystem::remove(log);
+    g_ErrorLog.SetDirectory(nullptr);
+    g_ErrorLog.KeepRoom();
+    g_ErrorLog.SetDirectory(m_dir.c_str());
+    EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 TEST_F(ErrorLog, LogToFileWritesNamedFileInCurrentDirectory)

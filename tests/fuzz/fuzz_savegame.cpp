@@ -1,14 +1,20 @@
 // Fuzz target of the saved game's own reader: any bytes as the file
-// "SAVES\Fuzz.sav", read by CSavedGames::LoadGame header only and whole
-// (the archive; HEADER, SCREEN, GAMEDATA, ENV and OTHERS; no world,
-// scripts or radar). A header-only read never changes the live game; a
+// "SAVES\Fuzz.sav", checked whole by CSavedGames::CheckGame (the archive's
+// structure and sums, the records every save holds, each record's reader
+// over a copy: HEADER, CAPTION, PLAYER, SCREEN, SCRIPTS, GAMEDATA,
+// QUESTLOG, ENV, OTHERS, TRADE, TRADEEQP and the world's mech,
+// organisation-data, building, state, configuration and clock records),
+// then read by CSavedGames::LoadGame header only and whole (no world,
+// scripts or radar to read into). The check and a header-only read never
+// change the live game; a save the check passes has its header read; a
 // refused file changes nothing; a game that loads keeps its camera mode
 // within 0-6 and its rating levels within their table, and writes a
 // GAMEDATA chunk that reads back to the same bytes. Built with
 // TVX_FUZZ_WRITE_SEEDS this file is instead the seed writer:
 // fuzz_savegame_seeds DIR writes saved games made by CSavedGames::SaveGame
-// (inside and outside a building, with a SCREEN record added), plus
-// damaged variants of each.
+// (inside and outside a building, with a SCREEN record added, and one with
+// a world, scripts, a quest log and the trades), plus damaged variants of
+// each.
 #include "app/GameData.h"
 #include "app/SaveGameFile.h"
 #include "foundation/FileArchive.h"
@@ -16,7 +22,15 @@
 #include "foundation/GuidKey.h"
 #include "foundation/MemStream.h"
 #include "location/Environment.h"
+#include "script/game/QuestLog.h"
+#include "script/game/ScriptManager.h"
+#include "society/EqpTrade.h"
+#include "society/GroupMaker.h"
+#include "society/MMTrade.h"
 #include "world/Camera.h"
+#include "world/MMEngine.h"
+#include "world/Mech.h"
+#include "world/World.h"
 #include "tests/fuzz/FuzzCommon.h"
 
 #include <cmath>
@@ -63,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::SetUp("savegame");
         g_pFileManager = new StdFileManager();
         std::filesystem::create_directories("SAVES");
+        // The mech records' mechanoids are the society's.
+        RegisterGroupMaker();
         return new CSavedGames;
     }();
     if (!fuzz::WriteFile("SAVES/Fuzz.sav", data, size)) return 0;
@@ -73,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return Progress() == before && g_Environment.m_fDays == 2.5f && g_Environment.m_fTime == 12.0f &&
                g_CameraMode == 3;
     };
+    const SSaveCheck check = saves->CheckGame("Fuzz.sav");
+    if (!unchanged()) std::abort(); // the check changes nothing
+    if (!check.opened && check.why.empty()) std::abort(); // a refusal says why
     saves->LoadGame("Fuzz.sav", true);
     if (!unchanged()) std::abort(); // a preview changes nothing live
+    if (saves->HeaderRead() != check.Whole()) std::abort(); // what the check passes loads
     if (!saves->m_Preview.empty() && saves->m_Preview.size() != CSavedGames::kScreenBytes) std::abort();
     if (!saves->LoadGame("Fuzz.sav", false))
     {
@@ -153,6 +173,43 @@ int main(int argc, char** argv)
     // The seeds are saves the reader takes whole.
     if (!saves.LoadGame("screen.sav", true) || !saves.LoadGame("inside.sav", false)) return 1;
     fuzz::WriteSeeds(dir, "savegame_screen", ReadFile("SAVES/screen.sav"));
+
+    // A save with everything the check reads: the world's records (the
+    // player's mech first), scripts, quest log and both trades.
+    {
+        RegisterGroupMaker();
+        CScriptManager scripts;
+        CQuestLog quests;
+        CMMTrade trade;
+        CEqpTrade equipment;
+        quests.AddQuest("QUEST_A", "QUEST_A_TITLE", 3, "");
+        g_pScriptManager = &scripts;
+        g_pQuestLog = &quests;
+        g_pTrade = &trade;
+        CPlayerMech player;
+        std::strcpy(player.m_szId, "PLAYER");
+        {
+            CWorld world;
+            world.SetPlayerMech(&player);
+            world.AddMech("MECH_1");
+            world.m_fTime = 1234.5f;
+            world.m_pEqpTrade = &equipment;
+            SOrgData org{};
+            std::strcpy(org.name, "ORG_A");
+            world.m_OrgData.push_back(org);
+            g_pWorld = &world;
+            const bool saved = saves.SaveGame("world.sav", "The world", false, "");
+            g_pWorld = nullptr;
+            world.m_pEqpTrade = nullptr;
+            world.SetPlayerMech(nullptr);
+            if (!saved) return 1;
+        }
+        g_pScriptManager = nullptr;
+        g_pQuestLog = nullptr;
+        g_pTrade = nullptr;
+        if (!saves.CheckGame("world.sav").Whole()) return 1;
+        fuzz::WriteSeeds(dir, "savegame_world", ReadFile("SAVES/world.sav"));
+    }
     return 0;
 }
 

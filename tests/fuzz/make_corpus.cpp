@@ -146,6 +146,17 @@ bool Archives(const fs::path& dir, const fs::path& work)
     archive.WriteRecord(*MakeGuidKey(&key, "HEADER"), data);
     archive.Close();
     WriteSeed(dir, "game", ReadAll(path));
+    // The same records with sums, as the saved games write them.
+    {
+        FileArchive summed;
+        summed.SetSummed(true);
+        if (!summed.Create(path.c_str())) return false;
+        summed.WriteRecord(*MakeGuidKey(&key, "HEADER"), data);
+        summed.WriteRecord(*MakeGuidKey(&key, "EMPTY"), CMemStream());
+        summed.WriteRecord(*MakeGuidKey(&key, "PLAYER"), data);
+        summed.Close();
+        WriteSeed(dir, "summed", ReadAll(path));
+    }
     if (!archive.Create(path.c_str())) return false;
     archive.Close();
     WriteSeed(dir, "header", ReadAll(path));

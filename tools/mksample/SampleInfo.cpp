@@ -22,6 +22,9 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_SAVE_LABEL2", "", Cp("Здание")},
         {"INT_SAVE_LABEL3", "", Cp("Пилот")},
         {"INT_SAVE_DELETE", Cp("Удаление"), Cp("Удалить это сохранение?")},
+        // A save that failed and a saved game that cannot be loaded.
+        {"INT_GAME_NOT_SAVED", Cp("Сохранение"), Cp("Игра не сохранена: файл не записан.")},
+        {"INT_GAME_NOT_LOADED", Cp("Загрузка"), Cp("Сохранение повреждено: игра не загружена.")},
         // The sample location's display name, shown in the save list.
         {"sample", Cp("Пустошь"), Cp("Равнина у северной дороги.")},
         {"north", Cp("Север"), Cp("Зеркальная равнина за восточным тоннелем.")},
