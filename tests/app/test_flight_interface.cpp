@@ -21,6 +21,7 @@
 #include "menus/SimpleMessageBox.h"
 #include "script/TextDB.h"
 #include "script/game/ScriptManager.h"
+#include "script/game/TextDatabase.h"
 #include "units/HitIndicators.h"
 #include "world/GameWorldState.h"
 
