@@ -1,4 +1,5 @@
 #include "tools/mksample/SampleLocation.h"
+#include "tools/mksample/SampleGarage.h"
 
 #include "foundation/Random.h"
 
@@ -183,6 +184,7 @@ SMapSource MakeSampleLocation()
     }
     const float level = rim - 2.0f;
     FlattenPad(source.heights, 1730.0f, 1450.0f);
+    FlattenPad(source.heights, kSampleGarageX, kSampleGarageY);
     CutRoads(source.heights);
     source.water.push_back(MakeWaterRecord(0x3060A0, level, "TEX_WATER_WAVES", "TEX_WATER_WAVES2"));
 
