@@ -839,7 +839,7 @@ TEST_P(PlayedSession, TheDepotGivenAtTheFirstHourOpensTheClanConsole)
 // main menu, where a new game starts at the start point again; quits. The
 // program ends with code 0, nothing in error.log and nothing missing.
 //
-// Some 1100 frames, most of them the flights (to the hall, round the
+// Some 900 frames, most of them the flights (to the hall, round the
 // garage and in at its door, and the 750 units from the garage to the
 // map's edge), and four location loads (two new games, the load, the
 // program's start): under the sanitizers 228 s on a machine running three
