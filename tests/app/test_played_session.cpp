@@ -47,6 +47,7 @@
 #include "foundation/ClassFactory.h"
 #include "foundation/InputDevice.h"
 #include "graphics/PngWriter.h"
+#include "hud/messages/Messager.h"
 #include "location/Environment.h"
 #include "menus/DialogButton.h"
 #include "menus/MainMenuButton.h"
@@ -59,6 +60,7 @@
 #include "platform/Window.h"
 #include "platform/dinput/ScriptedInputSource.h"
 #include "script/MMScriptManager.h"
+#include "script/game/TextDatabase.h"
 #include "script/game/QuestLog.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
@@ -70,11 +72,14 @@
 #include "foundation/MemStream.h"
 #include "world/Mech.h"
 #include "world/ObjectList.h"
+#include "world/Camera.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -181,7 +186,11 @@ protected:
         }
         apptest::CPlayedAppTest::SetUp();
         if (screen.x11 && !x11) GTEST_SKIP() << "no X11 display (DISPLAY is not set)";
-        AllowSavingOutside();
+        if (m_bSampleSettings)
+            ASSERT_NE(Tree().ReadText("Data/CONFIG/cfg.ini").find("OutsideSave=1"), std::string::npos)
+                << "the sample does not allow saving in flight";
+        else
+            AllowSavingOutside();
         testutil::ForgetMissingAssets();
         // The sample's cfg.ini says 1024 x 768; the menus lay themselves
         // out for whichever size the game runs at.
@@ -211,6 +220,8 @@ protected:
     }
     std::optional<std::string> m_savedDriver;
     bool m_bDriverSet = false;
+    // The sample's own settings as they are (saving in flight included).
+    bool m_bSampleSettings = false;
 
     // Starts the program on the steps given to Play: it ends with code 0
     // after the last step, nothing in error.log and nothing missing.
@@ -813,12 +824,325 @@ TEST_P(PlayedSession, TheDepotGivenAtTheFirstHourOpensTheClanConsole)
     RunTheSession();
 }
 
+
+// The tour: what a player meets beyond the session's route, played through
+// the same seam at the sample's own size with the sample's own settings
+// (saving in flight among them). At the start point the player opens the
+// command menu with the grave accent and calls the own group for help (2,
+// then 1: the line is said in the message panel); looks through the
+// cockpit (F1), from behind (F2) and from the orbit (F3), firing the light
+// gun and a rocket in each; flies into the hall and clicks every tab of its
+// menu, then into the garage and every tab of its menu; outside the garage
+// saves from the pause menu by mouse, flies on and loads that save from the
+// pause menu by mouse (the glider is back where it was saved); flies south
+// to the map's edge, whose border destroys the glider; the game ends in the
+// main menu, where a new game starts at the start point again; quits. The
+// program ends with code 0, nothing in error.log and nothing missing.
+//
+// Some 900 frames, most of them the flights (to the hall, round the
+// garage and in at its door, and the 750 units from the garage to the
+// map's edge), and four location loads (two new games, the load, the
+// program's start): under the sanitizers 228 s on a machine running three
+// times more work than it has cores.
+class PlayedTour : public PlayedSession
+{
+protected:
+    static constexpr std::uint8_t kGrave = 0x29, kOne = 0x02, kTwo = 0x03, kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D,
+                                  kLeftCtrl = 0x1D, kRocket = 0x13, kRun = 0x2A;
+
+    PlayedTour() { m_bSampleSettings = true; }
+
+    // The key pressed in flight, then, two reads on, what it did checked.
+    static std::function<bool(int)> KeyInFlight(std::uint8_t key, std::function<void()> check)
+    {
+        return [key, check = std::move(check), from = -1](int pass) mutable
+        {
+            if (from < 0)
+            {
+                if (!InFlight()) return false;
+                from = pass;
+            }
+            const int at = pass - from;
+            if (at < 2)
+            {
+                Press(key, at);
+                return false;
+            }
+            if (at < 3) return false;
+            check();
+            return true;
+        };
+    }
+    // The view's key, then the light gun held for eight frames (a shot
+    // leaves: the time since the gun's last shot starts again), then a
+    // rocket (one fewer in the hold and the launcher).
+    std::function<bool(int)> ViewAndFire(std::uint8_t key, int mode)
+    {
+        return [this, key, mode, shots = 0, since = 0.0f, rockets = 0u](int pass) mutable
+        {
+            if (!InFlight()) return false;
+            const CGun& gun = Glider()->m_Guns[0];
+            if (pass < 2)
+            {
+                Press(key, pass);
+                return false;
+            }
+            if (pass == 2)
+            {
+                EXPECT_EQ(g_CameraMode, mode) << "the view's key did not set its camera mode";
+                since = gun.m_fSinceShot;
+                Hold(kLeftCtrl, true);
+                return false;
+            }
+            if (pass < 11)
+            {
+                if (gun.m_fSinceShot < since) ++shots;
+                since = gun.m_fSinceShot;
+                return false;
+            }
+            if (pass == 11)
+            {
+                Hold(kLeftCtrl, false);
+                EXPECT_GT(shots, 0) << "the light gun did not fire";
+                rockets = Missiles();
+                Hold(kRocket, true);
+                return false;
+            }
+            if (pass == 12)
+            {
+                Hold(kRocket, false);
+                return false;
+            }
+            if (pass < 15) return false;
+            EXPECT_EQ(Missiles() + 1, rockets) << "not one rocket fired";
+            EXPECT_EQ(g_CameraMode, mode) << "the firing changed the view";
+            return true;
+        };
+    }
+    // Every tab the building's menu shows but the exit, clicked one after
+    // the other: each brings its console to the front. The tabs clicked go
+    // into seen.
+    static std::function<bool(int)> EveryTab(std::vector<int>* seen)
+    {
+        return [seen, tab = 0, from = 0](int pass) mutable
+        {
+            auto* menu = ScreenAs<CUIMenu>();
+            if (!menu)
+            {
+                ADD_FAILURE() << "the building's menu is not on the screen";
+                return false;
+            }
+            auto shown = [menu](int t)
+            {
+                const CMenuButton* button = menu->GetTab(CUIMenu::ETab(t));
+                return button && button->m_bVisible;
+            };
+            const int at = pass - from;
+            if (at == 0)
+            {
+                while (tab < CUIMenu::kTabExit && !shown(tab)) ++tab;
+                if (tab == CUIMenu::kTabExit) return true;
+            }
+            if (at < 4)
+            {
+                Click(menu->GetTab(CUIMenu::ETab(tab))->m_Rect, at);
+                return false;
+            }
+            const CGMenu* console = menu->GetConsole(CUIMenu::ETab(tab));
+            EXPECT_NE(console, nullptr) << "tab " << tab << " has no console";
+            EXPECT_EQ(menu->GetCurrent(), console) << "tab " << tab << " did not bring its console to the front";
+            EXPECT_TRUE(console && console->m_bVisible) << "tab " << tab << "'s console is not shown";
+            EXPECT_EQ(menu->m_pPopup, nullptr) << "tab " << tab << " left a question open";
+            seen->push_back(tab);
+            ++tab;
+            from = pass + 1;
+            return false;
+        };
+    }
+    // The message panel's lines, each its elements' texts run together.
+    static std::vector<std::string> PanelLines()
+    {
+        std::vector<std::string> lines;
+        CHTMLObjectView* doc = g_pMessager ? g_pMessager->GetDocument() : nullptr;
+        for (int i = 0; doc && i < doc->GetBlockCount(); ++i)
+        {
+            const SHTMLBlock& block = doc->GetBlocks()[i];
+            std::string line;
+            for (int e = block.first; e <= block.last; ++e)
+                line += doc->m_Elements[std::size_t(e)].Text;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // The saved games in the tree's SAVES folder.
+    std::vector<std::string> SaveFiles()
+    {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Tree().Path() / "SAVES", error))
+            if (entry.path().extension() == ".sav") files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+TEST_P(PlayedTour, CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndANewGame)
+{
+    CVector start, savedAt;
+    std::vector<std::string> savesBefore;
+    std::string saved;
+    std::vector<int> hallTabs, garageTabs;
+    auto atTheStart = [&](bool first)
+    {
+        return [&, first](int)
+        {
+            if (!InFlight()) return false;
+            EXPECT_FALSE(Player().IsKilled());
+            if (first)
+                start = Glider()->GetPosition();
+            else
+                EXPECT_LT(std::hypot(Glider()->GetPosition().x - start.x, Glider()->GetPosition().y - start.y), 2.0f)
+                    << "the new game did not start at the start point";
+            return true;
+        };
+    };
+    Play({
+        {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"in flight at the start point", 100, atTheStart(true)},
+        {"the grave accent opens the command menu", 10,
+         KeyInFlight(kGrave, [] { EXPECT_EQ(App().m_nCommandMenu, 0) << "the command menu is not open"; })},
+        {"2: the own group's orders", 10,
+         KeyInFlight(kTwo, [] { EXPECT_EQ(App().m_nCommandMenu, 2) << "not the own group's orders"; })},
+        {"1: the call for help is said", 10,
+         KeyInFlight(kOne,
+                     []
+                     {
+                         EXPECT_EQ(App().m_nCommandMenu, -1) << "the order did not close the menu";
+                         CXAnsiString line;
+                         ASSERT_TRUE(g_pTextDB && g_pTextDB->GetText(STextKey("MSG_PLAYER_21"), line));
+                         const std::vector<std::string> lines = PanelLines();
+                         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l)
+                                                 { return l.find(line.GetText()) != std::string::npos; }))
+                             << "the message panel does not show the player's line";
+                     })},
+        {"the cockpit view (F1), firing", 20, ViewAndFire(kF1, 6)},
+        {"the follow view (F2), firing", 20, ViewAndFire(kF2, 0)},
+        {"the orbit view (F3), firing", 20, ViewAndFire(kF3, 1)},
+        {"fly to the hall's door", 400, ToTheDoor("SAMPLE_HALL")},
+        {"into the hall through its door", 200, InThroughTheDoor("SAMPLE_HALL")},
+        {"every tab of the hall's menu", 80, EveryTab(&hallTabs)},
+        {"out of the hall by the exit tab", 20, OutByTheExitTab()},
+        // The garage lies south of the hall: round its west side first,
+        // to come at its door from the south.
+        {"fly round the garage's west side", 300,
+         [&](int)
+         {
+             auto* garage = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_GARAGE", OBJ_BUILDING));
+             if (!garage || !Glider()) return false;
+             const CVector door = garage->GetEntrancePoint(0);
+             return FlyTowards(CVector{door.x - 150.0f, door.y - 70.0f, door.z}, 30.0f);
+         }},
+        {"fly to the garage's door", 600, ToTheDoor("SAMPLE_GARAGE")},
+        {"into the garage through its door", 200, InThroughTheDoor("SAMPLE_GARAGE")},
+        {"every tab of the garage's menu", 80, EveryTab(&garageTabs)},
+        {"out of the garage by the exit tab", 20, OutByTheExitTab()},
+        {"open the pause menu", 10,
+         [&](int pass)
+         {
+             if (pass == 0) savesBefore = SaveFiles();
+             return OpenPauseMenu(pass);
+         }},
+        {"save from the pause menu by mouse", 40,
+         MenuItem(true, CMainUI::kSave, [&](CSaveLoadGC& panel, int pass) { Click(panel.m_pSave->m_Rect, pass); })},
+        {"the save is written", 5,
+         [&](int)
+         {
+             if (!InFlight()) return false;
+             savedAt = Glider()->GetPosition();
+             const std::vector<std::string> now = SaveFiles();
+             for (const std::string& file : now)
+                 if (std::find(savesBefore.begin(), savesBefore.end(), file) == savesBefore.end()) saved = file;
+             EXPECT_EQ(now.size(), savesBefore.size() + 1) << "not one new save: " << Tree().ErrorLog();
+             return true;
+         }},
+        {"fly on, away from the save", 60,
+         [&](int pass)
+         {
+             FlyTowards(CVector{savedAt.x, 0.0f, savedAt.z}, 0.0f);
+             if (pass < 59) return false;
+             LetGo();
+             EXPECT_GT((Glider()->GetPosition() - savedAt).Length(), 30.0f);
+             return true;
+         }},
+        {"open the pause menu again", 10, OpenPauseMenu},
+        {"load the save from the pause menu by mouse", 60,
+         MenuItem(true, CMainUI::kLoad,
+                  [&](CSaveLoadGC& panel, int pass)
+                  {
+                      int row = -1;
+                      for (int i = 0; i < panel.GetRowCount() && row < 0; ++i)
+                          if (std::filesystem::path(panel.GetRow(i)->m_sFile).filename().string() == saved) row = i;
+                      if (row < 0)
+                      {
+                          ADD_FAILURE() << "the load list does not offer the save " << saved;
+                          return;
+                      }
+                      if (pass < 4)
+                          Click(panel.GetRow(row)->m_Rect, pass);
+                      else
+                          Click(panel.m_pLoad->m_Rect, pass - 4);
+                  })},
+        {"back where it was saved", 300,
+         [&](int)
+         {
+             if (!InFlight()) return false;
+             EXPECT_EQ(App().m_nGameMode, CMMApp::kModeSavedGame);
+             EXPECT_LT((Glider()->GetPosition() - savedAt).Length(), 3.0f) << "not back where it was saved";
+             return true;
+         }},
+        {"fly south to the map's edge, whose border destroys the glider", 900,
+         [&](int)
+         {
+             if (!Glider()) return false;
+             if (Player().IsKilled())
+             {
+                 LetGo();
+                 return true;
+             }
+             FlyTowards(CVector{Glider()->GetPosition().x, -100.0f, 0.0f}, 0.0f);
+             Hold(kRun, true);
+             return false;
+         }},
+        {"the game ends in the main menu", 400,
+         [](int)
+         {
+             auto* menu = ScreenAs<CMainUI>();
+             return menu && !menu->IsPause();
+         }},
+        {"a new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"at the start point again", 100, atTheStart(false)},
+        {"open the pause menu to quit", 10, OpenPauseMenu},
+        {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
+    }, "played_tour_failed.png");
+    RunTheSession();
+    // The consoles the README promises in each.
+    auto has = [](const std::vector<int>& tabs, CUIMenu::ETab tab)
+    { return std::find(tabs.begin(), tabs.end(), int(tab)) != tabs.end(); };
+    for (CUIMenu::ETab tab : {CUIMenu::kTabQuest, CUIMenu::kTabTrade, CUIMenu::kTabMap, CUIMenu::kTabLog,
+                              CUIMenu::kTabGarage, CUIMenu::kTabInfo})
+        EXPECT_TRUE(has(hallTabs, tab)) << "the hall's menu has no tab " << tab;
+    EXPECT_TRUE(has(garageTabs, CUIMenu::kTabGarage)) << "the garage's menu has no garage tab";
+}
+
 } // namespace
 
 namespace
 {
 
 INSTANTIATE_TEST_SUITE_P(OnEachScreen, PlayedSession, ::testing::ValuesIn(kPlayedScreens),
+                         [](const ::testing::TestParamInfo<SPlayedScreen>& info) { return info.param.name; });
+// The tour at the sample's own size, headless.
+INSTANTIATE_TEST_SUITE_P(AtTheSampleSize, PlayedTour, ::testing::Values(kPlayedScreens[1]),
                          [](const ::testing::TestParamInfo<SPlayedScreen>& info) { return info.param.name; });
 
 // Two starts of the application in one process, as the played session makes
