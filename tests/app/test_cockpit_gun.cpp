@@ -242,13 +242,13 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
     camera->SetFollowMode(glider);
 }
 
-// Seen from behind (the orbiting camera), the light gun on the glider's
-// nose is a whole block in the middle over the hull: the pixels the gun
-// draws are about as wide as they are high and straddle the glider's
-// middle. A box drawn with half its faces wound inside out showed only the
-// inside of its far left face, a thin sliver beside the middle that seemed
-// to turn against the glider.
-TEST_F(CockpitShot, TheGunIsAWholeBlockOnTheNoseSeenFromBehind)
+// Seen from behind (the orbiting camera), the light gun under the
+// glider's wing is a whole barrel seen end on: the pixels the gun draws are
+// about as wide as they are high, without holes, all to one side of the
+// glider's middle. A model drawn with half its faces wound inside out
+// showed only the inside of its far face, a thin sliver that seemed to turn
+// against the glider.
+TEST_F(CockpitShot, TheGunIsAWholeBarrelUnderTheWingSeenFromBehind)
 {
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
     CCamera* camera = gametest::g_GameDriver.GetCamera();
@@ -274,8 +274,7 @@ TEST_F(CockpitShot, TheGunIsAWholeBlockOnTheNoseSeenFromBehind)
     ASSERT_GT(count, 0) << "the gun is not drawn";
     const int width = right - left + 1, height = bottom - top + 1;
     std::printf("gun: %d px in %d x %d at (%d, %d)\n", count, width, height, left, top);
-    EXPECT_LT(left, int(m_width) / 2) << "the gun stands beside the glider's middle";
-    EXPECT_GT(right, int(m_width) / 2) << "the gun stands beside the glider's middle";
+    EXPECT_TRUE(right < int(m_width) / 2 || left > int(m_width) / 2) << "the gun is not under a wing";
     EXPECT_GT(width * 2, height) << "the gun is a sliver";
     EXPECT_GT(count * 2, width * height) << "the gun's block has holes";
     camera->SetFollowMode(glider);

@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -72,7 +74,7 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
     ASSERT_NE(g_pTextureManager->GetTextureForce(renderer->m_iTexAnomaly), nullptr);
     HoldStill();
 
-    // The first gun's icon (14, 144)-(78, 176): the sheet's magenta plate,
+    // The first gun's icon (14, 144)-(78, 176): the sheet's pictogram,
     // against the same frame drawn without the sheet.
     const plat::Rect icon{24, 150, 68, 172};
     const std::int32_t icons = renderer->m_iTexWeaponIcons;
@@ -91,9 +93,19 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
     std::printf("flight interface: %s\n", picture.c_str());
     EXPECT_TRUE(renderer->m_bHeadingSight);
     EXPECT_GT(renderer->m_fAnomalyLevel[0], 1.0f);
-    const auto magenta = [&](const std::vector<std::uint32_t>& p)
-    { return (Mean(p, icon, 16) + Mean(p, icon, 0)) / 2.0 - Mean(p, icon, 8); };
-    EXPECT_GT(magenta(shown), magenta(plain) + 60.0) << magenta(shown) << " " << magenta(plain);
+    // The pictogram's light strokes and dark outline: a good share of the
+    // icon's pixels far from the frame without it.
+    int drawn = 0;
+    for (int y = icon.top; y < icon.bottom; ++y)
+        for (int x = icon.left; x < icon.right; ++x)
+        {
+            const std::size_t i = std::size_t(y) * m_nWidth + std::size_t(x);
+            int most = 0;
+            for (int c = 0; c < 24; c += 8)
+                most = std::max(most, std::abs(int(shown[i] >> c & 0xFF) - int(plain[i] >> c & 0xFF)));
+            drawn += most > 40;
+        }
+    EXPECT_GT(drawn, (icon.right - icon.left) * (icon.bottom - icon.top) / 10) << "the gun's icon is not drawn";
     // The overlay's yellow below the centre: (W/2 - 96, 3H/4 - 32)-(W/2 + 97, 3H/4 + 34).
     const int w = int(m_nWidth), h = int(m_nHeight);
     const plat::Rect below{w / 2 - 90, 3 * h / 4 - 26, w / 2 + 90, 3 * h / 4 + 28};

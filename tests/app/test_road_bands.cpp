@@ -8,6 +8,7 @@
 // left bound (a building's sheet of swatches, stretched along the road,
 // lay there as a black slab with coloured stripes): "sample_hall_roads.png".
 #include "common/GameDriver.h"
+#include "foundation/Random.h"
 
 #include "graphics/PngWriter.h"
 #include "location/Environment.h"
@@ -22,11 +23,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
 {
-using RoadBands = apptest::CSampleAppTest;
+using RoadBands = apptest::CSteppedAppTest;
+// Drawn twice, a moment looks the same: the effects draw these numbers.
+constexpr std::uint32_t kRandomState = 4711;
 } // namespace
 
 TEST_F(RoadBands, TheBandsLieUnderTheRoadsSurface)
@@ -75,6 +79,8 @@ TEST_F(RoadBands, TheBandsLieUnderTheRoadsSurface)
     gametest::g_GameDriver.m_vPosition = CVector{crossing.x - 40.0f, crossing.y - 60.0f, crossing.z + 50.0f};
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
+    HoldStill();
+    g_Random.SetState(kRandomState);
     std::uint32_t width = 0, height = 0;
     const std::vector<std::uint32_t> pixels = ViewerFrame(width, height);
     ASSERT_EQ(pixels.size(), std::size_t(width) * height);
@@ -83,10 +89,20 @@ TEST_F(RoadBands, TheBandsLieUnderTheRoadsSurface)
     std::printf("sample roads: %s\n", picture.c_str());
     for (int i = 0; i < roads.count; ++i)
         static_cast<CRoadObject*>(roads.items[i])->m_Links.clear();
+    // The same moment drawn again: the clock stands still and the effects
+    // (the other gliders' flames, dust) draw the same random numbers.
+    g_Random.SetState(kRandomState);
     const std::vector<std::uint32_t> bare = ViewerFrame(width, height);
+    // More than a level: a blended thing far up the road comes out a level
+    // apart on a few pixels when the frame draws without the bands.
     int differ = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        differ += pixels[i] != bare[i];
+    {
+        int most = 0;
+        for (int c = 0; c < 24; c += 8)
+            most = std::max(most, std::abs(int(pixels[i] >> c & 0xFF) - int(bare[i] >> c & 0xFF)));
+        differ += most > 1;
+    }
     EXPECT_EQ(differ, 0);
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
@@ -113,6 +129,8 @@ TEST_F(RoadBands, ABandByTheHallIsPlainNotAStripedSlab)
         roads.items[i]->SetPosition(roads.items[i]->GetPosition() + CVector{0.0f, 0.0f, 8.0f});
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
+    HoldStill();
+    g_Random.SetState(kRandomState);
     std::uint32_t width = 0, height = 0;
     const std::vector<std::uint32_t> pixels = ViewerFrame(width, height);
     ASSERT_EQ(pixels.size(), std::size_t(width) * height);
@@ -123,6 +141,9 @@ TEST_F(RoadBands, ABandByTheHallIsPlainNotAStripedSlab)
     // The bands' pixels: those that change when the bands go.
     for (int i = 0; i < roads.count; ++i)
         static_cast<CRoadObject*>(roads.items[i])->m_Links.clear();
+    // The same moment drawn again: the clock stands still and the effects
+    // (the other gliders' flames, dust) draw the same random numbers.
+    g_Random.SetState(kRandomState);
     const std::vector<std::uint32_t> bare = ViewerFrame(width, height);
     ASSERT_EQ(bare.size(), pixels.size());
     int band = 0, dark = 0, coloured = 0;

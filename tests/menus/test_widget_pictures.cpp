@@ -220,12 +220,13 @@ TEST_F(GoodsGridPicture, TheSampleGoodsTurnInTheirCellsBesideACountSelector)
     gfxtest::WritePng(picture.c_str(), last, kWidth, kHeight);
     std::printf("goods grid: %s\n", picture.c_str());
 
-    // Every cell holds its model.
+    // Every cell holds its model (the laser's is a thin barrel, the
+    // slightest of them, some a twelfth of the cell).
     for (CControlListItem* item : {ore, food, laser, glider})
     {
         const plat::Rect& r = item->m_Rect;
         const plat::Rect inner{r.left + 10, r.top + 10, r.right - 10, r.bottom - 20};
-        EXPECT_GT(Differ(bare, last, inner), (inner.right - inner.left) * (inner.bottom - inner.top) / 5)
+        EXPECT_GT(Differ(bare, last, inner), (inner.right - inner.left) * (inner.bottom - inner.top) / 20)
             << item->m_ClassID.name;
     }
     // The selected ore turns; the resting laser does not.
