@@ -54,6 +54,30 @@ void AddQuadIndices(CMesh& mesh, int q, bool turned = false)
     std::memcpy(mesh.m_pIndices + q * 6, tri, sizeof tri);
 }
 
+// Quads given each by its middle, its two half axes and its normal, the
+// whole picture on each: the crossed sheets of the flash and the flame.
+void FillQuads(CMesh& mesh, const float (*quads)[4][3], int count)
+{
+    auto* v = reinterpret_cast<SBoxVertex*>(mesh.m_pVertices);
+    for (int q = 0; q < count; ++q)
+    {
+        const auto& s = quads[q];
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = (k % 2) ? 1.0f : -1.0f, b = (k / 2) ? 1.0f : -1.0f;
+            SBoxVertex& out = v[q * 4 + k];
+            for (int c = 0; c < 3; ++c)
+            {
+                out.p[c] = s[0][c] + a * s[1][c] + b * s[2][c];
+                out.n[c] = s[3][c];
+            }
+            out.uv[0] = float(k % 2);
+            out.uv[1] = float(k / 2);
+        }
+        AddQuadIndices(mesh, q);
+    }
+}
+
 // A unit box around the origin, four vertices per face so that every face
 // has its own normal and the whole texture; `lift` raises the top face.
 std::unique_ptr<CMesh> MakeBox(float lift)
@@ -307,30 +331,13 @@ bool WriteGunModels(const std::string& dir)
 std::unique_ptr<CMesh> MakeFlash()
 {
     auto mesh = std::make_unique<CMesh>(MESH_MEMORY_HEAP, kBoxFvf, 12, 1, 18);
-    auto* v = reinterpret_cast<SBoxVertex*>(mesh->m_pVertices);
     // Each square: its middle, its two half axes, its normal.
     static const float kSquares[3][4][3] = {
         {{0, 0, 0}, {0.25f, 0, 0}, {0, 0.25f, 0}, {0, 0, 1}},
         {{0, 0, 0.4f}, {0.15f, 0, 0}, {0, 0, 0.4f}, {0, 1, 0}},
         {{0, 0, 0.4f}, {0, 0.15f, 0}, {0, 0, 0.4f}, {1, 0, 0}},
     };
-    for (int q = 0; q < 3; ++q)
-    {
-        const auto& s = kSquares[q];
-        for (int k = 0; k < 4; ++k)
-        {
-            const float a = (k % 2) ? 1.0f : -1.0f, b = (k / 2) ? 1.0f : -1.0f;
-            SBoxVertex& out = v[q * 4 + k];
-            for (int c = 0; c < 3; ++c)
-            {
-                out.p[c] = s[0][c] + a * s[1][c] + b * s[2][c];
-                out.n[c] = s[3][c];
-            }
-            out.uv[0] = float(k % 2);
-            out.uv[1] = float(k / 2);
-        }
-        AddQuadIndices(*mesh, q);
-    }
+    FillQuads(*mesh, kSquares, 3);
     return mesh;
 }
 
@@ -394,7 +401,6 @@ bool WriteTrailModel(const std::string& path, std::initializer_list<STrailEmitte
 std::unique_ptr<CMesh> MakeFlame()
 {
     auto mesh = std::make_unique<CMesh>(MESH_MEMORY_HEAP, kBoxFvf, 8, 1, 12);
-    auto* v = reinterpret_cast<SBoxVertex*>(mesh->m_pVertices);
     // The glider draws it stretched: x six times, y six times back along
     // its hull, z one and a half times up; so it reaches about a quarter of
     // the hull's length behind the nozzle and is as wide as the nozzle.
@@ -404,23 +410,7 @@ std::unique_ptr<CMesh> MakeFlame()
         {{0, kLength * 0.5f, 0}, {0.04f, 0, 0}, {0, kLength * 0.5f, 0}, {0, 0, 1}},
         {{0, kLength * 0.5f, 0}, {0, 0, 0.16f}, {0, kLength * 0.5f, 0}, {1, 0, 0}},
     };
-    for (int q = 0; q < 2; ++q)
-    {
-        const auto& s = kQuads[q];
-        for (int k = 0; k < 4; ++k)
-        {
-            const float a = (k % 2) ? 1.0f : -1.0f, b = (k / 2) ? 1.0f : -1.0f;
-            SBoxVertex& out = v[q * 4 + k];
-            for (int c = 0; c < 3; ++c)
-            {
-                out.p[c] = s[0][c] + a * s[1][c] + b * s[2][c];
-                out.n[c] = s[3][c];
-            }
-            out.uv[0] = float(k % 2);
-            out.uv[1] = float(k / 2);
-        }
-        AddQuadIndices(*mesh, q);
-    }
+    FillQuads(*mesh, kQuads, 2);
     return mesh;
 }
 
