@@ -9,15 +9,22 @@
 // read: what runs on the real frame time (the ground's detail models, the
 // particles) or comes in from the loader thread moved on between the two
 // frames now and then on a busy machine, and they differed by a level or
-// two. The masked frames are written as "sky_under_ground_<view>.png" next to the test
-// program.
+// two. Even a still clock does not stop a thing lying on the ground: its
+// light pulses with its age, which grows every frame by a random jitter
+// besides the frame's time, so both passes start from the same ages and
+// the same random state and run the same frames. The masked frames are
+// written as "sky_under_ground_<view>.png" next to the test program.
 #include "common/GameDriver.h"
 
+#include "foundation/Random.h"
 #include "graphics/ModelManager.h"
 #include "graphics/PngWriter.h"
 #include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
+#include "world/ObjectList.h"
+#include "world/ObjectTypes.h"
+#include "world/TheThing.h"
 
 #include "SampleAppTest.h"
 
@@ -37,6 +44,16 @@ struct SView
     const char* name;
     float x, y, height, heading, pitch, hour;
 };
+
+// Every thing in the location back to one age, so that the pulse of its
+// light stands where it stood for the other pass.
+void SetThingsAge(float age)
+{
+    SPointerArray<CMMObject> things;
+    g_ObjectList.GetObjectList(OBJ_THING, things);
+    for (int i = 0; i < things.count; ++i)
+        static_cast<CTheThing*>(things.items[i])->m_fAge = age;
+}
 
 int Channel(std::uint32_t c, int shift)
 {
@@ -72,6 +89,8 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
         for (int masked = 0; masked < 2; ++masked)
         {
             g_Location.m_bGroundMask = masked != 0;
+            g_Random.SetState(4711);
+            SetThingsAge(0.3f);
             // The cells and the objects settle in; the last frame is read.
             for (int i = 0; i < 6; ++i)
             {
@@ -91,10 +110,10 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
             int d = 0;
             for (int shift : {0, 8, 16})
                 d = std::max(d, std::abs(Channel(frames[0][i], shift) - Channel(frames[1][i], shift)));
-            if (d > 1) ++differ;
+            if (d > 0) ++differ;
             worst = std::max(worst, d);
         }
-        EXPECT_EQ(differ, 0) << "pixels differing by more than a level; the worst by " << worst;
+        EXPECT_EQ(differ, 0) << "pixels differing; the worst by " << worst;
     }
     g_Location.m_bGroundMask = true;
     app.Done();
