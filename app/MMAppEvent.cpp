@@ -293,9 +293,12 @@ void CMMAppEvent::OnScriptEvent(const char* object, const char* event, const cha
     RunAndShow(Name32(object).c_str(), event, arg.empty() ? nullptr : arg.c_str());
 }
 
+// The sink only notes the amount among the mission's ratings: paying it, and
+// the money sound and balance line that go with paying, belong to whoever
+// moved the money.
 void CMMAppEvent::OnAddMoney(float amount, int kind)
 {
-    if (g_pMMScriptManager) g_pMMScriptManager->AddBalance(amount, kind);
+    if (g_pMMScriptManager) g_pMMScriptManager->AddRating(amount, kind);
 }
 
 void CMMAppEvent::OnMoneySound()

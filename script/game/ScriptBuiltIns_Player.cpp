@@ -138,12 +138,7 @@ const char* AddMoneyOrRating(CScriptManager& m, Params p, int)
     {
         if (CMechanoid* player = Player())
         {
-            // Through the game's events: the mission's balance records the
-            // income or expense (and pays it); without them the hold alone.
-            if (g_pAppEvent)
-                g_pAppEvent->OnAddMoney(static_cast<float>(amount), amount > 0 ? 0 : -1);
-            else
-                player->m_Garbage.m_fMoney += static_cast<float>(amount);
+            player->m_Garbage.m_fMoney += static_cast<float>(amount);
             m.AddResult(9, "", amount, false);
         }
         return nullptr;

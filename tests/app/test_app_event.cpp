@@ -5,6 +5,7 @@
 #include "app/MMApp.h"
 #include "app/MMAppEvent.h"
 #include "foundation/Random.h"
+#include "script/MMScriptManager.h"
 #include "script/game/ScriptManager.h"
 #include "units/GliderObject.h"
 #include "world/MMEngine.h"
@@ -247,6 +248,27 @@ TEST_F(AppEvent, ADatabaseTextIsNeverAFormat)
     EXPECT_EQ(CMMAppEvent::FillPlaceholder("%s %s %n %x", "a"), "a %s %n %x");
     EXPECT_EQ(CMMAppEvent::FillPlaceholder("100%", "a"), "100%");
     EXPECT_EQ(CMMAppEvent::FillPlaceholder(nullptr, "a"), "");
+}
+
+// Money the sink hears of is noted among the mission's ratings; whoever
+// moved it has paid it already, so no balance line, no sound, no payment.
+TEST_F(AppEvent, AddedMoneyIsNotedAsARatingAndNotPaidAgain)
+{
+    CMMScriptManager mission;
+    CMMScriptManager* saved = g_pMMScriptManager;
+    g_pMMScriptManager = &mission;
+    sink.OnAddMoney(120.0f, 0);
+    sink.OnAddMoney(-40.0f, -1);
+    g_pMMScriptManager = saved;
+    ASSERT_EQ(mission.MessageCount(), 2);
+    EXPECT_EQ(mission.Message(0).type, SMissionMessage::kRating);
+    EXPECT_EQ(mission.Message(0).value, 120);
+    EXPECT_EQ(mission.Message(1).value, -40);
+    EXPECT_FLOAT_EQ(mission.State().rating[1], 120.0f);
+    const SMissionState& state = mission.State();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(state.income[i], 0.0f);
+    EXPECT_TRUE(sink.sounds.empty());
 }
 
 TEST_F(AppEvent, ResultsOfTypes3And11And2AreShownAndCleared)
