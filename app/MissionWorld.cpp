@@ -3,8 +3,8 @@
 #include "app/GameData.h"
 #include "app/MMApp.h"
 #include "foundation/FrameTimer.h"
+#include "foundation/Settings.h"
 #include "location/Environment.h"
-#include "script/game/QuestLog.h"
 #include "script/game/ScriptBuiltIns.h"
 #include "script/game/ScriptManager.h"
 #include "society/MechGroup.h"
@@ -184,11 +184,7 @@ IMissionWorld::EShowResult CGameMissionWorld::ShowObject(const char* name, bool 
 
 bool CGameMissionWorld::TaskExistSwitch()
 {
-    if (!g_pQuestLog) return false;
-    const SGrowArray<SQuestRecord>& quests = g_pQuestLog->GetQuests();
-    for (std::uint32_t i = 0; i < quests.count; ++i)
-        if (quests[i].IsOpen()) return true;
-    return false;
+    return g_Settings.TaskExist != 0;
 }
 
 bool CGameMissionWorld::HasRoadNode(const char* name)

@@ -74,6 +74,9 @@ struct SEngineSettings
     // The surface manager moves image tiles into a dynamic work texture by
     // a direct locked copy; 0 sends them through the staging texture.
     std::uint8_t DirectCopy = 1;
+    // What the mission scripts' TASKEXIST answers for a task whose
+    // ".NEXTTASK" timer exists when the script asks without its flag.
+    std::uint8_t TaskExist = 0;
     // 1 once LoadConfig has run.
     std::uint8_t loaded = 0;
 };

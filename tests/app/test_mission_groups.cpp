@@ -1,9 +1,10 @@
 // The mission scripts' hold on the running game's groups and quest log: a
 // script hides the sample patrol (its gliders are no longer drawn) and shows
-// it again, and TASKEXIST without its flag answers whether the quest log
-// holds an open quest.
+// it again, and TASKEXIST without its flag answers the engine's switch,
+// whatever the quest log holds.
 #include "common/GameDriver.h"
 
+#include "foundation/Settings.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "society/MechGroup.h"
@@ -80,33 +81,33 @@ TEST_F(MissionGroups, AScriptHidesAndShowsTheSamplePatrol)
     gametest::g_GameDriver.SetFreeCamera(false);
 }
 
-TEST_F(MissionGroups, TaskExistWithoutAFlagAsksTheQuestLogForAnOpenQuest)
+TEST_F(MissionGroups, TaskExistWithoutAFlagAnswersTheEngineSwitch)
 {
     Script("TASKS", "PROC NEXT\n_STARTTIMER(TASKS.NEXTTASK,2)\nEND\n"
                     "PROC ASK\nIF(_TASKEXIST())\n{\n_SETEVENT(TASKS.ASKED)\n}\nEND\n");
-    enum EQuest { kNone, kOpen, kCompleted, kFailed };
     struct SRow
     {
         const char* name;
         bool timer;
-        EQuest quest;
+        bool openQuest;
+        std::uint8_t setting;
         bool expected;
     };
     const SRow rows[] = {
-        {"no next-task timer", false, kNone, true},
-        {"a timer, an empty log", true, kNone, false},
-        {"a timer, an open quest", true, kOpen, true},
-        {"a timer, a completed quest", true, kCompleted, false},
-        {"a timer, a failed quest", true, kFailed, false},
+        {"no next-task timer", false, false, 0, true},
+        {"a timer, the switch at its start value", true, false, 0, false},
+        {"a timer, an open quest, the switch off", true, true, 0, false},
+        {"a timer, an empty log, the switch on", true, false, 1, true},
     };
     ASSERT_NE(g_pQuestLog, nullptr);
+    EXPECT_EQ(SEngineSettings().TaskExist, 0) << "off unless the engine turns it on";
+    const std::uint8_t saved = g_Settings.TaskExist;
     for (const SRow& row : rows)
     {
         g_pMMScriptManager->Reset();
         g_pQuestLog->Init();
-        if (row.quest != kNone) g_pQuestLog->AddQuest("Q_TEST", "Q_TEST_TITLE", 1, "");
-        if (row.quest == kCompleted) g_pQuestLog->SetQuestCompleted("Q_TEST");
-        if (row.quest == kFailed) g_pQuestLog->SetQuestFailed("Q_TEST");
+        g_Settings.TaskExist = row.setting;
+        if (row.openQuest) g_pQuestLog->AddQuest("Q_TEST", "Q_TEST_TITLE", 1, "");
         if (row.timer)
         {
             ASSERT_TRUE(g_pMMScriptManager->MMRunScript("TASKS", 2, "NEXT")) << row.name;
@@ -114,6 +115,7 @@ TEST_F(MissionGroups, TaskExistWithoutAFlagAsksTheQuestLogForAnOpenQuest)
         g_pMMScriptManager->MMRunScript("TASKS", 2, "ASK");
         EXPECT_EQ(g_pMMScriptManager->CheckVar("TASKS.ASKED"), row.expected) << row.name;
     }
+    g_Settings.TaskExist = saved;
     g_pMMScriptManager->Reset();
     g_pQuestLog->Init();
 }
