@@ -1,14 +1,14 @@
 // CMissionWorldObjects: the part of IMissionWorld that the world's object
-// list answers today: SHOWOBJECT/HIDEOBJECT on an object by its game id
-// (its shown flag and its changed mark) and the system points that
+// list answers: SHOWOBJECT/HIDEOBJECT on an object by its game id (its
+// shown flag and its changed mark) and the system points that
 // SHOWOBJECTATPOS asks for, both through g_ObjectList.
 //
-// What it lacks: groups (the world's group list), the player's mechanoid,
-// cargo and money (units), organisations (society), the radar's marks, the
-// sound cues, the game clock (environment) and the application's pause,
-// special actions and settings. Those keep IMissionWorld's neutral
-// defaults; the game's set-up derives from this class and overrides them as
-// those subsystems land.
+// Groups (the world's group list), the player's mechanoid, cargo and money,
+// organisations, the radar's marks, the sound cues, the game clock and the
+// application's pause, special actions and settings belong to subsystems
+// above this one: the game's mission world (app/MissionWorld.h) derives
+// from this class and answers them; a bare instance keeps IMissionWorld's
+// neutral answers, which the script tests rely on.
 //
 // Threads: main thread only.
 #pragma once

@@ -522,7 +522,8 @@ protected:
         return host;
     }
 
-    // The buttons of those commands below the group are named by the Part.
+    // The buttons of those commands below the group: each must be there, and
+    // must be shown with its picture.
     void NameCommands(const CGroupControl* group, std::initializer_list<int> commands)
     {
         for (int command : commands)
