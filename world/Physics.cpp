@@ -19,6 +19,19 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr float kYawSettle = 1e8f;
 constexpr float kPitchSettle = 1e10f;
 
+// The steering was tuned at 60 frames a second, with a per-frame turn step
+// that grows by input x response x frame time x 0.75 and loses the settle
+// factor per second. Held, such a step settles at the rate
+// input x response x 0.75 x d / (d - 1), d the settle factor's 60th root:
+// about 2.84 x input x response for the yaw, 2.35 x for the pitch.
+float SettledGain(float settle)
+{
+    const double d = std::pow(double(settle), 1.0 / 60.0);
+    return float(0.75 * d / (d - 1.0));
+}
+const float kYawGain = SettledGain(kYawSettle);
+const float kPitchGain = SettledGain(kPitchSettle);
+
 bool IsNumber(float v)
 {
     return !std::isnan(v) && !std::isinf(v);
@@ -142,22 +155,25 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
     const float speed = o->m_vVelocity.Length();
 
     // Steering. The steps are turn rates (radians per second) that follow
-    // the turn inputs times the steering response almost at once (the
-    // decay of factors 1e8 and 1e10 per second); the angle of a sub-step is
-    // the rate times its time, so that a turn takes as long at any frame
-    // rate. A turn input of 1 turns at the steering response; the yaw rate
-    // is held to twice that, the pitch rate to the response itself.
+    // the turn inputs times the steering response and the settled gain,
+    // with the time constant of the settle factors; the angle of a sub-step
+    // is the rate times its time. At 60 frames a second this is the tuned
+    // per-frame step exactly, and a turn takes as long at any other rate.
+    // A yaw rate beyond the response turns at twice the response (a full
+    // input's turn); a pitch rate is held to the response.
     float yawAngle = 0.0f;
     if (o->m_bSteering)
     {
         const float response = o->m_fSteeringResponse;
-        const auto follow = [dt](float& rate, float target, float base)
-        { rate = target + (rate - target) * std::exp(-dt * std::log(base)); };
-        follow(o->m_vSteps.x, o->m_vR.x * response, kYawSettle);
-        follow(o->m_vSteps.y, o->m_vR.y * response, kPitchSettle);
-        const float yaw = std::clamp(o->m_vSteps.x, -2.0f * response, 2.0f * response) * dt;
+        const auto follow = [dt](float& rate, float target, float settle)
+        { rate = target + (rate - target) * std::exp(-dt * std::log(settle)); };
+        follow(o->m_vSteps.x, o->m_vR.x * response * kYawGain, kYawSettle);
+        follow(o->m_vSteps.y, o->m_vR.y * response * kPitchGain, kPitchSettle);
+        const float yawRate = std::fabs(o->m_vSteps.x) > response
+                                  ? std::copysign(2.0f * response, o->m_vSteps.x)
+                                  : o->m_vSteps.x;
         const float pitch = std::clamp(o->m_vSteps.y, -response, response) * dt;
-        yawAngle = yaw * (speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f);
+        yawAngle = yawRate * dt * (speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f);
         f.RotateZ(yawAngle);
         f.RotateX(pitch);
         f.UpdateAxes();

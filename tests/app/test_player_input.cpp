@@ -260,8 +260,10 @@ TEST_F(PlayerInput, OneKeyPressedOnceStartsOneAction)
 }
 
 // Left held for one second of game time turns the glider as far at 25
-// frames a second as at 60, by what its steering response gives (the
-// sample glider's 120 degrees a second, the sight's full turn input of 1).
+// frames a second as at 60: the sight's full turn input of 1 turns at twice
+// the steering response (the sample glider's 120 degrees a second, so 240
+// degrees), and the turn runs out over a few frames after the key is let
+// go, about 16 degrees more.
 TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
 {
     apptest::CSampleApp app;
@@ -277,6 +279,9 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
         const CVector f = Glider().ForwardAxis();
         return std::atan2(f.x, f.y);
     };
+    // The heading's change, summed frame by frame: the turn passes 180
+    // degrees.
+    float turned = 0.0f;
     const auto fly = [&](int fps, float seconds, int key)
     {
         const int frames = int(std::lround(seconds * float(fps)));
@@ -284,12 +289,14 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
         {
             now += 3000 / fps;
             m_keys.m_held = key;
+            const float before = heading();
             ASSERT_TRUE(gametest::g_GameDriver.Frame(1.0f / float(fps), &m_keys));
             m_keys.Update();
+            turned += std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f);
         }
     };
-    const float expected = Glider().m_fSteeringResponse * 180.0f / 3.14159265f;
-    ASSERT_NEAR(expected, 120.0f, 0.5f);
+    const float rate = Glider().m_fSteeringResponse * 180.0f / 3.14159265f;
+    ASSERT_NEAR(rate, 120.0f, 0.5f);
     std::vector<float> turns;
     for (int fps : {25, 60})
     {
@@ -297,13 +304,11 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
         // The timer's mean step settles at the rate, the glider at rest.
         fly(fps, 1.0f, -1);
         Glider().m_vVelocity = CVector{};
-        const float before = heading();
+        turned = 0.0f;
         fly(fps, 1.0f, kLeft);
         fly(fps, 0.5f, -1);
-        float turned = (heading() - before) * 180.0f / 3.14159265f;
-        turned = std::fabs(std::remainder(turned, 360.0f));
-        turns.push_back(turned);
-        EXPECT_NEAR(turned, expected, 12.0f);
+        turns.push_back(std::fabs(turned));
+        EXPECT_NEAR(std::fabs(turned), 2.0f * rate + 16.0f, 12.0f);
     }
     EXPECT_NEAR(turns[0], turns[1], 3.0f);
     g_FrameTimer = m_savedTimer;

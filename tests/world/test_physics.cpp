@@ -1,7 +1,8 @@
 // The hover physics over a flat ground: tiny steps, invalid states, the
 // hover equilibrium, the probes' push out of the ground and the ground
 // found on top of an object (not on the mover itself, as the pass changes
-// it, and as anything changes it between passes).
+// it, and as anything changes it between passes), and the turn a held
+// turn input gives at any frame rate.
 #include "WorldMotionFakes.h"
 #include "WorldTestScene.h"
 #include "common/LogDirTest.h"
@@ -356,4 +357,74 @@ TEST_F(Physics, AGliderLevelsItsRollAndItsGripTurnsItsNoseAfterItsMotion)
     g.m_Frame.UpdateAxes();
     EXPECT_LT(g.m_Frame.m_vForward.x, -0.001f);
     EXPECT_GT(g.m_Frame.m_vForward.z, 0.001f);
+}
+
+// A held turn input turns an object at the rate a 60-frames-a-second step
+// gives it, at any frame rate: there the yaw step grows by
+// input x response x 0.75 per frame and keeps 1e8^(-1/60) of itself, and one
+// larger than response x frame time turns twice the response; the pitch
+// step keeps 1e10^(-1/60) and is held to the response. Settled, input 1 and
+// 0.5 pass that bound (yaw 2 x response), 0.2 does not (0.567 x response
+// yaw, 0.471 x response pitch). From rest, the first second turns what those
+// frames sum to. At speed 200 the yaw is 150 / 300 of it, below 50 whole.
+TEST_F(Physics, AHeldTurnInputTurnsAtTheSameRateAtAnyFrameRate)
+{
+    struct SRow
+    {
+        float input;
+        float yaw, pitch;           // settled, x response
+        float yawFirst, pitchFirst; // the first second from rest, x response
+    };
+    const SRow rows[] = {
+        {1.0f, 2.0f, 1.0f, 1.9792f, 0.9958f},
+        {0.5f, 2.0f, 1.0f, 1.9313f, 0.9789f},
+        {0.2f, 0.5674f, 0.4707f, 0.5411f, 0.4539f},
+    };
+    constexpr float kResponse = 2.0f;
+    // The angle the object turns in `seconds`, about its up axis (yaw) or its
+    // side axis (pitch), summed step by step.
+    const auto turn = [this](CDynamicObject& o, int fps, float seconds, bool yaw)
+    {
+        float sum = 0.0f;
+        for (int i = 0, n = int(std::lround(seconds * float(fps))); i < n; ++i)
+        {
+            o.m_Frame.UpdateAxes();
+            const CVector f = o.m_Frame.m_vForward, axis = yaw ? o.m_Frame.m_vSide : o.m_Frame.m_vUp;
+            m_Physics.PreMove(&o, 1.0f / float(fps));
+            o.m_Frame.UpdateAxes();
+            sum += std::atan2(Dot(o.m_Frame.m_vForward, axis), Dot(o.m_Frame.m_vForward, f));
+        }
+        return sum;
+    };
+    for (const SRow& row : rows)
+        for (int fps : {25, 60, 144})
+            for (float speed : {0.0f, 200.0f})
+                for (bool yaw : {true, false})
+                {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "input " << row.input << ", " << fps << " fps, speed " << speed
+                                 << (yaw ? ", yaw" : ", pitch"));
+                    const float factor = yaw && speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f;
+                    float turned[2][2];
+                    for (int sign : {0, 1})
+                    {
+                        CDynamicObject o;
+                        o.m_bSteering = 1;
+                        o.m_fSteeringResponse = kResponse;
+                        o.m_vVelocity = CVector{0.0f, speed, 0.0f};
+                        const float input = sign ? -row.input : row.input;
+                        o.m_vR = yaw ? CVector{input, 0.0f, 0.0f} : CVector{0.0f, input, 0.0f};
+                        turned[sign][0] = turn(o, fps, 1.0f, yaw);
+                        turned[sign][1] = turn(o, fps, 1.0f, yaw);
+                        // The speed stays as set (the frame's rounding aside).
+                        EXPECT_NEAR(o.m_vVelocity.Length(), speed, 0.5f);
+                    }
+                    const float first = (yaw ? row.yawFirst : row.pitchFirst) * kResponse * factor;
+                    const float settled = (yaw ? row.yaw : row.pitch) * kResponse * factor;
+                    EXPECT_NEAR(std::fabs(turned[0][0]), first, first * 0.02f);
+                    EXPECT_NEAR(std::fabs(turned[0][1]), settled, settled * 0.002f);
+                    // The other way round, the same turn mirrored.
+                    EXPECT_NEAR(turned[1][0], -turned[0][0], 1e-4f);
+                    EXPECT_NEAR(turned[1][1], -turned[0][1], 1e-4f);
+                }
 }
