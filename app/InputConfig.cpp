@@ -246,9 +246,22 @@ void CInputConfig::SwallowHeldMenuKeys()
         m_SwallowedRelease[i] = IsKeyDown(m_Keys[slots[i]]) ? m_Keys[slots[i]] : 0;
 }
 
+namespace
+{
+constexpr std::uint16_t kKeyOne = 0x02;
+constexpr std::uint16_t kKeySix = 0x07;
+} // namespace
+
+bool CInputConfig::IsBindingLive(int slot) const
+{
+    if (slot < 0 || slot >= kKeyCount) return false;
+    const std::uint16_t code = m_Keys[slot];
+    return !(m_bCommandMenuOpen && code >= kKeyOne && code <= kKeySix);
+}
+
 bool CInputConfig::Down(int a, int b) const
 {
-    return (m_bLive[a] && IsKeyDown(m_Keys[a])) || (m_bLive[b] && IsKeyDown(m_Keys[b]));
+    return (IsBindingLive(a) && IsKeyDown(m_Keys[a])) || (IsBindingLive(b) && IsKeyDown(m_Keys[b]));
 }
 
 float CInputConfig::DownShare(int a, int b) const
@@ -257,90 +270,18 @@ float CInputConfig::DownShare(int a, int b) const
     if (!input) return 0.0f;
     float share = 0.0f;
     for (int slot : {a, b})
-        if (m_bLive[slot] && m_Keys[slot]) share = std::max(share, input->GetDownShare(m_Keys[slot]));
+        if (IsBindingLive(slot) && m_Keys[slot]) share = std::max(share, input->GetDownShare(m_Keys[slot]));
     return share;
 }
 
 bool CInputConfig::Pressed(int a, int b) const
 {
-    return (m_bLive[a] && WasKeyPressed(m_Keys[a])) || (m_bLive[b] && WasKeyPressed(m_Keys[b]));
+    return (IsBindingLive(a) && WasKeyPressed(m_Keys[a])) || (IsBindingLive(b) && WasKeyPressed(m_Keys[b]));
 }
 
 bool CInputConfig::Released(int a, int b) const
 {
-    return (m_bLive[a] && WasKeyReleased(m_Keys[a])) || (m_bLive[b] && WasKeyReleased(m_Keys[b]));
-}
-
-namespace
-{
-// The bindings in the order in which the player input reads their actions:
-// the movement toggles and thrust, turning, strafe and brake, the glider
-// menu, ammunition, pusher and stasis, selection, the night light, the
-// jump, the weapons, then shield, booster and invisibility. Both bindings
-// of an action share its place (the third fire bindings drive nothing).
-constexpr int kReadOrder[][3] = {
-    {CInputConfig::KEY_ALWAYSRUN, CInputConfig::KEY_ALWAYSRUN2, -1},
-    {CInputConfig::KEY_CRUISE, CInputConfig::KEY_CRUISE2, -1},
-    {CInputConfig::KEY_FORWARD, CInputConfig::KEY_FORWARD2, -1},
-    {CInputConfig::KEY_BACKWARD, CInputConfig::KEY_BACKWARD2, -1},
-    {CInputConfig::KEY_RUN, CInputConfig::KEY_RUN2, -1},
-    {CInputConfig::KEY_LEFT, CInputConfig::KEY_LEFT2, -1},
-    {CInputConfig::KEY_RIGHT, CInputConfig::KEY_RIGHT2, -1},
-    {CInputConfig::KEY_STRAFELEFT, CInputConfig::KEY_STRAFELEFT2, -1},
-    {CInputConfig::KEY_STRAFERIGHT, CInputConfig::KEY_STRAFERIGHT2, -1},
-    {CInputConfig::KEY_BRAKE, CInputConfig::KEY_BRAKE2, -1},
-    {CInputConfig::KEY_SHOWHOLD, CInputConfig::KEY_SHOWHOLD2, -1},
-    {CInputConfig::KEY_SHOWMAP, CInputConfig::KEY_SHOWMAP2, -1},
-    {CInputConfig::KEY_SHOWJOURNAL, CInputConfig::KEY_SHOWJOURNAL2, -1},
-    {CInputConfig::KEY_CHANGEAMMO, CInputConfig::KEY_CHANGEAMMO2, -1},
-    {CInputConfig::KEY_PUSHER, CInputConfig::KEY_PUSHER2, -1},
-    {CInputConfig::KEY_STASIS, CInputConfig::KEY_STASIS2, -1},
-    {CInputConfig::KEY_SELECT, CInputConfig::KEY_SELECT2, -1},
-    {CInputConfig::KEY_NIGHTLIGHT, CInputConfig::KEY_NIGHTLIGHT2, -1},
-    {CInputConfig::KEY_JUMP, CInputConfig::KEY_JUMP2, -1},
-    {CInputConfig::KEY_FIRE, CInputConfig::KEY_FIRE2, -1},
-    {CInputConfig::KEY_FIREALT, CInputConfig::KEY_FIREALT2, -1},
-    {CInputConfig::KEY_ROCKET, CInputConfig::KEY_ROCKET2, -1},
-    {CInputConfig::KEY_BOMB, CInputConfig::KEY_BOMB2, -1},
-    {CInputConfig::KEY_MINE, CInputConfig::KEY_MINE2, -1},
-    {CInputConfig::KEY_SHIELD, CInputConfig::KEY_SHIELD2, -1},
-    {CInputConfig::KEY_BOOSTER, CInputConfig::KEY_BOOSTER2, -1},
-    {CInputConfig::KEY_INVISIBILITY, CInputConfig::KEY_INVISIBILITY2, -1},
-};
-constexpr std::uint16_t kKeyGrave = 0x29;
-constexpr std::uint16_t kKeyOne = 0x02;
-constexpr std::uint16_t kKeySix = 0x07;
-} // namespace
-
-void CInputConfig::ClaimKeys()
-{
-    // The owner of a code: the command menu (-2), the first action that
-    // reads it (its place in kReadOrder), or none yet (-1).
-    std::fill(std::begin(m_bLive), std::end(m_bLive), false);
-    std::uint16_t taken[kKeyCount];
-    int takenBy[kKeyCount];
-    int nTaken = 0;
-    const auto ownerOf = [&](std::uint16_t code)
-    {
-        if (code == kKeyGrave || (m_bCommandMenuOpen && code >= kKeyOne && code <= kKeySix)) return -2;
-        for (int i = 0; i < nTaken; ++i)
-            if (taken[i] == code) return takenBy[i];
-        return -1;
-    };
-    for (int place = 0; place < int(std::size(kReadOrder)); ++place)
-    {
-        for (int slot : kReadOrder[place])
-        {
-            if (slot < 0 || m_Keys[slot] == 0) continue;
-            const int by = ownerOf(m_Keys[slot]);
-            if (by == -1)
-            {
-                taken[nTaken] = m_Keys[slot];
-                takenBy[nTaken++] = place;
-            }
-            m_bLive[slot] = by == -1 || by == place;
-        }
-    }
+    return (IsBindingLive(a) && WasKeyReleased(m_Keys[a])) || (IsBindingLive(b) && WasKeyReleased(m_Keys[b]));
 }
 
 std::int32_t CInputConfig::HeldState(int a, int b) const
@@ -370,7 +311,6 @@ void CInputConfig::ProcessInput()
     IInput* input = GetInput();
     if (!input) return;
     input->Update();
-    ClaimKeys();
     InputVector mouse = input->GetMouseDelta();
     if (m_Options.InverseMouse) mouse.y = -mouse.y;
 

@@ -197,19 +197,19 @@ public:
     bool WasKeyReleased(std::uint16_t code) const;
 
     // Once per game frame (and per frame of the end texts): the device
-    // updated, the action state rebuilt, the typed codes collected. One
-    // key does one thing: a key the command menu takes (the grave accent;
-    // the number keys 1-6 while m_bCommandMenuOpen) drives no binding, and
-    // a key bound to two actions drives only the one the player input
-    // reads first (CAPS LOCK, bound to both "ALWAYSRUN" and "ROCKET" by
-    // default, switches always-run).
+    // updated, the action state rebuilt, the typed codes collected. A key
+    // bound to two actions drives both (by default CAPS LOCK switches
+    // always-run and fires the rockets while held, and the grave accent
+    // switches cruise besides opening the command menu), except that the
+    // number keys 1-6 drive no binding while m_bCommandMenuOpen: they are
+    // the menu's choices then.
     void ProcessInput();
     // The keys of the glider menu's pages held now (the key that closed the
     // menu): their release in flight opens nothing.
     void SwallowHeldMenuKeys();
     // Whether the binding slot drives its action this frame (ProcessInput's
     // rule above).
-    bool IsBindingLive(int slot) const { return slot >= 0 && slot < kKeyCount && m_bLive[slot]; }
+    bool IsBindingLive(int slot) const;
     // The typed-code collector over this frame's key events; returns the
     // code (1-6) that matched, 0 for none. A match runs m_pfnTypedCode.
     int CheckTypedCode();
@@ -263,11 +263,8 @@ private:
     // 1 held, 2 released this frame (release wins), else 0.
     std::int32_t HeldState(int a, int b) const;
     void ApplyHat(int pov);
-    // m_bLive from the bindings and the command menu's keys.
-    void ClaimKeys();
 
     IInput* m_pInput = nullptr;
-    bool m_bLive[kKeyCount] = {};
     // The alternate-fire select latch: armed while fire is not held.
     bool m_bAltSelectArmed = true;
 };

@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,54 +209,75 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     app.Done();
 }
 
-// One press, one action, with the sample's bindings: the command menu's
-// keys (the grave accent; the number keys while it is open) are not also
-// actions in flight, CAPS LOCK switches always-run only, R fires the
-// rockets and C switches cruise.
-TEST_F(PlayerInput, OneKeyPressedOnceStartsOneAction)
+// A press drives every action bound to its key, each at its step of the
+// frame: with the default table the grave accent switches cruise and opens
+// or closes the command menu, CAPS LOCK switches always-run and fires the
+// rockets while held; the sample's cfg.ini gives cruise and the rockets
+// keys of their own (C, R), so there each key does one thing. While the
+// command menu is open the number keys are its choices, not devices.
+TEST_F(PlayerInput, APressDrivesTheActionsBoundToItsKey)
 {
     apptest::CSampleApp app;
-    ASSERT_TRUE(StartGame(app, "one key one action test"));
+    ASSERT_TRUE(StartGame(app, "keys with two jobs test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
     Fly(2);
+    std::uint16_t sample[CInputConfig::kKeyCount];
+    std::copy(std::begin(g_InputConfig.m_Keys), std::end(g_InputConfig.m_Keys), sample);
+    EXPECT_EQ(sample[CInputConfig::KEY_ROCKET], 0x13);
+    EXPECT_EQ(sample[CInputConfig::KEY_CRUISE], 0x2E);
+    std::uint16_t defaults[CInputConfig::kKeyCount];
+    for (int slot = 0; slot < CInputConfig::kKeyCount; ++slot)
+        defaults[slot] = CInputConfig::GetDefaultCode(slot);
+    EXPECT_EQ(defaults[CInputConfig::KEY_ROCKET], 0x3A);
+    EXPECT_EQ(defaults[CInputConfig::KEY_ALWAYSRUN], 0x3A);
+    EXPECT_EQ(defaults[CInputConfig::KEY_CRUISE], 0x29);
+
     struct SRow
     {
         const char* name;
+        const std::uint16_t* keys;
         int key;
         int menuBefore;
         int menuAfter;
         bool cruise, alwaysRun, rocket, booster, stasis;
     };
     const SRow rows[] = {
-        {"grave in flight", 0x29, -1, 0, false, false, false, false, false},
-        {"grave in the menu", 0x29, 0, -1, false, false, false, false, false},
-        {"caps lock in flight", 0x3A, -1, -1, false, true, false, false, false},
-        {"R in flight", 0x13, -1, -1, false, false, true, false, false},
-        {"C in flight", 0x2E, -1, -1, true, false, false, false, false},
-        {"1 in flight", 0x02, -1, -1, false, false, false, true, false},
-        {"1 in the menu", 0x02, 0, 0, false, false, false, false, false},
-        {"5 in flight", 0x06, -1, -1, false, false, false, false, true},
-        {"5 in the menu", 0x06, 0, 0, false, false, false, false, false},
-        {"3 in the menu without a target", 0x04, 0, 0, false, false, false, false, false},
+        {"defaults: grave in flight", defaults, 0x29, -1, 0, true, false, false, false, false},
+        {"defaults: grave in the menu", defaults, 0x29, 0, -1, true, false, false, false, false},
+        {"defaults: caps lock in flight", defaults, 0x3A, -1, -1, false, true, true, false, false},
+        {"defaults: R unbound", defaults, 0x13, -1, -1, false, false, false, false, false},
+        {"defaults: 1 in flight", defaults, 0x02, -1, -1, false, false, false, true, false},
+        {"defaults: 1 in the menu", defaults, 0x02, 0, 0, false, false, false, false, false},
+        {"defaults: 5 in flight", defaults, 0x06, -1, -1, false, false, false, false, true},
+        {"defaults: 5 in the menu", defaults, 0x06, 0, 0, false, false, false, false, false},
+        {"defaults: 3 in the menu without a target", defaults, 0x04, 0, 0, false, false, false, false, false},
+        {"sample: grave in flight", sample, 0x29, -1, 0, false, false, false, false, false},
+        {"sample: grave in the menu", sample, 0x29, 0, -1, false, false, false, false, false},
+        {"sample: caps lock in flight", sample, 0x3A, -1, -1, false, true, false, false, false},
+        {"sample: R in flight", sample, 0x13, -1, -1, false, false, true, false, false},
+        {"sample: C in flight", sample, 0x2E, -1, -1, true, false, false, false, false},
     };
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(row.name);
+        std::copy(row.keys, row.keys + CInputConfig::kKeyCount, g_InputConfig.m_Keys);
         app.m_nCommandMenu = row.menuBefore;
-        const bool cruise = app.m_bCruise, alwaysRun = app.m_bAlwaysRun;
+        app.m_bCruise = app.m_bAlwaysRun = false;
         m_keys.m_pressed = row.key;
         m_keys.m_held = row.key;
         Fly(1);
         m_keys.m_held = -1;
         const SActionState& a = g_InputConfig.m_Actions;
         EXPECT_EQ(app.m_nCommandMenu, row.menuAfter);
-        EXPECT_EQ(app.m_bCruise != cruise, row.cruise);
-        EXPECT_EQ(app.m_bAlwaysRun != alwaysRun, row.alwaysRun);
+        EXPECT_EQ(app.m_bCruise, row.cruise);
+        EXPECT_EQ(app.m_bAlwaysRun, row.alwaysRun);
         EXPECT_EQ(a.Rocket != 0, row.rocket);
         EXPECT_EQ(a.Booster != 0, row.booster);
         EXPECT_EQ(a.Stasis != 0, row.stasis);
         Fly(1);
     }
+    app.m_bCruise = app.m_bAlwaysRun = false;
+    std::copy(sample, sample + CInputConfig::kKeyCount, g_InputConfig.m_Keys);
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }

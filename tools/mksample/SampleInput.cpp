@@ -1,8 +1,9 @@
 // The sample's key bindings: section [INPUT] of "Data\CONFIG\cfg.ini" with
 // the bindings of the options page's first rows by key name (the rest take
-// their defaults), the mouse and joystick options. One key drives one
-// action: the rockets' first key is R, not Caps Lock (always-run keeps it),
-// and cruise is C, since the grave accent opens the command menu.
+// their defaults), the mouse and joystick options. The default table lets
+// Caps Lock switch always-run and fire the rockets, and the grave accent
+// switch cruise and open the command menu; here each key does one thing:
+// the rockets' first key is R and cruise is C, keys no other action uses.
 #include "platform/Ini.h"
 
 #include <cstdio>
