@@ -216,7 +216,8 @@ public:
     virtual void CloseGame();
     // The network test game (mode 3) on the network map, with the network
     // client's connection: the player's glider is a network object whose id
-    // follows the player id the server gave (g_pNetClient->m_iSelected); the
+    // follows the player id the server gave (g_pNetClient->m_iSelected),
+    // past the ids no network object takes (world/NetIds.h); the
     // game starts at one of the map's buildings of types 1, 4, 6 or 9 (drawn
     // by g_Random), runs the game cycle, flies again after the player's
     // death, and at its end tells the server and leaves the location.
@@ -226,9 +227,10 @@ public:
     virtual void CycleNetGame();
     // The network step of a frame, network game only: what arrived is
     // handled (a player id the server gives after the game has begun numbers
-    // the player's glider again from it), the changed network objects are sent, the player's glider is
-    // marked changed at each whole second of the frame timer's time and
-    // sent again at each fifth, when a failed send posts "INT_NET_FAIL".
+    // the player's glider again from it), the changed network objects are
+    // sent once, the player's glider marked changed at each whole second of
+    // the frame timer's time; at each fifth a failed send posts
+    // "INT_NET_FAIL".
     void RunNetFrame();
     // A modal menu's pass in the network game (t: the menu's time, from 0):
     // the player's state sent and what arrived handled at each new whole

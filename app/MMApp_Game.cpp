@@ -45,6 +45,7 @@
 #include "world/LightWare.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
+#include "world/NetIds.h"
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
 #include "world/Smoke.h"
@@ -181,6 +182,19 @@ void LocationOfMap(const char* map, char (&out)[32])
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos) name.resize(dot);
     CopyName(out, name.c_str());
+}
+
+// The player's glider numbered on from the player id: it takes the next id
+// that neither means "no object" nor reads as a message type, and sends its
+// full state under it.
+void NumberNetGlider(CGliderObject* glider, std::int32_t playerId)
+{
+    g_MMEngine.m_nObjectIdCounter = playerId;
+    if (!glider) return;
+    glider->m_nNetId = NextNetObjectId(std::uint32_t(playerId));
+    g_MMEngine.m_nObjectIdCounter = std::int32_t(glider->m_nNetId);
+    glider->m_bFullSync = 1;
+    glider->m_bChanged = 1;
 }
 } // namespace
 
@@ -863,16 +877,13 @@ void CMMApp::CycleNetGame()
     // that comes later numbers the glider again (RunNetFrame).
     client->GetData();
     m_iNetPlayerId = client->m_iSelected;
-    g_MMEngine.m_nObjectIdCounter = m_iNetPlayerId;
+    NumberNetGlider(g_pPlayerGlider, m_iNetPlayerId);
     if (CGliderObject* glider = g_pPlayerGlider)
     {
-        glider->m_nNetId = std::uint32_t(++g_MMEngine.m_nObjectIdCounter);
         // Owned here: the network's dead-object check leaves it alone.
         glider->m_bLocal = 1;
         glider->m_bOwnedHere = 1;
         glider->m_bRemote = 0;
-        glider->m_bChanged = 1;
-        glider->m_bFullSync = 1;
         g_ObjectList.AddNetObject(glider);
     }
     client->m_bInNetGame = true;
@@ -954,21 +965,16 @@ void CMMApp::RunNetFrame()
     {
         // The server gave the player's id after the game had begun.
         m_iNetPlayerId = client->m_iSelected;
-        g_MMEngine.m_nObjectIdCounter = m_iNetPlayerId;
-        if (glider)
-        {
-            glider->m_nNetId = std::uint32_t(++g_MMEngine.m_nObjectIdCounter);
-            glider->m_bFullSync = 1;
-            glider->m_bChanged = 1;
-        }
+        NumberNetGlider(glider, m_iNetPlayerId);
     }
+    // The glider's state goes at least at each whole second, so that a
+    // connection that was lost shows even while nothing changes; a 5-s mark
+    // is a whole second too, and its one update is the one whose failure is
+    // shown.
     if (glider && std::floor(before) != std::floor(now)) glider->m_bChanged = 1;
-    client->Senddata(false);
+    const plat::HResult sent = client->Senddata(false);
     if (std::floor(before / 5.0) == std::floor(now / 5.0)) return;
-    // Every 5 s the glider's state goes again, so that a connection that
-    // was lost shows even while nothing changes.
-    if (glider) glider->m_bChanged = 1;
-    if (plat::Failed(client->Senddata(false)) && g_pMessager)
+    if (plat::Failed(sent) && g_pMessager)
     {
         CXAnsiString text;
         if (!g_pTextDB || !g_pTextDB->GetText(STextKey(kNetFailText), text)) text = kNetFailText;

@@ -14,11 +14,11 @@
 //   options applied: g_pNetClient->LoadSettings("cfg.ini");
 //   network dialog: Init(), SetHost(nullptr, 0), m_iSelected = row,
 //     GetGamesList(); the tables through GetServer/GetGame;
-//   network game frame: GetData(); Senddata(false) every frame and again
-//     every 5 s (a negative result: the send failed); the glider marked for
-//     sending once a second; SendPause() when the pause menu opens;
-//     m_bInNetGame while the loop runs; SendExitGame() when it ends;
-//     m_iSelected is the player id the object ids start from;
+//   network game frame: GetData(); Senddata(false) once a frame (a
+//     negative result: the send failed); the glider marked for sending once
+//     a second; SendPause() when the pause menu opens; m_bInNetGame while
+//     the loop runs; SendExitGame() when it ends; m_iSelected is the player
+//     id the object ids start from (world/NetIds.h);
 //   modal menus in the network game: Senddata(true) and GetData() once a second;
 //   shutdown: DestroyNetClient().
 //

@@ -176,7 +176,8 @@ bool CMMNetClient::WaitForReply(std::uint32_t type, int tries)
 HResult CMMNetClient::SendHeader(std::uint32_t type, std::uint32_t size)
 {
     std::uint8_t* m = m_pBuffer.get();
-    std::memset(m, 0, size);
+    // With the byte after the message, which Send carries as well.
+    std::memset(m, 0, size + 1);
     std::memcpy(m, &type, 4);
     std::memcpy(m + 4, &size, 4);
     return Send(m, size);
@@ -185,7 +186,7 @@ HResult CMMNetClient::SendHeader(std::uint32_t type, std::uint32_t size)
 HResult CMMNetClient::SendSessionMessage(std::uint32_t type, const void* payload, std::uint32_t size)
 {
     std::uint8_t* m = m_pBuffer.get();
-    std::memset(m, 0, kSessionMessageSize);
+    std::memset(m, 0, kSessionMessageSize + 1);
     std::memcpy(m, &type, 4);
     std::memcpy(m + 4, &kSessionMessageSize, 4);
     std::memcpy(m + kHeaderSize, payload, std::min(size, kSessionMessageSize - kHeaderSize));
@@ -213,7 +214,7 @@ HResult CMMNetClient::Senddata(bool player)
     XTRACE("SMMNEtClient::Senddata()");
     if (!player) return SendObjectUpdates();
     std::uint8_t* m = m_pBuffer.get();
-    std::memset(m, 0, kPlayerStateSize);
+    std::memset(m, 0, kPlayerStateSize + 1);
     // The size word stays 0, as servers of this message expect.
     std::memcpy(m, &kPlayerState, 4);
     std::memcpy(m + 8, m_OwnDescriptor.sessionIds, sizeof m_OwnDescriptor.sessionIds);
@@ -236,9 +237,10 @@ HResult CMMNetClient::SendObjectUpdates()
     for (CMMObject* object : g_ObjectList.m_NetObjects)
     {
         if (!object->m_bNetwork || !object->m_bChanged) continue;
-        // Every descriptor fits in kMaxNetDescriptorSize; an object that
+        // Every descriptor fits in kMaxNetDescriptorSize, and the byte that
+        // Send carries after the last one needs one more; an object that
         // finds less room keeps its changed mark for the next frame.
-        if (kBufferSize - offset < std::uint32_t(kMaxNetDescriptorSize))
+        if (kBufferSize - offset < std::uint32_t(kMaxNetDescriptorSize) + 1)
         {
             full = true;
             break;
@@ -260,5 +262,6 @@ HResult CMMNetClient::SendObjectUpdates()
     }
     if (full) g_ErrorLog.LogDebug("SMMNEtClient::Senddata: the other changed objects go with the next frame");
     if (offset == 0) return S_OK;
+    buffer[offset] = 0;
     return Send(buffer, offset);
 }

@@ -218,7 +218,9 @@ HResult CNetConnection::Send(const void* data, std::uint32_t size)
 {
     if (!data || size == 0) return E_INVALIDARG;
     if (!m_pClient) return DPNERR_UNINITIALIZED;
-    const BufferDesc buffer{size, static_cast<const std::uint8_t*>(data)};
+    // The hosts of this game take one byte more than the message: the byte
+    // after it in the caller's buffer goes too.
+    const BufferDesc buffer{size + 1, static_cast<const std::uint8_t*>(data)};
     return m_pClient->Send(&buffer, 1, 0, nullptr, nullptr, DPNSEND_SYNC);
 }
 
@@ -262,14 +264,15 @@ void CNetConnection::Close()
 
 bool CNetConnection::SendClock()
 {
-    std::uint8_t message[16] = {};
+    // The 16 bytes and the 0 that Send carries after them.
+    std::uint8_t message[16 + 1] = {};
     const std::uint32_t type = 0x1006;
-    const std::uint32_t size = sizeof message;
+    const std::uint32_t size = 16;
     const double now = m_Timer.Command(ENetTimerCommand::GetAppTime);
     std::memcpy(message, &type, 4);
     std::memcpy(message + 4, &size, 4);
     std::memcpy(message + 8, &now, 8);
-    return !Failed(Send(message, sizeof message));
+    return !Failed(Send(message, size));
 }
 
 std::size_t CNetConnection::GetHostCount()

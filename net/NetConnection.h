@@ -98,7 +98,9 @@ public:
     // Connects to found host number m_byChosenHost. A host past the end of
     // the list is a failure (DPNERR_DOESNOTEXIST); nothing is connected then.
     plat::HResult Connect();
-    // Exactly size bytes as one message.
+    // size + 1 bytes as one message: the hosts of this game take the byte
+    // after the message too, so data must hold size + 1 readable bytes
+    // (every caller here makes that byte 0).
     plat::HResult Send(const void* data, std::uint32_t size);
     // Ends the session (dropping what it left unread in the ring) and
     // initialises the client again.

@@ -1,8 +1,9 @@
 // The game's network messages: a u32 type and a u32 size, then a fixed
 // payload per type (little-endian). The size word holds the message's length
 // in bytes, except in the player state (0) and in the replies that carry the
-// selected index there (0x2007, 0x2008). Received messages are read by their
-// received length, never by the size word.
+// selected index there (0x2007, 0x2008). Every message the client sends goes
+// with one byte more than its length, a 0 (CNetConnection::Send). Received
+// messages are read by their received length, never by the size word.
 //
 // Sent by the client:
 //   0x00FF player state, 184: 8-19 the three session ids; 168 f32 view x;

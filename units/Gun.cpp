@@ -11,6 +11,7 @@
 #include "units/KindManagers.h"
 #include "units/Mechanoid.h"
 #include "units/MissileObject.h"
+#include "world/NetIds.h"
 #include "world/ObjectList.h"
 #include "world/Physics.h"
 
@@ -56,6 +57,12 @@ CMatrix FacingFrame(const CVector& dir)
     CMatrix m = frame.m_Matrix;
     m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
     return m;
+}
+
+// A local missile's network id, numbered on from the last one.
+std::uint32_t NextMissileNetId()
+{
+    return g_MissileManager.m_nLastNetId = NextNetObjectId(g_MissileManager.m_nLastNetId);
 }
 
 } // namespace
@@ -286,7 +293,7 @@ int CGun::PlayerMissile(CMissileObject* missile, float damage)
     {
         missile->m_bNetwork = 1;
         missile->m_bLocal = 1;
-        missile->m_nNetId = ++g_MissileManager.m_nLastNetId;
+        missile->m_nNetId = NextMissileNetId();
         g_ObjectList.AddNetObject(missile);
     }
     if (g_pShotEvents)
@@ -496,7 +503,7 @@ void CGun::Fire(const CMatrix* owner, CMatrix mount, CVector direction, int, flo
                 {
                     missile->m_bNetwork = 1;
                     missile->m_bLocal = 1;
-                    missile->m_nNetId = ++g_MissileManager.m_nLastNetId;
+                    missile->m_nNetId = NextMissileNetId();
                     g_ObjectList.AddNetObject(missile);
                     missile->m_fFuse = 0.8f + g_Random.Random(0.4f);
                     if (g_pShotEvents)

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,17 @@ std::uint32_t U32(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
     std::uint32_t v;
     std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// Added to the update stamps for each frame: far more than the seconds the
+// test runs.
+constexpr float kFrameStamp = 100000.0f;
+
+double F64(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    double v;
+    std::memcpy(&v, bytes.data() + at, 8);
     return v;
 }
 
@@ -68,6 +80,8 @@ public:
             g_MMEngine.m_nExitReason = CMMApp::kExitDeath;
         }
         if (m_nFrames == m_nStopHostAt && m_pHost) m_pHost->Stop();
+        // The updates' stamps tell the frame that sent them.
+        if (g_pNetClient) g_pNetClient->m_fClockOffset = float(m_nFrames) * kFrameStamp;
         if (m_nFrames == m_nFrameCount) plat::PostMessage(m_hWnd, plat::WM_CLOSE, 0, 0);
         return 0;
     }
@@ -155,14 +169,15 @@ protected:
 TEST_F(NetGame, ThePlayerFliesAgainstTheHostWhichHearsTheGameAndItsEnd)
 {
     StartConnected();
-    // 2.5 s of game: past the network's 2-s check of objects not heard from.
-    m_Input.m_nStepMs = 250;
-    m_Input.m_nFrameCount = 10;
+    // 6 s of game: past the network's 2-s check of objects not heard from
+    // and past the 5-s mark.
+    m_Input.m_nStepMs = 500;
+    m_Input.m_nFrameCount = 12;
     m_Input.m_nKillAt = 5;
     PlayNetGame();
 
-    // Killed halfway, the player flew on in the same game, repaired.
-    EXPECT_EQ(m_Input.m_nFrames, 10);
+    // Killed early, the player flew on in the same game, repaired.
+    EXPECT_EQ(m_Input.m_nFrames, 12);
     EXPECT_EQ(m_Input.m_nWreckFrames, 0);
     EXPECT_EQ(m_Input.m_nDeadFrames, 0) << "the own glider is not a foreign object gone quiet";
     // The window's close ends the program, not the game alone.
@@ -178,12 +193,27 @@ TEST_F(NetGame, ThePlayerFliesAgainstTheHostWhichHearsTheGameAndItsEnd)
     // The start building let the glider out and the player's state went.
     EXPECT_EQ(m_Host.GetReceived(netmsg::kPlayerState).size(), 1u);
     // The glider, id 1001 after the player's 1000, sent as it came out and
-    // at least at each whole second (it marks itself changed as it moves).
+    // at least at each whole second (it marks itself changed as it moves),
+    // never twice in one frame, the 5-s mark's included. Its full state
+    // goes as it starts and as it flies again after the death, the short
+    // update otherwise; each message with its trailing 0.
     const auto updates = m_Host.GetReceived(CNetTestHost::kObjectUpdates);
-    int glider = 0;
+    std::vector<long> frames;
+    int full = 0;
     for (const auto& update : updates)
-        if (update.objects >= 1 && U32(update.bytes, 0) == 1001u) ++glider;
-    EXPECT_GE(glider, 3);
+    {
+        ASSERT_EQ(update.objects, 1u);
+        ASSERT_EQ(U32(update.bytes, 0), 1001u);
+        frames.push_back(std::lround(F64(update.bytes, 16) / kFrameStamp));
+        const std::uint32_t size = U32(update.bytes, 24);
+        EXPECT_EQ(update.bytes.size(), size + 1);
+        if (size != 157u) ++full;
+    }
+    EXPECT_GE(frames.size(), 6u);
+    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end()) << "two updates in one frame";
+    EXPECT_EQ(full, 2);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(U32(updates[0].bytes, 24), 2233u);
     EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
     EXPECT_EQ(Tree().ErrorLog(), "");
 }

@@ -318,7 +318,7 @@ TEST_F(NetDialogTest, CreatingAGameEndsTheScreenAsANetworkGameWithoutWaitingForA
         ASSERT_TRUE(m_Host.WaitForMessages(CNetTestHost::kCreateGame, 1, 5000));
         const auto created = m_Host.GetReceived(CNetTestHost::kCreateGame);
         ASSERT_EQ(created.size(), 1u);
-        ASSERT_EQ(created[0].bytes.size(), netmsg::kSessionMessageSize);
+        ASSERT_EQ(created[0].bytes.size(), netmsg::kSessionMessageSize + 1);
         netmsg::SGameRecord record;
         std::memcpy(&record, created[0].bytes.data() + netmsg::kHeaderSize, sizeof record);
         EXPECT_EQ(CMMNetClient::GameText(record, 1), "NewGame");

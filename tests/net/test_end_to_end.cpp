@@ -8,6 +8,7 @@
 #include "tools/nethost/NetTestHost.h"
 #include "world/DynamicObject.h"
 #include "world/NetDescriptor.h"
+#include "world/NetIds.h"
 #include "world/ObjectList.h"
 
 #include <enet/enet.h>
@@ -157,7 +158,7 @@ TEST_F(NetEndToEnd, FindsListsCreatesAndExchangesUntilTheHostCloses)
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].objects, 3u);
     const std::uint32_t each = kNetDescriptorSize + kDynamicNetExtensionSize;
-    ASSERT_EQ(updates[0].bytes.size(), 3 * each);
+    ASSERT_EQ(updates[0].bytes.size(), 3 * each + 1);
     EXPECT_EQ(U32(updates[0].bytes, each + 0), 1002u);
     EXPECT_EQ(U32(updates[0].bytes, each + 24), each);
     for (auto& object : objects)
@@ -191,6 +192,98 @@ TEST_F(NetEndToEnd, FindsListsCreatesAndExchangesUntilTheHostCloses)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(m_Client.IsConnected());
     EXPECT_LT(m_Client.Senddata(true), 0);
+}
+
+TEST_F(NetEndToEnd, EveryMessageGoesWithOneZeroByteMoreThanItsLength)
+{
+    ASSERT_TRUE(StartHost());
+    Join();
+    std::vector<std::unique_ptr<CDynamicObject>> objects;
+    const auto changed = [&](int count)
+    {
+        for (auto& object : objects)
+            g_ObjectList.DeleteNetObject(object.get());
+        objects.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            objects.push_back(std::make_unique<CDynamicObject>());
+            objects.back()->m_nNetId = 1001 + i;
+            objects.back()->m_bChanged = 1;
+            g_ObjectList.AddNetObject(objects.back().get());
+        }
+        return m_Client.Senddata(false);
+    };
+    const std::uint32_t update = kNetDescriptorSize + kDynamicNetExtensionSize;
+    struct SRow
+    {
+        const char* name;
+        std::uint32_t type;
+        std::uint32_t length;
+        std::function<plat::HResult()> send;
+    };
+    netmsg::SGameRecord record{};
+    std::strcpy(record.text1, "Arena");
+    const std::vector<SRow> rows = {
+        {"opening", netmsg::kOpen, 8, {}},
+        {"games list request", netmsg::kGamesList, 1804, {}},
+        {"create", netmsg::kCreateGame, 120,
+         [&] { return m_Client.CreateGame(record) ? plat::S_OK : plat::E_FAIL; }},
+        {"player state", netmsg::kPlayerState, 184, [&] { return m_Client.Senddata(true); }},
+        {"clock", netmsg::kClock, 16, [&] { return m_Client.SendClock() ? plat::S_OK : plat::E_FAIL; }},
+        {"descriptor", netmsg::kGameDescriptor, 120, [&] { return m_Client.SendGameDescriptor(); }},
+        {"pause", netmsg::kPause, 120, [&] { return m_Client.SendPause(); }},
+        {"exit", netmsg::kExitGame, 120, [&] { return m_Client.SendExitGame(); }},
+        {"details request", netmsg::kGameDetails, 5644,
+         [&]
+         {
+             return m_Host.SendType(netmsg::kPause) &&
+                            Until([&] { return m_Host.GetReceived(netmsg::kGameDetails).size() > 0; })
+                        ? plat::S_OK
+                        : plat::E_FAIL;
+         }},
+        // Three updates, then one: the byte after the one is where the
+        // second of the three began.
+        {"three updates", CNetTestHost::kObjectUpdates, 3 * update, [&] { return changed(3); }},
+        {"one update", CNetTestHost::kObjectUpdates, update, [&] { return changed(1); }},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = m_Host.GetReceived(row.type).size();
+        if (row.send) ASSERT_EQ(row.send(), plat::S_OK);
+        ASSERT_TRUE(
+            m_Host.WaitForMessages(row.type, row.send ? before + 1 : std::max<std::size_t>(before, 1), 2000));
+        const auto received = m_Host.GetReceived(row.type);
+        EXPECT_EQ(received.back().bytes.size(), row.length + 1);
+        EXPECT_EQ(received.back().bytes.back(), 0);
+    }
+    for (auto& object : objects)
+        g_ObjectList.DeleteNetObject(object.get());
+    // The host took each for what it is.
+    EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
+}
+
+TEST(NetObjectIds, NeverMeanNoObjectNorReadAsAMessageType)
+{
+    // The row the numbering starts from: none clicked (-1), a list's rows,
+    // and ids a server gave near the session messages' types.
+    const struct
+    {
+        std::int32_t start;
+        std::uint32_t first;
+    } rows[] = {{-1, 1},          {0, 1},           {1, 2},           {7, 8},
+                {0x1FFF, 0x2000}, {0x2000, 0x2009}, {0x2001, 0x2009}, {0x2004, 0x2009},
+                {0x2007, 0x2009}, {0x2008, 0x2009}, {0x2009, 0x200A}, {-2, 0xFFFFFFFFu}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.start);
+        const std::uint32_t first = NextNetObjectId(std::uint32_t(row.start));
+        EXPECT_EQ(first, row.first);
+        // And on from it, through the reserved run and past 32 bits.
+        std::uint32_t id = first;
+        for (int i = 0; i < 0x2010; ++i, id = NextNetObjectId(id))
+            ASSERT_FALSE(id == 0 || (id >= 0x2001 && id <= 0x2008)) << id;
+    }
 }
 
 TEST_F(NetEndToEnd, AnUnnamedHostAndTheHostsThatAreNotThere)
@@ -270,8 +363,9 @@ TEST_F(NetEndToEnd, AMessageLargerThanTheClientTakesCostsOneLineAndTheSessionGoe
         EXPECT_EQ(m_Client.GetGameCount(), 1) << "the dropped list changed nothing";
         EXPECT_TRUE(m_Client.IsConnected());
         const std::string log = ReadText("error.log");
-        EXPECT_EQ(Occurrences(log, "a message of " + std::to_string(size) + " bytes from the host is larger than the "
-                                 "204772 bytes the client takes in"),
+        EXPECT_EQ(Occurrences(log, "a message of " + std::to_string(size) +
+                                       " bytes from the host is larger than the "
+                                       "204772 bytes the client takes in"),
                   1u)
             << log;
         std::filesystem::remove(m_dir / "error.log");

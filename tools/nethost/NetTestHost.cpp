@@ -286,23 +286,27 @@ std::vector<std::uint8_t> CNetTestHost::SelectedReply(std::int32_t selected)
 std::uint32_t CNetTestHost::Classify(const std::uint8_t* data, std::size_t size, std::uint32_t* objects)
 {
     *objects = 0;
-    if (size >= kHeaderSize)
+    // docs/network.md, 2: every message comes with one byte more than its
+    // length, a 0.
+    if (size < 1 || data[size - 1] != 0) return kBad;
+    const std::size_t length = size - 1;
+    if (length >= kHeaderSize)
     {
         const std::uint32_t type = U32At(data, 0);
         const std::uint32_t expected = ExpectedSize(type);
         const std::uint32_t sizeWord = type == kPlayerState ? 0 : expected;
-        if (expected && size == expected && U32At(data, 4) == sizeWord) return type;
+        if (expected && length == expected && U32At(data, 4) == sizeWord) return type;
     }
     // Object updates: descriptors back to back, each sized by itself.
     std::size_t at = 0;
     std::uint32_t count = 0;
-    while (at < size)
+    while (at < length)
     {
-        if (size - at < kUpdateBaseSize) return kBad;
+        if (length - at < kUpdateBaseSize) return kBad;
         const std::uint32_t kind = U32At(data, at + kUpdateKindAt);
-        const std::uint32_t length = U32At(data, at + kUpdateSizeAt);
-        if ((kind != kAlive && kind != kDead) || length < kUpdateBaseSize || length > size - at) return kBad;
-        at += length;
+        const std::uint32_t each = U32At(data, at + kUpdateSizeAt);
+        if ((kind != kAlive && kind != kDead) || each < kUpdateBaseSize || each > length - at) return kBad;
+        at += each;
         ++count;
     }
     if (count == 0) return kBad;
@@ -383,7 +387,7 @@ void CNetTestHost::OnReceive(std::uint32_t player, const std::uint8_t* data, std
         if (received.type == kObjectUpdates)
         {
             line += std::to_string(received.objects) + " object updates (ids ";
-            for (std::size_t at = 0; at < size; at += U32At(data, at + kUpdateSizeAt))
+            for (std::size_t at = 0; at + 1 < size; at += U32At(data, at + kUpdateSizeAt))
                 line += (at ? ", " : "") + std::to_string(U32At(data, at));
             line += ")";
         }

@@ -5,8 +5,8 @@
 //
 // It answers host enumeration with its session name (empty allowed),
 // accepts sessions of the game's application GUID, and handles what a
-// client sends, each checked by its exact length and size word (the player
-// state's size word is 0):
+// client sends, each checked by its exact length, the 0 byte that follows
+// it on the wire, and its size word (the player state's size word is 0):
 //   0x1004 opening: nothing; 0x2006 games list request: the games list;
 //   0x2004 create: the game joins the list, and the player gets an id
 //     (firstPlayerId, then one more per creation), told by a 0x2008, a
@@ -108,8 +108,9 @@ public:
     static std::vector<std::uint8_t> GamesListReply(const std::vector<SGame>& games);
     static std::vector<std::uint8_t> DetailsReply(std::int32_t selected, const std::vector<SGame>& games);
     static std::vector<std::uint8_t> SelectedReply(std::int32_t selected);
-    // How a message of the client reads: its type, kObjectUpdates or kBad,
-    // and the descriptors of object updates.
+    // How a message of the client reads, as it arrives (with its trailing
+    // 0): its type, kObjectUpdates or kBad, and the descriptors of object
+    // updates.
     static std::uint32_t Classify(const std::uint8_t* data, std::size_t size, std::uint32_t* objects);
 
 private:
