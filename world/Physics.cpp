@@ -32,6 +32,46 @@ float SettledGain(float settle)
 const float kYawGain = SettledGain(kYawSettle);
 const float kPitchGain = SettledGain(kPitchSettle);
 
+// The rate follows its target, rate(t) = target + (rate - target) e^(-kt)
+// with k = ln(settle); a rate beyond the limit turns at the saturated rate
+// of its sign. Returns the angle turned in dt, the integral of the used
+// rate (the rate is monotonic over the step, so it meets each of +-limit at
+// most once), and leaves the rate at its value at the step's end.
+float FollowAndTurn(float& rate, float target, float settle, float limit, float saturated, float dt)
+{
+    const double k = std::log(double(settle));
+    const double r0 = rate, t = target, l = limit, s = saturated, h = dt;
+    const auto at = [&](double time) { return t + (r0 - t) * std::exp(-k * time); };
+    // Where the rate meets c inside the step, if it does.
+    const auto meets = [&](double c, double& time)
+    {
+        if (r0 == t) return false;
+        const double q = (c - t) / (r0 - t);
+        if (q <= 0.0 || q >= 1.0) return false;
+        time = -std::log(q) / k;
+        return time > 0.0 && time < h;
+    };
+    double cuts[4] = {0.0, h, h, h};
+    int n = 1;
+    for (double c : {l, -l})
+        if (double time; meets(c, time)) cuts[n++] = time;
+    std::sort(cuts + 1, cuts + n);
+    cuts[n++] = h;
+    double angle = 0.0;
+    for (int i = 0; i + 1 < n; ++i)
+    {
+        const double a = cuts[i], b = cuts[i + 1];
+        if (b <= a) continue;
+        const double mid = at(0.5 * (a + b));
+        if (std::fabs(mid) > l)
+            angle += std::copysign(s, mid) * (b - a);
+        else
+            angle += t * (b - a) + (r0 - t) * (std::exp(-k * a) - std::exp(-k * b)) / k;
+    }
+    rate = float(at(h));
+    return float(angle);
+}
+
 bool IsNumber(float v)
 {
     return !std::isnan(v) && !std::isinf(v);
@@ -156,24 +196,21 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
 
     // Steering. The steps are turn rates (radians per second) that follow
     // the turn inputs times the steering response and the settled gain,
-    // with the time constant of the settle factors; the angle of a sub-step
-    // is the rate times its time. At 60 frames a second this is the tuned
-    // per-frame step exactly, and a turn takes as long at any other rate.
-    // A yaw rate beyond the response turns at twice the response (a full
-    // input's turn); a pitch rate is held to the response.
+    // with the time constant of the settle factors. At 60 frames a second a
+    // held input turns as the tuned per-frame step does; the angle of a
+    // sub-step is the used rate summed over the sub-step, so that a turn
+    // takes as long at any frame rate. A yaw rate beyond the response turns
+    // at twice the response (a full input's turn); a pitch rate is held to
+    // the response.
     float yawAngle = 0.0f;
     if (o->m_bSteering)
     {
         const float response = o->m_fSteeringResponse;
-        const auto follow = [dt](float& rate, float target, float settle)
-        { rate = target + (rate - target) * std::exp(-dt * std::log(settle)); };
-        follow(o->m_vSteps.x, o->m_vR.x * response * kYawGain, kYawSettle);
-        follow(o->m_vSteps.y, o->m_vR.y * response * kPitchGain, kPitchSettle);
-        const float yawRate = std::fabs(o->m_vSteps.x) > response
-                                  ? std::copysign(2.0f * response, o->m_vSteps.x)
-                                  : o->m_vSteps.x;
-        const float pitch = std::clamp(o->m_vSteps.y, -response, response) * dt;
-        yawAngle = yawRate * dt * (speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f);
+        const float yaw = FollowAndTurn(o->m_vSteps.x, o->m_vR.x * response * kYawGain, kYawSettle, response,
+                                        2.0f * response, dt);
+        const float pitch =
+            FollowAndTurn(o->m_vSteps.y, o->m_vR.y * response * kPitchGain, kPitchSettle, response, response, dt);
+        yawAngle = yaw * (speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f);
         f.RotateZ(yawAngle);
         f.RotateX(pitch);
         f.UpdateAxes();

@@ -339,10 +339,11 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-// A tap of Left of a tenth of a second turns the glider by what the
-// steering response gives for that time (the sample glider's 120 degrees
-// a second: 12 degrees), whether it falls between two reads of a slow
-// frame, across one, or over several fast frames: the key counts for the
+// A tap of Left of a fifth of a second turns the glider as far as the
+// steering's 60-frames-a-second step turns it for that time (the sample
+// glider: twice its 120 degrees a second while held, and the turn running
+// out after the key is let go, about 64 degrees), over 5, 10 or 20 frames,
+// and when the tap begins and ends inside a frame: the key counts for the
 // share of each frame it was held.
 TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
 {
@@ -378,9 +379,10 @@ TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
         float down; // into the fourth second of the case
     };
     const SCase cases[] = {
-        {"between two reads of 5 frames a second", 5, 0.45f},
-        {"across a read of 5 frames a second", 5, 0.55f},
-        {"over five frames of 50 a second", 50, 0.5f},
+        {"over five frames of 25 a second", 25, 0.4f},
+        {"over ten frames of 50 a second", 50, 0.5f},
+        {"over twenty frames of 100 a second", 100, 0.5f},
+        {"from the middle of a frame of 50 a second", 50, 0.51f},
     };
     for (const SCase& c : cases)
     {
@@ -402,10 +404,10 @@ TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
         Glider().m_vVelocity = CVector{};
         const float before = heading();
         tap.m_fDown = 3.0f + c.down;
-        tap.m_fUp = tap.m_fDown + 0.1f;
+        tap.m_fUp = tap.m_fDown + 0.2f;
         fly(3.0f, 5.0f);
         const float turned = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
-        EXPECT_NEAR(turned, 12.0f, 1.0f);
+        EXPECT_NEAR(turned, 63.6f, 2.0f);
     }
     g_FrameTimer = m_savedTimer;
     app.Done();
