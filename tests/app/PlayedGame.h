@@ -13,6 +13,7 @@
 #include "graphics/PngWriter.h"
 #include "menus/MainMenuButton.h"
 #include "menus/MainUI.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/dinput/ScriptedInputSource.h"
 
@@ -157,6 +158,8 @@ protected:
         m_sPicture = std::move(picture);
         g_Player = [this]
         {
+            m_uLastRead = m_uRead;
+            m_uRead = plat::GetTickCount();
             Tick();
             // A step that ends hands the same read to the next one.
             while (m_nStep < m_Steps.size())
@@ -204,6 +207,10 @@ protected:
     std::size_t m_nStep = 0;
     int m_nPass = 0;
     std::string m_sPicture;
+    // The wall clock (the input's key times) at this read and the one
+    // before: a key pressed and let go between them is held for a share
+    // of the frame.
+    std::uint32_t m_uRead = 0, m_uLastRead = 0;
 };
 
 } // namespace apptest

@@ -257,8 +257,40 @@ protected:
         const bool far = distance > reach;
         // Seen from above with y north and x east, the Left key turns the
         // nose clockwise.
-        Hold(kRight, far && m_fOff > 0.04f);
-        Hold(kLeft, far && m_fOff < -0.04f);
+        // A held key turns at twice the steering response and the turn
+        // runs on after it is let go, so that no whole frame of a key turns
+        // less than about 20 degrees: a small turn is a tap, held for the
+        // share of a frame that turns the glider that far (below a third
+        // of a frame, the turn is in proportion to the share), the next
+        // one once the last has run out. A large turn holds the key and
+        // lets it go early by what the dying rate still turns.
+        const float response = glider->m_fSteeringResponse, rate = std::fabs(glider->m_vSteps.x);
+        const float speed = glider->m_vVelocity.Length();
+        const float factor = speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f;
+        const float k = std::log(1e8f), settledGain = 2.837f;
+        const float wholeFrame = settledGain * response * kStep * factor;
+        const float off = std::fabs(m_fOff);
+        const std::uint8_t key = m_fOff > 0.0f ? kRight : kLeft;
+        if (far && off < 0.5f)
+        {
+            Hold(kRight, false);
+            Hold(kLeft, false);
+            if (off > 0.04f && rate < 0.05f * response && m_uRead != m_uLastRead)
+            {
+                const float share = std::min(off / wholeFrame, 0.33f);
+                const auto held =
+                    std::max<std::uint32_t>(1, std::uint32_t(std::lround(share * float(m_uRead - m_uLastRead))));
+                g_Desk.Key(key, true, m_uRead - held);
+                g_Desk.Key(key, false, m_uRead);
+            }
+        }
+        else
+        {
+            const float coast =
+                (rate > response ? 2.0f * response * std::log(rate / response) / k + response / k : rate / k) * factor;
+            Hold(kRight, far && m_fOff > coast);
+            Hold(kLeft, far && m_fOff < -coast);
+        }
         Hold(kForward, far && thrust && std::fabs(m_fOff) < 0.6f);
         return !far;
     }
