@@ -1,7 +1,7 @@
 // The sample location's groups in the game application: the world makes
 // the road guard and the patrol from the location's descriptions; near the
 // start they fly as gliders steered by their AIs and travel the sample
-// roads, staying over the map.
+// roads, staying over the map, or go into a building on their way.
 #include "common/GameDriver.h"
 
 #include "society/BasicAI.h"
@@ -45,7 +45,9 @@ TEST_F(WorldGroups, TheDescribedGroupsFlyTheSampleRoads)
         ASSERT_EQ(g->GetMemberCount(), 2) << g->m_szName;
         for (int i = 0; i < g->GetMemberCount(); ++i)
         {
+            // A member that reached a building on its road has gone in.
             const CGliderObject* glider = GetMemberGlider(g->GetMember(i));
+            if (!glider && g->GetMember(i)->m_bInBuilding) continue;
             ASSERT_NE(glider, nullptr) << g->m_szName << " " << i;
             EXPECT_NE(g->GetMemberAI(i), nullptr);
             // Over the road grid (1100..1700 x 1100..1500), give or take.
