@@ -219,8 +219,9 @@ HResult Direct3D::CheckDeviceMultiSampleType(std::uint32_t adapter, std::uint32_
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
     if (!detail::IsMultiSampleType(multiSample)) return D3DERR_INVALIDCALL;
     // As many samples as the driver gives a target.
-    return multiSample == D3DMULTISAMPLE_NONE || int(multiSample) <= detail::MaxSamples() ? D3D_OK
-                                                                                           : D3DERR_NOTAVAILABLE;
+    return multiSample == D3DMULTISAMPLE_NONE || int(multiSample) <= detail::MaxSamples()
+               ? D3D_OK
+               : D3DERR_NOTAVAILABLE;
 }
 
 HResult Direct3D::CheckDepthStencilMatch(std::uint32_t adapter, std::uint32_t type, Format,

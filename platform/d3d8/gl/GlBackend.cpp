@@ -83,8 +83,8 @@ std::uint32_t SamplesFor(std::uint32_t type)
     if (type <= most) return type;
     char line[160];
     std::snprintf(line, sizeof line,
-                  "Direct3D layer: multisample type %u is more than the driver's %u samples; %u are used\n", type,
-                  most, most < 2 ? 0u : most);
+                  "Direct3D layer: multisample type %u is more than the driver's %u samples; %u are used\n",
+                  type, most, most < 2 ? 0u : most);
     plat::OutputDebugString(line);
     return most < 2 ? 0 : most;
 }

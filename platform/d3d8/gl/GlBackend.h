@@ -147,8 +147,8 @@ private:
     void SpreadToSamples(Surface* surface);
     // Copies colour between two storages of the same size, each a texture
     // or a renderbuffer (the other name 0).
-    void BlitColour(unsigned srcTexture, unsigned srcRenderbuffer, unsigned dstTexture, unsigned dstRenderbuffer,
-                    int width, int height);
+    void BlitColour(unsigned srcTexture, unsigned srcRenderbuffer, unsigned dstTexture,
+                    unsigned dstRenderbuffer, int width, int height);
     // Copies the front picture to the window through a ramp other than the
     // identity.
     void RampToWindow(const SGammaRamp& ramp, int width, int height);
@@ -178,7 +178,7 @@ private:
     unsigned m_copyFbo[2] = {}; // read and draw side of colour copies between storages
     unsigned m_presentProgram = 0;
     unsigned m_fragmentQuery = 0; // made by the first BeginFragmentCount
-    int m_nRampLocation = -1; // the present program's table of the ramp
+    int m_nRampLocation = -1;     // the present program's table of the ramp
     // The presented picture is kept here, rows top first like every target,
     // before the gamma ramp, and copied to the window through the ramp, so
     // that it can be read back after the swap has made the window's copy

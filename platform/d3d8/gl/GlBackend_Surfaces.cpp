@@ -129,8 +129,8 @@ void CGlBackend::CreateSurfaceStorage(Surface* s)
                                 : (s->GetFormat() == D3DFMT_D16 || s->GetFormat() == D3DFMT_D16_LOCKABLE)
                                     ? GL_DEPTH_COMPONENT16
                                     : GL_DEPTH_COMPONENT24;
-        g.RenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(s->Samples()), internal, GLsizei(s->Width()),
-                                         GLsizei(s->Height()));
+        g.RenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(s->Samples()), internal,
+                                         GLsizei(s->Width()), GLsizei(s->Height()));
     }
     else
     {
@@ -145,8 +145,8 @@ void CGlBackend::CreateSurfaceStorage(Surface* s)
         {
             g.GenRenderbuffers(1, &gs.multisampled);
             g.BindRenderbuffer(GL_RENDERBUFFER, gs.multisampled);
-            g.RenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(s->Samples()), GL_RGBA8, GLsizei(s->Width()),
-                                             GLsizei(s->Height()));
+            g.RenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(s->Samples()), GL_RGBA8,
+                                             GLsizei(s->Width()), GLsizei(s->Height()));
         }
         if (!info.alpha)
         {
@@ -159,7 +159,8 @@ void CGlBackend::CreateSurfaceStorage(Surface* s)
             g.Clear(GL_COLOR_BUFFER_BIT);
             if (gs.multisampled)
             {
-                g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gs.multisampled);
+                g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                          gs.multisampled);
                 g.Clear(GL_COLOR_BUFFER_BIT);
             }
             m_bTargetsBound = false;
@@ -329,7 +330,8 @@ void CGlBackend::BindTargetFbo()
     if (m_bTargetsBound) return;
     g.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     if (colourGl && colourGl->multisampled)
-        g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourGl->multisampled);
+        g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  colourGl->multisampled);
     else
     {
         GLint level = 0;

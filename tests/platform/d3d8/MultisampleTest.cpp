@@ -64,7 +64,8 @@ protected:
     HResult Create(std::uint32_t multiSample)
     {
         SPresentParameters p = Params(multiSample);
-        return m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_pWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_dev);
+        return m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_pWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                   &m_dev);
     }
 
     std::uint32_t BackBufferType()
@@ -94,7 +95,8 @@ protected:
             {1.3f, h - 1.6f, 0.5f, 1.0f, kTriangle, 0, 0, 0},
         };
         VertexBuffer* vb = nullptr;
-        ASSERT_EQ(m_dev->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, kRhwFvf, D3DPOOL_MANAGED, &vb), D3D_OK);
+        ASSERT_EQ(m_dev->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, kRhwFvf, D3DPOOL_MANAGED, &vb),
+                  D3D_OK);
         std::uint8_t* p = nullptr;
         ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
         std::memcpy(p, v, sizeof v);
@@ -114,8 +116,8 @@ protected:
         SLockedRect lr{};
         EXPECT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (std::uint32_t y = 0; y < m_nHeight; ++y)
-            std::memcpy(&out[std::size_t(y) * m_nWidth], static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch,
-                        m_nWidth * 4);
+            std::memcpy(&out[std::size_t(y) * m_nWidth],
+                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
         back->UnlockRect();
         back->Release();
         for (auto& px : out)
@@ -135,8 +137,8 @@ protected:
         SLockedRect lr{};
         EXPECT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (std::uint32_t y = 0; y < m_nHeight; ++y)
-            std::memcpy(&out[std::size_t(y) * m_nWidth], static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch,
-                        m_nWidth * 4);
+            std::memcpy(&out[std::size_t(y) * m_nWidth],
+                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
         image->UnlockRect();
         image->Release();
         for (auto& px : out)
@@ -153,8 +155,8 @@ protected:
         SLockedRect lr{};
         EXPECT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (std::uint32_t y = 0; y < m_nHeight; ++y)
-            std::memcpy(&out[std::size_t(y) * m_nWidth], static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch,
-                        m_nWidth * 4);
+            std::memcpy(&out[std::size_t(y) * m_nWidth],
+                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
         image->UnlockRect();
         image->Release();
         return out;
@@ -265,8 +267,9 @@ TEST_F(CMultisample, TypesBeyondTheDriverFallBackToItsMost)
     EXPECT_GE(shades, int(m_nHeight / 2));
 
     Surface* single = nullptr;
-    ASSERT_EQ(m_dev->CreateDepthStencilSurface(m_nWidth, m_nHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &single),
-              D3D_OK);
+    ASSERT_EQ(
+        m_dev->CreateDepthStencilSurface(m_nWidth, m_nHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &single),
+        D3D_OK);
     EXPECT_EQ(m_dev->SetRenderTarget(nullptr, single), D3DERR_INVALIDCALL);
     single->Release();
     Surface* target = nullptr;
