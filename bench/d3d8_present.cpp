@@ -12,6 +12,11 @@
 //   identity) is what the ramp adds to the copy to the window, on a frame
 //   far cheaper than the game's (the goal, ramp / identity <= 1.1, is
 //   checked on the game's own frame by bench_game_frame's GameFrameGamma).
+// - BM_FrameMultisampled: the same frame of 400 quads on a back buffer
+//   without multisampling and on one of 4 samples (the "Antializing"
+//   setting), the device reset between the two outside the timing; the
+//   counters are each kind's cost per frame and cost_ratio (4 samples /
+//   none), what the samples and their resolve at Present add.
 #include "platform/d3d8/D3D8.h"
 #include "platform/Window.h"
 #include "platform/d3d8/gl/RawGlReference.h"
@@ -219,6 +224,49 @@ void BM_PresentThroughRamp(benchmark::State& state)
     state.counters["cost_ratio"] = ratio;
 }
 BENCHMARK(BM_PresentThroughRamp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void ResetTo(SFixture& f, std::uint32_t multiSample)
+{
+    SPresentParameters p;
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = 1;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.MultiSampleType = multiSample;
+    if (f.dev->Reset(&p) != D3D_OK) std::abort();
+}
+
+void BM_FrameMultisampled(benchmark::State& state)
+{
+    SFixture& f = Fixture();
+    static SQuads quads(f.dev);
+    constexpr int kFrames = 4; // frames of each kind per iteration, between resets
+    double noneCpu = 0, noneWall = 0, samplesCpu = 0, samplesWall = 0;
+    for (auto _ : state)
+    {
+        ResetTo(f, D3DMULTISAMPLE_NONE);
+        quads.Frame(f.dev); // the first frame after a reset makes the storage
+        for (int i = 0; i < kFrames; ++i)
+            Time([&] { quads.Frame(f.dev); }, &noneCpu, &noneWall);
+        ResetTo(f, 4);
+        quads.Frame(f.dev);
+        for (int i = 0; i < kFrames; ++i)
+            Time([&] { quads.Frame(f.dev); }, &samplesCpu, &samplesWall);
+    }
+    ResetTo(f, D3DMULTISAMPLE_NONE);
+    f.dev->SetStreamSource(0, nullptr, 0);
+    f.dev->SetTexture(0, nullptr);
+    const double n = double(state.iterations()) * kFrames;
+    state.counters["none_ms"] = noneWall / n * 1e3;
+    state.counters["samples4_ms"] = samplesWall / n * 1e3;
+    state.counters["none_cpu_ms"] = noneCpu / n * 1e3;
+    state.counters["samples4_cpu_ms"] = samplesCpu / n * 1e3;
+    state.counters["cost_ratio"] = noneCpu > 0 ? samplesCpu / noneCpu : 0;
+}
+BENCHMARK(BM_FrameMultisampled)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

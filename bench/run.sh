@@ -121,6 +121,7 @@ fi
 if has d3d8_present; then
   goal "d3d8_present: raw/layer CPU" "$(median d3d8_present BM_Present rate_ratio)" ">=" 0.8
   info "d3d8_present: ramp/identity, a frame of 400 quads, CPU" "$(median d3d8_present BM_PresentThroughRamp cost_ratio)"
+  info "d3d8_present: 4 samples/none, a frame of 400 quads, CPU" "$(median d3d8_present BM_FrameMultisampled cost_ratio)"
 fi
 if has game_frame; then
   goal "game_frame: ramp/identity game frame CPU" "$(median game_frame GameFrameGamma ratio)" "<=" 1.1

@@ -120,6 +120,9 @@ public:
     std::uint32_t Height() const { return m_nHeight; }
     std::uint32_t Level() const { return m_nLevel; }
     bool IsGpuOnly() const; // render target or depth: storage lives in GL
+    // Samples per pixel of a multisampled target or depth surface, 0 for
+    // one; set before the storage is made.
+    std::uint32_t Samples() const { return m_nSamples; }
     std::vector<std::uint8_t>& Cpu() { return m_cpu; }
     detail::SGlSurface* Gl() { return m_pGl.get(); }
     void Touch(); // the CPU copy changed
@@ -140,8 +143,11 @@ private:
     bool m_bLocked = false;
     bool m_bLockReadOnly = false;
     bool m_bCountsDefault = false; // an application-made default-pool surface
+    std::uint32_t m_nSamples = 0;
     std::vector<std::uint8_t> m_cpu;
     std::unique_ptr<detail::SGlSurface> m_pGl; // render targets and depth surfaces
+    // Hands the GL names to the device core for deletion and forgets them.
+    void DropGlStorage();
     friend class detail::CGlBackend;
     friend class Device;
     friend class Texture;

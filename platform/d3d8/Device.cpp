@@ -21,7 +21,7 @@ namespace plat::d3d
 
 using detail::CGlBackend;
 
-namespace
+namespace detail
 {
 
 // The window the layer makes itself for devices given none (tools, tests
@@ -29,7 +29,7 @@ namespace
 // process: destroying the last GL window unloads the driver, and a driver
 // loaded and unloaded per device costs time and leaves its allocations
 // unattributable.
-SDL_Window* OwnWindow()
+SDL_Window* LayerWindow()
 {
     static std::uint32_t s_id = 0;
     static std::mutex s_mutex;
@@ -45,6 +45,11 @@ SDL_Window* OwnWindow()
     }
     return w;
 }
+
+} // namespace detail
+
+namespace
+{
 
 std::uint32_t VerticesFor(std::uint32_t type, std::uint32_t prims)
 {
@@ -107,7 +112,7 @@ HResult Device::Init()
         sdl = plat::detail::GetSdlWindow(m_pWindow);
     else
     {
-        sdl = OwnWindow();
+        sdl = detail::LayerWindow();
         m_pOwnWindow = sdl;
     }
     if (!sdl) return D3DERR_NOTAVAILABLE;
@@ -140,6 +145,7 @@ HResult Device::Init()
 HResult Device::CreateImplicitSurfaces()
 {
     const std::uint32_t w = m_params.BackBufferWidth, h = m_params.BackBufferHeight;
+    const std::uint32_t samples = detail::SamplesFor(m_params.MultiSampleType);
     if (!m_pBackBuffer)
         m_pBackBuffer =
             new Surface(m_pCore, nullptr, 0, m_params.BackBufferFormat, w, h, D3DPOOL_DEFAULT,
@@ -148,13 +154,13 @@ HResult Device::CreateImplicitSurfaces()
     {
         // Reset keeps the objects the application holds and gives them
         // storage of the new size.
-        if (m_pBackBuffer->m_pGl) m_pCore->Bury(detail::EGlKind::Texture, m_pBackBuffer->m_pGl->texture);
-        m_pBackBuffer->m_pGl.reset();
+        m_pBackBuffer->DropGlStorage();
         m_pBackBuffer->m_nWidth = w;
         m_pBackBuffer->m_nHeight = h;
         m_pBackBuffer->m_format = m_params.BackBufferFormat;
         m_pBackBuffer->m_bLockable = (m_params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
     }
+    m_pBackBuffer->m_nSamples = samples;
     m_pBackend->CreateSurfaceStorage(m_pBackBuffer);
     if (m_params.EnableAutoDepthStencil)
     {
@@ -163,13 +169,12 @@ HResult Device::CreateImplicitSurfaces()
                                        D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, false);
         else
         {
-            if (m_pAutoDepth->m_pGl)
-                m_pCore->Bury(detail::EGlKind::Renderbuffer, m_pAutoDepth->m_pGl->renderbuffer);
-            m_pAutoDepth->m_pGl.reset();
+            m_pAutoDepth->DropGlStorage();
             m_pAutoDepth->m_nWidth = w;
             m_pAutoDepth->m_nHeight = h;
             m_pAutoDepth->m_format = m_params.AutoDepthStencilFormat;
         }
+        m_pAutoDepth->m_nSamples = samples;
         m_pBackend->CreateSurfaceStorage(m_pAutoDepth);
     }
     else if (m_pAutoDepth)
@@ -265,6 +270,7 @@ HResult Device::Reset(SPresentParameters* params)
         params->AutoDepthStencilFormat != D3DFMT_D24S8 && params->AutoDepthStencilFormat != D3DFMT_D24X8 &&
         params->AutoDepthStencilFormat != D3DFMT_D24X4S4)
         return D3DERR_INVALIDCALL;
+    if (!detail::IsMultiSampleType(params->MultiSampleType)) return D3DERR_INVALIDCALL;
     // As in Direct3D, every default-pool object the application made must be
     // released first; they cannot survive a reset.
     if (m_pCore->defaultPoolObjects.load() > 0)
@@ -458,7 +464,7 @@ HResult Device::CreateRenderTarget(std::uint32_t width, std::uint32_t height, Fo
 {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    if (width == 0 || height == 0 || multiSample != D3DMULTISAMPLE_NONE || !IsOwnerThread())
+    if (width == 0 || height == 0 || !detail::IsMultiSampleType(multiSample) || !IsOwnerThread())
         return D3DERR_INVALIDCALL;
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5 &&
         format != D3DFMT_X1R5G5B5 && format != D3DFMT_A1R5G5B5)
@@ -467,6 +473,7 @@ HResult Device::CreateRenderTarget(std::uint32_t width, std::uint32_t height, Fo
                           lockable);
     ++m_pCore->defaultPoolObjects;
     s->m_bCountsDefault = true;
+    s->m_nSamples = detail::SamplesFor(multiSample);
     m_pBackend->CreateSurfaceStorage(s);
     *surface = s;
     return D3D_OK;
@@ -477,7 +484,7 @@ HResult Device::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t hei
 {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    if (width == 0 || height == 0 || multiSample != D3DMULTISAMPLE_NONE || !IsOwnerThread())
+    if (width == 0 || height == 0 || !detail::IsMultiSampleType(multiSample) || !IsOwnerThread())
         return D3DERR_INVALIDCALL;
     if (format != D3DFMT_D16 && format != D3DFMT_D24S8 && format != D3DFMT_D24X8 && format != D3DFMT_D24X4S4)
         return D3DERR_INVALIDCALL;
@@ -485,6 +492,7 @@ HResult Device::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t hei
                           false);
     ++m_pCore->defaultPoolObjects;
     s->m_bCountsDefault = true;
+    s->m_nSamples = detail::SamplesFor(multiSample);
     m_pBackend->CreateSurfaceStorage(s);
     *surface = s;
     return D3D_OK;
@@ -603,6 +611,8 @@ HResult Device::SetRenderTarget(Surface* target, Surface* depth)
     Surface* newTarget = target ? target : m_pRenderTarget;
     if (depth && newTarget && (depth->Width() < newTarget->Width() || depth->Height() < newTarget->Height()))
         return D3DERR_INVALIDCALL;
+    // A target and its depth surface are drawn sample for sample.
+    if (depth && newTarget && depth->Samples() != newTarget->Samples()) return D3DERR_INVALIDCALL;
     if (newTarget) newTarget->AddRef();
     if (depth) depth->AddRef();
     if (m_pRenderTarget) m_pRenderTarget->Release();

@@ -48,6 +48,8 @@ std::uint32_t DirtyForRenderState(std::uint32_t state)
     case D3DRS_COLORWRITEENABLE:
     case D3DRS_BLENDOP:
         return kDirtyRaster | kDirtyKey;
+    case D3DRS_MULTISAMPLEANTIALIAS:
+        return kDirtyRaster;
     case D3DRS_TEXTUREFACTOR:
         return kDirtyFactor;
     // Uniforms of the program only: no other program.
@@ -80,7 +82,6 @@ bool IsInertRenderState(std::uint32_t state)
     case D3DRS_ZVISIBLE:
     case D3DRS_EDGEANTIALIAS:
     case D3DRS_SOFTWAREVERTEXPROCESSING:
-    case D3DRS_MULTISAMPLEANTIALIAS:
     case D3DRS_MULTISAMPLEMASK:
     case D3DRS_INDEXEDVERTEXBLENDENABLE:
     case D3DRS_TWEENFACTOR:

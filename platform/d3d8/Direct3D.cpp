@@ -1,6 +1,7 @@
 #include "platform/d3d8/D3D8.h"
 
 #include "platform/d3d8/Format.h"
+#include "platform/d3d8/gl/GlBackend.h"
 
 #include <SDL2/SDL.h>
 
@@ -216,8 +217,11 @@ HResult Direct3D::CheckDeviceMultiSampleType(std::uint32_t adapter, std::uint32_
 {
     if (adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-    // Multisampled back buffers are not built; only "none" is honest.
-    return multiSample == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
+    if (!detail::IsMultiSampleType(multiSample)) return D3DERR_INVALIDCALL;
+    // As many samples as the driver gives a target.
+    return multiSample == D3DMULTISAMPLE_NONE || int(multiSample) <= detail::MaxSamples()
+               ? D3D_OK
+               : D3DERR_NOTAVAILABLE;
 }
 
 HResult Direct3D::CheckDepthStencilMatch(std::uint32_t adapter, std::uint32_t type, Format,
@@ -254,7 +258,9 @@ HResult Direct3D::CreateDevice(std::uint32_t adapter, std::uint32_t type, plat::
         return D3DERR_INVALIDCALL;
     if (params->EnableAutoDepthStencil && !IsDepthFormat(params->AutoDepthStencilFormat))
         return D3DERR_INVALIDCALL;
-    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+    // A type beyond the driver's samples is given the most it has (the
+    // device reports it so); only a type Direct3D does not know is refused.
+    if (!detail::IsMultiSampleType(params->MultiSampleType)) return D3DERR_INVALIDCALL;
     if (!params->Windowed && (params->BackBufferWidth == 0 || params->BackBufferHeight == 0))
         return D3DERR_INVALIDCALL;
     auto* d = new Device(this, focusWindow, behaviourFlags, *params);

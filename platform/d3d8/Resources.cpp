@@ -46,11 +46,16 @@ Surface::Surface(std::shared_ptr<detail::SDeviceCore> core, Texture* container, 
 Surface::~Surface()
 {
     if (m_bCountsDefault) --m_pCore->defaultPoolObjects;
-    if (m_pGl)
-    {
-        m_pCore->Bury(EGlKind::Texture, m_pGl->texture);
-        m_pCore->Bury(EGlKind::Renderbuffer, m_pGl->renderbuffer);
-    }
+    DropGlStorage();
+}
+
+void Surface::DropGlStorage()
+{
+    if (!m_pGl) return;
+    m_pCore->Bury(EGlKind::Texture, m_pGl->texture);
+    m_pCore->Bury(EGlKind::Renderbuffer, m_pGl->renderbuffer);
+    m_pCore->Bury(EGlKind::Renderbuffer, m_pGl->multisampled);
+    m_pGl.reset();
 }
 
 void Surface::OnFinalRelease()
@@ -92,7 +97,7 @@ HResult Surface::GetDesc(SSurfaceDesc* desc) const
     desc->Usage = m_nUsage;
     desc->Pool = m_nPool;
     desc->Size = std::uint32_t(ImageBytes(m_format, m_nWidth, m_nHeight));
-    desc->MultiSampleType = 0;
+    desc->MultiSampleType = m_nSamples;
     desc->Width = m_nWidth;
     desc->Height = m_nHeight;
     return D3D_OK;

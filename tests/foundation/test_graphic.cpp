@@ -412,6 +412,52 @@ TEST_F(DeviceStartUp, RetriesOnceWithTheFallbackForm)
     EXPECT_EQ(profile.created, (std::vector<std::string>{"HAL", "HAL"}));
 }
 
+// The "Antializing" setting through start-up on the real layer: the back
+// buffer is multisampled as the setting asks when the driver gives that many
+// samples, else not at all, and a Reset (a lost device, a new display size)
+// keeps it so.
+TEST_F(DeviceStartUp, TheMultisampleSettingReachesTheBackBuffer)
+{
+    CTempDir dir("multisample");
+    m_pWindow = gfxtest::HiddenWindow(64, 48);
+    Direct3D* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    for (int type : {0, 4, 16})
+    {
+        SCOPED_TRACE(type);
+        const bool given = Succeeded(
+            d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, std::uint32_t(type)));
+        const std::uint32_t expected = given ? std::uint32_t(type) : 0;
+        SEngineSettings s;
+        s.Windowed = 1;
+        s.Antializing = type;
+        ASSERT_TRUE(InitGraphicDevice(m_pWindow, s));
+        for (const char* stage : {"created", "reset"})
+        {
+            SCOPED_TRACE(stage);
+            EXPECT_EQ(graph.m_PresentParameters.MultiSampleType, expected);
+            Surface* back = nullptr;
+            ASSERT_EQ(graph.m_lpDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+            SSurfaceDesc desc{};
+            back->GetDesc(&desc);
+            back->Release();
+            EXPECT_EQ(desc.MultiSampleType, expected);
+            if (stage[0] == 'c')
+            {
+                graph.m_lpBackBuffer->Release();
+                graph.m_lpBackBuffer = nullptr;
+                graph.m_lpDepthBuffer->Release();
+                graph.m_lpDepthBuffer = nullptr;
+                ASSERT_TRUE(Succeeded(graph.Reset()));
+            }
+        }
+        graph.Release();
+    }
+    EXPECT_TRUE(Succeeded(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, 4)))
+        << "every driver of OpenGL 3.3 gives 4 samples";
+    d3d->Release();
+}
+
 TEST(GammaRamp, FollowsTheExponentTable)
 {
     SGammaRamp ramp;

@@ -83,6 +83,7 @@ namespace plat::d3d::gl
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                                     \
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                                           \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                     \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample)                               \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                                                             \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                                   \
     X(PFNGLDELETESHADERPROC, DeleteShader)                                                                   \

@@ -1,12 +1,16 @@
 #include "platform/d3d8/gl/GlBackend.h"
 
+#include "platform/Debug.h"
 #include "platform/d3d8/DeviceCore.h"
 #include "platform/d3d8/gl/GlBackendInternal.h"
 
 #include <SDL2/SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace plat::d3d::detail
 {
@@ -35,7 +39,55 @@ void KeepHeapForSoftwareRasterizer()
     (void)s_done;
 }
 
+void SetContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 } // namespace
+
+int MaxSamples()
+{
+    // Direct3D answers multisample questions before any device exists, so
+    // the driver is asked through a short-lived context, once.
+    static std::once_flag s_once;
+    static int s_max = 0;
+    std::call_once(s_once,
+                   []
+                   {
+                       SDL_Window* window = LayerWindow();
+                       if (!window) return;
+                       SDL_Window* oldWindow = SDL_GL_GetCurrentWindow();
+                       SDL_GLContext oldContext = SDL_GL_GetCurrentContext();
+                       SetContextAttributes();
+                       SDL_GLContext context = SDL_GL_CreateContext(window);
+                       if (!context) return;
+                       auto getIntegerv =
+                           reinterpret_cast<PFNGLGETINTEGERVPROC>(SDL_GL_GetProcAddress("glGetIntegerv"));
+                       GLint samples = 0;
+                       if (getIntegerv) getIntegerv(GL_MAX_SAMPLES, &samples);
+                       s_max = samples;
+                       SDL_GL_DeleteContext(context);
+                       SDL_GL_MakeCurrent(oldWindow, oldContext);
+                   });
+    return s_max;
+}
+
+std::uint32_t SamplesFor(std::uint32_t type)
+{
+    if (type == D3DMULTISAMPLE_NONE) return 0;
+    const std::uint32_t most = std::uint32_t(std::max(MaxSamples(), 0));
+    if (type <= most) return type;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Direct3D layer: multisample type %u is more than the driver's %u samples; %u are used\n",
+                  type, most, most < 2 ? 0u : most);
+    plat::OutputDebugString(line);
+    return most < 2 ? 0 : most;
+}
 
 CGlBackend::CGlBackend(std::shared_ptr<SDeviceCore> core)
     : m_pCore(std::move(core)), m_pRaster(new SRasterCache)
@@ -53,6 +105,7 @@ CGlBackend::~CGlBackend()
     g.DeleteVertexArrays(1, &m_vao);
     g.DeleteVertexArrays(1, &m_emptyVao);
     g.DeleteFramebuffers(1, &m_fbo);
+    g.DeleteFramebuffers(2, m_copyFbo);
     g.DeleteProgram(m_presentProgram);
     if (m_fragmentQuery) g.DeleteQueries(1, &m_fragmentQuery);
     g.DeleteTextures(1, &m_frontTexture);
@@ -63,10 +116,7 @@ CGlBackend::~CGlBackend()
 bool CGlBackend::Init(SDL_Window* window, std::string* error)
 {
     m_pWindow = window;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetContextAttributes();
     m_context = SDL_GL_CreateContext(window);
     if (!m_context)
     {
@@ -85,6 +135,7 @@ bool CGlBackend::Init(SDL_Window* window, std::string* error)
     g.GenVertexArrays(1, &m_vao);
     g.GenVertexArrays(1, &m_emptyVao);
     g.GenFramebuffers(1, &m_fbo);
+    g.GenFramebuffers(2, m_copyFbo);
     g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     g.PixelStorei(GL_PACK_ALIGNMENT, 1);
     g.Enable(GL_PROGRAM_POINT_SIZE);

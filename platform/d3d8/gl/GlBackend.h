@@ -45,9 +45,30 @@ enum EDirty : std::uint32_t
 
 struct SGlSurface
 {
-    std::uint32_t texture = 0;      // colour storage
-    std::uint32_t renderbuffer = 0; // depth storage
+    std::uint32_t texture = 0;      // colour storage (of a multisampled target: its resolved pixels)
+    std::uint32_t renderbuffer = 0; // depth storage, multisampled with the surface
+    // A multisampled colour target is drawn into this renderbuffer and
+    // resolved into `texture` when its pixels are read or shown.
+    std::uint32_t multisampled = 0;
+    bool resolved = true; // `texture` holds what `multisampled` holds
 };
+
+// The most samples a multisampled target can have on this machine's driver
+// (GL_MAX_SAMPLES), asked once per process through a context of its own on
+// the layer's hidden window; 0 when no context can be made. Any thread.
+int MaxSamples();
+// Direct3D's multisample types: none, or 2 to 16 samples.
+inline bool IsMultiSampleType(std::uint32_t type)
+{
+    return type == D3DMULTISAMPLE_NONE || (type >= 2 && type <= 16);
+}
+// Samples a target of the given multisample type gets: none for
+// D3DMULTISAMPLE_NONE, else the type, or the driver's most when it asks for
+// more (reported once per call on the debug output); 0 means single-sampled.
+std::uint32_t SamplesFor(std::uint32_t multiSampleType);
+// The hidden window of devices given none; the video subsystem is started
+// with it. Null when no window can be made.
+SDL_Window* LayerWindow();
 
 // What the device resolved for a draw besides the state itself.
 struct SDrawSetup
@@ -120,6 +141,14 @@ private:
     // own, or its texture's (made if not yet); 0 when there is none.
     unsigned ColourStorage(Surface* surface, int* level);
     unsigned CompileProgram(const std::string& vs, const std::string& fs, std::string* log);
+    // A multisampled colour surface's samples into its texture (resolve)
+    // when they are newer, or the texture's pixels into every sample.
+    void Resolve(Surface* surface);
+    void SpreadToSamples(Surface* surface);
+    // Copies colour between two storages of the same size, each a texture
+    // or a renderbuffer (the other name 0).
+    void BlitColour(unsigned srcTexture, unsigned srcRenderbuffer, unsigned dstTexture,
+                    unsigned dstRenderbuffer, int width, int height);
     // Copies the front picture to the window through a ramp other than the
     // identity.
     void RampToWindow(const SGammaRamp& ramp, int width, int height);
@@ -146,9 +175,10 @@ private:
     unsigned m_samplers[kMaxStages] = {};
     unsigned m_vao = 0;
     unsigned m_fbo = 0;
+    unsigned m_copyFbo[2] = {}; // read and draw side of colour copies between storages
     unsigned m_presentProgram = 0;
     unsigned m_fragmentQuery = 0; // made by the first BeginFragmentCount
-    int m_nRampLocation = -1; // the present program's table of the ramp
+    int m_nRampLocation = -1;     // the present program's table of the ramp
     // The presented picture is kept here, rows top first like every target,
     // before the gamma ramp, and copied to the window through the ramp, so
     // that it can be read back after the swap has made the window's copy

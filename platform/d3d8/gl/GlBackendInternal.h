@@ -47,7 +47,7 @@ struct CGlBackend::SRasterCache
     bool valid = false;
     std::uint32_t blendEnable, src, dst, op, zEnable, zWrite, zFunc, cull, fill, colorMask;
     std::uint32_t stencilEnable, stencilFunc, stencilRef, stencilMask, stencilWrite, sFail, sZFail, sPass;
-    std::uint32_t clipMask, zbias;
+    std::uint32_t clipMask, zbias, multisample;
 };
 
 } // namespace plat::d3d::detail

@@ -100,7 +100,14 @@ void CGlBackend::Present(Surface* back, const SGammaRamp& ramp, bool backBufferF
     const bool identity = IsIdentityRamp(ramp);
     m_bFrontRamped = !identity;
     if (!identity) m_frontRamp = ramp;
-    if (backTexture && backBufferFree && back->Width() == std::uint32_t(w) && back->Height() == std::uint32_t(h))
+    const bool sameSize = back && back->Width() == std::uint32_t(w) && back->Height() == std::uint32_t(h);
+    if (backGl && backGl->multisampled && sameSize)
+    {
+        // The samples are resolved straight into the front picture; the
+        // back buffer's own resolved copy is left as it was.
+        BlitColour(0, backGl->multisampled, m_frontTexture, 0, w, h);
+    }
+    else if (backTexture && backBufferFree && sameSize)
     {
         // Nothing to compute and the back buffer's contents are free: its
         // storage becomes the front buffer and the old front the next back
@@ -109,7 +116,9 @@ void CGlBackend::Present(Surface* back, const SGammaRamp& ramp, bool backBufferF
     }
     else if (backTexture)
     {
-        g.BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        Resolve(back);
+        // Not the target framebuffer: its depth surface may be multisampled.
+        g.BindFramebuffer(GL_READ_FRAMEBUFFER, m_copyFbo[0]);
         g.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTexture, 0);
         g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_frontFbo);
         g.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontTexture, 0);

@@ -221,6 +221,14 @@ void CGlBackend::ApplyRaster(const SStateData& st)
             (clip & (1u << i)) ? g.Enable(GL_CLIP_DISTANCE0 + i) : g.Disable(GL_CLIP_DISTANCE0 + i);
         c.clipMask = clip;
     }
+    // Off, a multisampled target takes one sample's value in all of a
+    // pixel's samples: the edges come out as without multisampling.
+    const std::uint32_t multisample = rs[D3DRS_MULTISAMPLEANTIALIAS] != 0;
+    if (force || multisample != c.multisample)
+    {
+        multisample ? g.Enable(GL_MULTISAMPLE) : g.Disable(GL_MULTISAMPLE);
+        c.multisample = multisample;
+    }
     c.valid = true;
 }
 

@@ -125,12 +125,12 @@ void CGlBackend::CreateSurfaceStorage(Surface* s)
         g.BindRenderbuffer(GL_RENDERBUFFER, gs.renderbuffer);
         const bool stencil = s->GetFormat() == D3DFMT_D24S8 || s->GetFormat() == D3DFMT_D24X4S4 ||
                              s->GetFormat() == D3DFMT_D15S1;
-        g.RenderbufferStorage(GL_RENDERBUFFER,
-                              stencil ? GL_DEPTH24_STENCIL8
-                              : (s->GetFormat() == D3DFMT_D16 || s->GetFormat() == D3DFMT_D16_LOCKABLE)
-                                  ? GL_DEPTH_COMPONENT16
-                                  : GL_DEPTH_COMPONENT24,
-                              GLsizei(s->Width()), GLsizei(s->Height()));
+        const GLenum internal = stencil ? GL_DEPTH24_STENCIL8
+                                : (s->GetFormat() == D3DFMT_D16 || s->GetFormat() == D3DFMT_D16_LOCKABLE)
+                                    ? GL_DEPTH_COMPONENT16
+                                    : GL_DEPTH_COMPONENT24;
+        g.RenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(s->Samples()), internal,
+                                         GLsizei(s->Width()), GLsizei(s->Height()));
     }
     else
     {
@@ -141,15 +141,28 @@ void CGlBackend::CreateSurfaceStorage(Surface* s)
         g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (s->Samples())
+        {
+            g.GenRenderbuffers(1, &gs.multisampled);
+            g.BindRenderbuffer(GL_RENDERBUFFER, gs.multisampled);
+            g.RenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(s->Samples()), GL_RGBA8,
+                                             GLsizei(s->Width()), GLsizei(s->Height()));
+        }
         if (!info.alpha)
         {
             // The stored alpha of a target without alpha starts (and stays) 1.
             g.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-            g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gs.texture, 0);
             g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
             g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             g.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gs.texture, 0);
             g.Clear(GL_COLOR_BUFFER_BIT);
+            if (gs.multisampled)
+            {
+                g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                          gs.multisampled);
+                g.Clear(GL_COLOR_BUFFER_BIT);
+            }
             m_bTargetsBound = false;
             m_pRaster->valid = false;
         }
@@ -222,6 +235,7 @@ bool CGlBackend::ReadSurface(Surface* s, const Rect& r, std::uint8_t* dst, std::
     else if (s->GetContainer() && s->GetContainer()->m_nGlName)
         tex = s->GetContainer()->m_nGlName, level = GLint(s->Level());
     if (!tex) return false;
+    Resolve(s);
     g.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
     g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -249,7 +263,43 @@ bool CGlBackend::WriteSurface(Surface* s, const std::uint8_t* src, std::size_t p
                     GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     for (auto& t : m_boundNames)
         t = 0;
+    SpreadToSamples(s);
     return true;
+}
+
+void CGlBackend::BlitColour(unsigned srcTexture, unsigned srcRenderbuffer, unsigned dstTexture,
+                            unsigned dstRenderbuffer, int width, int height)
+{
+    auto attach = [](GLenum target, GLuint fbo, GLuint texture, GLuint renderbuffer)
+    {
+        g.BindFramebuffer(target, fbo);
+        if (texture)
+            g.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        else
+            g.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    };
+    attach(GL_READ_FRAMEBUFFER, m_copyFbo[0], srcTexture, srcRenderbuffer);
+    attach(GL_DRAW_FRAMEBUFFER, m_copyFbo[1], dstTexture, dstRenderbuffer);
+    g.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_bTargetsBound = false;
+}
+
+void CGlBackend::Resolve(Surface* s)
+{
+    SGlSurface* gs = s->m_pGl.get();
+    if (!gs || !gs->multisampled || gs->resolved) return;
+    BlitColour(0, gs->multisampled, gs->texture, 0, int(s->Width()), int(s->Height()));
+    gs->resolved = true;
+}
+
+void CGlBackend::SpreadToSamples(Surface* s)
+{
+    SGlSurface* gs = s->m_pGl.get();
+    if (!gs || !gs->multisampled) return;
+    // Every sample of a pixel gets the pixel's value.
+    BlitColour(gs->texture, 0, 0, gs->multisampled, int(s->Width()), int(s->Height()));
+    gs->resolved = true;
 }
 
 unsigned CGlBackend::ColourStorage(Surface* s, int* level)
@@ -274,11 +324,20 @@ void CGlBackend::SetTargets(Surface* color, Surface* depth)
 void CGlBackend::BindTargetFbo()
 {
     // Whatever binds another framebuffer clears m_bTargetsBound.
+    SGlSurface* colourGl = m_pColor ? m_pColor->m_pGl.get() : nullptr;
+    // What is drawn now is newer than the resolved pixels.
+    if (colourGl) colourGl->resolved = !colourGl->multisampled;
     if (m_bTargetsBound) return;
     g.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    GLint level = 0;
-    const GLuint tex = m_pColor ? ColourStorage(m_pColor, &level) : 0;
-    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
+    if (colourGl && colourGl->multisampled)
+        g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  colourGl->multisampled);
+    else
+    {
+        GLint level = 0;
+        const GLuint tex = m_pColor ? ColourStorage(m_pColor, &level) : 0;
+        g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
+    }
     GLuint rb = m_pDepth && m_pDepth->m_pGl ? m_pDepth->m_pGl->renderbuffer : 0;
     const bool stencil =
         m_pDepth && (m_pDepth->GetFormat() == D3DFMT_D24S8 || m_pDepth->GetFormat() == D3DFMT_D24X4S4 ||
