@@ -44,7 +44,8 @@ class CTexture;
 //     the u16 vertex indices (count x 2) when the set's index word is set,
 //     the deltas (count x 24: position delta, normal delta);
 //   sorting mode 1 or 2: six index lists as long as the base mesh's;
-//   per damage record: 77-byte header (first i32 = removed-triangle count),
+//   per damage record: 77-byte header (SDamageHeader: the removed-triangle
+//     count, the point of the piece that breaks away, bytes kept as read),
 //     the removed triangles (count x 2), the replacement mesh.
 #pragma pack(push, 1)
 struct SModelBlockHeader
@@ -87,10 +88,15 @@ struct SAnimationFile
 };
 static_assert(sizeof(SAnimationFile) == 64);
 
+// The damage records of a model are the pieces that can break away from
+// it; each names the point of its piece, in model space, and so the
+// records' points are the model's point list (a glider's hull: the
+// directions in which its parts sit). A point must be finite.
 struct SDamageHeader
 {
-    std::int32_t removedCount;
-    std::uint8_t rest[73]; // kept and written back unchanged
+    std::int32_t removedCount; //  0
+    float point[3];            //  4
+    std::uint8_t rest[61];     // 16 kept and written back unchanged
 };
 #pragma pack(pop)
 static_assert(sizeof(SDamageHeader) == 77);
@@ -179,6 +185,9 @@ public:
     void SetBlending(std::int32_t mode, std::int32_t profile);
 
     void AddDamageData(const SDamageHeader& header, const std::uint16_t* triangles, CMesh* mesh);
+    // The point list: one point per damage record, in record order.
+    std::int32_t GetPointCount() const { return m_nDamageCount; }
+    const float* GetPoint(std::int32_t i) const { return m_Damages[i].m_Header.point; }
     void SetDamageData(CMesh* mesh, std::uint32_t mask);
     void SetDamageData(CGeometryBuffer& source, std::uint32_t mask);
     plat::d3d::IndexBuffer* CreateDamageIndexBuffer(std::uint32_t mask, std::int32_t* count);

@@ -41,6 +41,12 @@ void CModel::AddDamageData(const SDamageHeader& header, const std::uint16_t* tri
             g_ErrorLog.LogError("CModel::AddDamageData removed triangle past the index list");
             return;
         }
+    for (float c : header.point)
+        if (!std::isfinite(c))
+        {
+            g_ErrorLog.LogError("CModel::AddDamageData damage point not a number");
+            return;
+        }
     SDamageData& damage = m_Damages[m_nDamageCount];
     damage.m_Header = header;
     damage.m_Triangles.assign(triangles, triangles + header.removedCount);

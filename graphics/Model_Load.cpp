@@ -7,6 +7,7 @@
 #include "graphics/Model_Internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -172,6 +173,8 @@ bool CModel::LoadBody(CPakStream& stream, bool shared)
     {
         SDamageData& damage = m_Damages[d];
         in.Read(&damage.m_Header, sizeof damage.m_Header, "damage header");
+        for (float c : damage.m_Header.point)
+            if (!std::isfinite(c)) in.Fail("damage point not a number");
         const std::int32_t removed = damage.m_Header.removedCount;
         if (removed < 0 || removed > indexCount / 3) in.Fail("removed-triangle count out of range");
         damage.m_Triangles.resize(std::size_t(removed));

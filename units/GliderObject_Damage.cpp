@@ -264,12 +264,17 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
         if (t && m_pMechanoid->GetArmor(0) < 0.5f && PrepareMounts())
         {
             t = GetParams();
+            // The parts' directions are the glider's own: the hit's is
+            // turned into its frame, so that a shot from behind finds the
+            // engine however the glider is turned.
+            m_Frame.UpdateAxes();
+            const CVector local{Dot(d, m_Frame.m_vSide), Dot(d, m_Frame.m_vUp), Dot(d, m_Frame.m_vForward)};
             const int parts = std::min(t->m_nPoints, kPartCount);
             for (int i = 0; i < parts; ++i)
             {
                 const CVector dir{t->m_Points[i].m_fPoint[0], t->m_Points[i].m_fPoint[1],
                                   t->m_Points[i].m_fPoint[2]};
-                if (Dot(d, dir) <= 0.5f) continue;
+                if (Dot(local, dir) <= 0.5f) continue;
                 m_PartDamage[i] += armorPart;
                 if (m_PartDamage[i] > t->m_fDamage * 0.05f && !(m_dwBrokenParts & (1u << i))) DetachPart(i);
             }
@@ -317,7 +322,11 @@ void CGliderObject::DetachPart(int i)
     for (int k = 0; k < 4 && k < SGliderParameters::kFirePoints; ++k)
         if (t->m_FirePoints[k].m_nPart == i) m_dwLostFirePoints |= 1u << k;
     m_dwBrokenParts |= 1u << i;
-    const CVector dir{t->m_Points[i].m_fPoint[0], t->m_Points[i].m_fPoint[1], t->m_Points[i].m_fPoint[2]};
+    // The piece flies off where it sat: its direction turned out of the
+    // glider's frame.
+    m_Frame.UpdateAxes();
+    const float* p = t->m_Points[i].m_fPoint;
+    const CVector dir = m_Frame.m_vSide * p[0] + m_Frame.m_vUp * p[1] + m_Frame.m_vForward * p[2];
     MakeExplosion("EXP_GL_PART", GetPosition() + dir * (m_fGliderRadius * 0.8f), 1.0f);
 }
 

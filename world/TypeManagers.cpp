@@ -3,6 +3,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/ResourceDB.h"
 #include "graphics/ComplexObject.h"
+#include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "world/KindManagers.h"
 #include "world/NetDescriptor.h"
@@ -206,7 +207,14 @@ void CGliderManager::InitGlider(int type)
             g_ErrorLog.LogError("TransData error in %s", name);
     }
     t.m_bPrepared = 1;
-    t.m_nPoints = 0; // the meshes keep no point list yet
+    // The hull's breakable pieces, as directions in the glider's frame
+    // (model space mirrors x).
+    t.m_nPoints = body ? std::min(body->GetPointCount(), std::int32_t(SGliderParameters::kMaxPoints)) : 0;
+    for (std::int32_t i = 0; i < t.m_nPoints; ++i)
+    {
+        const float* p = body->GetPoint(i);
+        t.m_Points[i] = SGliderPoint{{-p[0], p[1], p[2]}, 1u << i};
+    }
 }
 
 int CGliderManager::CheckKind(int type, int kind) const

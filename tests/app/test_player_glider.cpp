@@ -17,7 +17,9 @@
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "ui/menu/BaseMenu.h"
+#include "units/ExploObject.h"
 #include "units/GliderObject.h"
+#include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
 #include "units/MissileObject.h"
 #include "world/ObjectList.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -286,16 +289,55 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
     EXPECT_GT(shot, 50);
     EXPECT_GT(greener, shot / 2);
 
-    // The engine flame under the tail with its glow: gone with its flame
-    // point broken off.
-    glider.m_dwLostFirePoints = 1;
+    // The engine flame under the tail with its glow: gone once a shot from
+    // behind, with the armour below half, breaks the nozzle off the hull
+    // (the hull's third piece, as "FIRE" is its third part) and with it
+    // the flame point. The piece's explosion is cleared away before the
+    // pictures, which differ by the flame alone.
+    CMechanoid& mechanoid = *glider.m_pMechanoid;
+    const float armour = mechanoid.m_fArmor, hullDamage = mechanoid.m_GliderData.m_fDamage;
+    const float shield = mechanoid.m_fShield;
+    mechanoid.m_GliderData.m_fDamage = mechanoid.GetArmor(2) * 0.6f;
+    mechanoid.m_fArmor = mechanoid.GetArmor(2) * 0.4f;
+    mechanoid.m_fShield = 0.0f;
+    glider.m_Frame.UpdateAxes();
+    // From behind and a little below: the fin, up and back, is spared.
+    glider.Damage(mechanoid.GetArmor(2) * 0.2f,
+                  glider.GetPosition() - glider.ForwardAxis() * 10.0f - glider.UpAxis() * 3.0f, 1, nullptr, -1, 666);
+    EXPECT_EQ(glider.m_dwBrokenParts, 1u << 2);
+    EXPECT_EQ(glider.m_dwLostFirePoints, 1u);
+    SPointerArray<CMMObject> explosions;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, explosions);
+    int pieces = 0;
+    for (int i = 0; i < explosions.count; ++i)
+        if (static_cast<CExploObject*>(explosions.items[i])->m_iType == g_ExploManager.FindName("EXP_GL_PART"))
+        {
+            ++pieces;
+            // Behind the glider, where the nozzle was.
+            EXPECT_LT(Dot(explosions.items[i]->GetPosition() - glider.GetPosition(), glider.ForwardAxis()), 0.0f);
+            g_ObjectList.DeleteObject(explosions.items[i]);
+        }
+    EXPECT_EQ(pieces, 1);
+    std::fill(std::begin(g_PlayerHitIndicators), std::end(g_PlayerHitIndicators), 0.0f);
+    std::fill(std::begin(g_PlayerHitRing), std::end(g_PlayerHitRing), 0.0f);
+    still(); // the deleted explosion leaves the list at this frame's end
     const std::vector<std::uint32_t> noFlame = still();
-    glider.m_dwLostFirePoints = 0;
+    const std::filesystem::path lost = gfxtest::PictureDirectory() / "player_glider_nozzle_lost.png";
+    gfxtest::WritePng(lost.c_str(), noFlame, width, height);
+    std::printf("nozzle lost: %s\n", lost.c_str());
+    glider.m_dwLostFirePoints = 0; // the same broken hull, the flame lit
+    const std::vector<std::uint32_t> lit = still();
     ASSERT_EQ(noFlame.size(), pixels.size());
+    ASSERT_EQ(lit.size(), pixels.size());
     int flame = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        flame += (pixels[i] & 0xFFFFFF) != (noFlame[i] & 0xFFFFFF);
+    for (std::size_t i = 0; i < lit.size(); ++i)
+        flame += (lit[i] & 0xFFFFFF) != (noFlame[i] & 0xFFFFFF);
     EXPECT_GT(flame, 100);
+    glider.m_dwBrokenParts = 0;
+    std::fill(std::begin(glider.m_PartDamage), std::end(glider.m_PartDamage), 0.0f);
+    mechanoid.m_GliderData.m_fDamage = hullDamage;
+    mechanoid.m_fArmor = armour;
+    mechanoid.m_fShield = shield;
     // The hull's shadow darkens the ground under it. The chase camera looks
     // level over the hull, which hides it: it is seen from above and
     // behind, without the shot (whose flash changes from frame to frame).

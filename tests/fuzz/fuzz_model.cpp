@@ -1,10 +1,13 @@
 // Fuzz target of the model block reader: any bytes as one model block,
 // loaded into heap meshes; a loaded model is evaluated at a few animation
-// values and written back, and what it writes must load again.
+// values and written back, and what it writes must load again with the
+// same point list (the damage records' points).
 #include "foundation/PakFileSystem.h"
 #include "graphics/Mesh.h"
 #include "graphics/Model.h"
 #include "tests/fuzz/FuzzCommon.h"
+
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -31,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPakStream stream;
     if (!GetPakFileSystem().OpenStream("saved.bin", stream) || !again.Load(stream, false))
         __builtin_trap(); // the writer wrote what the reader refuses
+    if (again.GetPointCount() != model.GetPointCount()) __builtin_trap();
+    for (std::int32_t i = 0; i < model.GetPointCount(); ++i)
+        if (std::memcmp(again.GetPoint(i), model.GetPoint(i), 12) != 0) __builtin_trap();
     return 0;
 }

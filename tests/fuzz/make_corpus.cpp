@@ -270,7 +270,8 @@ std::unique_ptr<CModel> WhiteModel(std::unique_ptr<CMesh> mesh)
 }
 
 // The box of mksample's "box.mdl" with its lifting animation; `damaged`
-// adds two damage records (the second with an empty replacement mesh).
+// adds two damage records (the second with an empty replacement mesh),
+// with their points.
 std::unique_ptr<CModel> BoxModel(bool damaged)
 {
     auto model = WhiteModel(Box(0.0f));
@@ -282,6 +283,8 @@ std::unique_ptr<CModel> BoxModel(bool damaged)
         SDamageHeader header{};
         const std::uint16_t removed[2] = {0, 5};
         header.removedCount = 2;
+        header.point[0] = -0.6f; // the piece's point: off to one side and up
+        header.point[1] = 0.8f;
         model->AddDamageData(header, removed, Triangle(true).release());
         header.removedCount = 1;
         model->AddDamageData(header, removed, new CMesh(MESH_MEMORY_HEAP, kFvf, 0, 1, 0));

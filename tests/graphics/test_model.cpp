@@ -83,11 +83,14 @@ public:
         }
     }
     // emptyMesh: the replacement mesh has no vertices (nothing is left).
-    void Damage(std::vector<std::uint16_t> triangles, bool emptyMesh = false)
+    void Damage(std::vector<std::uint16_t> triangles, bool emptyMesh = false, CVector point = {0.25f, -1.0f, 0.5f})
     {
         SDamageHeader h{};
         h.removedCount = std::int32_t(triangles.size());
-        for (int i = 0; i < 73; ++i) h.rest[i] = std::uint8_t(i * 3);
+        h.point[0] = point.x;
+        h.point[1] = point.y;
+        h.point[2] = point.z;
+        for (std::size_t i = 0; i < sizeof h.rest; ++i) h.rest[i] = std::uint8_t(i * 3);
         Put(h);
         Raw(triangles.data(), triangles.size() * 2);
         if (emptyMesh)
@@ -197,6 +200,20 @@ TEST_F(ModelBlock, SaveWritesBackTheSameBytes)
     EXPECT_EQ(third.m_nDamageCount, 2);
     EXPECT_EQ(third.m_Damages[1].m_pMesh->m_nVertexCount, 0);
     EXPECT_EQ(Save(third), gone.bytes);
+
+    // The damage records' points are the model's point list, in order.
+    CBlock pointed;
+    pointed.header.damageCount = 2;
+    pointed.Begin();
+    pointed.Damage({0}, false, {0.9f, 0.0f, -0.4f});
+    pointed.Damage({1}, true, {0.0f, 0.0f, -1.0f});
+    CModel fourth;
+    ASSERT_TRUE(Load(pointed.bytes, fourth)) << m_dir.ErrorLog();
+    ASSERT_EQ(fourth.GetPointCount(), 2);
+    EXPECT_FLOAT_EQ(fourth.GetPoint(0)[0], 0.9f);
+    EXPECT_FLOAT_EQ(fourth.GetPoint(0)[2], -0.4f);
+    EXPECT_FLOAT_EQ(fourth.GetPoint(1)[2], -1.0f);
+    EXPECT_EQ(Save(fourth), pointed.bytes);
 }
 
 struct SCorrupt
@@ -242,6 +259,17 @@ INSTANTIATE_TEST_SUITE_P(
         SCorrupt{"truncated deltas",
                  [](CBlock& b) { b.header.animationCount = 1; b.Begin(); b.Animation(2, "A"); b.bytes.resize(b.bytes.size() - 8); }},
         SCorrupt{"removed triangle past the list", [](CBlock& b) { b.header.damageCount = 1; b.Begin(); b.Damage({2}); }},
+        SCorrupt{"damage point not a number",
+                 [](CBlock& b) { b.header.damageCount = 1; b.Begin(); b.Damage({0}, false, {0.0f, NAN, 1.0f}); }},
+        SCorrupt{"truncated damage header",
+                 [](CBlock& b)
+                 {
+                     b.header.damageCount = 1;
+                     b.Begin();
+                     const std::size_t at = b.bytes.size();
+                     b.Damage({0});
+                     b.bytes.resize(at + 10); // inside the point
+                 }},
         SCorrupt{"sorted index past the mesh",
                  [](CBlock& b)
                  {

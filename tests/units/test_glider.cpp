@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -519,6 +520,74 @@ TEST_F(Glider, PartsBreakOnceAndANinthNever)
     EXPECT_EQ(g.m_dwBrokenParts, 0xFFu);
     g.DetachPart(3);
     EXPECT_EQ(g.m_dwBrokenParts, 0xFFu);
+}
+
+// The hull's breakable parts: right wing, left wing, the engine behind, the
+// fin up and back (the glider's frame: x right, y up, z forward).
+TEST_F(Glider, AWeaponHitBreaksThePartsItComesFromOnceTheArmourIsBelowHalf)
+{
+    Write("explo.ini", ReadText("explo.ini") + "[EXP_GL_PART]\n");
+    ASSERT_TRUE(g_ExploManager.Init(unit_sections::kExplosions));
+    struct SRow
+    {
+        const char* what;
+        CVector from; // in the glider's frame
+        float armour; // fraction left before the hits
+        float amount; // each hit (armour value 20: four fifths reach the parts)
+        int hits;
+        std::uint32_t broken, damaged;
+    };
+    // Threshold: 0.05 x DAMAGE 200 = 10 of armour part per part.
+    const SRow rows[] = {
+        {"from behind: the engine alone (the fin at exactly 0.5 is spared)", {0, 0, -1}, 0.4f, 20.0f, 1, 1u << 2,
+         1u << 2},
+        {"from the right", {1, 0, 0}, 0.4f, 20.0f, 1, 1u << 0, 1u << 0},
+        {"from the left", {-1, 0, 0}, 0.4f, 20.0f, 1, 1u << 1, 1u << 1},
+        {"from above", {0, 1, 0}, 0.4f, 20.0f, 1, 1u << 3, 1u << 3},
+        {"from above and behind: engine and fin", {0, 0.7071f, -0.7071f}, 0.4f, 20.0f, 1, 0xCu, 0xCu},
+        {"from ahead nothing faces the hit", {0, 0, 1}, 0.4f, 20.0f, 1, 0, 0},
+        {"a graze gathers without breaking", {0, 0, -1}, 0.4f, 5.0f, 1, 0, 1u << 2},
+        {"three grazes add up past the threshold", {0, 0, -1}, 0.4f, 5.0f, 3, 1u << 2, 1u << 2},
+        {"armour at half or more keeps every part", {0, 0, -1}, 0.6f, 20.0f, 1, 0, 0},
+    };
+    for (const SRow& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        auto m = Fitted();
+        CGliderObject g;
+        Place(g, *m);
+        g.m_Frame.RotateZ(1.0f); // the directions are the glider's, not the world's
+        g.m_Frame.UpdateAxes();
+        SGliderParameters type = *g_GliderManager.GetGlider(0);
+        type.m_bPrepared = 1;
+        type.m_nPoints = 4;
+        const float dirs[4][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}};
+        for (int i = 0; i < 4; ++i)
+            type.m_Points[i] = SGliderPoint{{dirs[i][0], dirs[i][1], dirs[i][2]}, 1u << i};
+        g.m_pType = &type;
+        ASSERT_FLOAT_EQ(type.m_fDamage, 200.0f);
+        m->m_fShield = 0.0f;
+        // The armour is what the hull has left.
+        m->m_GliderData.m_fDamage = m->GetArmor(2) * (1.0f - r.armour);
+        m->m_fArmor = m->GetArmor(2) * r.armour;
+        const CVector world = g.SideAxis() * r.from.x + g.UpAxis() * r.from.y + g.ForwardAxis() * r.from.z;
+        const int before = Count(OBJ_EXPLOSION);
+        for (int k = 0; k < r.hits; ++k)
+            g.Damage(r.amount, g.GetPosition() + world * 10.0f, 0, nullptr, -1, 666);
+        ASSERT_FALSE(m->IsKilled());
+        EXPECT_EQ(g.m_dwBrokenParts, r.broken);
+        std::uint32_t damaged = 0;
+        for (int i = 0; i < 8; ++i)
+            damaged |= g.m_PartDamage[i] > 0.0f ? 1u << i : 0u;
+        EXPECT_EQ(damaged, r.damaged);
+        // One "EXP_GL_PART" per part lost, on the side the hit came from.
+        SPointerArray<CMMObject> explosions;
+        g_ObjectList.GetObjectList(OBJ_EXPLOSION, explosions);
+        EXPECT_EQ(explosions.count - before, std::popcount(r.broken));
+        for (int i = before; i < explosions.count; ++i)
+            EXPECT_GT(Dot(explosions.items[i]->GetPosition() - g.GetPosition(), world), 0.0f);
+        m->m_lpObject = nullptr;
+    }
 }
 
 TEST_F(Glider, GivenTractionForFiveSecondsOnFlatGroundItMovesAndHovers)

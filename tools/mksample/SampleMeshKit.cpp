@@ -329,6 +329,19 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
             CMesh* keys[] = {in.key.get()};
             model->AddAnimation(3, in.animation.c_str(), keys);
         }
+        for (const SKitPart::SBreak& b : in.breaks)
+        {
+            // The piece is simply gone: its replacement has no vertices.
+            SDamageHeader header{};
+            header.removedCount = b.count;
+            header.point[0] = b.direction.x;
+            header.point[1] = b.direction.y;
+            header.point[2] = b.direction.z;
+            std::vector<std::uint16_t> removed(b.count);
+            for (std::uint16_t t = 0; t < b.count; ++t) removed[t] = std::uint16_t(b.first + t);
+            const std::uint32_t fvf = model->m_pMesh ? model->m_pMesh->m_nFVF : 0x112u;
+            model->AddDamageData(header, removed.data(), new CMesh(MESH_MEMORY_HEAP, fvf, 0, 1, 0));
+        }
         part.m_pModel = std::move(model);
         object.m_Parts.push_back(std::move(part));
     }

@@ -69,6 +69,8 @@ public:
     // outside but drawn without the placement's mirror (the menus' models).
     void Mirror();
     bool Empty() const { return m_Vertices.empty(); }
+    // Triangles so far: where the next piece's triangles begin.
+    std::uint16_t TriangleCount() const { return std::uint16_t(m_Indices.size() / 3); }
     std::unique_ptr<CMesh> Mesh() const;
 
 private:
@@ -111,6 +113,15 @@ struct SKitPart
     std::unique_ptr<CMesh> mesh;
     std::string animation; // the key's name; empty: none
     std::unique_ptr<CMesh> key;
+    // Pieces that break away (type 0 only, at most 8): each a run of the
+    // mesh's triangles and the direction in which it sits, written as the
+    // model's damage records in this order.
+    struct SBreak
+    {
+        SKitPoint direction;
+        std::uint16_t first, count;
+    };
+    std::vector<SBreak> breaks;
 };
 
 // A drawn part of the kit's mesh with one texture, and a marker part.

@@ -20,6 +20,7 @@
 #include "tools/mksample/SamplePropSheet.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -49,9 +50,23 @@ struct SGliderLook
 std::vector<SKitPart> Glider(const SGliderLook& look)
 {
     CMeshKit hull;
+    // The pieces a badly hurt hull loses, in the order of its damage
+    // records: the left wing, the right wing, the engine nozzle (third, as
+    // the "FIRE" part is: losing it puts the flame out) and the fin; each
+    // with the direction in which it sits, from which a hit breaks it.
+    SKitPart::SBreak pieces[4]{};
+    auto piece = [&](SKitPart::SBreak& b, const P& direction, auto add)
+    {
+        b.first = hull.TriangleCount();
+        add();
+        b.count = std::uint16_t(hull.TriangleCount() - b.first);
+        b.direction = direction;
+    };
     hull.ColumnZ(P{0, 0, -0.55f}, 0.28f, 0.3f, 1.0f, 8, PropSwatch(look.body), PropSwatch(EProp::HullDark));
     hull.ColumnZ(P{0, 0, 0.45f}, 0.3f, 0.03f, 0.55f, 8, PropSwatch(look.nose), PropSwatch(look.nose));
-    hull.ColumnZ(P{0, 0, -0.8f}, 0.24f, 0.28f, 0.25f, 8, PropSwatch(EProp::Engine), PropSwatch(EProp::Exhaust));
+    piece(pieces[2], P{0.0f, -0.06f, -0.998f}, [&] {
+        hull.ColumnZ(P{0, 0, -0.8f}, 0.24f, 0.28f, 0.25f, 8, PropSwatch(EProp::Engine), PropSwatch(EProp::Exhaust));
+    });
     hull.Ellipsoid(P{0, 0.2f, 0.2f}, P{0.17f, 0.15f, 0.32f}, 6, 10, PropSwatch(EProp::Canopy));
     for (const float side : {1.0f, -1.0f})
     {
@@ -59,20 +74,23 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
                            {0.95f * side, -0.04f, -0.4f}, {0.25f * side, -0.06f, -0.45f},
                            {0.25f * side, 0.01f, 0.15f},  {0.95f * side, 0.02f, -0.2f},
                            {0.95f * side, 0.02f, -0.4f},  {0.25f * side, 0.01f, -0.45f}};
-        hull.Block(wing, PropSwatch(look.wings));
+        piece(pieces[side > 0.0f ? 0 : 1], P{0.97f * side, 0.0f, -0.243f},
+              [&] { hull.Block(wing, PropSwatch(look.wings)); });
     }
     const P fin[8] = {{0.03f, 0.2f, -0.2f},    {-0.03f, 0.2f, -0.2f},   {-0.03f, 0.2f, -0.6f},
                       {0.03f, 0.2f, -0.6f},    {0.02f, 0.55f, -0.45f},  {-0.02f, 0.55f, -0.45f},
                       {-0.02f, 0.55f, -0.68f}, {0.02f, 0.55f, -0.68f}};
-    hull.Block(fin, PropSwatch(look.fin));
+    piece(pieces[3], P{0.0f, 0.94f, -0.342f}, [&] { hull.Block(fin, PropSwatch(look.fin)); });
     if (look.pod) hull.Box(P{-0.22f, -0.42f, -0.45f}, P{0.22f, -0.2f, 0.35f}, PropSwatch(EProp::Crate));
     // What it collides with: the unit box it always had.
     CMeshKit shape;
     shape.Box(P{-0.5f, -0.5f, -0.5f}, P{0.5f, 0.5f, 0.5f}, PropSwatch(EProp::Hull));
+    SKitPart body = PropPart("HULL", hull);
+    body.breaks.assign(std::begin(pieces), std::end(pieces));
     // The engine flame at the nozzle, and the guns' mounts under the
     // wings by the hull, clear of the view over it: the light gun on the
     // right, the heavy one on the left (their models hang from the mount).
-    return PartList(PropPart("HULL", hull), MakeMarkerPart("SHAPE", shape.Mesh()),
+    return PartList(std::move(body), MakeMarkerPart("SHAPE", shape.Mesh()),
                     MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.05f, -0.82f})),
                     MakeMarkerPart("LIGHTGUN", MakePointMarker(P{-0.42f, -0.06f, -0.02f})),
                     MakeMarkerPart("HEAVYGUN", MakePointMarker(P{0.42f, -0.06f, -0.02f})));
