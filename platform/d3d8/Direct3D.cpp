@@ -218,10 +218,11 @@ HResult Direct3D::CheckDeviceMultiSampleType(std::uint32_t adapter, std::uint32_
     if (adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
     if (!detail::IsMultiSampleType(multiSample)) return D3DERR_INVALIDCALL;
-    // As many samples as the driver gives a target.
-    return multiSample == D3DMULTISAMPLE_NONE || int(multiSample) <= detail::MaxSamples()
-               ? D3D_OK
-               : D3DERR_NOTAVAILABLE;
+    // Any type while the driver multisamples at all: a device asked for
+    // more samples than the driver gives a target gets the most it gives,
+    // and says so once (so a setting above what this machine has still
+    // smooths the edges, as far as it can).
+    return multiSample == D3DMULTISAMPLE_NONE || detail::MaxSamples() >= 2 ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HResult Direct3D::CheckDepthStencilMatch(std::uint32_t adapter, std::uint32_t type, Format,

@@ -413,9 +413,9 @@ TEST_F(DeviceStartUp, RetriesOnceWithTheFallbackForm)
 }
 
 // The "Antializing" setting through start-up on the real layer: the back
-// buffer is multisampled as the setting asks when the driver gives that many
-// samples, else not at all, and a Reset (a lost device, a new display size)
-// keeps it so.
+// buffer is multisampled as the setting asks, with as many samples as the
+// driver gives when the setting asks for more, and a Reset (a lost device, a
+// new display size) keeps it so.
 TEST_F(DeviceStartUp, TheMultisampleSettingReachesTheBackBuffer)
 {
     CTempDir dir("multisample");
@@ -441,7 +441,12 @@ TEST_F(DeviceStartUp, TheMultisampleSettingReachesTheBackBuffer)
             SSurfaceDesc desc{};
             back->GetDesc(&desc);
             back->Release();
-            EXPECT_EQ(desc.MultiSampleType, expected);
+            if (type <= 4)
+                EXPECT_EQ(desc.MultiSampleType, expected);
+            else // the driver's most (4 or more where it multisamples)
+                EXPECT_TRUE(desc.MultiSampleType == expected ||
+                            (given && desc.MultiSampleType >= 4 && desc.MultiSampleType < expected))
+                    << desc.MultiSampleType;
             if (stage[0] == 'c')
             {
                 graph.m_lpBackBuffer->Release();

@@ -247,8 +247,9 @@ TEST_F(CMultisample, ResetRebuildsTheTargets)
     EXPECT_EQ(m_dev->Reset(&unknown), D3DERR_INVALIDCALL);
 }
 
-// The layer reports the types the driver gives; a device asked for more
-// gets the most there is, and a target and its depth surface must match.
+// The layer takes every type while the driver multisamples at all; a device
+// asked for more than the driver gives gets the most there is, and a target
+// and its depth surface must match.
 TEST_F(CMultisample, TypesBeyondTheDriverFallBackToItsMost)
 {
     ASSERT_EQ(Create(16), D3D_OK);
@@ -256,9 +257,7 @@ TEST_F(CMultisample, TypesBeyondTheDriverFallBackToItsMost)
     ASSERT_GE(most, 4u);
     for (std::uint32_t type = 0; type <= 17; ++type)
     {
-        const HResult expected = type == 1 || type > 16 ? D3DERR_INVALIDCALL
-                                 : type <= most         ? D3D_OK
-                                                        : D3DERR_NOTAVAILABLE;
+        const HResult expected = type == 1 || type > 16 ? D3DERR_INVALIDCALL : D3D_OK;
         EXPECT_EQ(m_d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, true, type), expected)
             << type;
     }
