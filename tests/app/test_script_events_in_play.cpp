@@ -119,8 +119,14 @@ protected:
                 [&](SScriptSymbol* o) {
                     return b.Oper(84, DT_CHAR, {b.Ident(o), b.Str("TALK_PROBE")});
                 });
-        // The player is paid for each machine that comes into view.
-        handler("OnView", [&](SScriptSymbol*) { return b.Oper(7, DT_CHAR, {b.Str("1"), b.Str("250")}); });
+        // The player is paid for each machine that comes into view, and
+        // the views are counted.
+        SScriptSymbol* viewed = b.Var("VIEWED", DT_INT);
+        {
+            SScriptSymbol* o = b.Var("OBJECT", DT_CHAR, nullptr, ++area);
+            procs.push_back(b.ProcDecl(b.Proc("OnView", DT_INT), {o},
+                                       b.List({b.Oper(7, DT_CHAR, {b.Str("1"), b.Str("250")}), b.Inc(viewed)})));
+        }
         // A machine asked to go over to the player's organisation goes.
         SScriptSymbol* object = b.Var("OBJECT", DT_CHAR, nullptr, ++area);
         SScriptSymbol* org = b.Var("ORG", DT_CHAR, nullptr, area);
@@ -245,8 +251,7 @@ TEST_F(ScriptEventsProbe, PushesWatchedShotsConvictionsSpeechAndMoneyReachTheirH
              near = true;
          },
          spoken},
-        {"OnView", [&] { HoldAhead(*machine, 60.0f); },
-         [] { return g_pMMScriptManager->State().income[2] >= 250.0f ? 1 : 0; }},
+        {"OnView", [&] { HoldAhead(*machine, 60.0f); }, [] { return Var("probe", "VIEWED"); }},
     };
     for (const SCase& c : cases)
     {
