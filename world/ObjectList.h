@@ -196,7 +196,8 @@ public:
     // (its index, type and game id) and why, and writes no line: the
     // caller refuses the record with one. The objects read before it stay
     // (made whole with LoadInit); a damaged sensor part throws before the
-    // sensors change.
+    // sensors change. A whole objects part leaves no pick-up thing alive
+    // that no record was read into: the save had none such.
     void SaveGame(CMemStream& stream);
     void LoadGame(CMemStream& stream);
     // Network game, once a frame: the first foreign network object without

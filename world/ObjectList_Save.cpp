@@ -18,6 +18,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -78,6 +80,8 @@ void CObjectList::LoadGame(CMemStream& stream)
     // The objects read before a damaged record are made whole all the same
     // (the caller refuses the record and puts the world back as it was).
     std::string damage;
+    // The objects the records were read into.
+    std::unordered_set<const CMMObject*> read;
     for (std::uint32_t i = 0; i < n && damage.empty(); ++i)
     {
         char id[33] = {};
@@ -100,6 +104,7 @@ void CObjectList::LoadGame(CMemStream& stream)
                 // it; the stored state may have it elsewhere.
                 const CVector before = found->GetPosition();
                 found->LoadGame(stream);
+                read.insert(found);
                 const CVector after = found->GetPosition();
                 if (g_pObjectCells && (before.x != after.x || before.y != after.y || before.z != after.z))
                     g_pObjectCells->MoveCellObject(before, after, found);
@@ -121,12 +126,30 @@ void CObjectList::LoadGame(CMemStream& stream)
             CopyName(made->m_szGameId, id);
             made->m_nObjectNumber = number;
             AddObject(made);
+            read.insert(made);
         }
         catch (const std::runtime_error& e)
         {
             delete made;
             damage = which() + ": " + e.what();
         }
+    }
+    // Every thing that lay in the world when the game was saved has its
+    // record, and the records make again what the location does not. A
+    // living thing the save would have written but no record was read
+    // into (one the location puts in place each time it is entered, or
+    // one dropped after the save) had been picked up, had expired or been
+    // shot before the save, or would lie in the world twice (an unnamed
+    // one comes back from its record as a new object): it goes now, before
+    // anything finds it. After a damaged record nothing tells what the
+    // rest of the save held, and the caller refuses the load anyway.
+    if (damage.empty())
+    {
+        std::vector<CMMObject*> gone;
+        for (CMMObject* o : m_Objects)
+            if (o->m_nType == OBJ_THING && o->m_bSave && o->m_bAlive && !read.count(o)) gone.push_back(o);
+        for (CMMObject* o : gone)
+            Destroy(o);
     }
     for (CMMObject* o : m_Objects)
         o->LoadInit();

@@ -27,6 +27,7 @@
 #include "world/Camera.h"
 #include "world/Mech.h"
 #include "world/ObjectList.h"
+#include "world/ObjectScene.h"
 #include "world/ObjectTypes.h"
 #include "world/World.h"
 
@@ -273,6 +274,43 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
     fresh.CloseGame();
     g_GameData.OnNewGame();
     fresh.Done();
+}
+
+// The crate the location puts on its square, picked up before the save,
+// stays gone when the save is loaded from the main menu over the game in
+// play: the location is entered afresh (its crate with it) and the saved
+// objects are read over it.
+TEST_F(SaveRoundTrip, AThingPickedUpBeforeTheSaveStaysGoneAfterTheLoad)
+{
+    const auto crate = [] { return g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING); };
+    const auto objects = [](std::vector<std::string> dump)
+    {
+        std::erase_if(dump, [](const std::string& line)
+                      { return line.rfind("object ", 0) != 0 && line.rfind("world OBJECTS", 0) != 0; });
+        return dump;
+    };
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_NE(glider, nullptr);
+    CMMObject* thing = crate();
+    ASSERT_NE(thing, nullptr);
+    // Under the waiting glider, which takes it as it would on the square.
+    const CVector from = thing->GetPosition();
+    const CVector under = glider->GetPosition() - CVector{0.0f, 0.0f, 5.0f};
+    thing->SetPosition(under);
+    if (g_pObjectCells) g_pObjectCells->MoveCellObject(from, under, thing);
+    for (int i = 0; i < 40 && crate(); ++i)
+        Fly(1);
+    ASSERT_EQ(crate(), nullptr) << "the glider did not pick the crate up";
+
+    ASSERT_TRUE(m_App.SaveGame("crate.sav", "Crate", "")) << Tree().ErrorLog();
+    const std::vector<std::string> saved = objects(DumpGameState());
+    m_App.CloseGame();
+    ASSERT_TRUE(m_App.LoadGame("crate.sav", true)) << Tree().ErrorLog();
+    m_App.m_nGameMode = CMMApp::kModeSavedGame;
+    ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+    PrepareWorld();
+    EXPECT_EQ(crate(), nullptr);
+    EXPECT_EQ(FirstDifference(saved, objects(DumpGameState())), "");
 }
 
 } // namespace

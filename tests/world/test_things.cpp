@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -399,6 +400,67 @@ TEST_F(Things, StonesAndThingsRoundTripWithTheirNumbers)
     EXPECT_STREQ(g_ObjectList.GetSensor(0)->mechId, "MECH_1");
     EXPECT_EQ(g_ObjectList.GetSensor(0)->cachedMech, 0u);
     EXPECT_EQ(g_ObjectList.m_pSensorMechs[0], nullptr);
+}
+
+// The location puts its things in place each time it is entered; a save
+// read over them, or over the world as it runs on after the save, leaves
+// just the things the save had, each once: one picked up or shot before
+// the save stays gone, an unnamed one is not doubled by its record, and
+// one dropped after the save goes.
+TEST_F(Things, ALoadLeavesTheThingsOfTheSaveEachOnce)
+{
+    const auto place = [](const char* id, float x, float y)
+    {
+        const CMatrix m = At(x, y);
+        return static_cast<CTheThing*>(g_ThingManager.CreateObject("CONT", &m, id));
+    };
+    const auto enter = [&]
+    {
+        g_ObjectList.Clear();
+        place("CRATE", 5.0f, 5.0f);
+        place("SHOT", 30.0f, 30.0f);
+        place("", 20.0f, 20.0f);
+    };
+    // The things alive, as "id x y".
+    const auto lying = []
+    {
+        std::vector<std::string> out;
+        for (CMMObject* o : g_ObjectList.m_Objects)
+            if (o->m_nType == OBJ_THING && o->m_bAlive)
+                out.push_back(std::string(o->m_szGameId) + " " + std::to_string(int(o->GetPosition().x)) + " " +
+                              std::to_string(int(o->GetPosition().y)));
+        return out;
+    };
+    enter();
+    // The crate is picked up (it ends by handing itself to DeleteObject),
+    // the second thing is shot, the unnamed one pushed aside.
+    g_ObjectList.DeleteObject(g_ObjectList.FindByGameId("CRATE", OBJ_THING));
+    g_ObjectList.FindByGameId("SHOT", OBJ_THING)->Damage(1.0f, CVector{}, 0, nullptr, 0, 0);
+    g_ObjectList.Pack(false);
+    for (CMMObject* o : g_ObjectList.m_Objects)
+        if (o->m_nType == OBJ_THING && o->m_bAlive) o->SetPosition(CVector{25.0f, 25.0f, 0.0f});
+    const std::vector<std::string> saved = lying();
+    ASSERT_EQ(saved, std::vector<std::string>{" 25 25"});
+    CMemStream s;
+    g_ObjectList.SaveGame(s);
+    s.m_nCapacity = s.m_nPosition;
+
+    const struct
+    {
+        const char* over;
+        std::function<void()> start;
+    } cases[] = {{"the location entered afresh", enter},
+                 {"the world as it ran on", [&] { place("", 40.0f, 40.0f); }}};
+    for (const auto& c : cases)
+    {
+        c.start();
+        s.m_nPosition = 0;
+        g_ObjectList.LoadGame(s);
+        EXPECT_EQ(lying(), saved) << c.over;
+        EXPECT_EQ(g_ObjectList.FindByGameId("CRATE", OBJ_THING), nullptr) << c.over;
+        EXPECT_EQ(s.m_nPosition, s.m_nCapacity) << c.over;
+    }
+    EXPECT_EQ(ReadText("error.log"), "");
 }
 
 TEST_F(Things, NothingToSaveWritesACountOfZeroAndTheSensors)
