@@ -55,7 +55,7 @@ float FollowAndTurn(float& rate, float target, float settle, float limit, float 
     int n = 1;
     for (double c : {l, -l})
         if (double time; meets(c, time)) cuts[n++] = time;
-    std::sort(cuts + 1, cuts + n);
+    if (n == 3 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);
     cuts[n++] = h;
     double angle = 0.0;
     for (int i = 0; i + 1 < n; ++i)
