@@ -38,6 +38,21 @@ namespace
 
 constexpr int kWidth = 1024, kHeight = 768;
 
+// The window-sized back buffer the benchmarks present.
+SPresentParameters WindowParams(std::uint32_t multiSample)
+{
+    SPresentParameters p{};
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = 1;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.MultiSampleType = multiSample;
+    return p;
+}
+
 struct SFixture
 {
     plat::Window* window = nullptr;
@@ -56,14 +71,7 @@ struct SFixture
             client.bottom - client.top != kHeight)
             std::abort();
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        SPresentParameters p;
-        p.BackBufferWidth = kWidth;
-        p.BackBufferHeight = kHeight;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = 1;
-        p.EnableAutoDepthStencil = 1;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        SPresentParameters p = WindowParams(D3DMULTISAMPLE_NONE);
         if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev) !=
             D3D_OK)
             std::abort();
@@ -227,15 +235,7 @@ BENCHMARK(BM_PresentThroughRamp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void ResetTo(SFixture& f, std::uint32_t multiSample)
 {
-    SPresentParameters p;
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.MultiSampleType = multiSample;
+    SPresentParameters p = WindowParams(multiSample);
     if (f.dev->Reset(&p) != D3D_OK) std::abort();
 }
 

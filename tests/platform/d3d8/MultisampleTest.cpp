@@ -108,20 +108,28 @@ protected:
         vb->Release();
     }
 
+    // The rows of a surface of the window's size; X8 pixels read as opaque.
+    std::vector<std::uint32_t> Rows(Surface* surface, bool opaque)
+    {
+        std::vector<std::uint32_t> out(std::size_t(m_nWidth) * m_nHeight);
+        SLockedRect lr{};
+        EXPECT_EQ(surface->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (std::uint32_t y = 0; y < m_nHeight; ++y)
+            std::memcpy(&out[std::size_t(y) * m_nWidth],
+                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
+        surface->UnlockRect();
+        if (opaque)
+            for (auto& px : out)
+                px |= 0xFF000000u;
+        return out;
+    }
+
     std::vector<std::uint32_t> ReadLocked()
     {
         Surface* back = nullptr;
         EXPECT_EQ(m_dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        std::vector<std::uint32_t> out(std::size_t(m_nWidth) * m_nHeight);
-        SLockedRect lr{};
-        EXPECT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (std::uint32_t y = 0; y < m_nHeight; ++y)
-            std::memcpy(&out[std::size_t(y) * m_nWidth],
-                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
-        back->UnlockRect();
+        std::vector<std::uint32_t> out = Rows(back, true);
         back->Release();
-        for (auto& px : out)
-            px |= 0xFF000000u;
         return out;
     }
 
@@ -133,16 +141,8 @@ protected:
         EXPECT_EQ(m_dev->CreateImageSurface(m_nWidth, m_nHeight, D3DFMT_X8R8G8B8, &image), D3D_OK);
         EXPECT_EQ(m_dev->CopyRects(back, nullptr, 0, image, nullptr), D3D_OK);
         back->Release();
-        std::vector<std::uint32_t> out(std::size_t(m_nWidth) * m_nHeight);
-        SLockedRect lr{};
-        EXPECT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (std::uint32_t y = 0; y < m_nHeight; ++y)
-            std::memcpy(&out[std::size_t(y) * m_nWidth],
-                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
-        image->UnlockRect();
+        std::vector<std::uint32_t> out = Rows(image, true);
         image->Release();
-        for (auto& px : out)
-            px |= 0xFF000000u;
         return out;
     }
 
@@ -151,13 +151,7 @@ protected:
         Surface* image = nullptr;
         EXPECT_EQ(m_dev->CreateImageSurface(m_nWidth, m_nHeight, D3DFMT_A8R8G8B8, &image), D3D_OK);
         EXPECT_EQ(m_dev->GetFrontBuffer(image), D3D_OK);
-        std::vector<std::uint32_t> out(std::size_t(m_nWidth) * m_nHeight);
-        SLockedRect lr{};
-        EXPECT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (std::uint32_t y = 0; y < m_nHeight; ++y)
-            std::memcpy(&out[std::size_t(y) * m_nWidth],
-                        static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch, m_nWidth * 4);
-        image->UnlockRect();
+        std::vector<std::uint32_t> out = Rows(image, false);
         image->Release();
         return out;
     }
