@@ -266,9 +266,13 @@ void CNetDialog::GameList()
     if (!m_pClient->GetGamesList())
     {
         // A message row: nothing to choose. A server that could not be
-        // reached is not one without games.
+        // reached is not one without games; its longer line goes in the
+        // row's smaller first text, which holds it.
         m_bListLocked = true;
-        AddItem("", m_pClient->IsConnected() ? nettext::kNoGames : nettext::kCannotConnect);
+        if (m_pClient->IsConnected())
+            AddItem("", nettext::kNoGames);
+        else
+            AddItem(nettext::kCannotConnect, "");
         return;
     }
     plat::Sleep(kGameListSettle);

@@ -311,7 +311,7 @@ TEST_F(NetDialogTest, AServerThatRefusesTheConnectionIsNotOneWithoutGames)
     ClickRow(0);
     Command(CNetDialog::kCmdAction);
     ASSERT_EQ(m_pDialog->GetRowCount(), 1);
-    EXPECT_EQ(Subtitle(m_pDialog->GetRow(0)), nettext::kCannotConnect);
+    EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kCannotConnect);
     EXPECT_TRUE(m_pDialog->IsListLocked());
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
     const std::string refused =
