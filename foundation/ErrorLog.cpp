@@ -2,7 +2,6 @@
 
 #include "foundation/LogText.h"
 
-#include "platform/CodePage.h"
 #include "platform/Debug.h"
 #include "platform/File.h"
 #include "platform/Time.h"
@@ -58,8 +57,8 @@ void OneSeparator(std::string& text)
 
 // Formats into a heap buffer of the logger's message size; longer messages
 // are cut there, and a format that fails leaves the format text itself. The
-// two logs are code page 1251 and get no raw byte (a file's own lines,
-// LogToFile's, are left as they are written).
+// two logs get no raw byte (a file's own lines, LogToFile's, are left as
+// they are written).
 std::string FormatMessage(const char* format, va_list args, bool escape)
 {
     std::string text(CErrorLog::kMessageSize, '\0');
@@ -68,16 +67,8 @@ std::string FormatMessage(const char* format, va_list args, bool escape)
         return format;
     OneSeparator(text);
     text.resize(std::min<std::size_t>(static_cast<std::size_t>(n), text.size() - 1));
-    if (!escape) return text;
-    // A message written in UTF-8 (a literal of a source file) goes in the
-    // logs' code page like every other line; 1251 text with its letters
-    // side by side is never valid UTF-8, so it stays as it is.
-    std::string converted;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-        plat::TryUtf8ToCp1251(text, converted))
-        text = std::move(converted);
     // After the separators: a path with an escaped byte keeps its '/'.
-    return EscapeRawBytes(text);
+    return escape ? EscapeRawBytes(text) : text;
 }
 } // namespace
 

@@ -6,10 +6,9 @@
 // "%02d-%02d-%04d %02d:%02d:%02d:%03d " (day-month-year hour:minute:second:ms,
 // zero-padded: "10-12-2026 08:45:19:047 "). A
 // message equal to the previous one written is not written again. The two
-// logs are code page 1251 text: a message given in UTF-8 is written in
-// 1251, and a byte of a message that is neither printable ASCII, a tab, a
-// line feed nor one of the code page's letters is written as \xNN (a name
-// from a damaged file never reaches them raw).
+// logs are code page 1251 text: a byte of a message that is neither
+// printable ASCII, a tab, a line feed nor one of the code page's letters is
+// written as \xNN (a name from a damaged file never reaches them raw).
 //
 // The trace holds "EXCEPTION:" and, for each method an exception has passed
 // through, "->" and the method's qualified name, innermost first; it is at

@@ -130,44 +130,6 @@ TEST_F(ErrorLog, RawBytesOfAMessageAreEscaped)
     EXPECT_EQ(own[0], "\xAB\x01\xBB");
 }
 
-// Every line of the two logs is code page 1251: a message given in UTF-8
-// (a source literal such as the object list's "ошибка поиска точки") is
-// written in 1251 like the rest; 1251 text, damaged bytes and what has no
-// 1251 form are left as they were.
-TEST_F(ErrorLog, EveryLineIsInTheLogsCodePage)
-{
-    const struct
-    {
-        const char* given;
-        const char* written;
-    } rows[] = {
-        // "ошибка поиска точки" in UTF-8, and as 1251 writes it.
-        {"\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 \xD0\xBF\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA\xD0\xB0 "
-         "\xD1\x82\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB8",
-         "\xEE\xF8\xE8\xE1\xEA\xE0 \xEF\xEE\xE8\xF1\xEA\xE0 \xF2\xEE\xF7\xEA\xE8"},
-        // "Не возможно соединится с сервером" in 1251 stays.
-        {"CreateGame - \xCD\xE5 \xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE", "CreateGame - \xCD\xE5 \xE2\xEE\xE7\xEC\xEE\xE6\xED\xEE"},
-        {"plain ASCII", "plain ASCII"},
-        // A damaged name is escaped, not read as UTF-8.
-        {"bad \xD1\x1B", "bad \xD1\\x1B"},
-        // U+4E2D has no 1251 form: its bytes stay 1251's, 0xAD (no letter) escaped.
-        {"\xE4\xB8\xAD", "\xE4\xB8\\xAD"},
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE(row.written);
-        // The debug line first: after an error line, a debug line of the same text is not written.
-        g_ErrorLog.LogDebug("%s", row.given);
-        g_ErrorLog.LogError("%s", row.given);
-        const auto errors = Lines("error.log");
-        const auto debug = Lines("debug.log");
-        ASSERT_FALSE(errors.empty());
-        ASSERT_FALSE(debug.empty());
-        EXPECT_EQ(Message(errors.back()), row.written);
-        EXPECT_EQ(debug.back(), row.written);
-    }
-}
-
 TEST(EscapeForLog, FileBytesAreShownEscaped)
 {
     EXPECT_EQ(EscapeForLog("Key=Value 1"), "Key=Value 1");
