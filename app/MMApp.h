@@ -420,9 +420,6 @@ public:
     // glider's bomb would fall, or (null) is hidden.
     void ShowBombMarker(const CGliderObject* glider);
     bool m_bBombMarkerShown = false;
-    // The heavy-gun binding was held last frame (a press without a heavy
-    // gun fitted says so once).
-    bool m_bFireAltHeld = false;
     // The object that hit the player's glider last (the event sink keeps
     // it), null when none or gone.
     CMMObject* FindLastAttacker() const;

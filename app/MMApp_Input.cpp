@@ -65,7 +65,6 @@ constexpr int kKey1 = 0x02;
 constexpr int kKey0 = 0x0B;
 
 constexpr const char* kQuickSave = "quicksave.sav";
-constexpr const char* kNoHeavyGun = "INT_HEAVYGUN_NONE";
 constexpr float kStasisTime = 10.0f;
 constexpr float kStasisAfterTime = 3.0f;
 constexpr float kDeathEnd = -30.0f;
@@ -541,14 +540,6 @@ void CMMApp::ProcessInput()
     if (config.m_Options.CenterFire) glider->m_vSight = glider->ForwardAxis();
     if (a.Fire) glider->Fire(0, 1.0f, 0.0f, CVector{});
     if (a.FireAlt) glider->Fire(1, 1.0f, 0.0f, CVector{});
-    // Without a heavy gun its keys do nothing a player can see: the
-    // message panel says why, once a press.
-    if (a.FireAlt && !m_bFireAltHeld && !glider->m_Guns[1].m_bMounted)
-    {
-        Play2D("SND_C_WEAPON_NA");
-        if (g_pMessager) g_pMessager->AddMessage(Text(kNoHeavyGun), 1, kNoHeavyGun);
-    }
-    m_bFireAltHeld = a.FireAlt != 0;
     if (a.Rocket) glider->Fire(2, 1.0f, 0.0f, CVector{});
     if (a.BombState == 2) glider->Fire(3, 1.0f, 0.0f, CVector{});
     const bool bombReady = BombReadiness(*glider) >= 1.0f;
