@@ -222,7 +222,7 @@ void CRenderer::DrawCockpitTargetInfo()
                 for (int s = 0; s < cockpit::GaugeSegments(g); ++s)
                 {
                     const int top = g >= 0.0f ? h - 61 + 15 * s : h - 76 - 15 * s;
-                    DrawSheet(plat::Rect{w - 29, top, w - 18, top + 14}, 179, 600 + 15 * s,
+                    DrawSheet(plat::Rect{w - 29, top, w - 18, top + 14}, 179, 300 + 15 * s,
                               g >= 0.0f ? kStronger[s] : kWeaker[s]);
                 }
             });
