@@ -31,6 +31,7 @@
 
 class CHTMLScrollWnd;
 class CMech;
+class IGraphicInterface;
 
 class CGCInfo : public CGMenu
 {
@@ -93,4 +94,6 @@ private:
     void Add(CHTMLScrollWnd* window, const std::string& text, const std::string& heading = "",
              const char* blockId = nullptr);
     const char* CurrentLocation() const;
+    // The sheet's picture under the right-hand windows (into to).
+    void DrawDecoration(IGraphicInterface* g, const plat::Rect& to);
 };
