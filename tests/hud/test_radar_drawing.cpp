@@ -63,26 +63,26 @@ TEST(RadarArithmetic, BigMapMarksWithinTwelvePixelsAreClipped)
 }
 
 // A building's name on the big map reads as its mark's: the name's row
-// lies within the mark's frame, the pointer bobs just above the name and
-// never onto it, for a small and a large building at either end of the
-// pulse (the name once sat below the frame, some 90 pixels under the
-// pointer).
-TEST(RadarArithmetic, ABuildingsNameSitsOnItsMarkUnderItsPointer)
+// lies within the mark's frame and the pointer bobs over the centre, for a
+// small and a large building at either end of the pulse; neither comes
+// within the player's arrow round the centre (the player in the hall stood
+// under its name and its pointer).
+TEST(RadarArithmetic, ABuildingsNameAndPointerLeaveTheCentreToThePlayersArrow)
 {
     struct SCase
     {
         int half, pulse, width, height;
     };
     for (const SCase& c : {SCase{30, -10, 119, 13}, SCase{30, 10, 119, 13}, SCase{64, 0, 84, 13},
-                           SCase{64, 10, 40, 19}})
+                           SCase{64, 10, 40, 16}})
     {
         const radar::SBuildingMark mark = radar::BuildingMark(300, 200, c.half, c.pulse, c.width, c.height);
         EXPECT_GE(mark.name.top, mark.frame.top) << c.half << ' ' << c.pulse;
         EXPECT_LE(mark.name.bottom, mark.frame.bottom) << c.half << ' ' << c.pulse;
         EXPECT_EQ((mark.name.left + mark.name.right) / 2, 300 - 20) << c.width;
         EXPECT_EQ(mark.name.bottom - mark.name.top, c.height);
-        const int gap = mark.name.top - mark.pointer.bottom;
-        EXPECT_TRUE(gap >= 4 && gap <= 24) << "the pointer " << gap << " pixels above the name";
+        EXPECT_GE(mark.name.top, 200 + radar::kArrowReach) << "the name over the player's arrow";
+        EXPECT_LE(mark.pointer.bottom, 200 - radar::kArrowReach) << "the pointer over the player's arrow";
         EXPECT_EQ(mark.pointer.left + mark.pointer.right, 2 * 300);
     }
 }
