@@ -93,12 +93,13 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_TUNNEL_TEXT_02", "", Cp("В путь")},
         {"INT_TUNNEL_TEXT_03", "", Cp("Путешествие")},
     };
-    // The journal's statistics labels, "INT_LOG_TEXT_01" on. The three
+    // The journal's statistics labels, "INT_LOG_TEXT_01" on (04 heads the
+    // shot-down gliders' lines by clan, on a line of its own). The three
     // counts of fired weapons (05 to 07) count what the missile launchers
     // send off by the missile's kind: rockets, bombs and mines; a gun's beam
     // counts only in its accuracy (08 to 12, by the gun's class).
     const char* const statistics[] = {
-        "Убито механоидов",  "Завербовано",       "Сбито планеров",   " (по кланам)",     "Выпущено ракет",
+        "Убито механоидов",  "Завербовано",       "Сбито планеров",   "По кланам:<br>",   "Выпущено ракет",
         "Сброшено бомб",     "Поставлено мин",    "Точность лёгкого", "Точность тяжёлого", "Точность ракет",
         "Точность бомб",     "Точность прочего",  "Куплено товаров",  "Продано товаров",  "Продано трофеев",
         "На снаряжение",     "На ремонт",         "На боеприпасы",    "Цена планера",     "Активных заданий",
