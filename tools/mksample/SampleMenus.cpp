@@ -703,7 +703,7 @@ std::vector<SSampleMenuText> SampleMenuTexts()
 {
     std::vector<SSampleMenuText> t = {
         {"HALL_WELCOME", Cp("Торговый зал"),
-         Cp("Добро пожаловать в зал, пилот %NAME!<br><icon:POINT><a href=INT_HALL_SERVICES>Услуги "
+         Cp("Добро пожаловать в зал, %NAME!<br><icon:POINT><a href=INT_HALL_SERVICES>Услуги "
             "зала</a><br>"
             "<icon:POINT><a href=close>Свернуть</a>")},
         {"INT_HALL_SERVICES", Cp("Услуги"),
@@ -713,7 +713,7 @@ std::vector<SSampleMenuText> SampleMenuTexts()
         {"INT_PLAYER_GOT_OBJECT_MULTY", "", Cp("Получено: %OBJECTNAME, %OBJECTCOUNT шт.")},
         {"INT_PLAYER_GAVE_OBJECT", "", Cp("Отдано: %OBJECTNAME.")},
         {"INT_PLAYER_GAVE_OBJECT_MULTY", "", Cp("Отдано: %OBJECTNAME, %OBJECTCOUNT шт.")},
-        {"INT_PLAYER_ADD_BALANCE", "", Cp("На ваш счёт поступило <color=green>%COUNT<color>.")},
+        {"INT_PLAYER_ADD_BALANCE", "", Cp("На ваш счёт поступило<color=green>%COUNT<color>")},
         {"INT_KEY_ADD", "", Cp("Получен ключ: %s.")},
         {"INT_KEY_ADD_MULTY", "", Cp("Получены ключи: %s.")},
         {"INT_MENU_TEXT_01", Cp("Ваше имя"), Cp("Как вас зовут, пилот?")},

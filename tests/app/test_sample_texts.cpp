@@ -1,0 +1,72 @@
+// The sample's texts as the markup lays them out. A text run ends with the
+// width of an "A" as its gap to whatever follows it on the line, so a tag
+// between a word and its full stop shows a space before the stop ("На ваш
+// счёт поступило 10000 ."), and a space at a run's end or at the start of
+// the run after a tag shows a double one. Every text of "SCRIPT\Quest.dat"
+// is laid out; each such place is named with its text's key.
+#include "common/DataTree.h"
+#include "common/SampleTree.h"
+#include "ui/UITestKit.h"
+
+#include "foundation/DataBase.h"
+#include "ui/markup/HTMLObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class SampleTexts : public testutil::CDataTreeTest
+{
+};
+
+bool IsStop(char c)
+{
+    return std::strchr(".,:;!?)", c) != nullptr;
+}
+
+TEST_F(SampleTexts, NoRunOfATextEndsWhereTheNextWordOrItsStopGoesOn)
+{
+    ASSERT_TRUE(testutil::WriteSampleTreeCopy(Tree().Path().string()));
+    uitest::CDrawRecorder recorder;
+    CHTMLObject page(0, 0, 10000, 480, &recorder);
+    DataBase texts;
+    ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
+    ASSERT_TRUE(texts.SelectTable("INFORMATION"));
+    std::vector<std::string> keys;
+    for (const SDbIndexEntry& e : texts.GetIndex())
+        if (e.tableId == texts.GetSelectedTableId()) keys.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+    ASSERT_GT(keys.size(), 100u);
+    std::vector<std::string> gaps;
+    for (const std::string& key : keys)
+    {
+        char text[DataBase::kMaxValue + 1] = {};
+        ASSERT_TRUE(texts.Get(key.c_str())) << key;
+        texts.GetStringField("TEXT", text, sizeof text);
+        if (!std::strchr(text, '<')) continue;
+        page.Clear();
+        page.AddText(text, "text", "", true);
+        for (int i = 0; i + 1 < page.m_iStrNum; ++i)
+        {
+            const SHTMLElement& run = page.m_Elements[std::size_t(i)];
+            const SHTMLElement& next = page.m_Elements[std::size_t(i) + 1];
+            // Only a run leaves a gap, and only to what follows on its line.
+            if (run.Type != SHTMLElement::kText || run.Text.empty() || next.Text.empty() || next.Top != run.Top ||
+                next.Left != run.Right || (next.Type != SHTMLElement::kText && next.Type != SHTMLElement::kLink))
+                continue;
+            if (IsStop(next.Text[0]) || next.Text[0] == ' ' || run.Text.back() == ' ')
+                gaps.push_back(key + ": \"" + run.Text + "\" | \"" + next.Text + "\"");
+        }
+    }
+    texts.CloseDatabase();
+    std::string list;
+    for (const std::string& g : gaps)
+        list += "\n  " + g;
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " gaps where a word or its stop goes on:" << list;
+}
+
+} // namespace
