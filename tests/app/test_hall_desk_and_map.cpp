@@ -4,7 +4,8 @@
 // line of the desk's menu and of the map's list of marks the windows stay
 // plain (a piece of the tabs' corner stood in the desk's menu, a piece of
 // the cluster's grid in the map's list). The desk's "О здании" lists the
-// hall's topics, and a topic opens its text on the desk's page.
+// hall's topics, and a topic opens its text on the desk's page. A new
+// game's map names the hall and the tunnel.
 #include "app/GameData.h"
 #include "consoles/GCInfo.h"
 #include "consoles/GCMap.h"
@@ -16,6 +17,7 @@
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "world/ObjectList.h"
+#include "hud/radar/Radar.h"
 #include "world/World.h"
 
 #include "SampleAppTest.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -163,6 +167,40 @@ TEST_F(HallDeskAndMap, AboutTheBuildingListsTheHallsTopicsAndATopicOpensItsText)
     EXPECT_NE(topics.find(plat::Utf8ToCp1251("История зала")), std::string::npos) << topics;
     EXPECT_NE(topics.find(plat::Utf8ToCp1251("Заказы зала")), std::string::npos) << topics;
     EXPECT_NE(page.find(plat::Utf8ToCp1251("руду")), std::string::npos) << page;
+}
+
+// A new player's map names the hall and the tunnel before either has been
+// visited: the sample's location marks both as it is entered, the tunnel
+// last (the radar's target, the way out of the valley). The map lists what
+// the radar marks and what the player has visited (the tunnel alone was
+// listed, as the game starts at its mouth).
+TEST_F(HallDeskAndMap, ANewGamesMapNamesTheHallAndTheTunnel)
+{
+    ASSERT_NE(g_pRadar, nullptr);
+    std::vector<std::string> marks;
+    for (int i = 0; i < g_pRadar->m_BuildingMarks.GetCount(); ++i)
+        marks.emplace_back(g_pRadar->m_BuildingMarks[i], strnlen(g_pRadar->m_BuildingMarks[i], 32));
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "SAMPLE_HALL"), marks.end());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "TUNNEL_EAST"), marks.end());
+    auto* tunnel = g_ObjectList.FindByGameId("TUNNEL_EAST", OBJ_BUILDING);
+    ASSERT_NE(tunnel, nullptr);
+    ASSERT_TRUE(g_pRadar->m_bTargetSet);
+    EXPECT_FLOAT_EQ(g_pRadar->m_vTarget.x, tunnel->GetPosition().x) << "the target is the tunnel";
+
+    std::string listed;
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* menu = dynamic_cast<CUIMenu*>(&screen);
+        ASSERT_NE(menu, nullptr);
+        auto* map = dynamic_cast<CGCMap*>(menu->GetCurrent());
+        ASSERT_NE(map, nullptr) << "the map key's menu opened elsewhere";
+        if (pass == 1) listed = menutest::WindowText(*map->m_pList);
+        if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
+    };
+    ASSERT_FALSE(m_App.RunGliderMenu(1));
+    m_Menus.m_Script = nullptr;
+    EXPECT_NE(listed.find(plat::Utf8ToCp1251("Торговый зал")), std::string::npos) << listed;
+    EXPECT_NE(listed.find(plat::Utf8ToCp1251("Восточный тоннель")), std::string::npos) << listed;
 }
 
 } // namespace
