@@ -34,7 +34,7 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_INFO_LISTITEM_02", "", Cp("Организации")},
         {"INT_INFO_LISTITEM_03", "", Cp("Найти механоида")},
         {"INT_INFO_LISTITEM_04", "", Cp("Билеты")},
-        {"INT_INFO_LISTITEM_05", "", Cp("Купить карту локации (50000)")},
+        {"INT_INFO_LISTITEM_05", "", Cp("Купить карту: 50000")},
         {"INT_INFO_TEXT_01", "", Cp("Цена карты: %d.")},
         {"INT_INFO_TEXT_02", "", Cp("Купить карту этой локации?")},
         {"INT_INFO_TEXT_03", "", Cp("Карта")},
