@@ -10,12 +10,14 @@
 #include "consoles/GCInfo.h"
 #include "consoles/GCMap.h"
 #include "menus/MenuButton.h"
+#include "menus/QueryMessageBox.h"
 #include "menus/UIMenu.h"
 #include "platform/CodePage.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "world/ObjectList.h"
 #include "hud/radar/Radar.h"
 #include "world/World.h"
@@ -201,6 +203,67 @@ TEST_F(HallDeskAndMap, ANewGamesMapNamesTheHallAndTheTunnel)
     m_Menus.m_Script = nullptr;
     EXPECT_NE(listed.find(plat::Utf8ToCp1251("Торговый зал")), std::string::npos) << listed;
     EXPECT_NE(listed.find(plat::Utf8ToCp1251("Восточный тоннель")), std::string::npos) << listed;
+}
+
+// The desk's map entry reads what the map costs. A new player (10000 on
+// the account) finds it in red and not a link, so it names its price: the
+// reason the purchase is refused (it read "Купить карту локации", and its
+// click did nothing). With the money it is a link; the dialog asks the
+// same price, and OK takes it and reveals the map, the entry gone.
+TEST_F(HallDeskAndMap, TheMapEntryNamesThePriceItIsRefusedForAndTakes)
+{
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_TRUE(glider && glider->m_pMechanoid);
+    float& money = glider->m_pMechanoid->m_Garbage.m_fMoney;
+    const std::string price = std::to_string(CGCInfo::kMapPrice);
+    const std::string entry = plat::Utf8ToCp1251("Купить карту: ") + price;
+    std::string refused, offered, asked;
+    bool linkWhenPoor = true, linkWhenRich = false;
+    float before = 0.0f, after = 0.0f;
+    IntoTheHall(
+        [&](IUI& screen, int pass)
+        {
+            auto* menu = dynamic_cast<CUIMenu*>(&screen);
+            ASSERT_NE(menu, nullptr);
+            auto* info = dynamic_cast<CGCInfo*>(menu->GetConsole(CUIMenu::kTabInfo));
+            ASSERT_NE(info, nullptr);
+            m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabInfo)->m_Rect, pass, 0);
+            if (pass == 4)
+            {
+                refused = menutest::WindowText(*info->m_pMenu);
+                linkWhenPoor = LinkRect(*info->m_pMenu, "map").has_value();
+                money = float(CGCInfo::kMapPrice) + 5000.0f;
+            }
+            // The desk builds its menu again as its tab is chosen again.
+            if (pass >= 5 && pass <= 8) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabMap)->m_Rect, pass, 5);
+            if (pass >= 9 && pass <= 12) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabInfo)->m_Rect, pass, 9);
+            if (pass == 13)
+            {
+                offered = menutest::WindowText(*info->m_pMenu);
+                linkWhenRich = LinkRect(*info->m_pMenu, "map").has_value();
+                before = money;
+            }
+            if (pass >= 13 && pass <= 16 && linkWhenRich) m_Menus.ClickAt(*LinkRect(*info->m_pMenu, "map"), pass, 13);
+            if (pass == 17 && info->m_pDialog)
+                for (int i = 0; i < info->m_pDialog->m_nLines; ++i)
+                    asked += info->m_pDialog->m_Lines[i] + "\n";
+            if (pass >= 17 && pass <= 20 && info->m_pDialog && info->m_pDialog->m_pOK)
+                m_Menus.ClickAt(info->m_pDialog->m_pOK->m_Rect, pass, 17);
+            if (pass == 23)
+            {
+                after = money;
+                offered += " | " + menutest::WindowText(*info->m_pMenu);
+            }
+            m_Menus.ClickExitTab(screen, pass, 24);
+        });
+    EXPECT_NE(refused.find(entry), std::string::npos) << refused;
+    EXPECT_FALSE(linkWhenPoor) << "the map offered to a player who cannot pay";
+    ASSERT_TRUE(linkWhenRich) << offered;
+    EXPECT_NE(offered.find(entry), std::string::npos) << offered;
+    EXPECT_NE(asked.find(price), std::string::npos) << "the dialog asks another price: " << asked;
+    EXPECT_FLOAT_EQ(before - after, float(CGCInfo::kMapPrice));
+    EXPECT_EQ(g_GameData.GetLocInfo(g_pWorld->m_szLocationName).mapBought, 1);
+    EXPECT_EQ(offered.rfind(entry), offered.find(entry)) << "the entry stays after the purchase: " << offered;
 }
 
 } // namespace
