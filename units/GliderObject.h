@@ -125,6 +125,10 @@ public:
     void GetThrowRay(CVector* origin, CVector* velocity, float* radius, float k) const;
     int UpdateAmmo(bool load, bool append);
     void UpdateAmmoPart(float fraction);
+    // The player's light and heavy gun take the ammunition that waits for
+    // them in the mechanoid (a loaded game's), at most their store; done
+    // by the first step, and by whoever makes the glider for a loaded game.
+    void TakeWaitingAmmo();
     bool IsFiring() const;
 
     // Damage.

@@ -417,21 +417,26 @@ void CGliderObject::RunDust(float dt, float ground)
     m_Dust.Run(dt);
 }
 
+void CGliderObject::TakeWaitingAmmo()
+{
+    if (!m_pMechanoid || !m_pMechanoid->m_bPlayer) return;
+    for (int i = 0; i < 2; ++i)
+    {
+        float& waiting = m_pMechanoid->m_fWaitingAmmo[i];
+        if (!(waiting > 0.0f)) continue;
+        const SGunParameters* g = m_Guns[i].GetGunDesc();
+        m_Guns[i].m_fAmmo = g ? std::min(g->m_fSpare, waiting) : 0.0f;
+        waiting = 0.0f;
+    }
+}
+
 void CGliderObject::Run()
 {
     XTRACE("CGlider::Run");
     const float dt = g_FrameTimer.GetFrameTime();
     CMMObject::Run();
     // 1. Ammunition waiting to be loaded into the player's guns.
-    if (m_pMechanoid && m_pMechanoid->m_bPlayer)
-        for (int i = 0; i < 2; ++i)
-        {
-            float& waiting = m_pMechanoid->m_fWaitingAmmo[i];
-            if (waiting <= 0.0f) continue;
-            const SGunParameters* g = m_Guns[i].GetGunDesc();
-            m_Guns[i].m_fAmmo = g ? std::min(g->m_fSpare, waiting) : 0.0f;
-            waiting = 0.0f;
-        }
+    TakeWaitingAmmo();
     // 2. Stun.
     if (!m_bMoving && !m_bEnabled)
     {

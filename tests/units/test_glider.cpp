@@ -4,6 +4,7 @@
 
 #include "foundation/MemStream.h"
 #include "foundation/Random.h"
+#include "foundation/StreamReader.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "units/GliderAI.h"
@@ -25,6 +26,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,58 @@ TEST_F(Glider, AssignMechanoidKeepsTheAmmunitionOfTheGliderFlownBefore)
     EXPECT_EQ(m->m_lpObject, &second);
     EXPECT_FLOAT_EQ(second.m_fMass, m->GetSumWeight());
     m->m_lpObject = nullptr;
+}
+
+// The player's record keeps the light and the heavy gun's ammunition (as
+// the bits of two floats) while the glider flies; read back, it waits in
+// the mechanoid until the next glider takes it. An empty gun is kept as
+// less than one round (0 would mean that nothing waits, and a full gun);
+// a value that is no amount is refused and changes nothing.
+TEST_F(Glider, TheGunsAmmunitionWaitsInThePlayersRecordForTheNextGlider)
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto amount = [](std::uint32_t u) { return std::bit_cast<float>(u); };
+    auto m = Fitted();
+    m->m_bPlayer = 1;
+    m->m_gEqp.m_Config[CFG_LIGHTGUN].m_Key = STypeKey(Gun("GUN_ROCKET"));
+    {
+        CGliderObject first;
+        Place(first, *m);
+        first.m_Guns[0].m_fAmmo = 3.0f;
+        std::uint32_t values[2] = {7, 7};
+        m->GetGliderValues(values);
+        EXPECT_EQ(amount(values[0]), 3.0f);
+        EXPECT_EQ(values[1], 0u) << "no heavy gun";
+        first.m_Guns[0].m_fAmmo = 0.0f;
+        m->GetGliderValues(values);
+        EXPECT_GT(amount(values[0]), 0.0f);
+        EXPECT_LT(amount(values[0]), 1.0f);
+        m->m_lpObject = nullptr;
+    }
+    for (const float kept : {3.0f, std::numeric_limits<float>::min()})
+    {
+        m->SetPendingValues(bits(kept), 0, 0);
+        CGliderObject next;
+        Place(next, *m);
+        ASSERT_NE(next.m_Guns[0].GetGunDesc(), nullptr);
+        EXPECT_FLOAT_EQ(next.m_Guns[0].m_fAmmo, next.m_Guns[0].GetGunDesc()->m_fSpare)
+            << "a new gun comes full";
+        next.TakeWaitingAmmo();
+        EXPECT_EQ(next.m_Guns[0].m_fAmmo, kept);
+        EXPECT_EQ(m->m_fWaitingAmmo[0], 0.0f);
+        m->m_lpObject = nullptr;
+    }
+    m->SetPendingValues(bits(4.0f), bits(5.0f), bits(6.0f));
+    for (const float bad : {std::nanf(""), -1.0f, std::numeric_limits<float>::infinity()})
+        for (int at = 0; at < 3; ++at)
+        {
+            std::uint32_t v[3] = {0, 0, 0};
+            v[at] = bits(bad);
+            EXPECT_THROW(m->SetPendingValues(v[0], v[1], v[2]), CStreamError) << bad << " at " << at;
+            EXPECT_EQ(m->m_fWaitingAmmo[0], 4.0f);
+            EXPECT_EQ(m->m_fWaitingAmmo[1], 5.0f);
+            EXPECT_EQ(m->GetStreamValue(), bits(6.0f));
+        }
 }
 
 TEST_F(Glider, ATargetThatIsDeletedIsLetGo)
