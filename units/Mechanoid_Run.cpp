@@ -157,6 +157,8 @@ void CMechanoid::Run(float dt)
             Decay(x, dt);
         for (float& x : g_PlayerHitIndicators)
             Decay(x, dt);
+        for (float& x : g_PlayerAnomalyLevels)
+            Decay(x, dt);
         m_bHalted = 0;
     }
     if (IsFitted(EQP_INVISIBILITY_SHIELD))

@@ -411,6 +411,33 @@ TEST_F(Glider, CollisionsHurtAboveNinetyAndAtMostOneHundredFifty)
     EXPECT_FLOAT_EQ(g.m_Amounts[1], 150.0f);
 }
 
+// The cockpit's anomaly overlay follows the damage of the three anomaly
+// kinds the player's glider takes (radiation-like, heat, electromagnetic),
+// each into its own level; weapons, a wall's knock, stuns and the others
+// raise none. The levels decay with the mechanoid's step.
+TEST_F(Glider, OnlyTheAnomalyKindsRaiseTheAnomalyLevels)
+{
+    auto m = Fitted();
+    m->m_bPlayer = 1;
+    CGliderObject g;
+    Place(g, *m);
+    for (const int kind : {-1, 0, 1, 2, 4, 5, 6, 100})
+    {
+        m->Repair();
+        std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+        g.Damage(2.0f, g.GetPosition(), 1, nullptr, kind, 666);
+        for (int level = 0; level < 3; ++level)
+            EXPECT_EQ(g_PlayerAnomalyLevels[level] > 0.0f, level == kind)
+                << "kind " << kind << " level " << level;
+    }
+    g.Damage(2.0f, g.GetPosition(), 1, nullptr, 2, 666);
+    const float raised = g_PlayerAnomalyLevels[2];
+    m->Run(0.5f);
+    EXPECT_LT(g_PlayerAnomalyLevels[2], raised);
+    std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+    m->m_lpObject = nullptr;
+}
+
 // A crowd of gliders bumping into each other: after a report that says it
 // changed nothing (a knock) the collision pass goes on with its copies of
 // the cells, and they are still what it would make of the objects now.
