@@ -307,6 +307,12 @@ std::vector<SLayer> Icon(int n)
                      return d;
                  },
                  kMetal}};
+    case 15: // cannon: a heavy barrel with a muzzle brake and a shell before it
+        return {{[](float x, float y) { return Box(x, y, 14, 17, 8, 7); }, 0xFF8A9448u},
+                {[](float x, float y) { return Box(x, y, 30, 17, 9, 3.5f); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 40, 17, 2, 5.5f); }, kDark},
+                {[](float x, float y) { return Box(x, y, 52, 17, 4, 2.5f); }, 0xFFE0C050u},
+                {[](float x, float y) { return Triangle(x, y, 56, 14.5f, 61, 17, 56, 19.5f); }, 0xFFE0C050u}};
     default: // a plain chip
         return {{[](float x, float y) { return Box(x, y, 32, 16, 10, 8); }, kDark},
                 {[](float x, float y) { return Box(x, y, 32, 16, 5, 4); }, kMetal}};

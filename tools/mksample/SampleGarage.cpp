@@ -25,7 +25,7 @@ void AddSampleGarageStock(CEqpTrade& stock)
     // Counted items restock now and then; the cheap ones are plenty.
     stock.m_Buildings.push_back({"SAMPLE_GARAGE",
                                  {GarageItem("GUN_LASER", 3, 1500.0f, 3, 1.0f),
-                                  GarageItem("GUN_ROCKET_LAUNCHER", 3, 4000.0f, 2, 1.0f),
+                                  GarageItem("GUN_CANNON", 3, 4000.0f, 2, 1.0f),
                                   GarageItem("ARMOR_SMALL", 2, 500.0f, 4, 1.0f),
                                   GarageItem("SHIELD_SMALL", 2, 600.0f, 2, 1.0f),
                                   GarageItem("ENGINE_SMALL", 2, 700.0f, 2, 1.0f),
@@ -180,7 +180,8 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         // What the garage sells and fits.
         {"GUN_LASER", "Лазер", "Лёгкое орудие: луч без боезапаса."},
         {"GUN_BLASTER", "Бластер", "Орудие планера по умолчанию."},
-        {"GUN_ROCKET_LAUNCHER", "Ракетомёт", "Тяжёлое орудие: ракеты из боезапаса."},
+        {"GUN_CANNON", "Пушка", "Тяжёлое орудие: снаряды из своего магазина."},
+        {"GUN_ROCKET_LAUNCHER", "Ракетомёт", "Пускает ракеты из трюма."},
         {"ARMOR_SMALL", "Лёгкая броня", "Принимает часть урона на себя."},
         {"SHIELD_SMALL", "Малый щит", "Поглощает удары, пока хватает заряда."},
         {"ENGINE_SMALL", "Малый двигатель", "Тяга для лёгких планеров."},
