@@ -57,6 +57,11 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     EXPECT_EQ(g_GunManager.GetGun(g_GunManager.FindName("GUN_ROCKET_LAUNCHER"))->m_bTypeArms, 1);
 
     EXPECT_EQ(g_EquipmentManager.GetCount(), 8);
+    // Every engine's thrust carries a glider, as the start glider's does;
+    // the garage shows it in thousands, none of them 0.
+    for (std::int32_t i = 0; i < g_EquipmentManager.GetCount(); ++i)
+        if (g_EquipmentManager.GetEquipment(i)->m_nType == 4)
+            EXPECT_GE(g_EquipmentManager.GetEquipment(i)->m_fValue1, 10000.0f) << g_EquipmentManager.GetName(i);
     EXPECT_EQ(g_EquipmentManager.GetEquipment(g_EquipmentManager.FindName("EQP_ACCUMULATOR"))->m_nType, 5);
     SEquipmentParameters reactor;
     g_EquipmentManager.GetParam(&reactor, g_EquipmentManager.FindName("REACTOR_SMALL"), 0x3001);

@@ -458,11 +458,13 @@ bool AddUnitTables(DataBase& db)
                      {"WEIGHT", 60.0},
                      {"PRICE", 800.0},
                      {"STANDARD", 1}}},
+                   // Thrust, as the glider's own engine's (the garage shows
+                   // it in thousands).
                    {"ENGINE_SMALL",
                     {{"ICON", 11}, {"MODEL", "MOD_EQ_ENGINE"},
                      {"TYPE", 4},
                      {"POWER", 3.0},
-                     {"VALUE1", 120.0},
+                     {"VALUE1", 30000.0},
                      {"DAMAGE", 150.0},
                      {"WEIGHT", 50.0},
                      {"PRICE", 700.0}}},
