@@ -151,6 +151,10 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     // the real layer: each piece of equipment turns its own model in its
     // cell, so no two cells of different items look alike.
     std::map<std::string, std::array<int, 3>> looks;
+    // The bright pixels of the empty second gun's bar, whose place shows
+    // its picture (a gun's icon, dimmed), and of the first gun's, which
+    // turns the blaster.
+    int emptyBright = -1;
     // A click beside every control: the steps that only look or set.
     const plat::Rect aside{2, 2, 3, 3};
     auto everything = [aside](IUI& s)
@@ -158,10 +162,21 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
         GarageOf(s)->m_pGoodsList->SetFilter(0xFFFFFFFFu, true);
         return aside;
     };
-    auto look = [&looks, aside](IUI& s)
+    auto look = [&looks, &emptyBright, aside](IUI& s)
     {
         std::uint32_t w = 0, h = 0;
         const std::vector<std::uint32_t> pixels = apptest::DrawScreen(s, "garage_stock.png", &w, &h);
+        const CAnimatedBar& bar = *GarageOf(s)->m_apSlots[CGCGarage::kSlotGun2];
+        if (!bar.m_bHasModel && bar.m_bEnabled)
+        {
+            emptyBright = 0;
+            for (int y = bar.m_Rect.top + 21; y < bar.m_Rect.top + 53; ++y)
+                for (int x = bar.m_Rect.left + 4; x < bar.m_Rect.left + 68; ++x)
+                {
+                    const std::uint32_t p = pixels[std::size_t(y) * w + std::size_t(x)];
+                    emptyBright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 0x70;
+                }
+        }
         CControlList& list = *GarageOf(s)->m_pGoodsList;
         for (int i = 0; i < list.GetItemCount(); ++i)
         {
@@ -185,6 +200,7 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     auto remove = [](IUI& s) { return GarageOf(s)->m_pRemoveButton->m_Rect; };
     Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, everything, look, weapons, cannon, buy}));
     EXPECT_GE(looks.size(), 8u) << "the garage shows too few items";
+    EXPECT_GT(emptyBright, 64 * 32 / 20) << "the empty second gun's place shows no picture";
     for (auto a = looks.begin(); a != looks.end(); ++a)
         for (auto b = std::next(a); b != looks.end(); ++b)
         {

@@ -1,5 +1,7 @@
 #include "tools/mksample/SampleGarage.h"
 
+#include "tools/mksample/SampleCockpit.h"
+
 #include "platform/CodePage.h"
 #include "society/EqpTrade.h"
 
@@ -19,6 +21,18 @@ SEqpItem GarageItem(const char* name, std::uint32_t kind, float price, std::int3
     return item;
 }
 } // namespace
+
+void PaintGarageSlotPictures(std::vector<std::uint32_t>& uii)
+{
+    // The cells the garage's slot bars show while their place is empty:
+    // shield, glider, armour, reactor, engine, gun (both gun bars).
+    const struct
+    {
+        int x, y, icon;
+    } kCells[] = {{385, 0, 12}, {458, 0, 16}, {385, 75, 13}, {458, 75, 10}, {385, 150, 11}, {458, 150, 1}};
+    for (const auto& c : kCells)
+        PaintSlotPicture(uii, c.x, c.y, c.icon);
+}
 
 void AddSampleGarageStock(CEqpTrade& stock)
 {
