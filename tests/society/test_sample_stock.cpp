@@ -43,9 +43,17 @@ TEST_F(SampleStock, ConfigurationsAndTheSampleBuildingsStock)
         CMMEngine engine;
         ASSERT_TRUE(worldtest::StartSampleEngine(engine, {RegisterUnitManagers, RegisterTradeClasses}));
 
-        // The sample groups' two, the patrol's, the player's and the new
-        // game's start ("CFG_STARTUP").
-        ASSERT_EQ(g_MechConfigManager.GetCount(), 5);
+        // The sample groups' two, the patrol's, the player's, the new
+        // game's start ("CFG_STARTUP") and the player clan's three, which
+        // the world fits the clan's configurations (the garage's pages in a
+        // clan building) from when the clan names none.
+        ASSERT_EQ(g_MechConfigManager.GetCount(), 8);
+        for (const char* name : {"CFG_PLAYER_DEF", "CFG_PLAYER_AT", "CFG_PLAYER_TRADE"})
+        {
+            const std::int32_t index = g_MechConfigManager.FindName(name);
+            ASSERT_GE(index, 0) << name;
+            EXPECT_GE(g_MechConfigManager.GetConfig(index)->m_Config[CFG_GLIDER].m_Key.Index(), 0) << name;
+        }
         const SMechanoidEquipment* light =
             g_MechConfigManager.GetConfig(g_MechConfigManager.FindName("MECH_LIGHT"));
         ASSERT_NE(light, nullptr);

@@ -595,10 +595,11 @@ bool AddUnitTables(DataBase& db)
                    });
 }
 
-// Two mechanoid configurations on the unit tables' glider types:
+// Mechanoid configurations on the unit tables' glider types:
 // "MECH_LIGHT", which the sample groups' members are fitted from, with both
 // guns, missiles and two extra devices; "MECH_TRADER", not traded, on a hull
-// with one gun mount. "CfgEquipment" has one row marked deleted.
+// with one gun mount; the player clan's "CFG_PLAYER_DEF", "CFG_PLAYER_AT" and
+// "CFG_PLAYER_TRADE". "CfgEquipment" has one row marked deleted.
 bool AddMechConfigTables(DataBase& db)
 {
     using namespace unit_sections;
@@ -622,6 +623,35 @@ bool AddMechConfigTables(DataBase& db)
                          {"NO_TRADING", 1},
                          {"GLIDER", "GL_HAULER"},
                          {"LIGHTGUN1", "GUN_LASER"},
+                         {"REACTOR", "REACTOR_SMALL"},
+                         {"ENGINE", "ENGINE_SMALL"},
+                         {"ARMOR", "ARMOR_SMALL"}}},
+                       // The player's clan's three configurations, which the
+                       // garage of a clan building fits: defence, attack, trade.
+                       {"CFG_PLAYER_DEF",
+                        {{"RATING", 1},
+                         {"GLIDER", "GL_SAMPLE"},
+                         {"LIGHTGUN1", "GUN_BLASTER"},
+                         {"HEAVYGUN1", "GUN_CANNON"},
+                         {"REACTOR", "REACTOR_GLIDER"},
+                         {"ENGINE", "ENGINE_GLIDER"},
+                         {"SHIELD", "SHIELD_SMALL"},
+                         {"ARMOR", "ARMOR_SMALL"},
+                         {"NAME_MISSILE1", "MIS_ROCKET"},
+                         {"COUNT_MISSILE1", 20}}},
+                       {"CFG_PLAYER_AT",
+                        {{"RATING", 1},
+                         {"GLIDER", "GL_SAMPLE"},
+                         {"LIGHTGUN1", "GUN_LASER"},
+                         {"HEAVYGUN1", "GUN_CANNON"},
+                         {"REACTOR", "REACTOR_GLIDER"},
+                         {"ENGINE", "ENGINE_GLIDER"},
+                         {"ARMOR", "ARMOR_SMALL"},
+                         {"NAME_MISSILE1", "MIS_ROCKET"},
+                         {"COUNT_MISSILE1", 40}}},
+                       {"CFG_PLAYER_TRADE",
+                        {{"RATING", 1},
+                         {"GLIDER", "GL_HAULER"},
                          {"REACTOR", "REACTOR_SMALL"},
                          {"ENGINE", "ENGINE_SMALL"},
                          {"ARMOR", "ARMOR_SMALL"}}},
