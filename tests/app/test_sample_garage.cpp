@@ -200,6 +200,9 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     auto remove = [](IUI& s) { return GarageOf(s)->m_pRemoveButton->m_Rect; };
     Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, everything, look, weapons, cannon, buy}));
     EXPECT_GE(looks.size(), 8u) << "the garage shows too few items";
+    // The modifiers too: the world's first hours did not buy them all.
+    for (const char* modifier : {"MOD_GUN_RATE_1", "MOD_SHIELD_1"})
+        EXPECT_EQ(looks.count(modifier), 1u) << modifier << " is not on sale";
     EXPECT_GT(emptyBright, 64 * 32 / 20) << "the empty second gun's place shows no picture";
     for (auto a = looks.begin(); a != looks.end(); ++a)
         for (auto b = std::next(a); b != looks.end(); ++b)

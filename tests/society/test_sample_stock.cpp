@@ -90,7 +90,7 @@ TEST_F(SampleStock, ConfigurationsAndTheSampleBuildingsStock)
         EXPECT_FLOAT_EQ(m.AddToConfig("GL_HAULER", "SAMPLE_HALL", 1, 0, true), 6000.0f + 4000.0f + 1200.0f);
         EXPECT_EQ(
             CEqpTrade::Find(stock->FindBuilding("SAMPLE_HALL")->m_Items, "REACTOR_SMALL", 0x3001)->m_nCount,
-            2);
+            3);
         // Every game hour restocks it: a rate of 120 brings one each hour,
         // and one in eight hours takes one away.
         SEqpItem* cannon =

@@ -46,8 +46,10 @@ void AddSampleGarageStock(CEqpTrade& stock)
                                   GarageItem("REACTOR_SMALL", 2, 800.0f, 2, 1.0f),
                                   GarageItem("MIS_ROCKET", 4, 60.0f, 200, 20.0f),
                                   GarageItem("MIS_MINE", 4, 90.0f, 50, 10.0f),
-                                  GarageItem("MOD_GUN_RATE_1", 3, 900.0f, 2, 0.5f),
-                                  GarageItem("MOD_SHIELD_1", 2, 1000.0f, 1, 0.5f)}});
+                                  // Restocked faster than the world buys
+                                  // them: on sale when a new game starts.
+                                  GarageItem("MOD_GUN_RATE_1", 3, 900.0f, 3, 20.0f),
+                                  GarageItem("MOD_SHIELD_1", 2, 1000.0f, 2, 20.0f)}});
 }
 
 std::vector<SSampleMenuText> SampleGarageTexts()

@@ -682,7 +682,7 @@ SEqpItem StockItem(const char* name, std::uint32_t kind, std::uint32_t modif, fl
 // Block 5 of the sample objects file: the common offer is what
 // "MECH_LIGHT" is made of, and the sample building "SAMPLE_HALL" has a
 // cannon and a booster of its own, and a modified reactor that
-// comes back now and then.
+// comes back faster than the world buys it.
 void WriteSampleEquipmentStock(CMemStream& out)
 {
     CEqpTrade stock;
@@ -694,7 +694,7 @@ void WriteSampleEquipmentStock(CMemStream& out)
     stock.m_Buildings.push_back({"SAMPLE_HALL",
                                  {StockItem("GUN_CANNON", 3, 0, 4000.0f, 2, 1.0f),
                                   StockItem("EQP_BOOSTER", 2, 0, 2000.0f, 1, 0.0f),
-                                  StockItem("REACTOR_SMALL", 2, 0x3001, 1200.0f, 1, 0.5f)}});
+                                  StockItem("REACTOR_SMALL", 2, 0x3001, 1200.0f, 2, 20.0f)}});
     AddSampleGarageStock(stock);
     stock.SaveToStream(out);
 }
