@@ -219,19 +219,33 @@ TEST_F(GarageConfig, AModifierGoesToTheFirstFittedItemThatTakesIt)
     EXPECT_EQ(g.FindModifTarget(0x6001, nullptr), -1);
 }
 
-TEST_F(GarageConfig, AModifierFromTheStockThatCannotBeFittedLeavesNothingBehind)
+// A modifier from the stock is bought and fitted at once (the first gun
+// takes it), or, with no item left to take it, not bought at all.
+TEST_F(GarageConfig, AModifierFromTheStockIsBoughtAndFittedAtOnceOrNotAtAll)
 {
     Stock("M_GUN_RATE", 2);
     CGCGarage& g = Garage();
-    PickGoods(g, "M_GUN_RATE");
-    g.m_fPrice = 250.0f;
-    m_Events.Clear();
-    g.OnModification();
-    EXPECT_EQ(m_Events.Played("SND_I_NO"), 1);
-    EXPECT_FLOAT_EQ(Money(), kMoney);
-    EXPECT_EQ(Cargo("M_GUN_RATE"), 0);
-    EXPECT_EQ(StockCount("M_GUN_RATE"), 2);
-    EXPECT_EQ(m_Events.Played("SND_I_DEVICE_INSTALL_MOD"), 0);
+    struct SCase
+    {
+        bool fitted;
+        float money;
+        int stock;
+    };
+    const SCase cases[] = {{true, kMoney - 250.0f, 1}, {false, kMoney - 250.0f, 1}};
+    for (const SCase& c : cases)
+    {
+        PickGoods(g, "M_GUN_RATE");
+        ASSERT_EQ(g.m_pModifButton->m_bVisible, 1);
+        g.m_fPrice = 250.0f;
+        m_Events.Clear();
+        g.OnCommand(CGCGarage::kModify, 0);
+        EXPECT_EQ(m_Events.Played(c.fitted ? "SND_I_DEVICE_INSTALL_MOD" : "SND_I_NO"), 1) << c.fitted;
+        EXPECT_FLOAT_EQ(Money(), c.money) << c.fitted;
+        EXPECT_EQ(StockCount("M_GUN_RATE"), c.stock) << c.fitted;
+        EXPECT_EQ(Cargo("M_GUN_RATE"), 0) << c.fitted;
+        EXPECT_EQ(m_Glider.m_Guns[0].m_dwModif, 0x2001u) << c.fitted;
+        EXPECT_EQ(m_Mechanoid.m_gEqp.m_Config[CFG_LIGHTGUN].m_dwModif, 0x2001u) << c.fitted;
+    }
 }
 
 TEST_F(GarageConfig, TheModifiersPageGivesItsTypeGradeAndPercentages)
