@@ -23,6 +23,11 @@
 #include "script/TextDB.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/EqpTrade.h"
+#include "units/GliderObject.h"
+#include "units/GunManager.h"
+#include "units/Mechanoid.h"
+#include "world/World.h"
 #include "units/HitIndicators.h"
 #include "world/GameWorldState.h"
 
@@ -181,6 +186,64 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
 
     g_InputConfig.m_Options.CenterFire = 0;
     std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+    Resume();
+}
+
+// The heavy gun the sample's garage sells, fitted beside the start's light
+// gun, shows its own icon in the gun column: the light gun's, the heavy
+// gun's and the rockets' cells differ ("gun_column.png" next to the test
+// program).
+TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
+{
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+    CRenderer* renderer = g_pRenderer;
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_GE(renderer->m_iTexWeaponIcons, 0);
+    ASSERT_NE(g_pTextureManager->GetTextureForce(renderer->m_iTexWeaponIcons), nullptr);
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_TRUE(glider && glider->m_pMechanoid);
+    auto* stock = dynamic_cast<CEqpTrade*>(g_pWorld ? g_pWorld->m_pEqpTrade : nullptr);
+    CEqpTrade::SBuilding* garage = stock ? stock->FindBuilding("SAMPLE_GARAGE") : nullptr;
+    ASSERT_NE(garage, nullptr);
+    std::string heavy;
+    for (const SEqpItem& item : garage->m_Items)
+    {
+        const std::int32_t gun = g_GunManager.FindName(item.m_szName);
+        if (gun >= 0 && g_GunManager.GetGun(gun)->m_nType != 0) heavy = item.m_szName;
+    }
+    ASSERT_FALSE(heavy.empty()) << "the garage sells no heavy gun";
+    char name[32] = {};
+    std::snprintf(name, sizeof name, "%s", heavy.c_str());
+    ASSERT_GE(glider->m_pMechanoid->AddToConfig(name, "", 1, 0, true), 0.0f);
+    glider->UpdateGliderConfig();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(glider->m_Guns[i].m_bMounted) << "gun " << i;
+    EXPECT_FALSE(glider->m_Guns[3].m_bMounted);
+    HoldStill();
+    const std::vector<std::uint32_t> shown = Picture();
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "gun_column.png";
+    gfxtest::WritePng(picture.c_str(), shown, m_nWidth, m_nHeight);
+    std::printf("gun column: %s\n", picture.c_str());
+    // Entry k's icon (14, 144 + 62 k)-(78, 176 + 62 k).
+    auto differ = [&](int a, int b)
+    {
+        int n = 0;
+        for (int y = 144; y < 176; ++y)
+            for (int x = 14; x < 78; ++x)
+            {
+                const std::uint32_t p = shown[std::size_t(y + 62 * a) * m_nWidth + std::size_t(x)];
+                const std::uint32_t q = shown[std::size_t(y + 62 * b) * m_nWidth + std::size_t(x)];
+                int most = 0;
+                for (int c = 0; c < 24; c += 8)
+                    most = std::max(most, std::abs(int(p >> c & 0xFF) - int(q >> c & 0xFF)));
+                n += most > 40;
+            }
+        return n;
+    };
+    const int area = 64 * 32;
+    EXPECT_GT(differ(0, 1), area / 10) << "the heavy gun shows the light gun's icon";
+    EXPECT_GT(differ(1, 2), area / 10) << "the heavy gun " << heavy << " shows the rockets' icon";
+    EXPECT_GT(differ(0, 2), area / 10);
     Resume();
 }
 

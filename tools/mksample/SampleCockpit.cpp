@@ -308,6 +308,15 @@ std::vector<SLayer> Icon(int n)
                      return d;
                  },
                  kMetal}};
+    case 15: // cannon: a heavy barrel with a muzzle brake and a shell before it
+        return {{[](float x, float y) { return Box(x, y, 14, 17, 8, 7); }, 0xFF8A9448u},
+                {[](float x, float y) { return Box(x, y, 30, 17, 9, 3.5f); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 40, 17, 2, 5.5f); }, kDark},
+                {[](float x, float y) { return Box(x, y, 52, 17, 4, 2.5f); }, 0xFFE0C050u},
+                {[](float x, float y) { return Triangle(x, y, 56, 14.5f, 61, 17, 56, 19.5f); }, 0xFFE0C050u}};
+    case 16: // glider: a delta wing about its hull
+        return {{[](float x, float y) { return Triangle(x, y, 18, 27, 32, 4, 46, 27); }, 0xFFB8C4D0u},
+                {[](float x, float y) { return Box(x, y, 32, 17, 3, 11); }, 0xFFE05040u}};
     default: // a plain chip
         return {{[](float x, float y) { return Box(x, y, 32, 16, 10, 8); }, kDark},
                 {[](float x, float y) { return Box(x, y, 32, 16, 5, 4); }, kMetal}};
@@ -459,4 +468,28 @@ bool WriteSampleCockpit(const std::string& root)
 bool WriteSampleMenuNoise(const std::string& root)
 {
     return WriteTextures(root, std::span(kTextures).subspan(kCockpitRows));
+}
+
+void PaintSlotPicture(std::vector<std::uint32_t>& sheet, int x0, int y0, int icon)
+{
+    constexpr int kWidth = 1024, kCellW = 72, kCellH = 74;
+    if (sheet.size() != std::size_t(kWidth) * kWidth) return;
+    auto put = [&](int x, int y, std::uint32_t c) { sheet[std::size_t(y) * kWidth + std::size_t(x)] = c; };
+    // A faint ground, a thin frame and the place's icon, dimmed: a place
+    // with nothing fitted.
+    for (int y = y0; y < y0 + kCellH; ++y)
+        for (int x = x0; x < x0 + kCellW; ++x)
+        {
+            const bool edge = x == x0 || y == y0 || x == x0 + kCellW - 1 || y == y0 + kCellH - 1;
+            put(x, y, edge ? 0x906890B0u : 0x30182838u);
+        }
+    std::vector<std::uint32_t> cell(64 * 32, 0);
+    icons::Paint(cell, 64, 0, 0, icons::Icon(icon));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::uint32_t c = cell[std::size_t(y) * 64 + std::size_t(x)];
+            const std::uint32_t a = (c >> 24) * 3 / 5;
+            if (a > 0x30) put(x0 + 4 + x, y0 + 21 + y, a << 24 | (c & 0xFFFFFFu));
+        }
 }
