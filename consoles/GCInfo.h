@@ -30,6 +30,7 @@
 
 class CHTMLScrollWnd;
 class CMech;
+class IGraphicInterface;
 
 class CGCInfo : public CGMenu
 {
@@ -92,4 +93,6 @@ private:
     void Add(CHTMLScrollWnd* window, const std::string& text, const std::string& heading = "",
              const char* blockId = nullptr);
     const char* CurrentLocation() const;
+    // The sheet's picture under the right-hand windows (into to).
+    void DrawDecoration(IGraphicInterface* g, const plat::Rect& to);
 };

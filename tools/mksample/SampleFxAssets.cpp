@@ -201,6 +201,7 @@ std::vector<std::uint32_t> Logo()
 const char* const kItemModels[][2] = {
     {"GUN_LASER", "gun_laser.mdl"},         {"GUN_BLASTER", "gun_blaster.mdl"},
     {"GUN_ROCKET_LAUNCHER", "gun_launcher.mdl"}, {"MIS_ROCKET", "item_rocket.mdl"},
+    {"GUN_CANNON", "gun_cannon.mdl"},
     {"MIS_MINE", "mine.mdl"},               {"ARMOR_SMALL", "item_armor.mdl"},
     {"SHIELD_SMALL", "item_shield.mdl"},    {"ENGINE_SMALL", "item_engine.mdl"},
     {"REACTOR_SMALL", "item_reactor.mdl"},  {"REACTOR_GLIDER", "item_reactor.mdl"},
