@@ -1,6 +1,9 @@
 // The sample's road guards in the running application, as a player meets
 // them: a rocket that hits one of them makes the pair fly at the player and
-// fire.
+// fire; and a pair whose gliders were made anew in the middle of an attack
+// (they came near the viewer again), with the player now far above them,
+// flies on instead of hovering where it stands, waiting for an order that
+// never comes.
 #include "common/GameDriver.h"
 
 #include "society/BasicAI.h"
@@ -82,4 +85,28 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     EXPECT_EQ(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
     HoldPlayer(player, 100);
     EXPECT_LT(m_pPlayer->m_pMechanoid->GetArmor(1) + m_pPlayer->m_pMechanoid->GetShield(1), armour + shield);
+}
+
+TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
+{
+    CGroupAI* ai = m_pGuard->GetGroupAI();
+    ASSERT_NE(ai, nullptr);
+    // The pair attacks the player level with it.
+    const CVector beside = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 0.0f};
+    HoldPlayer(beside, 1);
+    ai->Attack1(m_pPlayer->m_pMech, true);
+    ASSERT_EQ(ai->m_nMode, CGroupAI::MODE_ATTACK);
+    // Its gliders go and come again (as when it leaves the view and comes
+    // back), and the player is now 60 units above the pair.
+    m_pGuard->Assemble();
+    m_pGuard->Disassemble(false);
+    const CVector above = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 60.0f};
+    HoldPlayer(above, 300);
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_ATTACK);
+    for (int i = 0; i < m_pGuard->GetMemberCount(); ++i)
+    {
+        const CBasicAI* member = m_pGuard->GetMemberAI(i);
+        ASSERT_NE(member, nullptr);
+        EXPECT_NE(member->m_nMode, CBasicAI::MODE_IDLE) << "member " << i << " waits for an order";
+    }
 }
