@@ -168,7 +168,16 @@ bool AddSceneryRecords(DataBase& db)
            add("THINGS", true,
                {{"CONT_SMALL", "MOD_CRATE", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
                 {"CONT_MONEY", "MOD_CRATE", {}, {{"TYPE", 515}}, {}},
-                {"CONT_WRECK", "", {}, {{"TYPE", 769}}, {}}}) &&
+                {"CONT_WRECK", "", {}, {{"TYPE", 769}}, {}},
+                // The kinds the game makes by name: a destroyed glider's
+                // hold, money, pilot and hull pieces, the scattered
+                // pick-ups of a mission, a script's find.
+                {"TT_CONTAINER", "MOD_CRATE", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
+                {"TT_MONEY", "MOD_CRATE", {}, {{"TYPE", 515}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
+                {"TT_MECHANOID", "", {}, {{"TYPE", 257}}, {}},
+                {"TT_RAW_FRAGMENT", "MOD_CRASH_BIG_01", {}, {{"TYPE", 1}}, {}},
+                {"TT_CONTAINER_WHITE", "MOD_CONT_001", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
+                {"TT_FUNGUS", "MOD_TREE_BUSH", {}, {{"TYPE", 1}}, {}}}) &&
            add("Здания", true,
                {{"HOUSE_SMALL", "MOD_BOX_GIVEN", {}, {{"Cluster", 1}, {"NORADIATE", 1}, {"TYPE", 0}}, {}},
                 {"HALL_SAMPLE", "MOD_HALL", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
@@ -398,7 +407,10 @@ bool WriteObjectsFile(const std::string& path)
                         // waits (SampleMission2.cpp): a point of radius 200.
                         MakeLocObjectRecord(Placement(1730, 1450, SampleGround(MakeSampleLocation(), 1730, 1450),
                                                       0.0f, 1.0f),
-                                            "SPAWN", "DEPOT_YARD")});
+                                            "SPAWN", "DEPOT_YARD"),
+                        // The first mission's home base by the hall, which
+                        // SAMPLE_Q1.qst marks for the way back.
+                        MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_SOUTH")});
     WriteBoundarySection(out, {{MakeLocObjectRecord(Placement(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
                                {MakeLocObjectRecord(Placement(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
                                {MakeLocObjectRecord(Placement(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
