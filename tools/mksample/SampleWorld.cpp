@@ -179,8 +179,7 @@ bool AddSceneryRecords(DataBase& db)
                 {"TT_CONTAINER_WHITE", "MOD_CONT_001", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
                 {"TT_FUNGUS", "MOD_TREE_BUSH", {}, {{"TYPE", 1}}, {}}}) &&
            add("Здания", true,
-               {{"HOUSE_SMALL", "MOD_BOX_GIVEN", {}, {{"Cluster", 1}, {"NORADIATE", 1}, {"TYPE", 0}}, {}},
-                {"HALL_SAMPLE", "MOD_HALL", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
+               {{"HALL_SAMPLE", "MOD_HALL", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
                  {"DEPOT_SAMPLE", "MOD_DEPOT", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
                  {"STATION", "MOD_STATION", {}, {{"TYPE", 13}, {"SUBTYPE", 2}}, {}},
                  // The in-game menu offers consoles by building type: a
@@ -190,7 +189,7 @@ bool AddSceneryRecords(DataBase& db)
                  // its door).
                  {"TRADE_POST", "MOD_HALL", {}, {{"TYPE", 5}}, {}},
                  {"GARAGE_SAMPLE", "MOD_HALL", {}, {{"TYPE", 11}}, {}},
-                 {"TUNNEL_SAMPLE", "MOD_TUNNEL", {}, {{"TYPE", 3}}, {}}}) &&
+                 {"TUNNEL_SAMPLE", "MOD_TUNNEL", {}, {{"NORADIATE", 1}, {"TYPE", 3}}, {}}}) &&
            AddUnitKindRecords(add);
 }
 
