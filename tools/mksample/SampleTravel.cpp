@@ -114,11 +114,14 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
                                             "TUNNEL_SAMPLE", "TUNNEL_NORTH")});
     WriteObjectSection(
         out, OBJ_STONE,
-        {MakeLocObjectRecord(At(1200, 1250, ground(1200, 1250), 0.4f, 1.5f), "STONE_BIG", "north_stone"),
-         MakeLocObjectRecord(At(1240, 1380, ground(1240, 1380), 1.2f, 1.0f), "STONE_BOX", "")});
+        {MakeLocObjectRecord(StandingPlacement(1200, 1250, ground(1200, 1250), 0.4f, 1.5f), "STONE_BIG",
+                             "north_stone"),
+         MakeLocObjectRecord(StandingPlacement(1240, 1380, ground(1240, 1380), 1.2f, 1.0f), "STONE_BOX",
+                             "")});
     WriteObjectSection(
         out, OBJ_TREE,
-        {MakeLocObjectRecord(At(1350, 1220, ground(1350, 1220), 0.0f, 14.0f), "TREE_PINE", "north_pine")});
+        {MakeLocObjectRecord(StandingPlacement(1350, 1220, ground(1350, 1220), 0.0f, 14.0f), "TREE_PINE",
+                             "north_pine")});
     CMemStream groups;
     WriteMechGroupBlock(groups, {}, true);
     Block(out, groups);

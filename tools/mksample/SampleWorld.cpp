@@ -26,6 +26,7 @@
 #include "world/RoadManager.h"
 #include "world/World.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,6 +88,10 @@ bool AddKindRecords(const std::string& root)
     return db.CloseDatabase() && ok;
 }
 
+// A placement turned by the heading as an object frame turns (RotateZ):
+// the frame's axes, which the matrix keeps in its columns, turn about the
+// world's up axis; a start point is read so. Stones and trees take
+// StandingPlacement (SampleLocation.h).
 CMatrix Placement(float x, float y, float z, float heading, float scale);
 
 // GCC 12 warns in its own std::vector code that the empty field lists of
@@ -211,10 +216,13 @@ void WriteScenerySections(CMemStream& out)
     const SMapSource map = MakeSampleLocation();
     auto ground = [&map](float x, float y) { return SampleGround(map, x, y); };
     WriteObjectSection(out, OBJ_TREE,
-                       {MakeLocObjectRecord(Placement(1180, 1360, ground(1180, 1360), 0.0f, 12.0f), "TREE_PINE", ""),
+                       {MakeLocObjectRecord(StandingPlacement(1180, 1360, ground(1180, 1360), 0.0f, 12.0f),
+                                            "TREE_PINE", ""),
                         // Big enough to stop a glider, and to be rammed down.
-                        MakeLocObjectRecord(Placement(1230, 1400, ground(1230, 1400), 1.0f, 22.0f), "TREE_PINE", "big_pine"),
-                        MakeLocObjectRecord(Placement(1350, 1330, ground(1350, 1330), 2.0f, 8.0f), "TREE_BUSH", "")});
+                        MakeLocObjectRecord(StandingPlacement(1230, 1400, ground(1230, 1400), 1.0f, 22.0f),
+                                            "TREE_PINE", "big_pine"),
+                        MakeLocObjectRecord(StandingPlacement(1350, 1330, ground(1350, 1330), 2.0f, 8.0f),
+                                            "TREE_BUSH", "")});
     WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Placement(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
                                                            "square_lamp")});
     // A glowing spot on the ground beside the lamp.
@@ -392,9 +400,11 @@ bool WriteObjectsFile(const std::string& path)
     const std::uint32_t sections = 4 + kScenerySections + kUnitSections;
     out.Write(&sections, 4);
     WriteObjectSection(out, OBJ_STONE,
-                       {MakeLocObjectRecord(Placement(1200, 1300, 20, 0.0f, 1.0f), "STONE_BOX", "FirstStone"),
-                        MakeLocObjectRecord(Placement(1260, 1320, 22, 0.8f, 2.0f), "STONE_BIG", ""),
-                        MakeLocObjectRecord(Placement(1330, 1250, 60, 1.6f, 1.0f), "STONE_FLY", "floater")});
+                       {MakeLocObjectRecord(StandingPlacement(1200, 1300, 20, 0.0f, 1.0f), "STONE_BOX",
+                                            "FirstStone"),
+                        MakeLocObjectRecord(StandingPlacement(1260, 1320, 22, 0.8f, 2.0f), "STONE_BIG", ""),
+                        MakeLocObjectRecord(StandingPlacement(1330, 1250, 60, 1.6f, 1.0f), "STONE_FLY",
+                                            "floater")});
     WriteObjectSection(out, OBJ_HELPER,
                        {MakeLocObjectRecord(Placement(1280, 1280, 30, 0.0f, 1.0f), "SPAWN", "start"),
                         MakeLocObjectRecord(Placement(1500, 1280, 30, 3.1f, 1.0f), "GATE", "gate_east"),
@@ -409,7 +419,8 @@ bool WriteObjectsFile(const std::string& path)
                                             "SPAWN", "DEPOT_YARD"),
                         // The first mission's home base by the hall, which
                         // SAMPLE_Q1.qst marks for the way back.
-                        MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_SOUTH")});
+                        MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN",
+                                            "SAMPLE_BASE_SOUTH")});
     WriteBoundarySection(out, {{MakeLocObjectRecord(Placement(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
                                {MakeLocObjectRecord(Placement(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
                                {MakeLocObjectRecord(Placement(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
@@ -472,6 +483,22 @@ bool WriteObjectsFile(const std::string& path)
 }
 
 } // namespace
+
+CMatrix StandingPlacement(float x, float y, float z, float heading, float scale)
+{
+    const float c = std::cos(heading), s = std::sin(heading);
+    CMatrix turn(1.0f);
+    turn.m[0][0] = c;
+    turn.m[0][1] = s;
+    turn.m[1][0] = -s;
+    turn.m[1][1] = c;
+    CMatrix m;
+    const CMatrix upright = MakeDefaultObjectMatrix();
+    MatrixMultiply(&m, &upright, &turn);
+    m.ScaleRotation(scale);
+    m.SetTranslation(CVector{x, y, z});
+    return m;
+}
 
 // Called after the database and the models are written.
 bool WriteSampleWorld(const std::string& root)
