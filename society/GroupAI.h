@@ -290,6 +290,8 @@ protected:
     // nearest node, and a group that came out there would stay for good).
     // The current node when there is no other.
     std::int32_t NearestWayOut() const;
+    // Whether a member's AI attacks the group's target.
+    bool AnyMemberAttacks() const;
     // An entry's group, resolved from its index on first use (judged then).
     CMechGroup2* ResolveEntry(int entry);
     // Whether an active tower watches the point: within factor x its spy

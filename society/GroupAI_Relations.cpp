@@ -508,15 +508,7 @@ void CGroupAI::Attack1(CMech* target, bool /*order*/)
     const CGliderObject* tg = GetMemberGlider(target);
     if (!m_bAssigned)
     {
-        // A target far above or below is not attacked. A group already in
-        // attack mode (a member that lost the order, gliders made anew)
-        // leaves it: its members would hover, waiting for an order that
-        // never comes.
-        if (std::fabs(std::trunc(tg->GetPosition().z - m_pGroup->m_vCentre.z)) > 25.0f)
-        {
-            if (m_nMode == MODE_ATTACK) Move();
-            return;
-        }
+        if (std::fabs(std::trunc(tg->GetPosition().z - m_pGroup->m_vCentre.z)) > 25.0f) return;
         if (TowerWatches(m_pGroup->m_vCentre, 1.1f, false))
         {
             if (m_nMode != MODE_MOVE) Move();
