@@ -426,16 +426,15 @@ bool WriteObjectsFile(const std::string& path)
                                {MakeLocObjectRecord(Placement(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
     // Beside the roads, nodes of their own at the tunnel's and the garage's
     // doors, where a group that leaves the building comes out (no road
-    // leads there).
+    // leads there). They lie on the ground as the road nodes do: a group
+    // takes a node as reached within 80 of it, and at a fixed height of 30
+    // (the hills there stand at 130 and more) the gliders that came out
+    // hovered over it for good.
     std::vector<SRoadEntry> roads = SampleRoads();
-    roads.push_back({MakeLocObjectRecord(Placement(kSampleTunnelX - 60.0f, kSampleTunnelY, 30.0f, 0, 1), "MAIN",
-                                         "TUNNEL_EAST"),
-                     113,
-                     {}});
-    roads.push_back({MakeLocObjectRecord(Placement(kSampleGarageX, kSampleGarageY - 60.0f, 30.0f, 0, 1), "MAIN",
-                                         "SAMPLE_GARAGE"),
-                     114,
-                     {}});
+    const SMapSource map = MakeSampleLocation();
+    const auto door = [&](float x, float y) { return Placement(x, y, SampleGround(map, x, y) - kSampleRoadDepth, 0, 1); };
+    roads.push_back({MakeLocObjectRecord(door(kSampleTunnelX - 60.0f, kSampleTunnelY), "MAIN", "TUNNEL_EAST"), 113, {}});
+    roads.push_back({MakeLocObjectRecord(door(kSampleGarageX, kSampleGarageY - 60.0f), "MAIN", "SAMPLE_GARAGE"), 114, {}});
     WriteRoadSection(out, roads);
     WriteScenerySections(out);
     WriteUnitSections(out);
