@@ -16,9 +16,8 @@
 // console base's link handling (text keys, script procedures), each token
 // once.
 //
-// Lacks: the application's flag that lets the search find mechanoids of
-// "ORG_RECONERS" does not exist yet; m_bFindReconers stands in for it
-// (off).
+// Mechanoids of "ORG_RECONERS" are found only with m_bFindReconers set;
+// the application never sets it, so the search leaves them out.
 //
 // Ownership: the console owns its windows and its dialog; the host owns
 // the console. Main thread only.

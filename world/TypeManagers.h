@@ -14,8 +14,9 @@
 // it is cut at that type (error line), so damage sums end; a missile fired
 // without a modifier gets no extra direct-hit damage.
 //
-// Not here: the glider's body points (the meshes keep no point list yet:
-// the count stays 0).
+// A glider's body points (up to 8) come from its body model's damage
+// header: each is the direction of one breakable hull piece in the glider's
+// frame (x negated, as the models mirror it) with its bit 1 << i.
 //
 // Threads: Init on the start-up loader thread; the rest on the main thread.
 // The tables are read-only after Init (InitGlider fills a type's mount data
@@ -230,8 +231,6 @@ public:
     float GetMaxDamage(float out[3], std::int32_t type, std::uint32_t modifier) const;
 
     std::vector<SMissileParameters> m_Types;
-    // The last network object number handed to a local missile.
-    std::uint32_t m_nLastNetId = 0;
 
 protected:
     SObjectTypeHeader* GetTypeHeader(std::int32_t index) override
