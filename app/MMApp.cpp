@@ -172,6 +172,14 @@ bool CMMApp::StartUpClosed(const char* /*step*/)
     return true;
 }
 
+bool CMMApp::LoadingClosed()
+{
+    // The loading pumps no messages: the request is seen as start-up sees it.
+    if (!StartUpClosed("Loading")) return false;
+    OnQuitMessage();
+    return true;
+}
+
 void CMMApp::AddServices()
 {
     m_Services.Add({.name = "Classes",
