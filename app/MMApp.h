@@ -534,6 +534,12 @@ public:
     // it).
     void ShowNotices();
     std::vector<std::string> m_Notices;
+    // What the main menu says first, each in a message box of its own
+    // before the menu shows (a saved game chosen there that could not be
+    // loaded, the game that was to be loaded closed again); kept over the
+    // close of a game.
+    std::vector<std::string> m_MenuNotices;
+    void ShowMenuNotices();
 
 private:
     void AddServices();

@@ -406,6 +406,7 @@ bool CMMApp::PrepareGame()
                 // is kept, and the main menu comes again.
                 g_ErrorLog.LogError("CMMApp::PrepareGame: the saved game %s was not loaded; back to the main menu",
                                     m_sLoadFile.c_str());
+                m_MenuNotices.emplace_back(kTextNotLoaded);
                 if (!m_sResumeFile.empty())
                 {
                     plat::DeleteFile(m_SavedGames.SavePath(m_sResumeFile.c_str()).c_str());

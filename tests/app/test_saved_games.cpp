@@ -281,7 +281,7 @@ TEST_F(SavedGames, RefusedFilesChangeNothing)
     }
 }
 
-TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
+TEST_F(SavedGames, AMissingChunkIsSkippedWithALineAndADamagedOneRefusesTheSave)
 {
     SaveSample("game.sav");
     Records records = Read(Tree() / "SAVES/game.sav");
@@ -297,7 +297,12 @@ TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
     EXPECT_EQ(g_Environment.m_fDays, 3.75f);
     EXPECT_EQ(g_Environment.m_fTime, 18.0f);
     EXPECT_EQ(g_CameraMode, 1);
-    EXPECT_EQ(Tree().ErrorLog(), "");
+    // One line names what the save lacks.
+    std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("missing.sav' has no record 'GAMEDATA', 'ENV'; it loads without them"), std::string::npos)
+        << log;
+    std::filesystem::remove(Tree() / "error.log");
 
     // A damaged record of the application's own refuses the save before
     // anything of it is taken.
@@ -306,7 +311,7 @@ TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
     ChangeLiveState();
     ASSERT_FALSE(m_Saves.LoadGame("damaged.sav", false));
     ExpectLiveStateUnchanged();
-    const std::string log = Tree().ErrorLog();
+    log = Tree().ErrorLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("damaged.sav': record 'GAMEDATA': GAMEDATA at byte 4:"), std::string::npos) << log;
     EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
