@@ -111,19 +111,6 @@ CSavedGames* CSaveLoadGC::GameSaves() const
     return m_sSavesDir.empty() && g_MenuHost.m_pApp ? &g_MenuHost.m_pApp->m_SavedGames : nullptr;
 }
 
-std::string CSaveLoadGC::Refusal(FileArchive& archive) const
-{
-    // The game's own saves are checked whole, as a load would; others (a
-    // folder of the tests') for their structure.
-    if (const CSavedGames* saves = GameSaves())
-    {
-        const SSaveCheck check = saves->CheckArchive(archive);
-        return check.Whole() ? std::string() : check.Fault();
-    }
-    const FileArchive::SDamage& damage = archive.GetDamage();
-    return damage.empty() || !damage.lost ? std::string() : "record " + damage.record + ": " + damage.why;
-}
-
 std::string CSaveLoadGC::SavesDir() const
 {
     if (!m_sSavesDir.empty()) return m_sSavesDir;
@@ -259,14 +246,8 @@ void CSaveLoadGC::FindSaveFiles()
                                     path.c_str(), archive.GetDamage().why.c_str());
                 continue;
             }
-            // A save the game would refuse is not offered.
-            if (const std::string refusal = Refusal(archive); !refusal.empty())
-            {
-                g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s': %s; it is not listed", path.c_str(),
-                                    refusal.c_str());
-                archive.Close();
-                continue;
-            }
+            // Listed whenever its header reads: a save damaged further on is
+            // refused when chosen, with the box that says so.
             const bool read = ReadSaveSummary(archive, path.c_str(), save.summary);
             archive.Close();
             if (!read) continue;
@@ -694,7 +675,8 @@ void CSaveLoadGC::TakeAction()
             {
                 g_ErrorLog.LogError("CSaveLoadGC::OnCommand: saved game '%s': %s; it is not loaded",
                                     saves->SavePath(row->m_sFile.c_str()).c_str(), check.Fault().c_str());
-                RefreshList();
+                // The row stays while the file does: it is there to delete.
+                if (!check.found) RefreshList();
                 TellRefused();
                 return;
             }

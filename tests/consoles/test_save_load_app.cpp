@@ -214,41 +214,42 @@ TEST_F(SaveLoadInTheApp, TheListStandsInsideItsFrameAndShowsWholeLabels)
     Close(screen, panel);
 }
 
-// A save the game cannot load is not offered: the list leaves it out with
-// one line. One damaged after the list was made is refused when chosen: the
-// panel says so in a box, keeps its screen running and lists it no more.
-TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsNotOffered)
+// Every save whose header reads is listed, one the game cannot load too;
+// choosing it is refused: one line, a box that says so, the screen still
+// running and the row still there (to be deleted). A file that is no saved
+// game at all is left out with one line.
+TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsListedAndRefusedWithABox)
 {
     ASSERT_TRUE(m_App.SaveGame("1.sav", "Whole", "")) << Tree().ErrorLog();
     ASSERT_TRUE(m_App.SaveGame("2.sav", "Later", "")) << Tree().ErrorLog();
     const std::filesystem::path saves = Tree().Path() / "SAVES";
-    const auto cut = [&](const char* name)
-    {
-        const std::uintmax_t size = std::filesystem::file_size(saves / name);
-        std::filesystem::resize_file(saves / name, size - 2);
-    };
-    cut("1.sav");
+    const std::uintmax_t size = std::filesystem::file_size(saves / "1.sav");
+    std::filesystem::resize_file(saves / "1.sav", size - 2);
+    Tree().WriteText("SAVES/junk.sav", "no saved game at all");
     CSaveScreen screen;
     std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false);
     ASSERT_TRUE(panel);
-    ASSERT_EQ(panel->GetRowCount(), 1);
-    EXPECT_EQ(panel->GetRow(0)->m_sFile, "2.sav");
+    ASSERT_EQ(panel->GetRowCount(), 2);
     std::string log = Tree().ErrorLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("junk.sav' is not an archive"), std::string::npos) << log;
     EXPECT_NE(log.find("it is not listed"), std::string::npos) << log;
     std::filesystem::remove(Tree() / "error.log");
 
-    // 2.sav damaged while the list shows it.
-    cut("2.sav");
+    // The damaged one chosen.
+    int damaged = -1;
+    for (int i = 0; i < panel->GetRowCount(); ++i)
+        if (panel->GetRow(i)->m_sFile == "1.sav") damaged = i;
+    ASSERT_GE(damaged, 0);
+    panel->OnCommand(CSaveLoadGC::kRowCommand + damaged, 0);
     PressEnter(screen);
     EXPECT_EQ(screen.GetResult(), 0) << "the screen ended for a save that cannot be loaded";
     EXPECT_EQ(screen.m_Choice.file[0], '\0');
     ASSERT_TRUE(panel->m_pNoticeBox);
     EXPECT_EQ(screen.m_pPopup, panel->m_pNoticeBox.get());
-    EXPECT_EQ(panel->GetRowCount(), 0);
+    EXPECT_EQ(panel->GetRowCount(), 2);
     log = Tree().ErrorLog();
-    EXPECT_NE(log.find("2.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
     EXPECT_NE(log.find("it is not loaded"), std::string::npos) << log;
     // OK closes the box.
     panel->m_pNoticeBox->SetResult(1);

@@ -302,7 +302,7 @@ TEST_F(SaveLoadPanelTest, LoadingHandsTheRowsFileAndLabelToTheScreen)
     EXPECT_EQ(m_Screen.GetResult(), 1003);
 }
 
-TEST_F(SaveLoadPanelTest, DamagedFilesAreSkippedWithALineAndTheRestListed)
+TEST_F(SaveLoadPanelTest, FilesWithoutAHeaderAreSkippedWithALineAndTheRestListed)
 {
     Write({"good.sav", 10, "good", "Ilsa", true, "HALL_7"});
     Write({"nocaption.sav", 20, std::nullopt, std::nullopt});
@@ -325,34 +325,36 @@ TEST_F(SaveLoadPanelTest, DamagedFilesAreSkippedWithALineAndTheRestListed)
         std::FILE* junk = plat::FOpen(Path("junk.sav").c_str(), "wb");
         std::fputs("not an archive", junk);
         std::fclose(junk);
-        // A save cut off inside its last record: the records are not whole.
+        // A save cut off inside a record after its HEADER: listed (a load
+        // refuses it).
         std::filesystem::copy_file(Path("good.sav"), Path("cut.sav"));
         std::filesystem::resize_file(Path("cut.sav"), std::filesystem::file_size(Path("cut.sav")) - 2);
         SetTime("cut.sav", 50);
     }
 
     Open(false);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"longcaption.sav", "nocaption.sav", "good.sav"}));
-    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "---");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"cut.sav", "longcaption.sav", "nocaption.sav", "good.sav"}));
     EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "---");
+    EXPECT_STREQ(m_pPanel->GetRow(2)->GetTitle().GetText(), "---");
     const std::string log = ReadText("error.log");
     for (const char* named : {"noheader.sav", "short.sav", "junk.sav", "longcaption.sav"})
         EXPECT_NE(log.find(named), std::string::npos) << named;
-    EXPECT_NE(log.find("cut.sav': record 'PLAYER': 8 bytes of data run past the end"), std::string::npos) << log;
+    // The record it was cut inside reads as missing.
+    EXPECT_NE(log.find("cut.sav': record PLAYER could not be read"), std::string::npos) << log;
 
     // The info lines: location, the place saved in and the player, each
     // only when known.
-    const CSaveRow* good = m_pPanel->GetRow(2);
+    const CSaveRow* good = m_pPanel->GetRow(3);
     EXPECT_EQ(good->m_sInfo[0], "North Shore");
     EXPECT_EQ(good->m_sInfo[1], "The Seventh Hall");
     EXPECT_EQ(good->m_sInfo[2], "Ilsa");
-    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 2, 0);
+    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 3, 0);
     Frame();
     EXPECT_EQ(m_pPanel->m_InfoLines,
               (std::vector<std::string>{"Location: <color=green>North Shore<color>",
                                         "Place: <color=green>The Seventh Hall<color>",
                                         "Player: <color=green>Ilsa<color>"}));
-    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 1, 0);
+    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 2, 0);
     Frame();
     EXPECT_EQ(m_pPanel->m_InfoLines, (std::vector<std::string>{"Location: <color=green>North Shore<color>"}));
 }
