@@ -35,6 +35,8 @@ namespace
 {
 constexpr std::uint32_t kPartFill = 0x4E000206;
 constexpr std::uint32_t kRowAreaFill = 0x26FFFFFF;
+// The option dialogs' blue, half through.
+constexpr std::uint32_t kChosenRowFill = 0x805094C6;
 constexpr int kThumbnailTechnique = 0x27;
 constexpr int kDeleteBoxWidth = 420;
 constexpr int kDeleteBoxHeight = 150;
@@ -279,7 +281,11 @@ void CSaveLoadGC::FindSaveFiles()
     {
         const SSaveFile& save = saves[std::size_t(*it)];
         if (m_bSaveMode && save.file == kAutosave) continue;
-        CSaveRow* row = AddElement(Label(save.time).c_str(), save.summary.caption.c_str());
+        // A numbered save made without a label of the player's has the
+        // time it was offered as its caption: the row's own label says it,
+        // and the row shows it once.
+        const std::string& caption = save.summary.caption;
+        CSaveRow* row = AddElement(Label(save.time).c_str(), IsSaveLabel(caption) ? "" : caption.c_str());
         row->m_sInfo[0] = save.locationLabel;
         row->m_sInfo[1] = save.placeLabel;
         row->m_sInfo[2] = save.summary.player;
@@ -713,6 +719,9 @@ void CSaveLoadGC::Render()
             menus::FillRect(g, Rect{part.left, part.top, part.left + 1, part.bottom}, menus::kWhite);
             menus::FillRect(g, Rect{part.right - 1, part.top, part.right, part.bottom}, menus::kWhite);
         }
+        // The chosen row stands out on the rows' ground.
+        if (const CSaveRow* chosen = GetRow(m_nSelection); chosen && chosen->m_bVisible)
+            menus::FillRect(g, chosen->m_Rect, kChosenRowFill);
         if (GetRow(m_nSelection))
         {
             if (m_pThumbnail && g_pSurfaceManager && m_nThumbnail != kThumbNone)

@@ -39,6 +39,10 @@ bool ReadSaveScreen(IArchive& archive, const char* file, std::vector<std::uint8_
 
 // "HH:MM | DD.MM.YYYY", the first four zero-padded to two digits.
 std::string FormatSaveLabel(int hour, int minute, int day, int month, int year);
+// The text has the label's form: the caption of a save made from the
+// new-save row as it was offered (its time), which the row's own label
+// says already.
+bool IsSaveLabel(const std::string& text);
 // The sort key of a file time: ((DOS date << 16) + DOS time) >> 1 of the
 // UTC time; 0 for times outside the DOS range.
 int SaveSortKey(std::uint64_t fileTimeUtc);

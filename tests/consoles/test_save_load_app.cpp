@@ -125,7 +125,10 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->GetRowCount(), 1);
     EXPECT_EQ(panel->GetRow(0)->m_sFile, "1.sav");
-    EXPECT_EQ(panel->GetRow(0)->GetTitle().GetText(), caption);
+    // Its caption is the time the row offered: the row shows its own
+    // label alone.
+    EXPECT_TRUE(IsSaveLabel(caption)) << caption;
+    EXPECT_STREQ(panel->GetRow(0)->GetTitle().GetText(), "");
     // The location's display name from the sample's texts.
     EXPECT_EQ(panel->GetRow(0)->m_sInfo[0], plat::Utf8ToCp1251("Пустошь"));
     EXPECT_EQ(panel->m_nThumbnail, CSaveLoadGC::kThumbScreen);
@@ -144,6 +147,12 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     EXPECT_TRUE(Near(frame[std::size_t(cy) * width + cx], scene, 24))
         << std::hex << frame[std::size_t(cy) * width + cx] << " vs " << scene;
     EXPECT_EQ(frame[std::size_t(40 + 25) * width + 200 + 100] & 0xFFFFFF, 0xFFFFFFu); // the white frame
+    // The chosen row stands out from the rows' ground below it: bluer,
+    // right of its text.
+    const plat::Rect row = panel->GetRow(0)->m_Rect;
+    const std::uint32_t chosen = frame[std::size_t(row.top + 30) * width + std::size_t(row.right - 12)];
+    const std::uint32_t ground = frame[std::size_t(row.bottom + 20) * width + std::size_t(row.right - 12)];
+    EXPECT_GT(Channel(chosen, 0), Channel(ground, 0) + 30) << std::hex << chosen << " vs " << ground;
 
     PressEnter(loadScreen);
     ASSERT_EQ(loadScreen.GetResult(), 1003);

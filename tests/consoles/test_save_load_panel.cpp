@@ -456,6 +456,25 @@ TEST_F(SaveLoadPanelTest, LabelsArePaddedToTwoDigits)
     EXPECT_EQ(FormatSaveLabel(0, 0, 1, 1, 2000), "00:00 | 01.01.2000");
 }
 
+// A save made from the new-save row as it was offered has the row's time as
+// its caption; its row shows the time once (its own label), a caption the
+// player typed as its title.
+TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsNotShownTwice)
+{
+    for (const char* label : {"09:05 | 03.07.2024", "23:59 | 31.12.12345"})
+        EXPECT_TRUE(IsSaveLabel(label)) << label;
+    for (const char* text : {"Before the bridge", "9:05 | 03.07.2024", "09:05 | 03.07.", "09:05 | 03.07.2024 x",
+                             "09:05 - 03.07.2024", ""})
+        EXPECT_FALSE(IsSaveLabel(text)) << text;
+    Write({"1.sav", 10, FormatSaveLabel(12, 0, 1, 2, 2026)});
+    Write({"2.sav", 20, "12:00 | 01.02.2026 at the bridge"});
+    Open(false);
+    ASSERT_EQ(Files(), (std::vector<std::string>{"2.sav", "1.sav"}));
+    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "12:00 | 01.02.2026 at the bridge");
+    EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "");
+    EXPECT_EQ(m_pPanel->GetRow(1)->Label(), LocalLabel(10));
+}
+
 TEST_F(SaveLoadPanelTest, TheThumbnailComesFromScreenOrTheFrozenFrame)
 {
     Write({"plain.sav", 10});
