@@ -21,19 +21,23 @@ sed -i -e 's/^Video=1/Video=0/' "$cfg"
 # 64 KB of earlier runs' lines: past the limit of 60 blocks of 1 KB.
 head -c 65536 /dev/zero | tr '\0' 'x' >debug.log
 
-(ulimit -f 60 && exec "$game") &
+# The debug lines go to the debugger output (stderr) as well: its start-up
+# line says the main menu is next.
+(ulimit -f 60 && exec "$game" 2>"$dir/stderr") &
 pid=$!
-line="debug.log' could not be written (File too large)"
 # Start-up compiles every shader program first: slow under the sanitizers.
 for _ in $(seq 1800); do
-  grep -qF "$line" error.log 2>/dev/null && break
+  grep -q "Tarvox II .* started" "$dir/stderr" 2>/dev/null && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "tarvox2 ended with $? under the file-size limit"; }
-grep -qF "$line" error.log || fail "error.log does not say that debug.log could not be written"
-# It lives on past the lines start-up writes.
-sleep 5
+grep -q "Tarvox II .* started" "$dir/stderr" || fail "tarvox2 did not start"
+# The main menu's frames.
+sleep 3
+kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "tarvox2 ended with $? under the file-size limit"; }
+grep -qF "debug.log' could not be written (File too large)" error.log ||
+  fail "error.log does not say that debug.log could not be written"
 kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "tarvox2 ended with $? under the file-size limit"; }
 
 kill -TERM "$pid"
