@@ -589,6 +589,16 @@ void CSaveLoadGC::OnCommand(int code, int param)
     UpdateRows();
 }
 
+void CSaveLoadGC::ShowBox(CQueryMessageBox& box)
+{
+    // The box's rectangle is laid out for the screen's main group, which
+    // would move it by its origin when it took it: the panel keeps the box,
+    // so it moves it so itself, and a box centred on the screen is.
+    if (const CGroupControl* main = m_pScreen->m_pMainGroup) box.Move(main->m_Rect.left, main->m_Rect.top);
+    AddControlAt(&box);
+    m_pScreen->SetPopup(&box);
+}
+
 void CSaveLoadGC::TellRefused()
 {
     if (!m_pScreen || m_pNoticeBox) return;
@@ -597,8 +607,7 @@ void CSaveLoadGC::TellRefused()
                        CQueryMessageBox::kFlagOK | CQueryMessageBox::kFlagCentreScreen);
     m_pNoticeBox->SetCaption(menus::NameOf(kRefusedText).c_str());
     m_pNoticeBox->AddLine(menus::LabelOf(kRefusedText).c_str());
-    AddControlAt(m_pNoticeBox.get());
-    m_pScreen->SetPopup(m_pNoticeBox.get());
+    ShowBox(*m_pNoticeBox);
 }
 
 void CSaveLoadGC::AskDelete()
@@ -611,8 +620,7 @@ void CSaveLoadGC::AskDelete()
                            CQueryMessageBox::kFlagCentreScreen);
     m_pDeleteBox->SetCaption(menus::NameOf("INT_SAVE_DELETE").c_str());
     m_pDeleteBox->AddLine(menus::LabelOf("INT_SAVE_DELETE").c_str());
-    AddControlAt(m_pDeleteBox.get());
-    m_pScreen->SetPopup(m_pDeleteBox.get());
+    ShowBox(*m_pDeleteBox);
 }
 
 // The delete question's answer, taken once: from the screen's notices

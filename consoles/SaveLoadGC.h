@@ -165,6 +165,9 @@ private:
     // folder of its own, m_sSavesDir).
     CSavedGames* GameSaves() const;
     void TellRefused();
+    // Places one of the panel's boxes where the screen's main group would
+    // put it, keeps it, and makes it the screen's popup.
+    void ShowBox(CQueryMessageBox& box);
     std::string SavesDir() const;
     void ClearRows();
     void Select(int index);

@@ -61,11 +61,14 @@ class SaveLoadInTheApp : public apptest::CRunningAppTest
 {
 protected:
     // The panel over a fresh screen of the application's drawing and input.
-    std::unique_ptr<CSaveLoadGC> OpenPanel(CSaveScreen& screen, bool saveMode)
+    // main: the screen's main group (the main and pause menus' is their
+    // item group, away from the screen's corner).
+    std::unique_ptr<CSaveLoadGC> OpenPanel(CSaveScreen& screen, bool saveMode,
+                                           const plat::Rect& main = plat::Rect{0, 0, 800, 600})
     {
         screen.Init(m_App.GetGraphic(), &m_Keys);
         screen.SetMainGroup(&m_Main);
-        m_Main.Init(plat::Rect{0, 0, 800, 600}, &screen);
+        m_Main.Init(main, &screen);
         CGuidKey key;
         MakeGuidKey(&key, "IGUID_CSaveLoadGC");
         std::unique_ptr<CSaveLoadGC> panel(CreateClassInstanceAs<CSaveLoadGC>(ResolveClassIndex(key)));
@@ -236,7 +239,7 @@ TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsListedAndRefusedWithABox)
     std::filesystem::resize_file(saves / "1.sav", size - 2);
     Tree().WriteText("SAVES/junk.sav", "no saved game at all");
     CSaveScreen screen;
-    std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false);
+    std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false, plat::Rect{170, 130, 353, 529});
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->GetRowCount(), 2);
     std::string log = Tree().ErrorLog();
@@ -257,6 +260,11 @@ TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsListedAndRefusedWithABox)
     ASSERT_TRUE(panel->m_pNoticeBox);
     EXPECT_EQ(screen.m_pPopup, panel->m_pNoticeBox.get());
     EXPECT_EQ(panel->GetRowCount(), 2);
+    // In the middle of the screen, not moved by where the menu stands.
+    const plat::Rect box = panel->m_pNoticeBox->m_Rect;
+    const plat::Point screenSize = m_App.GetGraphic()->GetScreenSize();
+    EXPECT_NEAR((box.left + box.right) / 2, screenSize.x / 2, 1) << box.left;
+    EXPECT_NEAR((box.top + box.bottom) / 2, screenSize.y / 2, 1) << box.top;
     log = Tree().ErrorLog();
     EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
     EXPECT_NE(log.find("it is not loaded"), std::string::npos) << log;
