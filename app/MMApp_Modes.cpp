@@ -306,8 +306,8 @@ void CMMApp::ShowMenuNotices()
         // The box screen reads the key as a 32-character name.
         char name[33] = {};
         std::snprintf(name, sizeof name, "%.32s", key.c_str());
-        CUIDialog box;
-        // No game runs: the box stands on the dialog's own backdrop.
+        // No game runs: the box stands on the main menu's backdrop.
+        CUIMainDialog box;
         RunScreen(box, kBoxScreenId, name, false, false);
     }
 }
