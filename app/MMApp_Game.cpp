@@ -583,10 +583,16 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     auto* glider = new CGliderObject;
     glider->m_pMechanoid = &mechanoid;
     glider->Init(CMatrix(1.0f), mechanoid.m_gEqp.m_Config[CFG_GLIDER].m_Key);
+    // A loaded mechanoid's devices run on as they were saved.
+    SDeviceState devices[EQP_COUNT];
+    std::copy(std::begin(mechanoid.m_Devices), std::end(mechanoid.m_Devices), devices);
     glider->AssignMechanoid(g_pMainMech.get(), &mechanoid, true);
     mechanoid.m_lpObject = glider;
-    // A loaded mechanoid keeps the damage it was saved with.
+    // A loaded mechanoid keeps the damage it was saved with, and its guns
+    // the ammunition.
     if (m_nGameMode != kModeSavedGame) mechanoid.Repair();
+    if (m_nGameMode == kModeSavedGame) mechanoid.KeepDeviceStates(devices);
+    glider->TakeWaitingAmmo();
     // Placed before it joins the list, so that it is filed in the cell of
     // its start.
     g_pPlayerGlider = glider;
