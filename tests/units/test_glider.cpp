@@ -700,9 +700,11 @@ TEST_F(Glider, AWeaponHitBreaksThePartsItComesFromOnceTheArmourIsBelowHalf)
         g.m_Frame.UpdateAxes();
         SGliderParameters type = *g_GliderManager.GetGlider(0);
         type.m_bPrepared = 1;
-        type.m_nPoints = 4;
-        const float dirs[4][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}};
-        for (int i = 0; i < 4; ++i)
+        // The fifth record has no point (its model's was not numbers): no
+        // hit faces it.
+        type.m_nPoints = 5;
+        const float dirs[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}, {0, 0, 0}};
+        for (int i = 0; i < 5; ++i)
             type.m_Points[i] = SGliderPoint{{dirs[i][0], dirs[i][1], dirs[i][2]}, 1u << i};
         g.m_pType = &type;
         ASSERT_FLOAT_EQ(type.m_fDamage, 200.0f);

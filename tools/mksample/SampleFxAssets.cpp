@@ -209,7 +209,9 @@ const char* const kItemModels[][2] = {
     {"EQP_BOOSTER", "item_booster.mdl"},    {"MOD_GUN_RATE_1", "item_modif_gun.mdl"},
     {"MOD_REACTOR_1", "item_modif_reactor.mdl"}, {"MOD_SHIELD_1", "item_modif_shield.mdl"},
     {"GL_SCOUT", "glider_scout.mdl"},       {"GL_HAULER", "glider_hauler.mdl"},
+    {"GL_SAMPLE", "glider.mdl"},
     {"TOV_ORE", "item_ore.mdl"},            {"TOV_FOOD", "item_food.mdl"},
+    {"TOV_RAW_FRAGMENT", "item_armor.mdl"}, {"TOV_CRYSTAL", "crystal.mdl"},
     {"MOD_ICO_01_USER", "item_shield.mdl"}, {"MOD_TOV_MECHMIND", "item_modif_gun.mdl"},
     {"MOD_TOV_MECHMIND_2", "item_modif_gun.mdl"}, {"MOD_TOV_MECHMIND_L5", "item_modif_gun.mdl"},
     // The clan's other emblems (the clan console offers them in turn).

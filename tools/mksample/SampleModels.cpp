@@ -485,7 +485,6 @@ bool AddRecords(const std::string& root)
     // MOD_BOX has radius 0: the model manager measures it at start.
     static const SModelRow kModels[] = {
         {"MOD_BOX", "Data\\Models\\box.mdl", 0.0f},
-        {"MOD_BOX_GIVEN", "Data\\Models\\box.mdl", 1.5f},
         {"MOD_HALL", "Data\\Models\\hall.mdl", 0.0f},
         {"MOD_STATION", "Data\\Models\\station.mdl", 0.0f},
         // The self-acting machines' built-in kinds.

@@ -225,6 +225,17 @@ bool AddUnitTables(DataBase& db)
                          {"RColor", 1.0},
                          {"GColor", 0.8},
                          {"BColor", 0.3}}},
+                       // Every glider's fourth gun, the engine's own:
+                       // it drops the bombs and mines of the hold.
+                       {"GUN_BOMB_LAUNCHER",
+                        {{"ICON", 4}, {"TYPE", 1},
+                         {"ShootType", 2},
+                         {"MISSILE", "MIS_MINE"},
+                         {"RATEOFFIRE", 30.0},
+                         {"TYPEARMS", 1},
+                         {"SPARE", 10.0},
+                         {"PRICE", 3000.0},
+                         {"WEIGHT", 30.0}}},
                        {"GUN_PLASMA",
                         {{"ICON", 5}, {"TYPE", 1},
                          {"ShootType", 0},
@@ -574,6 +585,12 @@ bool AddUnitTables(DataBase& db)
                        {"TOV_ORE", {{"MASSA", 2}, {"PRICE", 15.0}, {"TYPE", 0}, {"Model", "MOD_TOV_ORE"}}},
                        {"TOV_FOOD", {{"MASSA", 1}, {"PRICE", 40.0}, {"TYPE", 1}, {"Model", "MOD_TOV_FOOD"}}},
                        {"TOV_MECHANOID", {{"MASSA", 50}, {"NOTRADE", 1}, {"TYPE", 2}}},
+                       // What a destroyed glider leaves behind besides its
+                       // cargo: the pieces of its hull.
+                       {"TOV_RAW_FRAGMENT",
+                        {{"MASSA", 3}, {"PRICE", 6.0}, {"TYPE", 0}, {"Model", "MOD_CRASH_BIG_01"}}},
+                       // The first mission's crystals for the north base.
+                       {"TOV_CRYSTAL", {{"MASSA", 1}, {"PRICE", 120.0}, {"TYPE", 0}, {"Model", "MOD_CRYSTAL"}}},
                    }) &&
            AddSampleGlider(db) &&
            // "Организации": the two clans of the sample location besides the
