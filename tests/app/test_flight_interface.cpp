@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -191,8 +192,8 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
 
 // The heavy gun the sample's garage sells, fitted beside the start's light
 // gun, shows its own icon in the gun column: the light gun's, the heavy
-// gun's and the rockets' cells differ ("gun_column.png" next to the test
-// program).
+// gun's, the bombs' and the rockets' cells differ ("gun_column.png" next
+// to the test program).
 TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
 {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
@@ -216,9 +217,10 @@ TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
     std::snprintf(name, sizeof name, "%s", heavy.c_str());
     ASSERT_GE(glider->m_pMechanoid->AddToConfig(name, "", 1, 0, true), 0.0f);
     glider->UpdateGliderConfig();
-    for (int i = 0; i < 3; ++i)
+    // The light and the heavy gun, the rockets and the bomb launcher that
+    // every glider carries.
+    for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(glider->m_Guns[i].m_bMounted) << "gun " << i;
-    EXPECT_FALSE(glider->m_Guns[3].m_bMounted);
     HoldStill();
     const std::vector<std::uint32_t> shown = Picture();
     const std::filesystem::path picture = gfxtest::PictureDirectory() / "gun_column.png";
@@ -241,9 +243,11 @@ TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
         return n;
     };
     const int area = 64 * 32;
+    // Entries: the light gun, the heavy gun, the bombs, the rockets.
     EXPECT_GT(differ(0, 1), area / 10) << "the heavy gun shows the light gun's icon";
-    EXPECT_GT(differ(1, 2), area / 10) << "the heavy gun " << heavy << " shows the rockets' icon";
-    EXPECT_GT(differ(0, 2), area / 10);
+    EXPECT_GT(differ(1, 3), area / 10) << "the heavy gun " << heavy << " shows the rockets' icon";
+    for (const auto& [a, b] : {std::pair{0, 2}, std::pair{0, 3}, std::pair{1, 2}, std::pair{2, 3}})
+        EXPECT_GT(differ(a, b), area / 10) << "entries " << a << " and " << b;
     Resume();
 }
 

@@ -39,7 +39,7 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     ASSERT_TRUE(g_MissileManager.Init(kMissiles));
     ASSERT_TRUE(g_GunManager.Init(kWeapons));
 
-    EXPECT_EQ(g_GunManager.GetCount(), 9); // the deleted row is left out
+    EXPECT_EQ(g_GunManager.GetCount(), 10); // the deleted row is left out
     // A weapon of each way of shooting, with its missile and explosion types.
     for (const char* name : {"GUN_BOMBER", "GUN_IMPULSE", "GUN_FAN", "GUN_MINELAYER", "GUN_ROCKET_LAUNCHER"})
         EXPECT_NE(g_GunManager.GetGun(g_GunManager.FindName(name))->GetMissileId(), -1) << name;
