@@ -339,13 +339,13 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-// A tap of Left of a fifth of a second turns the glider as far as the
-// steering's 60-frames-a-second step turns it for that time (the sample
-// glider: twice its 120 degrees a second while held, and the turn running
-// out after the key is let go, about 64 degrees), over 5, 10 or 20 frames,
-// and when the tap begins and ends inside a frame: the key counts for the
-// share of each frame it was held.
-TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
+// A tap of Left turns the glider as far at 5, 10, 15, 30 and 60 frames a
+// second, for taps of 0.05, 0.1, 0.25 and 1 s that begin and end inside
+// frames: the key's changes are timed at the device, and the turn is the
+// key held at full input for its time, not a smaller input spread over the
+// frame. Each angle is the turn with its run-out, the glider at rest. (The
+// physics' own table goes on to 144 frames a second.)
+TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
 {
     // The key held from down to up (seconds of the test's clock); each
     // read is the end of a frame of 1 / fps seconds.
@@ -353,62 +353,73 @@ TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
     {
     public:
         bool IsDown(int code) override { return code == kLeft && m_fDown <= m_fRead && m_fRead < m_fUp; }
-        float GetDownShare(int code) override
+        bool IsPressed(int code) override { return code == kLeft && In(m_fDown); }
+        bool IsReleased(int code) override { return code == kLeft && In(m_fUp); }
+        SButtonTimeline GetTimeline(int code) override
         {
-            if (code != kLeft) return 0.0f;
-            const float held = std::min(m_fRead, m_fUp) - std::max(m_fRead - m_fFrame, m_fDown);
-            return std::max(held, 0.0f) / m_fFrame;
+            SButtonTimeline t;
+            if (code != kLeft) return t;
+            const float from = m_fRead - m_fFrame;
+            t.wasDown = m_fDown <= from && from < m_fUp;
+            if (In(m_fDown)) t.Add((m_fDown - from) / m_fFrame, true);
+            if (In(m_fUp)) t.Add((m_fUp - from) / m_fFrame, false);
+            return t;
         }
+        bool In(float t) const { return m_fRead - m_fFrame < t && t <= m_fRead; }
         float m_fDown = 0.0f, m_fUp = 0.0f, m_fRead = 0.0f, m_fFrame = 0.0f;
     };
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "tap turn test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    // A clock of 7200 ticks a second: every frame rate of the table is a
+    // whole number of its ticks.
+    constexpr int kTicks = 7200;
     std::int64_t now = 0;
-    g_FrameTimer = CFrameTimer([&now] { return now; }, 3000);
+    g_FrameTimer = CFrameTimer([&now] { return now; }, kTicks);
     const auto heading = []
     {
         Glider().m_Frame.UpdateAxes();
         const CVector f = Glider().ForwardAxis();
         return std::atan2(f.x, f.y);
     };
-    struct SCase
+    const int rates[] = {5, 10, 15, 30, 60};
+    const float taps[] = {0.05f, 0.1f, 0.25f, 1.0f};
+    float turned[std::size(taps)][std::size(rates)] = {};
+    for (std::size_t r = 0; r < std::size(rates); ++r)
     {
-        const char* name;
-        int fps;
-        float down; // into the fourth second of the case
-    };
-    const SCase cases[] = {
-        {"over five frames of 25 a second", 25, 0.4f},
-        {"over ten frames of 50 a second", 50, 0.5f},
-        {"over twenty frames of 100 a second", 100, 0.5f},
-        {"from the middle of a frame of 50 a second", 50, 0.51f},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
+        const int fps = rates[r];
         CTap tap;
-        tap.m_fFrame = 1.0f / float(c.fps);
-        const auto fly = [&](float from, float to)
+        tap.m_fFrame = 1.0f / float(fps);
+        int frame = 0;
+        const auto fly = [&](float seconds)
         {
-            for (int i = int(std::lround(from * float(c.fps))) + 1; i <= int(std::lround(to * float(c.fps))); ++i)
+            for (int n = int(std::lround(seconds * float(fps))); n > 0; --n)
             {
-                now += 3000 / c.fps;
-                tap.m_fRead = float(i) / float(c.fps);
+                now += kTicks / fps;
+                tap.m_fRead = float(++frame) / float(fps);
                 ASSERT_TRUE(gametest::g_GameDriver.Frame(tap.m_fFrame, &tap));
             }
         };
-        // The timer's mean step settles at the rate, the glider at rest.
-        tap.m_fDown = tap.m_fUp = 100.0f;
-        fly(0.0f, 3.0f);
-        Glider().m_vVelocity = CVector{};
-        const float before = heading();
-        tap.m_fDown = 3.0f + c.down;
-        tap.m_fUp = tap.m_fDown + 0.2f;
-        fly(3.0f, 5.0f);
-        const float turned = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
-        EXPECT_NEAR(turned, 63.6f, 2.0f);
+        // The frame timer's mean step settles at the rate.
+        tap.m_fDown = tap.m_fUp = 1e6f;
+        fly(float(CFrameTimer::kStamps + 1) / float(fps));
+        for (std::size_t t = 0; t < std::size(taps); ++t)
+        {
+            SCOPED_TRACE(::testing::Message() << fps << " frames a second, a tap of " << taps[t] << " s");
+            Glider().m_vVelocity = CVector{};
+            const float before = heading();
+            // Down a third of the way into a frame; the run-out is over
+            // well within 0.6 s.
+            tap.m_fDown = tap.m_fRead + tap.m_fFrame / 3.0f;
+            tap.m_fUp = tap.m_fDown + taps[t];
+            fly(taps[t] + 0.6f);
+            turned[t][r] = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
+        }
     }
+    for (std::size_t t = 0; t < std::size(taps); ++t)
+        for (std::size_t r = 0; r < std::size(rates); ++r)
+            EXPECT_NEAR(turned[t][r], turned[t][4], turned[t][4] * 0.03f)
+                << "a tap of " << taps[t] << " s at " << rates[r] << " frames a second; at 60: " << turned[t][4];
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
