@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -420,6 +421,83 @@ TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
         for (std::size_t r = 0; r < std::size(rates); ++r)
             EXPECT_NEAR(turned[t][r], turned[t][4], turned[t][4] * 0.03f)
                 << "a tap of " << taps[t] << " s at " << rates[r] << " frames a second; at 60: " << turned[t][4];
+    g_FrameTimer = m_savedTimer;
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A key pressed and let go between two reads of the keys (a short press
+// on a slow machine, or a quick one on any) acts once, at 5 and at 60
+// frames a second, with the sample's keys: R fires one rocket, Left Ctrl
+// the light gun, Space jumps, U switches the headlight, C cruise and Caps
+// Lock always-run.
+TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
+{
+    // The key went down and up since the last read: pressed and released,
+    // up at the read.
+    class CShortPress : public apptest::CHeldKeys
+    {
+    public:
+        int Update() override
+        {
+            m_now = m_next;
+            m_next = -1;
+            return 0;
+        }
+        bool IsPressed(int code) override { return code == m_now; }
+        bool IsReleased(int code) override { return code == m_now; }
+        bool IsDown(int) override { return false; }
+        int m_now = -1, m_next = -1;
+    };
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "short press test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    constexpr int kTicks = 600;
+    std::int64_t now = 0;
+    g_FrameTimer = CFrameTimer([&now] { return now; }, kTicks);
+    CShortPress keys;
+    struct SCase
+    {
+        const char* name;
+        int key;
+        std::function<float()> state; // what the press changes by one
+    };
+    CGliderObject& glider = Glider();
+    const SCase cases[] = {
+        {"a rocket", 0x13, [&] { return -glider.m_Guns[2].m_fAmmo; }},
+        {"the light gun", 0x1D, [&] { return glider.m_Guns[0].IsFiring() ? 1.0f : 0.0f; }},
+        {"a jump", 0x39, [&] { return glider.m_fLastJump > 0.0f ? 1.0f : 0.0f; }},
+        {"the headlight", 0x16, [&] { return float(glider.m_bHeadlight); }},
+        {"cruise", 0x2E, [&] { return app.m_bCruise ? 1.0f : 0.0f; }},
+        {"always-run", 0x3A, [&] { return app.m_bAlwaysRun ? 1.0f : 0.0f; }},
+    };
+    for (int fps : {5, 60})
+    {
+        const auto fly = [&](float seconds)
+        {
+            for (int n = int(std::lround(seconds * float(fps))); n > 0; --n)
+            {
+                now += kTicks / fps;
+                ASSERT_TRUE(gametest::g_GameDriver.Frame(1.0f / float(fps), &keys));
+            }
+        };
+        // The frame timer's mean step at the rate, the guns reloaded and the
+        // jump ready again.
+        fly(2.0f);
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << fps << " frames a second");
+            glider.m_fLastJump = -1e10f;
+            app.m_bCruise = app.m_bAlwaysRun = false;
+            glider.m_bHeadlight = 0;
+            const float before = c.state();
+            keys.m_next = c.key;
+            fly(1.0f / float(fps));
+            EXPECT_FLOAT_EQ(c.state() - before, 1.0f) << "in the frame of the press";
+            fly(0.5f);
+            EXPECT_FLOAT_EQ(c.state() - before, c.key == 0x1D ? 0.0f : 1.0f) << "half a second later";
+        }
+    }
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
