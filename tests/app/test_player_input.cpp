@@ -283,35 +283,36 @@ TEST_F(PlayerInput, APressDrivesTheActionsBoundToItsKey)
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-// Left held for one second of game time turns the glider as far at 25
+// Left held for one second of game time turns the glider as far at 8
 // frames a second as at 60: the sight's full turn input of 1 turns at twice
-// the steering response (the sample glider's 120 degrees a second, so 240
-// degrees), and the turn runs out over a few frames after the key is let
-// go, about 16 degrees more.
+// the steering response (the sample glider's 50 degrees a second, so 100
+// degrees, less the first moments' run-up), and after the key is let go
+// the turn runs on for about 8 degrees (the settle factor's run-out: a
+// rate that falls from 2.84 times the response, at twice the response
+// while it is above it), at both rates.
 TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
 {
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "turn rate test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
-    // A clock of 3000 ticks a second: 25 and 60 frames a second are whole
+    // A clock of 1200 ticks a second: 8 and 60 frames a second are whole
     // steps of it.
     std::int64_t now = 0;
-    g_FrameTimer = CFrameTimer([&now] { return now; }, 3000);
+    g_FrameTimer = CFrameTimer([&now] { return now; }, 1200);
     const auto heading = []
     {
         Glider().m_Frame.UpdateAxes();
         const CVector f = Glider().ForwardAxis();
         return std::atan2(f.x, f.y);
     };
-    // The heading's change, summed frame by frame: the turn passes 180
-    // degrees.
+    // The heading's change, summed frame by frame.
     float turned = 0.0f;
     const auto fly = [&](int fps, float seconds, int key)
     {
         const int frames = int(std::lround(seconds * float(fps)));
         for (int i = 0; i < frames; ++i)
         {
-            now += 3000 / fps;
+            now += 1200 / fps;
             m_keys.m_held = key;
             const float before = heading();
             ASSERT_TRUE(gametest::g_GameDriver.Frame(1.0f / float(fps), &m_keys));
@@ -320,21 +321,26 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
         }
     };
     const float rate = Glider().m_fSteeringResponse * 180.0f / 3.14159265f;
-    ASSERT_NEAR(rate, 120.0f, 0.5f);
-    std::vector<float> turns;
-    for (int fps : {25, 60})
+    ASSERT_NEAR(rate, 50.0f, 0.5f);
+    const float runOut = rate * (2.0f * std::log(2.837f) + 1.0f) / std::log(1e8f);
+    std::vector<float> turns, runOuts;
+    for (int fps : {8, 60})
     {
         SCOPED_TRACE(fps);
         // The timer's mean step settles at the rate, the glider at rest.
-        fly(fps, 1.0f, -1);
+        fly(fps, 1.5f, -1);
         Glider().m_vVelocity = CVector{};
         turned = 0.0f;
         fly(fps, 1.0f, kLeft);
-        fly(fps, 0.5f, -1);
         turns.push_back(std::fabs(turned));
-        EXPECT_NEAR(std::fabs(turned), 2.0f * rate + 16.0f, 12.0f);
+        turned = 0.0f;
+        fly(fps, 0.5f, -1);
+        runOuts.push_back(std::fabs(turned));
+        EXPECT_NEAR(turns.back(), 2.0f * rate, 2.0f * rate * 0.03f);
+        EXPECT_NEAR(runOuts.back(), runOut, 1.0f);
     }
-    EXPECT_NEAR(turns[0], turns[1], 3.0f);
+    EXPECT_NEAR(turns[0], turns[1], 1.0f);
+    EXPECT_NEAR(runOuts[0], runOuts[1], 0.5f);
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
@@ -421,6 +427,9 @@ TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
         for (std::size_t r = 0; r < std::size(rates); ++r)
             EXPECT_NEAR(turned[t][r], turned[t][4], turned[t][4] * 0.03f)
                 << "a tap of " << taps[t] << " s at " << rates[r] << " frames a second; at 60: " << turned[t][4];
+    // The README's figure: a tenth of a second turns the glider at rest
+    // about 16 degrees.
+    EXPECT_NEAR(turned[1][4], 15.7f, 0.5f);
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");

@@ -91,7 +91,12 @@ bool AddSampleGlider(DataBase& db)
                          {"TURBULENCE", 9.0},
                          {"STABFRONT", 50.0},
                          {"STABSIDE", 50.0},
-                         {"ROTATESPEED", 120.0},
+                         // The steering response, degrees a second: held,
+                         // the glider turns at twice it (a full turn in 3.6 s
+                         // at rest); a tenth of a second's tap turns some 16
+                         // degrees at rest, 11 at cruising speed, so that a
+                         // new player lines up with a door in a few taps.
+                         {"ROTATESPEED", 50.0},
                          {"CAREEN", 10.0},
                          {"DELTAT", 10.0},
                          {"PRICE", 10000.0},
