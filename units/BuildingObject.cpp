@@ -328,6 +328,9 @@ void CBuildingObject::ProcessDoors()
                     break;
                 }
                 if (!isPlayer) m_pApproaching = nullptr;
+                // In, it goes no further: the rest of the frame's physics
+                // would fly it on into the wall behind the doorway.
+                if (isPlayer) c->m_vVelocity = CVector{};
                 g_pBuildingHost->OnEnterBuilding(*this, *c);
                 break;
             }

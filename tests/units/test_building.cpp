@@ -212,7 +212,8 @@ TEST_F(Building, PlayerEntersAtOnceAndAnAIGliderWaitsForTheClosedDoor)
 
 // A glider that this frame's flight carries right through the entry zone
 // (ten units deep) goes in now: at a few frames a second a fast one lands
-// beyond the zone, in the wall; one flying away from it does not.
+// beyond the zone, in the wall; one flying away from it does not. Gone in,
+// it stops: the frame's physics flies it no further.
 TEST_F(Building, AGliderThatTheFrameCarriesThroughTheEntryZoneGoesIn)
 {
     CBuildingObject* b = Make("HALL", "HALL1");
@@ -226,6 +227,7 @@ TEST_F(Building, AGliderThatTheFrameCarriesThroughTheEntryZoneGoesIn)
     Frames(b, 1);
     ASSERT_EQ(m_Host.m_Entered.size(), 1u);
     EXPECT_EQ(m_Host.m_Entered[0].second, player);
+    EXPECT_EQ(player->m_vVelocity.Length(), 0.0f);
 }
 
 // Leaving: by the exit object's exits (AI gliders wait 2 s while one is
