@@ -34,12 +34,19 @@ inline constexpr std::uint8_t kPlayedEscape = 0x01, kPlayedEnter = 0x1C;
 // who acts on them before each read of the application's input.
 inline plat::ScriptedInputSource g_Desk;
 inline std::function<void()> g_Player;
+// The clock of the desk's key stamps and of the device's reads, when a test
+// stamps its keys on a clock of its own (null: the tick count).
+inline std::function<std::uint32_t()> g_DeskClock;
 
 // The application's own input device over the test's desk.
 class CPlayedInput : public CInput
 {
 public:
-    CPlayedInput() { SetInputSource(&g_Desk); }
+    CPlayedInput()
+    {
+        SetInputSource(&g_Desk);
+        SetClock([] { return g_DeskClock ? g_DeskClock() : plat::GetTickCount(); });
+    }
     int Update() override
     {
         if (g_Player) g_Player();
@@ -79,6 +86,7 @@ protected:
     void TearDown() override
     {
         g_Player = nullptr;
+        g_DeskClock = nullptr;
         g_Desk.Attach(nullptr);
         CSteppedAppTest::TearDown();
     }
