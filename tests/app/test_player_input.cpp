@@ -61,6 +61,10 @@ TEST_F(PlayerInput, KeysReboundInTheConfigurationFlyTheGlider)
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "bindings test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr) << Tree().ErrorLog();
+    // Turned away from the hall's door, which the start faces: the flight
+    // stays in the open.
+    Glider().m_Frame.RotateZ(3.14159265f);
+    Glider().m_Frame.UpdateAxes();
     EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_FORWARD], kI);
     EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_LEFT], kJ);
     EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_FIRE3], 513);
@@ -472,13 +476,14 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
         std::function<float()> state; // what the press changes by one
     };
     CGliderObject& glider = Glider();
+    // Cruise last: it flies the glider on towards the hall.
     const SCase cases[] = {
         {"a rocket", 0x13, [&] { return -glider.m_Guns[2].m_fAmmo; }},
         {"the light gun", 0x1D, [&] { return glider.m_Guns[0].IsFiring() ? 1.0f : 0.0f; }},
         {"a jump", 0x39, [&] { return glider.m_fLastJump > 0.0f ? 1.0f : 0.0f; }},
         {"the headlight", 0x16, [&] { return float(glider.m_bHeadlight); }},
-        {"cruise", 0x2E, [&] { return app.m_bCruise ? 1.0f : 0.0f; }},
         {"always-run", 0x3A, [&] { return app.m_bAlwaysRun ? 1.0f : 0.0f; }},
+        {"cruise", 0x2E, [&] { return app.m_bCruise ? 1.0f : 0.0f; }},
     };
     for (int fps : {5, 60})
     {
@@ -499,6 +504,7 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
             glider.m_fLastJump = -1e10f;
             app.m_bCruise = app.m_bAlwaysRun = false;
             glider.m_bHeadlight = 0;
+            glider.m_vVelocity = CVector{};
             const float before = c.state();
             keys.m_next = c.key;
             fly(1.0f / float(fps));
