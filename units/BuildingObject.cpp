@@ -329,8 +329,14 @@ void CBuildingObject::ProcessDoors()
                 }
                 if (!isPlayer) m_pApproaching = nullptr;
                 // In, it goes no further: the rest of the frame's physics
-                // would fly it on into the wall behind the doorway.
-                if (isPlayer) c->m_vVelocity = CVector{};
+                // would fly it on into the wall behind the doorway, its
+                // drive too (from a stop it pushes three times as hard).
+                if (isPlayer)
+                {
+                    c->m_vVelocity = CVector{};
+                    c->SetTraction(0.0f);
+                    c->m_fStrafe = 0.0f;
+                }
                 g_pBuildingHost->OnEnterBuilding(*this, *c);
                 break;
             }
