@@ -496,7 +496,9 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
             }
         };
         // The frame timer's mean step at the rate, the guns reloaded and the
-        // jump ready again.
+        // jump ready again, the glider still (the last rate's cruise off).
+        app.m_bCruise = false;
+        glider.m_vVelocity = CVector{};
         fly(2.0f);
         for (const SCase& c : cases)
         {
