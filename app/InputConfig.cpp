@@ -246,17 +246,9 @@ void CInputConfig::SwallowHeldMenuKeys()
         m_SwallowedRelease[i] = IsKeyDown(m_Keys[slots[i]]) ? m_Keys[slots[i]] : 0;
 }
 
-namespace
-{
-constexpr std::uint16_t kKeyOne = 0x02;
-constexpr std::uint16_t kKeySix = 0x07;
-} // namespace
-
 bool CInputConfig::IsBindingLive(int slot) const
 {
-    if (slot < 0 || slot >= kKeyCount) return false;
-    const std::uint16_t code = m_Keys[slot];
-    return !(m_bCommandMenuOpen && code >= kKeyOne && code <= kKeySix);
+    return slot >= 0 && slot < kKeyCount;
 }
 
 bool CInputConfig::Down(int a, int b) const

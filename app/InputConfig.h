@@ -210,15 +210,13 @@ public:
     // updated, the action state rebuilt, the typed codes collected. A key
     // bound to two actions drives both (by default CAPS LOCK switches
     // always-run and fires the rockets while held, and the grave accent
-    // switches cruise besides opening the command menu), except that the
-    // number keys 1-6 drive no binding while m_bCommandMenuOpen: they are
-    // the menu's choices then.
+    // switches cruise besides opening the command menu; the player input
+    // leaves out what a number key of the open command menu did there).
     void ProcessInput();
     // The keys of the glider menu's pages held now (the key that closed the
     // menu): their release in flight opens nothing.
     void SwallowHeldMenuKeys();
-    // Whether the binding slot drives its action this frame (ProcessInput's
-    // rule above).
+    // Whether the binding slot is one of the table's.
     bool IsBindingLive(int slot) const;
     // The typed-code collector over this frame's key events; returns the
     // code (1-6) that matched, 0 for none. A match runs m_pfnTypedCode.
@@ -260,9 +258,6 @@ public:
     std::int32_t m_nTypedCount = 0;
     // Run for a matched typed code (1-6); the application installs it.
     void (*m_pfnTypedCode)(int code) = nullptr;
-    // The command menu is open: the number keys are its own (the player
-    // input sets it before each frame).
-    bool m_bCommandMenuOpen = false;
 
 private:
     bool Down(int a, int b) const;

@@ -379,7 +379,20 @@ public:
     // camera keys, steering, death, command menu, devices, gamma, target.
     void ProcessInput();
     // One order of the command menu; true when carried out (the menu closes).
+    // Nothing is carried out, or said, without a target.
     bool PlayerCommand(int menu, int command);
+    // Whether PlayerCommand(menu, command) would carry the order out now:
+    // an order of the table, a target, the buy-out's price in hand, a
+    // suicide order only to the player's own clan.
+    bool CanCarryOut(int menu, int command) const;
+    // The command menu's number key (1-6) at its level (0 the top, 1-3 a
+    // submenu): at the top, the submenu it opens (0 none); in a submenu,
+    // the order it gives as menu * 10 + command (0 none).
+    int CommandMenuKey(int level, int key) const;
+    // Whether the key does something now: opens its submenu, or gives an
+    // order that is carried out. The cockpit lights these items and no
+    // others.
+    bool CommandKeyActs(int level, int key) const;
     // The refitting and target hot keys the typed codes enable.
     void ProcessCheatKeys();
     // The effect of a typed code (1-6) that matched.
@@ -420,9 +433,6 @@ public:
     // glider's bomb would fall, or (null) is hidden.
     void ShowBombMarker(const CGliderObject* glider);
     bool m_bBombMarkerShown = false;
-    // The heavy-gun binding was held last frame (a press without a heavy
-    // gun fitted says so once).
-    bool m_bFireAltHeld = false;
     // The object that hit the player's glider last (the event sink keeps
     // it), null when none or gone.
     CMMObject* FindLastAttacker() const;

@@ -45,7 +45,6 @@
 #include "world/LightWare.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
-#include "world/NetIds.h"
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
 #include "world/Smoke.h"
@@ -191,8 +190,7 @@ void NumberNetGlider(CGliderObject* glider, std::int32_t playerId)
 {
     g_MMEngine.m_nObjectIdCounter = playerId;
     if (!glider) return;
-    glider->m_nNetId = NextNetObjectId(std::uint32_t(playerId));
-    g_MMEngine.m_nObjectIdCounter = std::int32_t(glider->m_nNetId);
+    glider->m_nNetId = g_MMEngine.TakeNetObjectId();
     glider->m_bFullSync = 1;
     glider->m_bChanged = 1;
 }

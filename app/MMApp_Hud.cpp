@@ -37,10 +37,9 @@ void CMMApp::FeedHud(float dt)
     renderer->m_fFrameTime = dt;
     renderer->m_bPaused = m_bPause != 0;
     renderer->m_nCommandLevel = m_nCommandMenu;
-    const int commanded = CountCommandedGroups();
-    renderer->m_bGroupCommandAvailable = commanded > 0;
-    const CPlayerMech* record = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
-    renderer->m_bPlayerMechQuery = record && record->CanAssign(commanded);
+    // The cockpit lights the items whose key acts, by the input's own rule.
+    for (int i = 0; i < 6; ++i)
+        renderer->m_bCommandLit[i] = m_nCommandMenu >= 0 && CommandKeyActs(m_nCommandMenu, i + 1);
     renderer->m_fPlayerMoney = mechanoid ? mechanoid->m_Garbage.m_fMoney : 0.0f;
     // The flash follows the stasis the player switched on, for the seconds
     // it has left.

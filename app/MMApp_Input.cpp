@@ -65,7 +65,6 @@ constexpr int kKey1 = 0x02;
 constexpr int kKey0 = 0x0B;
 
 constexpr const char* kQuickSave = "quicksave.sav";
-constexpr const char* kNoHeavyGun = "INT_HEAVYGUN_NONE";
 constexpr float kStasisTime = 10.0f;
 constexpr float kStasisAfterTime = 3.0f;
 constexpr float kDeathEnd = -30.0f;
@@ -307,8 +306,6 @@ void CMMApp::ProcessInput()
     XTRACE("CMMApp::ProcessInput");
     ShowNotices();
     CInputConfig& config = g_InputConfig;
-    // While the command menu is open its number keys are not the devices'.
-    config.m_bCommandMenuOpen = m_nCommandMenu >= 0;
     config.ProcessInput();
     ProcessCheatKeys();
     CGliderObject* glider = g_pPlayerGlider;
@@ -484,15 +481,18 @@ void CMMApp::ProcessInput()
         m_nCommandMenu = m_nCommandMenu < 0 ? 0 : -1;
         return;
     }
+    // A number key that opens no submenu and gives no order is the
+    // frame's as ever: it drives what it is bound to below.
     if (m_nCommandMenu >= 0 && glider)
     {
         const int key = NumberKey();
         if (m_nCommandMenu == 0)
         {
-            if (key == 1 && g_pPlayerGroup && g_pPlayerGroup->m_bCommanded) m_nCommandMenu = 1;
-            if (key == 2) m_nCommandMenu = 2;
-            if (key == 3 && glider->m_pTarget) m_nCommandMenu = 3;
-            if (m_nCommandMenu != 0) return;
+            if (const int submenu = CommandMenuKey(0, key))
+            {
+                m_nCommandMenu = submenu;
+                return;
+            }
         }
         else if (key && RunCommandKey(key))
         {
@@ -593,14 +593,6 @@ void CMMApp::ProcessInput()
     if (config.m_Options.CenterFire) glider->m_vSight = glider->ForwardAxis();
     if (a.Fire) glider->Fire(0, 1.0f, 0.0f, CVector{});
     if (a.FireAlt) glider->Fire(1, 1.0f, 0.0f, CVector{});
-    // Without a heavy gun its keys do nothing a player can see: the
-    // message panel says why, once a press.
-    if (a.FireAlt && !m_bFireAltHeld && !glider->m_Guns[1].m_bMounted)
-    {
-        Play2D("SND_C_WEAPON_NA");
-        if (g_pMessager) g_pMessager->AddMessage(Text(kNoHeavyGun), 1, kNoHeavyGun);
-    }
-    m_bFireAltHeld = a.FireAlt != 0;
     if (a.Rocket) glider->Fire(2, 1.0f, 0.0f, CVector{});
     if (a.BombState == 2) glider->Fire(3, 1.0f, 0.0f, CVector{});
     const bool bombReady = BombReadiness(*glider) >= 1.0f;
@@ -658,35 +650,5 @@ void CMMApp::SetGamma(int gamma)
         char line[32];
         std::snprintf(line, sizeof line, "Gamma=%d", g_Settings.Gamma);
         g_pMessager->AddMessage(CXAnsiString(line), 1, nullptr);
-    }
-}
-
-bool CMMApp::RunCommandKey(int key)
-{
-    CGliderObject* glider = g_pPlayerGlider;
-    CMMObject* target = glider ? glider->m_pTarget : nullptr;
-    switch (m_nCommandMenu)
-    {
-    case 1:
-        return PlayerCommand(1, key);
-    case 2:
-        if (key == 1 || key == 3 || (key == 2 && target)) return PlayerCommand(2, key);
-        return false;
-    case 3:
-    {
-        auto* other = dynamic_cast<CGliderObject*>(target);
-        const CMech* mech = other ? other->m_pMech : nullptr;
-        if (!mech) return false;
-        const CMech* player = glider->m_pMech;
-        const bool own = player && std::strcmp(mech->m_szOrg, player->m_szOrg) == 0;
-        auto* playerMech = dynamic_cast<const CPlayerMech*>(player);
-        if (key == 1 && own && playerMech && playerMech->CanAssign(CountCommandedGroups()))
-            return PlayerCommand(3, 1);
-        if (key >= 2 && key <= 4 && !own) return PlayerCommand(3, key);
-        if (key == 5 && own) return PlayerCommand(3, 5);
-        return false;
-    }
-    default:
-        return false;
     }
 }

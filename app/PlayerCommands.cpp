@@ -85,18 +85,101 @@ int CMMApp::CountCommandedGroups() const
     return int(PlayerGroups().size());
 }
 
+namespace
+{
+// The orders of the command menu, menu * 10 + command.
+bool IsOrder(int code)
+{
+    return (code >= 11 && code <= 16) || (code >= 21 && code <= 23) || (code >= 31 && code <= 35);
+}
+
+bool SameOrganisation(const CMech& a, const CMech& b)
+{
+    return std::strncmp(a.m_szOrg, b.m_szOrg, sizeof a.m_szOrg) == 0;
+}
+} // namespace
+
+bool CMMApp::CanCarryOut(int menu, int command) const
+{
+    const int code = menu * 10 + command;
+    const CGliderObject* glider = g_pPlayerGlider;
+    if (!glider || !IsOrder(code) || command < 1 || command > 9) return false;
+    // Every order is said to someone: none without a target.
+    CMMObject* target = glider->m_pTarget;
+    if (!target) return false;
+    if (code == 32)
+    {
+        CMech* mech = MechOf(target);
+        const CMechanoid* mechanoid = glider->m_pMechanoid;
+        return mech && mechanoid && mech->GetConvictPrice(0, true) <= mechanoid->m_Garbage.m_fMoney;
+    }
+    if (code == 35)
+    {
+        const CMech* mech = MechOf(target);
+        const CMech* player = glider->m_pMech;
+        return mech && player && std::strncmp(mech->m_szOrg, "ORG_PLAYER", sizeof mech->m_szOrg) == 0 &&
+               SameOrganisation(*mech, *player);
+    }
+    return true;
+}
+
+int CMMApp::CommandMenuKey(int level, int key) const
+{
+    const CGliderObject* glider = g_pPlayerGlider;
+    if (!glider || key < 1 || key > 6) return 0;
+    CMMObject* target = glider->m_pTarget;
+    switch (level)
+    {
+    case 0:
+        if (key == 1) return g_pPlayerGroup && g_pPlayerGroup->m_bCommanded ? 1 : 0;
+        if (key == 2) return 2;
+        if (key == 3) return target ? 3 : 0;
+        return 0;
+    case 1:
+        return 10 + key;
+    case 2:
+        if (key == 1 || key == 3 || (key == 2 && target)) return 20 + key;
+        return 0;
+    case 3:
+    {
+        const CMech* mech = MechOf(target);
+        const CMech* player = glider->m_pMech;
+        if (!mech || !player) return 0;
+        const bool own = SameOrganisation(*mech, *player);
+        const auto* playerMech = dynamic_cast<const CPlayerMech*>(player);
+        if (key == 1 && own && playerMech && playerMech->CanAssign(CountCommandedGroups())) return 31;
+        if (key >= 2 && key <= 4 && !own) return 30 + key;
+        if (key == 5 && own) return 35;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool CMMApp::CommandKeyActs(int level, int key) const
+{
+    const int code = CommandMenuKey(level, key);
+    if (level == 0 || code == 0) return code != 0;
+    return CanCarryOut(code / 10, code % 10);
+}
+
+bool CMMApp::RunCommandKey(int key)
+{
+    const int code = CommandMenuKey(m_nCommandMenu, key);
+    return m_nCommandMenu > 0 && code != 0 && PlayerCommand(code / 10, code % 10);
+}
+
 bool CMMApp::PlayerCommand(int menu, int command)
 {
     XTRACE("CMMApp::PlayerCommand");
+    // Without a target, or for an order the table lacks, nothing is said
+    // and the menu stays open.
+    if (!CanCarryOut(menu, command)) return false;
     CGliderObject* glider = g_pPlayerGlider;
-    if (!glider) return false;
     CMMObject* target = glider->m_pTarget;
     auto* targetGlider = dynamic_cast<CGliderObject*>(target);
     const int code = menu * 10 + command;
-    // Only the orders that act on a target need one: following, holding
-    // back and calling for help are the player's own business.
-    const bool needsTarget = code == 12 || code == 16 || code == 22 || code >= 31;
-    if (needsTarget && !target) return false;
     char key[16];
     std::snprintf(key, sizeof key, "MSG_PLAYER_%d", code);
     switch (code)
@@ -146,16 +229,9 @@ bool CMMApp::PlayerCommand(int menu, int command)
         ToTargetGroup(target, [glider](CMechGroup2& g) { g.C_TryFuck(glider); });
         return true;
     case 35:
-    {
-        const CMech* mech = MechOf(target);
-        const CMech* player = glider->m_pMech;
-        if (!mech || !player || std::strcmp(mech->m_szOrg, "ORG_PLAYER") != 0 ||
-            std::strcmp(mech->m_szOrg, player->m_szOrg) != 0)
-            return false;
         Say(key);
         ToTargetGroup(target, [targetGlider](CMechGroup2& g) { g.C_Suicide(targetGlider); });
         return true;
-    }
     default:
         return false;
     }

@@ -222,7 +222,7 @@ void CRenderer::DrawCockpitTargetInfo()
                 for (int s = 0; s < cockpit::GaugeSegments(g); ++s)
                 {
                     const int top = g >= 0.0f ? h - 61 + 15 * s : h - 76 - 15 * s;
-                    DrawSheet(plat::Rect{w - 29, top, w - 18, top + 14}, 179, 600 + 15 * s,
+                    DrawSheet(plat::Rect{w - 29, top, w - 18, top + 14}, 179, 300 + 15 * s,
                               g >= 0.0f ? kStronger[s] : kWeaker[s]);
                 }
             });
@@ -298,40 +298,20 @@ void CRenderer::DrawCockpitCommands()
     const SList lists[4] = {{kLevel0, 3}, {kLevel1, 6}, {kLevel2, 3}, {kLevel3, 5}};
     const SList& list = lists[m_nCommandLevel];
     const CMech* targetMech = m_pTargetGlider ? m_pTargetGlider->m_pMech : nullptr;
-    const CMech* playerMech = m_pPlayerGlider ? m_pPlayerGlider->m_pMech : nullptr;
-    const bool sameOrg =
-        targetMech && playerMech && std::strncmp(targetMech->m_szOrg, playerMech->m_szOrg, 32) == 0;
     const int line = g_pFontSmall->GetHeight(1.0f);
     for (int i = 0; i < list.count; ++i)
     {
-        bool enabled = true;
+        // Lit are the items whose key acts now, as the player input
+        // decides it.
+        const bool enabled = m_bCommandLit[i];
         std::string text = TextName(list.keys[i]);
-        switch (m_nCommandLevel)
+        if (m_nCommandLevel == 3 && i == 1 && targetMech)
         {
-        case 0:
-            enabled = i != 1 || m_bGroupCommandAvailable;
-            break;
-        case 2:
-            enabled = i != 2 || m_pTargetGlider != nullptr;
-            break;
-        case 3:
-            if (!targetMech)
-                enabled = false;
-            else if (i == 0)
-                enabled = sameOrg && m_bPlayerMechQuery;
-            else if (i == 1)
-            {
-                const float price = const_cast<CMech*>(targetMech)->GetConvictPrice(0, true);
-                enabled = !sameOrg && price <= m_fPlayerMoney;
-                char suffix[32];
-                std::snprintf(suffix, sizeof(suffix), ": (%d)", int(price));
-                text += suffix;
-            }
-            else
-                enabled = !sameOrg;
-            break;
-        default:
-            break;
+            // The buy-out's price.
+            char suffix[32];
+            std::snprintf(suffix, sizeof(suffix), ": (%d)",
+                          int(const_cast<CMech*>(targetMech)->GetConvictPrice(0, true)));
+            text += suffix;
         }
         ShadowText(g_pFontSmall, 120.0f, float(156 + i * line), text.c_str(),
                    enabled ? 0xFF00FF00u : 0xFF808080u, false);

@@ -188,8 +188,8 @@ public:
 
     // What the cockpit reads of the game, set by the application each frame:
     // the player's glider, the glider it targets, the frame time, the pause
-    // flag, the command menu level (-1 none) with the answers of the
-    // player's group and mech record and the player's money, the four
+    // flag, the command menu level (-1 none) with its lit items and the
+    // player's money, the four
     // warning-icon flags of the situation analysis, the three anomaly damage
     // levels, the heading-sight option; and, once the renderer exists, the
     // units' weapon-icon and anomaly textures.
@@ -198,8 +198,9 @@ public:
     float m_fFrameTime = 0.0f;
     bool m_bPaused = false;
     std::int32_t m_nCommandLevel = -1;
-    bool m_bGroupCommandAvailable = false;
-    bool m_bPlayerMechQuery = false;
+    // The items of the command menu's level whose key acts now (lit), in
+    // the order drawn.
+    bool m_bCommandLit[6] = {};
     float m_fPlayerMoney = 0.0f;
     bool m_bWarningFlags[4] = {};
     float m_fAnomalyLevel[3] = {};

@@ -252,6 +252,8 @@ void CNetDialog::ServerList()
         const CMMNetClient::SServerEntry& server = m_pClient->GetServer(i);
         AddItem(server.sessionName, server.hostName);
     }
+    if (count > kMaxRows)
+        g_ErrorLog.LogError("CNetDialog: %d servers answered; the list shows the first %d", count, kMaxRows);
 }
 
 void CNetDialog::GameList()
@@ -263,18 +265,26 @@ void CNetDialog::GameList()
     m_bListLocked = false;
     if (!m_pClient->GetGamesList())
     {
-        // A message row: nothing to choose.
+        // A message row: nothing to choose. A server that could not be
+        // reached is not one without games; its longer line goes in the
+        // row's smaller first text, which holds it.
         m_bListLocked = true;
-        AddItem("", nettext::kNoGames);
+        if (m_pClient->IsConnected())
+            AddItem("", nettext::kNoGames);
+        else
+            AddItem(nettext::kCannotConnect, "");
         return;
     }
     plat::Sleep(kGameListSettle);
     m_iMode = kModeGames;
-    for (int i = 0; i < m_pClient->GetGameCount(); ++i)
+    const int count = m_pClient->GetGameCount();
+    for (int i = 0; i < count; ++i)
     {
         const netmsg::SGameRecord& game = m_pClient->GetGame(i);
         AddItem(CMMNetClient::GameText(game, 1).c_str(), CMMNetClient::GameText(game, 2).c_str());
     }
+    if (count > kMaxRows)
+        g_ErrorLog.LogError("CNetDialog: the server lists %d games; the list shows the first %d", count, kMaxRows);
 }
 
 void CNetDialog::Options()

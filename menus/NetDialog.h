@@ -11,16 +11,21 @@
 // games); in mode 5 it creates the game "NewGame" on "net_test.mmp" and,
 // once the creation is sent, ends the screen with 1004 (the menu result
 // "network game"): nothing waits for an answer. A creation that cannot be
-// sent (no host found, or it went away) shows the server list again, which
-// with no host is the row "Серверы не найдены..." at the start (mode 0).
+// sent (no host found, one that refuses the connection, or one that went
+// away) shows the server list again, which with no host is the row
+// "Серверы не найдены..." at the start (mode 0); error.log says why.
 // In mode 3 (join) it does nothing. Its first frame writes one debug line.
 //
 // The list holds at most 30 rows, eight of them shown at a time under the
-// scroll bar. A message row ("Инициализация", "Серверы не найдены...",
-// "На сервере нет игр") locks the list: it cannot be chosen; it is 20
-// pixels high, or as high as its text's line needs. A row chosen
-// in an unlocked list becomes the client's selected index (the server for
-// the next games list).
+// scroll bar; a longer list of servers or games shows its first 30 and
+// says so in one error-log line. A message row ("Инициализация",
+// "Серверы не найдены...", "На сервере нет игр" when the server sent no
+// list or an abort, "Не возможно соединится с сервером" when it could not
+// be connected to) locks the list: it cannot be chosen; it is 20 pixels
+// high, or as high as its text's line needs. A games list of no games is
+// an empty list. A row chosen in an unlocked list becomes the client's
+// selected index (the server for the next games list); the settings
+// tables are shown, not read back.
 //
 // What the application calls (the client is g_pNetClient, made at start-up
 // by CreateNetClient, net/NetClient.h):
@@ -80,6 +85,10 @@ inline constexpr const char* kNoServers =
     "\xd1\xe5\xf0\xe2\xe5\xf0\xfb \xed\xe5 \xed\xe0\xe9\xe4\xe5\xed\xfb..."; // Серверы не найдены...
 inline constexpr const char* kNoGames =
     "\xcd\xe0 \xf1\xe5\xf0\xe2\xe5\xf0\xe5 \xed\xe5\xf2 \xe8\xe3\xf0"; // На сервере нет игр
+// The client's own words when it cannot connect: Не возможно соединится с сервером.
+inline constexpr const char* kCannotConnect =
+    "\xcd\xe5 \xe2\xee\xe7\xec\xee\xe6\xed\xee \xf1\xee\xe5\xe4\xe8\xed\xe8\xf2\xf1\xff \xf1 "
+    "\xf1\xe5\xf0\xe2\xe5\xf0\xee\xec";
 inline constexpr const char* kIpAddress = "IP \xe0\xe4\xf0\xe5\xf1";   // IP адрес
 inline constexpr const char* kPort = "\xcf\xee\xf0\xf2";               // Порт
 inline constexpr const char* kGameName = "\xcd\xe0\xe7\xe2\xe0\xed\xe8\xe5 \xe8\xe3\xf0\xfb"; // Название игры

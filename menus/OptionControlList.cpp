@@ -21,6 +21,12 @@ constexpr int kCaptionX = 10;
 constexpr int kFirstBox = 195, kBoxWidth = 91, kBoxPitch = 95;
 } // namespace
 
+int COptionControlList::WheelRows(float wheel)
+{
+    // A notch is 120; a finer wheel's steps add up within one frame's sum.
+    return int(wheel * float(kWheelRowsPerNotch) / kWheelNotch);
+}
+
 COptionControlList::COptionControlList()
 {
     m_ClassID = MakeClassKey("COptionControlList", -1);
@@ -86,16 +92,36 @@ void COptionControlList::Move(int dx, int dy)
 
 // ---- input
 
+int COptionControlList::RowAtCursor() const
+{
+    const plat::Point c = CursorPos();
+    // The scroll bar overlaps the list's right edge: a click there is the
+    // bar's.
+    if (m_pScroll && PointInRect(m_pScroll->m_Rect, c.x, c.y)) return -1;
+    if (!PointInRect(m_Rect, c.x, c.y)) return -1;
+    const int row = (c.y - m_Rect.top) / kRowHeight + m_iFirst;
+    return row >= 0 && row < kRows ? row : -1;
+}
+
 void COptionControlList::OnMouseLClick()
 {
+    // A second click within the double-click time starts the capture here.
     CControl::OnMouseLClick();
-    const int row = (CursorPos().y - m_Rect.top) / kRowHeight + m_iFirst;
-    if (row >= 0 && row < kRows) m_iSelected = row;
+    if (m_bCapturing) return;
+    const int row = RowAtCursor();
+    if (row >= 0) m_iSelected = row;
 }
 
 void COptionControlList::OnMouseLDblClick()
 {
     CControl::OnMouseLDblClick();
+    // The capture is the row's under the cursor. Started on the row the
+    // first click had selected, a double click whose second click landed
+    // on another row left the first row's primary doubled into its
+    // secondary and gave the key to the second row.
+    const int row = RowAtCursor();
+    if (row < 0) return;
+    m_iSelected = row;
     StartCapture();
 }
 
@@ -187,6 +213,13 @@ void COptionControlList::ProcessMessages()
         moved = true;
     }
     if (moved) FollowSelection();
+    // The mouse wheel over the list scrolls it, as it scrolls the game's
+    // other lists and texts: three rows a notch, the selection staying.
+    const plat::Point c = CursorPos();
+    if (IsInside() || PointInRect(m_pScroll->m_Rect, c.x, c.y))
+        if (IInput* input = m_pScreen ? m_pScreen->m_pInput : nullptr)
+            if (const int rows = WheelRows(input->GetMouseDelta().z))
+                m_pScroll->SetPos(std::clamp(m_pScroll->GetPos() - rows, 0, kRows - kVisibleRows));
     // The scroll bar's position is the first row shown (GetPos lowers a
     // position above the range).
     m_iFirst = std::clamp(m_pScroll->GetPos(), 0, kRows - kVisibleRows);

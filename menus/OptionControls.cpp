@@ -17,8 +17,11 @@ constexpr int kThumbX = 254, kThumbY = 850;
 constexpr int kBoxX = 963, kBoxTicked = 195, kBoxEmpty = 213;
 constexpr int kDropX = 195, kDropHoveredX = 217, kDropY = 941;
 constexpr int kTabSelectedY = 642, kTabY = 617;
-constexpr std::uint32_t kListFill = 0xC7000206;
-constexpr std::uint32_t kListSelected = 0xC75094C6;
+// The open list is opaque, so that nothing it covers shows through it: the
+// dark blue of the menu's item bars, the current row in their lit blue,
+// the items in white with a shadow.
+constexpr std::uint32_t kListFill = 0xFF0E2A40;
+constexpr std::uint32_t kListSelected = 0xFF3A8CC8;
 
 IGraphicInterface* GraphicOf(const CControl& control)
 {
@@ -201,8 +204,7 @@ void COptionComboBox::Render()
             const bool selected = i == m_iCurrent;
             if (selected) FillRect(graphic, {m_ListRect.left + 1, top, m_ListRect.right - 1, top + rowHeight}, kListSelected);
             const int x = m_ListRect.left + (selected ? 3 : 2);
-            graphic->RenderText(m_Items.Get(std::uint32_t(i)), x + 1, top + 1, kBlack);
-            graphic->RenderText(m_Items.Get(std::uint32_t(i)), x, top, m_Colours[3] | 0xFF000000);
+            ShadowText(graphic, m_Items.Get(std::uint32_t(i)), x, top, kWhite);
         }
     }
     graphic->SelectFont(0);

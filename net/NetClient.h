@@ -72,7 +72,9 @@ public:
     // the port (0: 2609) and builds the server list; E_FAIL when none answers.
     plat::HResult SetHost(const char* hostName, std::uint32_t port);
     // Connects to server m_iSelected and asks for its games; true when the
-    // list arrived.
+    // list arrived. False and not connected: the connect failed (its line
+    // in error.log says why); false and connected: no list came (none
+    // within the wait, or an abort).
     bool GetGamesList();
     // Connects first when not connected; true once the record is sent.
     bool CreateGame(netmsg::SGameRecord record);

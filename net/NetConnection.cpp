@@ -30,6 +30,38 @@ ApplicationDesc GameDescription()
     return description;
 }
 
+// "host:port" of an address ("?" for a part it lacks).
+std::string HostAndPort(Address* address)
+{
+    wchar_t name[CNetConnection::kNameSize] = {};
+    std::uint32_t size = sizeof name, type = 0;
+    std::string text = address->GetComponentByName(DPNA_KEY_HOSTNAME, name, &size, &type) == DPN_OK
+                           ? plat::WideToCp1251(name)
+                           : "?";
+    std::uint32_t port = 0;
+    size = sizeof port;
+    text += ':';
+    text += address->GetComponentByName(DPNA_KEY_PORT, &port, &size, &type) == DPN_OK ? std::to_string(port)
+                                                                                         : "?";
+    return text;
+}
+
+// What a failed connect means, as the layer reports it.
+const char* ConnectResultText(HResult hr)
+{
+    switch (hr)
+    {
+    case DPNERR_HOSTREJECTEDCONNECTION:
+        return "refused the connection";
+    case DPNERR_NORESPONSE:
+        return "ended the connection before accepting it";
+    case DPNERR_TIMEDOUT:
+        return "did not accept the connection within 5 s";
+    default:
+        return "could not be connected to";
+    }
+}
+
 } // namespace
 
 CNetConnection::CNetConnection() = default;
@@ -176,10 +208,15 @@ HResult CNetConnection::Connect()
     if (!m_pClient)
     {
         g_ErrorLog.LogError("CNetConnection::Connect: the network is not initialised");
+        m_strConnectFailure = "the network is not initialised";
         return E_FAIL;
     }
     HResult hr = CreateDeviceAddress();
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+    {
+        m_strConnectFailure = "no device address";
+        return hr;
+    }
     Address* host = nullptr;
     std::string sessionName;
     std::size_t hosts = 0;
@@ -192,14 +229,21 @@ HResult CNetConnection::Connect()
             sessionName = m_Hosts[m_byChosenHost].sessionName;
         }
     }
+    char code[16];
     if (!host)
     {
-        if (Succeeded(hr))
+        const bool missing = Succeeded(hr);
+        if (missing)
         {
             g_ErrorLog.LogError("CNetConnection::Connect: no host %u among the %zu found",
                                 unsigned(m_byChosenHost), hosts);
             hr = DPNERR_DOESNOTEXIST;
         }
+        std::snprintf(code, sizeof code, "0x%08X", unsigned(hr));
+        m_strConnectFailure = (missing ? "no host " : "the address of host ") + std::to_string(m_byChosenHost) +
+                              (missing ? " among the " + std::to_string(hosts) + " found"
+                                       : " could not be copied") +
+                              " (" + code + ")";
         return hr;
     }
     const ApplicationDesc description = GameDescription();
@@ -209,6 +253,12 @@ HResult CNetConnection::Connect()
     {
         m_bConnected = 1;
         std::snprintf(m_szSessionName, sizeof m_szSessionName, "%s", sessionName.c_str());
+        m_strConnectFailure.clear();
+    }
+    else
+    {
+        std::snprintf(code, sizeof code, "0x%08X", unsigned(hr));
+        m_strConnectFailure = HostAndPort(host) + " " + ConnectResultText(hr) + " (" + code + ")";
     }
     host->Release();
     return hr;

@@ -97,7 +97,11 @@ public:
     plat::HResult EnumHosts();
     // Connects to found host number m_byChosenHost. A host past the end of
     // the list is a failure (DPNERR_DOESNOTEXIST); nothing is connected then.
+    // A failure leaves what happened in GetConnectFailure.
     plat::HResult Connect();
+    // Why the last Connect failed, with the host's address and the result:
+    // "127.0.0.1:2609 refused the connection (0x80158220)".
+    const std::string& GetConnectFailure() const { return m_strConnectFailure; }
     // size + 1 bytes as one message: the hosts of this game take the byte
     // after the message too, so data must hold size + 1 readable bytes
     // (every caller here makes that byte 0).
@@ -150,4 +154,5 @@ protected:
     std::atomic<std::uint32_t> m_dwLastReceiveSize{0};
     CNetRing m_Ring{kRingCapacity};
     bool m_bComInitialised = false;
+    std::string m_strConnectFailure;
 };

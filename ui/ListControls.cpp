@@ -208,6 +208,13 @@ int CComboBox::RowHeight() const
     return std::max(1, LineHeight());
 }
 
+CComboBox::~CComboBox()
+{
+    // A list that goes while it is open leaves the screen no pointer to it.
+    if (m_bOpen) Close();
+    if (m_pScreen && m_pScreen->m_pHovered == this) m_pScreen->m_pHovered = nullptr;
+}
+
 void CComboBox::Open()
 {
     const int bottom = m_ClosedRect.bottom + GetCount() * RowHeight();
@@ -215,6 +222,11 @@ void CComboBox::Open()
     m_Rect.bottom = bottom;
     m_bOpen = 1;
     m_bKeepOpen = 1;
+    // The open list lies over its neighbours: it takes the input alone, as
+    // it is drawn last (the screen's hovered control), until it closes.
+    // Otherwise a control it covers took the same click: picking a row
+    // ticked the box beneath it or opened the list below.
+    if (m_pScreen) m_pScreen->SetCapture(this);
 }
 
 void CComboBox::Close()
@@ -223,6 +235,23 @@ void CComboBox::Close()
     m_ListRect = plat::Rect{m_ClosedRect.left, m_ClosedRect.bottom, m_ClosedRect.right, m_ClosedRect.bottom};
     m_bOpen = 0;
     m_bKeepOpen = 0;
+    if (m_bCaptured && m_pScreen) m_pScreen->ReleaseCapture(this);
+    m_bCaptured = 0;
+}
+
+void CComboBox::Hide()
+{
+    // A page turned away with its list open: the list goes with it.
+    if (m_bOpen) Close();
+    CControl::Hide();
+}
+
+void CComboBox::OnMouseLUp()
+{
+    // The release of the click that opened the list: the list keeps the
+    // capture while it is open.
+    if (m_bOpen) return;
+    CControl::OnMouseLUp();
 }
 
 void CComboBox::OnMouseOut()

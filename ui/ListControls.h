@@ -71,10 +71,16 @@ public:
     int GetSelection() const { return m_iCurrent; }
     int GetCount() const { return int(m_Items.GetCount()); }
     bool IsOpen() const { return m_bOpen != 0; }
+    // Opened, the list holds the screen's capture: it alone takes the input
+    // until it closes, so that a click on it, or beside it, reaches no
+    // control it covers. Closing gives the capture back.
     void Open();
     void Close();
+    ~CComboBox() override;
     void Render() override;
+    void Hide() override;
     void OnMouseLClick() override;
+    void OnMouseLUp() override;
     void OnMouseOut() override;
     void ProcessMessages() override;
     void Move(int dx, int dy) override;

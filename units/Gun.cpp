@@ -11,7 +11,7 @@
 #include "units/KindManagers.h"
 #include "units/Mechanoid.h"
 #include "units/MissileObject.h"
-#include "world/NetIds.h"
+#include "world/MMEngine.h"
 #include "world/ObjectList.h"
 #include "world/Physics.h"
 
@@ -59,10 +59,11 @@ CMatrix FacingFrame(const CVector& dir)
     return m;
 }
 
-// A local missile's network id, numbered on from the last one.
+// A local missile's network id: on from the player's glider and the
+// objects numbered since, never one of theirs.
 std::uint32_t NextMissileNetId()
 {
-    return g_MissileManager.m_nLastNetId = NextNetObjectId(g_MissileManager.m_nLastNetId);
+    return g_MMEngine.TakeNetObjectId();
 }
 
 } // namespace

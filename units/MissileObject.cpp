@@ -15,6 +15,7 @@
 #include "units/Gun.h"
 #include "units/KindManagers.h"
 #include "units/Mechanoid.h"
+#include "world/MMEngine.h"
 #include "world/NetDescriptor.h"
 #include "world/ObjectList.h"
 #include "world/Physics.h"
@@ -601,7 +602,11 @@ void CMissileObject::SplitMissile(int count, float spread, std::int32_t subType)
             child->m_bHasTarget = 1;
             child->m_bNetwork = m_bNetwork;
             child->m_bLocal = m_bLocal;
-            if (child->m_bLocal) g_ObjectList.AddNetObject(child);
+            if (child->m_bLocal)
+            {
+                child->m_nNetId = g_MMEngine.TakeNetObjectId();
+                g_ObjectList.AddNetObject(child);
+            }
         }
     Explosion(0);
 }

@@ -1,6 +1,7 @@
 #include "world/MMEngine.h"
 
 #include "world/GameWorldState.h"
+#include "world/NetIds.h"
 #include "foundation/ClassFactory.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
@@ -210,6 +211,13 @@ CMMEngine::~CMMEngine()
 const char* CMMEngine::GetManagerSection(int i)
 {
     return i >= 0 && i < kManagers ? ManagerSteps()[std::size_t(i)].section : nullptr;
+}
+
+std::uint32_t CMMEngine::TakeNetObjectId()
+{
+    const std::uint32_t id = NextNetObjectId(std::uint32_t(m_nObjectIdCounter));
+    m_nObjectIdCounter = std::int32_t(id);
+    return id;
 }
 
 void CMMEngine::MMInit()

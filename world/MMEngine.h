@@ -111,6 +111,10 @@ public:
     static void GetLocationName(const char* fileName, char name[32], std::int32_t* number, bool keepZero = false);
     // The database section of manager i (0..24) in MMInit's order.
     static const char* GetManagerSection(int i);
+    // The network id of an object made here (the player's glider, a missile
+    // it fires, a splinter of one): the next after the last one handed out,
+    // past the reserved ones (world/NetIds.h), so that no two share one.
+    std::uint32_t TakeNetObjectId();
 
     // Set by game code and scripts to end the game cycle; it also ends a
     // running menu, whose modal loop clears it when it starts.
@@ -134,8 +138,8 @@ public:
     static constexpr int kTransferBlockBytes = 32;
     static constexpr int kTransferBlockGliderWord = 6;
     std::uint8_t m_TransferBlock[kTransferBlockBytes] = {};
-    // The id the next network object gets (a network game starts it at the
-    // player's id), and the frame flag a network game clears per pass.
+    // The last network object id handed out (a network game starts it at
+    // the player's id), and the frame flag a network game clears per pass.
     std::int32_t m_nObjectIdCounter = 0;
     std::uint8_t m_bFrameFlag = 0;
     // The current building (filled by the application's building event).

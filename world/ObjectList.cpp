@@ -171,7 +171,8 @@ CSysObject* CObjectList::GetRandomSysObj(int kind)
     int pick = int(g_Random.Next() % std::uint32_t(count));
     for (CSysObject* p : m_SysObjects)
         if (p->m_nKind == kind && pick-- == 0) return p;
-    g_ErrorLog.LogError("ошибка поиска точки");
+    // "ошибка поиска точки" in code page 1251, as every text of the game.
+    g_ErrorLog.LogError("\xEE\xF8\xE8\xE1\xEA\xE0 \xEF\xEE\xE8\xF1\xEA\xE0 \xF2\xEE\xF7\xEA\xE8");
     return nullptr;
 }
 

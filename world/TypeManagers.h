@@ -230,8 +230,6 @@ public:
     float GetMaxDamage(float out[3], std::int32_t type, std::uint32_t modifier) const;
 
     std::vector<SMissileParameters> m_Types;
-    // The last network object number handed to a local missile.
-    std::uint32_t m_nLastNetId = 0;
 
 protected:
     SObjectTypeHeader* GetTypeHeader(std::int32_t index) override

@@ -16,6 +16,7 @@
 #include "world/MMEngine.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -46,11 +47,13 @@ protected:
 
     // The menu drawn through the real layer (over the game's frame for the
     // pause menu), read back and written to png.
-    std::vector<std::uint32_t> Draw(CMainUI& menu, const char* png, int openCommand = 0)
+    std::vector<std::uint32_t> Draw(CMainUI& menu, const char* png, int openCommand = 0,
+                                    const std::function<void(CMainUI&)>& prepare = {})
     {
         IGraphicInterface* g = m_App.GetGraphic();
         menu.Init(g, g_pInput);
         if (openCommand) menu.OnCommand(openCommand, 0);
+        if (prepare) prepare(menu);
         // The first frame asks for the sheets; the second draws them.
         for (int frame = 0; frame < 2; ++frame)
         {
@@ -174,9 +177,60 @@ TEST_F(MainMenuFlow, NewGamePauseMenuMainMenuAndQuit)
         const plat::Rect box = dialog->m_pReflection->m_Rect;
         EXPECT_EQ(Pixel(options, box.left + 2, box.top + 10), 0xFFFFFFu);
         EXPECT_LT(Pixel(options, box.left + 4, box.top + 5) >> 16 & 0xFF, 0x40u);
+        // Each tab's caption keeps clear of the tab's sides.
+        for (int page = 0; page < options::kPageCount; ++page)
+        {
+            const plat::Rect r = dialog->GetTab(page)->m_Rect;
+            EXPECT_EQ(Count(Lettering(options, {r.left + 1, r.top + 3, r.left + 4, r.bottom - 2})), 0)
+                << "tab " << page << "'s caption touches its left side";
+            EXPECT_EQ(Count(Lettering(options, {r.right - 4, r.top + 3, r.right - 1, r.bottom - 2})), 0)
+                << "tab " << page << "'s caption touches its right side";
+        }
+
+        // The game page with the difficulty's list open over the
+        // auto-rotate box: the list is opaque (the box's white frame does
+        // not show through it) and its items are light on its dark ground.
+        CMainUI withList;
+        const std::vector<std::uint32_t> list =
+            Draw(withList, "options_open_list.png", CMainUI::kSettings,
+                 [](CMainUI& menu)
+                 {
+                     menu.GetOptions()->OnCommand(COptionDialog::kTabGame, 0);
+                     menu.GetOptions()->m_pDifficulty->Open();
+                 });
+        {
+            const COptionDialog* d = withList.GetOptions();
+            ASSERT_NE(d, nullptr);
+            const plat::Rect under = d->m_pAutoRotate->m_Rect;
+            const plat::Rect open = d->m_pDifficulty->m_ListRect;
+            ASSERT_LT(under.top, open.bottom) << "the list no longer covers the box";
+            EXPECT_NE(Pixel(list, under.left + 2, under.top + 10), 0xFFFFFFu) << "the box shows through the list";
+            // Its ground: the dark blue of the menu's bars, without the
+            // dialog's grid lines through it.
+            EXPECT_EQ(Pixel(list, open.right - 8, open.bottom - 3), 0x0E2A40u) << "the list's ground is see-through";
+            EXPECT_GT(Count(Lettering(list, {open.left + 1, open.top, open.right - 1, open.bottom - 1})), 100)
+                << "the list's items are not light on it";
+        }
+
         CEscUI pause;
         const std::vector<std::uint32_t> over = Draw(pause, "pause_menu.png");
         ExpectNormalItem(over, pause.FindItem(CMainUI::kContinue)->m_Rect);
+        // Every item's caption in one size (its capital's top, centred in
+        // the bar, in the same row) and nothing light in its first columns,
+        // left of its mark.
+        std::set<int> tops;
+        for (int command : {CMainUI::kContinue, CMainUI::kLoad, CMainUI::kSave, CMainUI::kSettings,
+                            CMainUI::kMainMenu, CMainUI::kExit})
+        {
+            const plat::Rect r = pause.FindItem(command)->m_Rect;
+            EXPECT_EQ(Count(Lettering(over, {r.left, r.top, r.left + 6, r.bottom})), 0)
+                << "item " << command << " has a stray mark left of its own";
+            int top = r.top;
+            while (top < r.bottom && Count(Lettering(over, {r.left + 18, top, r.right - 3, top + 1})) == 0)
+                ++top;
+            tops.insert(top - r.top);
+        }
+        EXPECT_LE(*tops.rbegin() - *tops.begin(), 1) << "the captions are not in one size";
         int lit = 0;
         for (int x = 800; x < 1000; x += 10)
             lit += Pixel(over, x, 400) != 0;

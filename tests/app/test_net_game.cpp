@@ -14,6 +14,7 @@
 #include "foundation/Random.h"
 #include "hud/messages/Messager.h"
 #include "net/NetClient.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 #include "tools/nethost/NetTestHost.h"
 #include "units/GliderObject.h"
@@ -80,6 +81,15 @@ public:
             g_MMEngine.m_nExitReason = CMMApp::kExitDeath;
         }
         if (m_nFrames == m_nStopHostAt && m_pHost) m_pHost->Stop();
+        // The player's rockets, as R fires them.
+        for (int from : m_FireFrom)
+            if (m_nFrames >= from && m_nFrames < from + 3 && g_pPlayerGlider)
+                g_pPlayerGlider->Fire(2, 1.0f, 0.0f, CVector{});
+        // A player id from the host in flight, in the client's hands before
+        // the frame reads what arrived.
+        if (m_nFrames == m_nRenumberAt && m_pHost && m_pHost->SendToClients(CNetTestHost::SelectedReply(5000)))
+            for (int i = 0; i < 5000 && plat::Failed(g_pNetClient->HasData()); ++i)
+                plat::Sleep(1);
         // The updates' stamps tell the frame that sent them.
         if (g_pNetClient) g_pNetClient->m_fClockOffset = float(m_nFrames) * kFrameStamp;
         if (m_nFrames == m_nFrameCount) plat::PostMessage(m_hWnd, plat::WM_CLOSE, 0, 0);
@@ -94,6 +104,8 @@ public:
     int m_nKillAt = -1;
     int m_nWreckFrames = 0;
     int m_nStopHostAt = -1;
+    std::vector<int> m_FireFrom;
+    int m_nRenumberAt = -1;
     CNetTestHost* m_pHost = nullptr;
     plat::Window* m_hWnd = nullptr;
 };
@@ -216,6 +228,53 @@ TEST_F(NetGame, ThePlayerFliesAgainstTheHostWhichHearsTheGameAndItsEnd)
     EXPECT_EQ(U32(updates[0].bytes, 24), 2233u);
     EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
     EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// The player's missiles are the player's network objects too: each is
+// numbered on from the glider (never its id, nor another missile's), and
+// sent as it is fired: 142 bytes of type 16 naming the glider as its owner.
+// A player id that comes in flight numbers the glider again in the next
+// frame, with its whole state, and the missiles after it.
+TEST_F(NetGame, ThePlayersMissilesAreNumberedOnFromItsGlider)
+{
+    StartConnected();
+    m_Input.m_nStepMs = 100;
+    m_Input.m_nFrameCount = 16;
+    m_Input.m_FireFrom = {4, 12};
+    m_Input.m_nRenumberAt = 9;
+    m_Input.m_pHost = &m_Host;
+    PlayNetGame();
+
+    std::vector<std::uint32_t> gliders, missiles;
+    std::uint32_t firstAs5001 = 0;
+    for (const auto& update : m_Host.GetReceived(CNetTestHost::kObjectUpdates))
+    {
+        for (std::size_t at = 0; at + 1 < update.bytes.size(); at += U32(update.bytes, at + 24))
+        {
+            const std::uint32_t id = U32(update.bytes, at);
+            if (U32(update.bytes, at + 12) != 16u)
+            {
+                if (gliders.empty() || gliders.back() != id) gliders.push_back(id);
+                if (id == 5001u && firstAs5001 == 0) firstAs5001 = U32(update.bytes, at + 24);
+                continue;
+            }
+            EXPECT_EQ(U32(update.bytes, at + 24), 142u);
+            EXPECT_EQ(U32(update.bytes, at + 8), 0x3001u);
+            EXPECT_EQ(U32(update.bytes, at + 137), gliders.empty() ? 0u : gliders.back()) << "its glider owns it";
+            if (std::find(missiles.begin(), missiles.end(), id) == missiles.end()) missiles.push_back(id);
+        }
+    }
+    EXPECT_EQ(gliders, (std::vector<std::uint32_t>{1001u, 5001u}));
+    EXPECT_GT(firstAs5001, 157u) << "the glider's whole state goes under its new id";
+    // Rockets before the new id from 1002 on, after it from 5002 on, each
+    // once, in the order fired.
+    const auto after = std::find_if(missiles.begin(), missiles.end(), [](std::uint32_t id) { return id > 5000u; });
+    ASSERT_NE(after, missiles.begin()) << "no rocket before the new id";
+    ASSERT_NE(after, missiles.end()) << "no rocket after it";
+    for (auto it = missiles.begin(); it != missiles.end(); ++it)
+        EXPECT_EQ(*it, (it < after ? 1002u + std::uint32_t(it - missiles.begin())
+                                   : 5002u + std::uint32_t(it - after)));
+    EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
 }
 
 TEST_F(NetGame, AHostThatGoesAwayShowsTheFailureEveryFiveSeconds)

@@ -2,7 +2,7 @@
 // platform's input seam (fixed seed and frame time): out of the hall by its
 // exit tab with the mouse moved in its menu, and by Escape, the glider
 // comes out level, the sight centred; the heavy gun's keys without a heavy
-// gun say so; a game loaded in the hall, flown east into the location's
+// gun say nothing; a game loaded in the hall, flown east into the location's
 // border zone, blows the glider up and returns to the main menu, and the
 // new game started there begins in the open at the start point, not in the
 // hall the loaded game was in. Without start points the glider starts
@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,14 +51,11 @@ protected:
         g_ObjectList.GetObjectList(type, list);
         return list.count;
     }
-    static int Messages(const char* id)
+    // Where the message panel writes its next line: it moves with every
+    // line posted.
+    static int MessageWritePlace()
     {
-        if (!g_pMessager) return 0;
-        const CMessageRing& ring = g_pMessager->m_Ring;
-        int n = 0;
-        for (int i = ring.m_nRead; i != ring.m_nWrite; i = (i + 1) % ring.m_nCapacity)
-            n += std::strcmp(ring.m_Records[std::size_t(i)].id, id) == 0;
-        return n;
+        return g_pMessager ? g_pMessager->m_Ring.m_nWrite : 0;
     }
     // Into the hall, as its door lets the glider in (the played session
     // flies through it): over once its menu runs. An entry that the game
@@ -110,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSaidAndAfterADeathAtTheEdgeANewGameInTheOpen)
+TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSilentAndAfterADeathAtTheEdgeANewGameInTheOpen)
 {
     testutil::ForgetMissingAssets();
     bool exploded = false;
@@ -121,13 +117,14 @@ TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSaidAndAfterADeathAtTheEdgeANewG
         {"out by the exit tab, the mouse moved in the menu", 40, OutOfTheMenu(false)},
         {"level after the exit tab", 12, LevelAfterTheBuilding},
         {"the heavy gun's keys without a heavy gun", 8,
-         [](int pass)
+         [lines = 0](int pass) mutable
          {
              EXPECT_FALSE(g_pPlayerGlider->m_Guns[1].m_bMounted) << "the sample's start glider has a heavy gun now";
+             if (pass == 0) lines = MessageWritePlace();
              if (pass < 2) Press(kRightShiftKey, pass);
              if (pass == 3 || pass == 4) g_Desk.MouseButton(1, pass == 3);
              if (pass < 6) return false;
-             EXPECT_EQ(Messages("INT_HEAVYGUN_NONE"), 2) << "each press says once that no heavy gun is fitted";
+             EXPECT_EQ(MessageWritePlace(), lines) << "the keys of a gun not fitted say nothing";
              return true;
          }},
         {"into the hall again", 40, IntoTheHall()},

@@ -47,6 +47,7 @@
 #include "foundation/ClassFactory.h"
 #include "foundation/InputDevice.h"
 #include "graphics/PngWriter.h"
+#include "hud/Renderer.h"
 #include "hud/messages/Messager.h"
 #include "location/Environment.h"
 #include "menus/DialogButton.h"
@@ -62,6 +63,7 @@
 #include "script/MMScriptManager.h"
 #include "script/game/TextDatabase.h"
 #include "script/game/QuestLog.h"
+#include "society/MechGroup.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "units/BuildingObject.h"
@@ -860,8 +862,10 @@ TEST_P(PlayedSession, TheDepotGivenAtTheFirstHourOpensTheClanConsole)
 // The tour: what a player meets beyond the session's route, played through
 // the same seam at the sample's own size with the sample's own settings
 // (saving in flight among them). At the start point the player opens the
-// command menu with the grave accent and calls the own group for help (2,
-// then 1: the line is said in the message panel); looks through the
+// command menu with the grave accent and the requests (2), where the call
+// for help (1) says nothing without a target; turns to the nearest glider
+// of the sample's clan and picks it with Tab, and 1 calls for help (the
+// line is said in the message panel, the menu closes); looks through the
 // cockpit (F1), from behind (F2) and from the orbit (F3), firing the light
 // gun and a rocket in each; flies into the hall and clicks every tab of its
 // menu, then into the garage and every tab of its menu; outside the garage
@@ -879,10 +883,97 @@ TEST_P(PlayedSession, TheDepotGivenAtTheFirstHourOpensTheClanConsole)
 class PlayedTour : public PlayedSession
 {
 protected:
-    static constexpr std::uint8_t kGrave = 0x29, kOne = 0x02, kTwo = 0x03, kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D,
-                                  kLeftCtrl = 0x1D, kRocket = 0x13, kRun = 0x2A;
+    static constexpr std::uint8_t kGrave = 0x29, kOne = 0x02, kTwo = 0x03, kThree = 0x04, kFour = 0x05,
+                                  kFive = 0x06, kSix = 0x07, kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kLeftCtrl = 0x1D,
+                                  kRocket = 0x13, kRun = 0x2A, kTab = 0x0F;
 
     PlayedTour() { m_bSampleSettings = true; }
+
+    // The nearest glider of the world's machines (one of the sample clan's
+    // guards or its patrol), null when none is alive.
+    static CGliderObject* NearestGlider()
+    {
+        SPointerArray<CMMObject> gliders;
+        g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+        CGliderObject* nearest = nullptr;
+        float best = 0.0f;
+        for (int i = 0; i < gliders.count; ++i)
+        {
+            auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
+            if (!g || g == Glider() || !g->m_pMech || !g->m_bActive) continue;
+            const float d = (g->GetPosition() - Glider()->GetPosition()).Length();
+            if (!nearest || d < best) nearest = g, best = d;
+        }
+        return nearest;
+    }
+    // The nose turned towards the nearest glider, then Tab while it is
+    // nearly ahead: over once the glider has a target.
+    std::function<bool(int)> TargetAGlider()
+    {
+        return [this, pressed = -1](int pass) mutable
+        {
+            if (!InFlight()) return false;
+            if (Glider()->m_pTarget && pressed < 0)
+            {
+                LetGo();
+                return true;
+            }
+            CGliderObject* nearest = NearestGlider();
+            if (!nearest) return false;
+            FlyTowards(nearest->GetPosition(), 0.0f, false);
+            if (pressed >= 0)
+            {
+                if (pass == pressed + 1) g_Desk.Key(kTab, false);
+                if (pass > pressed + 1) pressed = -1;
+            }
+            else if (std::fabs(m_fOff) < 0.2f)
+            {
+                g_Desk.Key(kTab, true);
+                pressed = pass;
+            }
+            return false;
+        };
+    }
+    // How many lines of the message panel hold the text of the player's
+    // order (menu * 10 + command).
+    static int OrderSaid(int order)
+    {
+        char key[16];
+        std::snprintf(key, sizeof key, "MSG_PLAYER_%d", order);
+        CXAnsiString line;
+        EXPECT_TRUE(g_pTextDB && g_pTextDB->GetText(STextKey(key), line)) << key;
+        const std::vector<std::string> lines = PanelLines();
+        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l)
+                                 { return !line.IsEmpty() && l.find(line.GetText()) != std::string::npos; }));
+    }
+    // A key of the command menu: the items the cockpit lights at the level
+    // it is pressed at are those of lit (none checked when empty); two reads
+    // on, the menu stands at level, and an order, when given, was said.
+    static std::function<bool(int)> CommandKey(std::uint8_t key, std::vector<bool> lit, int level, int order = 0)
+    {
+        return [key, lit = std::move(lit), level, order, from = -1, said = 0](int pass) mutable
+        {
+            if (from < 0)
+            {
+                if (!InFlight()) return false;
+                from = pass;
+                if (order) said = OrderSaid(order);
+                for (std::size_t i = 0; i < lit.size(); ++i)
+                    EXPECT_EQ(g_pRenderer->m_bCommandLit[i], lit[i])
+                        << "item " << i + 1 << " of level " << g_pRenderer->m_nCommandLevel;
+            }
+            const int at = pass - from;
+            if (at < 2)
+            {
+                Press(key, at);
+                return false;
+            }
+            if (at < 3) return false;
+            EXPECT_EQ(App().m_nCommandMenu, level) << "the menu's level after the key";
+            if (order) EXPECT_EQ(OrderSaid(order), said + 1) << "the order was not said";
+            return true;
+        };
+    }
 
     // The key pressed in flight, then, two reads on, what it did checked.
     static std::function<bool(int)> KeyInFlight(std::uint8_t key, std::function<void()> check)
@@ -1041,22 +1132,18 @@ TEST_P(PlayedTour, CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndAN
     Play({
         {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
         {"in flight at the start point", 100, atTheStart(true)},
-        {"the grave accent opens the command menu", 10,
-         KeyInFlight(kGrave, [] { EXPECT_EQ(App().m_nCommandMenu, 0) << "the command menu is not open"; })},
-        {"2: the own group's orders", 10,
-         KeyInFlight(kTwo, [] { EXPECT_EQ(App().m_nCommandMenu, 2) << "not the own group's orders"; })},
-        {"1: the call for help is said", 10,
-         KeyInFlight(kOne,
-                     []
-                     {
-                         EXPECT_EQ(App().m_nCommandMenu, -1) << "the order did not close the menu";
-                         CXAnsiString line;
-                         ASSERT_TRUE(g_pTextDB && g_pTextDB->GetText(STextKey("MSG_PLAYER_21"), line));
-                         const std::vector<std::string> lines = PanelLines();
-                         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l)
-                                                 { return l.find(line.GetText()) != std::string::npos; }))
-                             << "the message panel does not show the player's line";
-                     })},
+        {"the grave accent opens the command menu", 10, CommandKey(kGrave, {}, 0)},
+        {"2: the requests to the neighbours", 10, CommandKey(kTwo, {false, true, false}, 2)},
+        {"1 without a target: nothing is said, the menu stays", 10,
+         [step = CommandKey(kOne, {false, false, false}, 2), said = -1](int pass) mutable
+         {
+             if (said < 0) said = OrderSaid(21);
+             const bool over = step(pass);
+             if (over) EXPECT_EQ(OrderSaid(21), said);
+             return over;
+         }},
+        {"a glider of the sample's clan targeted (Tab)", 300, TargetAGlider()},
+        {"1 with a target: the call for help is said", 10, CommandKey(kOne, {true, true, true}, -1, 21)},
         {"the cockpit view (F1), firing", 20, ViewAndFire(kF1, 6)},
         {"the follow view (F2), firing", 20, ViewAndFire(kF2, 0)},
         {"the orbit view (F3), firing", 20, ViewAndFire(kF3, 1)},
@@ -1164,6 +1251,111 @@ TEST_P(PlayedTour, CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndAN
                               CUIMenu::kTabGarage, CUIMenu::kTabInfo})
         EXPECT_TRUE(has(hallTabs, tab)) << "the hall's menu has no tab " << tab;
     EXPECT_TRUE(has(garageTabs, CUIMenu::kTabGarage)) << "the garage's menu has no garage tab";
+}
+
+// The command menu played: a glider of the sample's clan targeted with Tab,
+// every item the cockpit lights acts when its number key is pressed (opens
+// its submenu, or has the order said and closes the menu), and a grey one
+// does nothing. The sample's player has too little money for a buy-out and
+// its scripts convict nobody: the test gives the money and moves the
+// target's group into the player's clan, as a conviction would, to reach
+// the orders that need them.
+TEST_P(PlayedTour, EveryLitItemOfTheCommandMenuActs)
+{
+    float price = 0.0f, money = 0.0f;
+    Play({
+        {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"in flight", 100, [](int) { return InFlight(); }},
+        {"a glider of the sample's clan targeted (Tab)", 300, TargetAGlider()},
+        {"` opens the menu", 10, CommandKey(kGrave, {}, 0)},
+        {"1 is grey with no group under command", 10, CommandKey(kOne, {false, true, true}, 0)},
+        {"2 opens the requests", 10, CommandKey(kTwo, {false, true, true}, 2)},
+        {"1: help", 10, CommandKey(kOne, {true, true, true}, -1, 21)},
+        {"` again", 10, CommandKey(kGrave, {}, 0)},
+        {"2 again", 10, CommandKey(kTwo, {}, 2)},
+        {"2: attack my target", 10, CommandKey(kTwo, {true, true, true}, -1, 22)},
+        {"` once more", 10, CommandKey(kGrave, {}, 0)},
+        {"2 once more", 10, CommandKey(kTwo, {}, 2)},
+        {"3: keep off", 10, CommandKey(kThree, {true, true, true}, -1, 23)},
+        {"` for the target's group", 10, CommandKey(kGrave, {}, 0)},
+        {"3 opens the word to the target's group", 10, CommandKey(kThree, {false, true, true}, 3)},
+        {"1 is grey: the target is of another clan", 10, CommandKey(kOne, {false, false, true, true, false}, 3)},
+        {"2 is grey: the buy-out costs more than the player has", 10,
+         CommandKey(kTwo, {false, false, true, true, false}, 3)},
+        {"3: provoke", 10, CommandKey(kThree, {false, false, true, true, false}, -1, 33)},
+        {"` 3 again", 10, CommandKey(kGrave, {}, 0)},
+        {"3 again", 10, CommandKey(kThree, {}, 3)},
+        {"4: drive off", 10, CommandKey(kFour, {false, false, true, true, false}, -1, 34)},
+        {"the player earns the buy-out's price", 1,
+         [&](int)
+         {
+             auto* target = dynamic_cast<CGliderObject*>(Glider()->m_pTarget);
+             EXPECT_TRUE(target && target->m_pMech) << "the target is gone";
+             if (!target || !target->m_pMech) return true;
+             price = target->m_pMech->GetConvictPrice(0, true);
+             EXPECT_GT(price, Money()) << "the sample's player could afford the buy-out already";
+             Player().m_Garbage.m_fMoney = price + 1000.0f;
+             money = Money();
+             return true;
+         }},
+        {"` for the buy-out", 10, CommandKey(kGrave, {}, 0)},
+        {"3 for the buy-out", 10, CommandKey(kThree, {}, 3)},
+        {"2: the buy-out", 10,
+         [&, step = CommandKey(kTwo, {false, true, true, true, false}, -1, 32)](int pass) mutable
+         {
+             if (!step(pass)) return false;
+             EXPECT_NEAR(Money(), money - price, 0.5f) << "the buy-out's price was not paid";
+             return true;
+         }},
+        {"the target's group joins the player's clan", 1,
+         [](int)
+         {
+             // What the sample's scripts would do on the buy-out's
+             // conviction (the world's AssignMechToOrg).
+             auto* target = dynamic_cast<CGliderObject*>(Glider()->m_pTarget);
+             CMechGroup2* group = target ? GetMechGroup(target->m_pMech) : nullptr;
+             EXPECT_NE(group, nullptr) << "the target has no group";
+             for (int i = 0; group && i < group->GetMemberCount(); ++i)
+                 std::memcpy(group->GetMember(i)->m_szOrg, Glider()->m_pMech->m_szOrg, sizeof group->m_szOrg);
+             if (group)
+             {
+                 std::memcpy(group->m_szOrg, Glider()->m_pMech->m_szOrg, sizeof group->m_szOrg);
+                 group->m_pOrg = g_pWorld->FindOrganization(group->m_szOrg);
+             }
+             return true;
+         }},
+        {"` for the own clan's group", 10, CommandKey(kGrave, {}, 0)},
+        {"3 for the own clan's group", 10, CommandKey(kThree, {}, 3)},
+        {"1: take it under command", 10, CommandKey(kOne, {true, false, false, false, true}, -1, 31)},
+        {"the groups' run marks the command", 20,
+         [](int) { return InFlight() && g_pPlayerGroup && g_pPlayerGroup->m_bCommanded; }},
+        {"` with a group under command", 10, CommandKey(kGrave, {}, 0)},
+        {"1 opens the orders to own groups", 10, CommandKey(kOne, {true, true, true}, 1)},
+        {"1: follow me", 10, CommandKey(kOne, {true, true, true, true, true, true}, -1, 11)},
+        {"` 1 for 2", 10, CommandKey(kGrave, {}, 0)},
+        {"1 for 2", 10, CommandKey(kOne, {}, 1)},
+        {"2: attack", 10, CommandKey(kTwo, {true, true, true, true, true, true}, -1, 12)},
+        {"` 1 for 3", 10, CommandKey(kGrave, {}, 0)},
+        {"1 for 3", 10, CommandKey(kOne, {}, 1)},
+        {"3: stop following", 10, CommandKey(kThree, {true, true, true, true, true, true}, -1, 13)},
+        {"` 1 for 4", 10, CommandKey(kGrave, {}, 0)},
+        {"1 for 4", 10, CommandKey(kOne, {}, 1)},
+        {"4: hold fire", 10, CommandKey(kFour, {true, true, true, true, true, true}, -1, 14)},
+        {"` 1 for 5", 10, CommandKey(kGrave, {}, 0)},
+        {"1 for 5", 10, CommandKey(kOne, {}, 1)},
+        {"5: fire at will", 10, CommandKey(kFive, {true, true, true, true, true, true}, -1, 15)},
+        {"` 1 for 6", 10, CommandKey(kGrave, {}, 0)},
+        {"1 for 6", 10, CommandKey(kOne, {}, 1)},
+        {"6: leave me", 10, CommandKey(kSix, {true, true, true, true, true, true}, -1, 16)},
+        {"` 3 for 5", 10, CommandKey(kGrave, {}, 0)},
+        {"3 for 5", 10, CommandKey(kThree, {}, 3)},
+        // "Leave me" freed the group: the player may take one under command
+        // again.
+        {"5: the target's self-destruction", 10, CommandKey(kFive, {true, false, false, false, true}, -1, 35)},
+        {"open the pause menu to quit", 10, OpenPauseMenu},
+        {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
+    }, "command_menu_failed.png");
+    RunTheSession();
 }
 
 } // namespace

@@ -43,6 +43,20 @@ constexpr int kLeft = 0xCB;
 
 class PlayerInput : public apptest::CKeyFlightAppTest
 {
+protected:
+    // A glider of the world with a mech record (one of the sample clan's
+    // guards or patrol), null when the location has none.
+    static CGliderObject* AnotherGlider()
+    {
+        SPointerArray<CMMObject> gliders;
+        g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+        for (int i = 0; i < gliders.count; ++i)
+        {
+            auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
+            if (g && g != &Glider() && g->m_pMech) return g;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(PlayerInput, KeysReboundInTheConfigurationFlyTheGlider)
@@ -156,7 +170,7 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     g_pSavedGames = nullptr;
 
     // The command menu: grave opens and closes it; 3 needs a target; 2 then
-    // 1 calls for help, which closes it.
+    // 1 calls for help, which needs a target too and then closes it.
     EXPECT_EQ(app.m_nCommandMenu, -1);
     press(0x29);
     EXPECT_EQ(app.m_nCommandMenu, 0);
@@ -165,7 +179,12 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     press(0x03);
     EXPECT_EQ(app.m_nCommandMenu, 2);
     press(0x02);
+    EXPECT_EQ(app.m_nCommandMenu, 2) << "no order without a target";
+    Glider().m_pTarget = AnotherGlider();
+    ASSERT_NE(Glider().m_pTarget, nullptr);
+    press(0x02);
     EXPECT_EQ(app.m_nCommandMenu, -1);
+    Glider().m_pTarget = nullptr;
     press(0x29);
     press(0x29);
     EXPECT_EQ(app.m_nCommandMenu, -1);
@@ -219,7 +238,8 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
 // or closes the command menu, CAPS LOCK switches always-run and fires the
 // rockets while held; the sample's cfg.ini gives cruise and the rockets
 // keys of their own (C, R), so there each key does one thing. While the
-// command menu is open the number keys are its choices, not devices.
+// command menu is open the number keys still drive their bindings' actions
+// (whether a device switches is the menu's step; see the next test).
 TEST_F(PlayerInput, APressDrivesTheActionsBoundToItsKey)
 {
     apptest::CSampleApp app;
@@ -252,9 +272,9 @@ TEST_F(PlayerInput, APressDrivesTheActionsBoundToItsKey)
         {"defaults: caps lock in flight", defaults, 0x3A, -1, -1, false, true, true, false, false},
         {"defaults: R unbound", defaults, 0x13, -1, -1, false, false, false, false, false},
         {"defaults: 1 in flight", defaults, 0x02, -1, -1, false, false, false, true, false},
-        {"defaults: 1 in the menu", defaults, 0x02, 0, 0, false, false, false, false, false},
+        {"defaults: 1 in the menu", defaults, 0x02, 0, 0, false, false, false, true, false},
         {"defaults: 5 in flight", defaults, 0x06, -1, -1, false, false, false, false, true},
-        {"defaults: 5 in the menu", defaults, 0x06, 0, 0, false, false, false, false, false},
+        {"defaults: 5 in the menu", defaults, 0x06, 0, 0, false, false, false, false, true},
         {"defaults: 3 in the menu without a target", defaults, 0x04, 0, 0, false, false, false, false, false},
         {"sample: grave in flight", sample, 0x29, -1, 0, false, false, false, false, false},
         {"sample: grave in the menu", sample, 0x29, 0, -1, false, false, false, false, false},
@@ -283,6 +303,74 @@ TEST_F(PlayerInput, APressDrivesTheActionsBoundToItsKey)
     }
     app.m_bCruise = app.m_bAlwaysRun = false;
     std::copy(sample, sample + CInputConfig::kKeyCount, g_InputConfig.m_Keys);
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A number key of the open command menu that opens a submenu or gives an
+// order that is carried out ends the frame's input there: its device does
+// not switch. One that does neither goes on to do its own job, as in
+// flight (1 booster, 3 invisibility, 4 shield, 5 stasis).
+TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "command menu keys test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    Fly(2);
+    CGliderObject* other = AnotherGlider();
+    ASSERT_NE(other, nullptr) << "the sample location has no glider of the world";
+    ASSERT_STRNE(other->m_pMech->m_szOrg, Glider().m_pMech->m_szOrg) << "the sample's gliders are of another clan";
+    ASSERT_EQ(app.CountCommandedGroups(), 0);
+    CMechanoid& mechanoid = *Glider().m_pMechanoid;
+    const EDevice devices[] = {EQP_BOOSTER, EQP_INVISIBILITY_SHIELD, EQP_DISPERSE_SHIELD, EQP_STASIS_GENERATOR};
+    constexpr int kNone = -1;
+    struct SRow
+    {
+        const char* what;
+        int menu;
+        bool target;
+        int key;
+        int menuAfter;
+        int switched; // the device that switched, kNone for none
+    };
+    const SRow rows[] = {
+        {"3 at the top without a target: invisibility", 0, false, 0x04, 0, EQP_INVISIBILITY_SHIELD},
+        {"3 at the top with a target opens the word to its group", 0, true, 0x04, 3, kNone},
+        {"1 at the top with no group under command: booster", 0, true, 0x02, 0, EQP_BOOSTER},
+        {"2 at the top opens the requests", 0, false, 0x03, 2, kNone},
+        {"4 at the top opens nothing: shield", 0, true, 0x05, 0, EQP_DISPERSE_SHIELD},
+        {"1 in the requests without a target: booster", 2, false, 0x02, 2, EQP_BOOSTER},
+        {"1 in the requests with a target calls for help", 2, true, 0x02, -1, kNone},
+        {"4 in the requests, no such order: shield", 2, true, 0x05, 2, EQP_DISPERSE_SHIELD},
+        {"5 to another clan's group, no such order: stasis", 3, true, 0x06, 3, EQP_STASIS_GENERATOR},
+        {"3 to another clan's group provokes it", 3, true, 0x04, -1, kNone},
+        {"1 in the orders to own groups, with a target", 1, true, 0x02, -1, kNone},
+        {"1 in the orders to own groups, without a target: booster", 1, false, 0x02, 1, EQP_BOOSTER},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        for (EDevice d : devices)
+        {
+            mechanoid.m_Devices[d].m_nIndex = 1;
+            mechanoid.m_Devices[d].m_bOn = 0;
+        }
+        app.m_fStasisTimer = 0.0f;
+        Glider().m_pTarget = row.target ? other : nullptr;
+        app.m_nCommandMenu = row.menu;
+        m_keys.m_pressed = row.key;
+        m_keys.m_held = row.key;
+        Fly(1);
+        m_keys.m_held = -1;
+        EXPECT_EQ(app.m_nCommandMenu, row.menuAfter);
+        for (EDevice d : devices)
+            EXPECT_EQ(mechanoid.IsOn(d), int(d) == row.switched) << "device " << int(d);
+    }
+    for (EDevice d : devices)
+        mechanoid.m_Devices[d] = {};
+    Glider().m_pTarget = nullptr;
+    app.m_nCommandMenu = -1;
+    Fly(1);
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }

@@ -305,7 +305,15 @@ public:
                 const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 const std::string where = fs::relative(file.path(), root).string();
                 for (const SLiteral& literal : StringLiterals(source))
+                {
+                    // The game's texts are code page 1251: a literal written
+                    // in the source file's own UTF-8 reaches the screen and
+                    // the logs as halves of letters.
+                    EXPECT_TRUE(std::none_of(literal.text.begin(), literal.text.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                        << where << ":" << literal.line << ": a text in UTF-8, not in code page 1251: " << literal.text;
                     ScanLiteral(literal.text, where + ":" + std::to_string(literal.line), unknown);
+                }
             }
         }
         return unknown;

@@ -86,44 +86,80 @@ TEST_F(CountSelector, TheChildrenStackInItsHeight)
     EXPECT_STREQ(Field().GetText().GetText(), "  1");
 }
 
-TEST_F(CountSelector, TypedKeysEditTheCount)
+TEST_F(CountSelector, TypedKeysEditTheCountAlikeWhateverFramesTheyFallIn)
 {
     struct SCase
     {
         int maximum, start;
         std::vector<int> keys;
         int value;
+        const char* shown;
     };
     const SCase cases[] = {
-        {15, 1, {Digit(5)}, 15},
-        {15, 1, {Digit(5), Digit(6)}, 6}, // 156 passes 15: the digit starts again
-        {10, 1, {Digit(1), Digit(0)}, 10},
-        {10, 1, {Digit(1), Digit(0), Digit(0)}, 1}, // 100 passes 10: back to 1
-        {99, 1, {kKeyPad7}, 17},
-        {99, 3, {kKeyPad0}, 30},
-        {5, 5, {kKeyUp}, 1}, // past the top wraps to the bottom
-        {50, 5, {kKeyPageDown}, 1},
-        {50, 5, {kKeyEnd}, 50},
-        {50, 42, {kKeyHome}, 1},
-        {999, 457, {kKeyBackspace}, 45},
+        {15, 1, {Digit(5)}, 15, " 15"},
+        {15, 1, {Digit(5), Digit(6)}, 6, "  6"}, // 156 passes 15: the digit starts again
+        {10, 1, {Digit(1), Digit(0)}, 10, " 10"},
+        {10, 1, {Digit(1), Digit(0), Digit(0)}, 1, "  1"}, // 100 passes 10: back to 1
+        {99, 1, {kKeyPad7}, 17, " 17"},
+        {99, 3, {kKeyPad0}, 30, " 30"},
+        {5, 5, {kKeyUp}, 1, "  1"}, // past the top wraps to the bottom
+        {50, 5, {kKeyPageDown}, 1, "  1"},
+        {50, 5, {kKeyPageDown, Digit(3)}, 13, " 13"}, // a step below 1 gives the 1 shown
+        {50, 5, {kKeyEnd}, 50, " 50"},
+        {50, 42, {kKeyHome}, 1, "  1"},
+        {999, 42, {kKeyHome, Digit(1), Digit(2)}, 112, "112"}, // Home is 1, and digits follow it
+        {999, 457, {kKeyBackspace}, 45, " 45"},
+        // Every digit taken away: the field shows nothing, counts 1, and the
+        // next digit starts the number.
+        {99, 15, {kKeyBackspace, kKeyBackspace}, 1, ""},
+        {999, 15, {kKeyBackspace, kKeyBackspace, Digit(3), Digit(0)}, 30, " 30"},
+        {999, 1, {kKeyBackspace, kKeyBackspace, Digit(7)}, 7, "  7"},
+        {99, 15, {kKeyBackspace, kKeyBackspace, kKeyUp, Digit(3)}, 13, " 13"},
+        {1, 1, {kKeyBackspace}, 1, "  1"}, // a field that holds only 1 shows it
         // Digits appended to a large count compare without wrapping.
-        {INT_MAX, 214748364, {Digit(8)}, 8},
+        {INT_MAX, 214748364, {Digit(8)}, 8, "  8"},
     };
-    for (bool tap : {false, true})
+    enum EHow
+    {
+        kFrameAKey,
+        kTapped,
+        kOneFrame
+    };
+    for (EHow how : {kFrameAKey, kTapped, kOneFrame})
         for (const SCase& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << c.value << (tap ? ", tapped" : ", held a frame"));
+            SCOPED_TRACE(testing::Message() << c.value << " from " << c.start
+                                            << (how == kFrameAKey ? ", a frame a key"
+                                                : how == kTapped  ? ", tapped"
+                                                                  : ", all in one frame"));
             Field().m_nMaximum = c.maximum;
             Field().m_nValue = c.start;
+            Field().m_bEmptied = false;
             m_Sent.clear();
             int changes = 0;
-            for (int key : c.keys)
+            if (how == kOneFrame)
             {
                 const int before = Field().GetValue();
-                Key(key, tap);
+                Frame(300, 300,
+                      [&]
+                      {
+                          for (int key : c.keys)
+                          {
+                              m_Input.Press(key);
+                              m_Input.Release(key);
+                          }
+                      });
                 changes += Field().GetValue() != before;
             }
+            else
+                for (int key : c.keys)
+                {
+                    const int before = Field().GetValue();
+                    Key(key, how == kTapped);
+                    changes += Field().GetValue() != before;
+                }
             EXPECT_EQ(Field().GetValue(), c.value);
+            EXPECT_STREQ(Field().GetText().GetText(), c.shown);
             // The owner hears of each typed change as of a click, from the
             // selector.
             EXPECT_EQ(Count(CCountSelector::kChanged), changes);
@@ -133,6 +169,14 @@ TEST_F(CountSelector, TypedKeysEditTheCount)
                     EXPECT_EQ(sender, &m_Selector);
                 }
         }
+    // An emptied field is filled again by its owner's value.
+    Field().m_nMaximum = 99;
+    Key(kKeyBackspace);
+    Key(kKeyBackspace);
+    Field().SetValue(4, false);
+    EXPECT_STREQ(Field().GetText().GetText(), "  4");
+    Key(Digit(2));
+    EXPECT_EQ(Field().GetValue(), 42);
     // A disabled field reads no keys.
     Field().m_nMaximum = 99;
     Field().SetValue(3, false);

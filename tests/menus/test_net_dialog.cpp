@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -259,6 +260,11 @@ TEST_F(NetDialogTest, TheChosenServersGamesFillAtMostThirtyRowsUnderTheScrollBar
     EXPECT_EQ(m_pDialog->GetTitle(), nettext::kGameList);
     ASSERT_EQ(m_Client.GetGameCount(), 33);
     ASSERT_EQ(m_pDialog->GetRowCount(), CNetDialog::kMaxRows);
+    // The games left out are said once.
+    const std::string log = ReadText("error.log");
+    EXPECT_NE(log.find("CNetDialog: the server lists 33 games; the list shows the first 30"), std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(Title(m_pDialog->GetRow(29)), "Game29");
     EXPECT_EQ(Subtitle(m_pDialog->GetRow(29)), "net_test.mmp");
     for (int i = 0; i < CNetDialog::kMaxRows; ++i)
@@ -284,6 +290,62 @@ TEST_F(NetDialogTest, TheChosenServersGamesFillAtMostThirtyRowsUnderTheScrollBar
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeGames);
     EXPECT_EQ(m_pDialog->GetRowCount(), CNetDialog::kMaxRows);
     EXPECT_FALSE(m_Screen.IsDone());
+}
+
+// A server the client cannot connect to is not a server without games: the
+// row and the error line say which it is, and why.
+TEST_F(NetDialogTest, AServerThatRefusesTheConnectionIsNotOneWithoutGames)
+{
+    // A host of one player whose one place is taken.
+    CNetTestHost::SOptions options;
+    options.maxPlayers = 1;
+    ASSERT_TRUE(m_Host.Start(options));
+    CMMNetClient first;
+    ASSERT_EQ(first.Init(), plat::S_OK);
+    ASSERT_EQ(first.SetHost("127.0.0.1", m_Host.GetPort()), plat::S_OK);
+    first.m_iSelected = 0;
+    ASSERT_TRUE(first.GetGamesList());
+
+    InitClient();
+    Open(&m_Client, m_Host.GetPort());
+    ClickRow(0);
+    Command(CNetDialog::kCmdAction);
+    ASSERT_EQ(m_pDialog->GetRowCount(), 1);
+    EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kCannotConnect);
+    EXPECT_TRUE(m_pDialog->IsListLocked());
+    EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
+    const std::string refused =
+        "127.0.0.1:" + std::to_string(m_Host.GetPort()) + " refused the connection (0x80158220)";
+    std::string log = ReadText("error.log");
+    EXPECT_NE(log.find(std::string(nettext::kCannotConnect) + " \"Tarvox test host\": " + refused),
+              std::string::npos)
+        << log;
+
+    // Creating a game there fails the same way, with the same reason.
+    Command(CNetDialog::kCmdNewGame);
+    Command(CNetDialog::kCmdAction);
+    EXPECT_FALSE(m_Screen.IsDone());
+    log = ReadText("error.log");
+    EXPECT_NE(log.find(std::string("CMMNetClient::CreateGame - ") + nettext::kCannotConnect + ": " + refused),
+              std::string::npos)
+        << log;
+
+    // With its place free, a server without games lists none: the list is
+    // empty, not a message.
+    first.Close();
+    m_Host.Stop();
+    CNetTestHost::SOptions empty;
+    empty.games.clear();
+    ASSERT_TRUE(m_Host.Start(empty));
+    m_pDialog->SetSearchAddress("127.0.0.1", m_Host.GetPort());
+    Command(CNetDialog::kCmdCancel);
+    Command(CNetDialog::kCmdFindServer);
+    ASSERT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
+    ClickRow(0);
+    Command(CNetDialog::kCmdAction);
+    EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeGames);
+    EXPECT_EQ(m_pDialog->GetRowCount(), 0);
+    EXPECT_FALSE(m_pDialog->IsListLocked());
 }
 
 // The game goes on as soon as its creation is sent, whatever the host

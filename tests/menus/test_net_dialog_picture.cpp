@@ -205,10 +205,12 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
         m_Screen.SetMainGroup(dialog);
         dialog->Init(frame, &m_Screen);
         // The start without a network leaves its message rows ("Инициализация"
-        // and its error); the games list that a server refuses adds one more
-        // of that kind; then the new game's settings ("net_test.mmp").
+        // and its error); a server without a games list adds one more of
+        // that kind, one that cannot be connected to another, as the games
+        // list writes them; then the new game's settings ("net_test.mmp").
         dialog->AddItem("", nettext::kNoGames);
-        ASSERT_EQ(dialog->GetRowCount(), 3);
+        dialog->AddItem(nettext::kCannotConnect, "");
+        ASSERT_EQ(dialog->GetRowCount(), 4);
         for (bool settings : {false, true})
         {
             if (settings) dialog->OnCommand(CNetDialog::kCmdNewGame, 0);
@@ -236,7 +238,7 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
                         << ")-(" << row.right << ", " << row.bottom << ")";
                 }
             }
-            EXPECT_EQ(inRows, settings ? 2 * 6 : 2 * 3) << "each text with its shadow";
+            EXPECT_EQ(inRows, settings ? 2 * 6 : 2 * 4) << "each text with its shadow";
             // The buttons' captions fit their buttons.
             for (int b = 0; b < CNetDialog::kButtonCount; ++b)
             {

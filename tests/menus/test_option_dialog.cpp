@@ -403,3 +403,52 @@ TEST_F(OptionDialog, TheControlsKeepTheirLooksAndRules)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1024x768"), texts.end());
 }
 } // namespace
+
+namespace
+{
+// An open drop-down list lies over the controls below it: the click that
+// picks a row, or the click beside the list that closes it, reaches no
+// control beneath. Rows are 16 pixels (the recorder's line) from the box's
+// bottom.
+TEST_F(OptionDialog, AClickOnAnOpenListLeavesTheControlBeneathAsItWas)
+{
+    struct SCase
+    {
+        const char* what;
+        int tab;
+        COptionComboBox* COptionDialog::*list;
+        plat::Point click;   // on the open list's row, or beside the list
+        int selection;       // the list's afterwards
+        // What the control beneath shows, read before and after.
+        int (*beneath)(const COptionDialog&);
+    };
+    const SCase cases[] = {
+        {"a difficulty over the auto-rotate box", COptionDialog::kTabGame, &COptionDialog::m_pDifficulty, {478, 200}, 2,
+         [](const COptionDialog& d) { return int(d.m_pAutoRotate->m_bTicked); }},
+        {"a texture quality over the model list", COptionDialog::kTabGraphics, &COptionDialog::m_pTextureQuality,
+         {500, 215}, 2,
+         [](const COptionDialog& d) { return d.m_pModelQuality->GetSelection() * 10 + d.m_pModelQuality->IsOpen(); }},
+        {"a filter over the filter value", COptionDialog::kTabGraphics, &COptionDialog::m_pFilterType, {540, 292}, 2,
+         [](const COptionDialog& d) { return d.m_pFilterValue->GetValue(); }},
+        {"a resolution over the visibility", COptionDialog::kTabGraphics, &COptionDialog::m_pResolution, {430, 130},
+         2, [](const COptionDialog& d) { return d.m_pVisibility->GetValue(); }},
+        {"beside the list, on the centre-fire box", COptionDialog::kTabGame, &COptionDialog::m_pDifficulty,
+         {478, 240}, 1, [](const COptionDialog& d) { return int(d.m_pCenterFire->m_bTicked); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        COptionDialog& dialog = Open();
+        Command(c.tab);
+        COptionComboBox& list = *(dialog.*c.list);
+        const int before = c.beneath(dialog);
+        Click((list.m_Rect.left + list.m_Rect.right) / 2, list.m_Rect.top + 5, 1.0);
+        ASSERT_TRUE(list.IsOpen());
+        Click(c.click.x, c.click.y, 1.0);
+        EXPECT_FALSE(list.IsOpen());
+        EXPECT_EQ(list.GetSelection(), c.selection);
+        EXPECT_EQ(c.beneath(dialog), before);
+        EXPECT_FALSE(m_Screen.m_bCapturing) << "the closed list gives the capture back";
+    }
+}
+} // namespace

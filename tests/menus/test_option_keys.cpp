@@ -141,6 +141,81 @@ TEST_F(OptionKeys, UpAndDownStayInTheListAndTheRowsInViewFollow)
     EXPECT_TRUE(m_List.IsCapturing()) << "a double click starts a capture";
 }
 
+// The mouse on the rows: a double click captures for the row under the
+// cursor, also when its first click fell on another row; one on the
+// scroll bar's edge is the bar's; the wheel over the list scrolls it.
+TEST_F(OptionKeys, MouseEditsOfTheRows)
+{
+    constexpr std::uint16_t W = 0x11, S = 0x1F, Q = 0x10, E = 0x12;
+    constexpr int kRow = COptionControlList::kRowHeight;
+    // The middle of visible row i, at x.
+    const auto at = [](int i, int x = 300) { return plat::Point{x, 48 + i * kRow + kRow / 2}; };
+    struct SCase
+    {
+        const char* what;
+        plat::Point first, second; // the two clicks, 0.1 s apart
+        int capturing;             // the row that captures, -1 none
+    };
+    // The bar overlaps the list's right edge.
+    const int barX = m_List.GetScroll()->m_Rect.left;
+    ASSERT_LT(barX, m_List.m_Rect.right);
+    const SCase cases[] = {
+        {"a double click on a row", at(2), at(2), 2},
+        {"a double click on the second column", at(2, 520), at(2, 520), 2},
+        {"the second click on another row", at(2), at(4), 4},
+        {"on the scroll bar's edge", at(3, barX), at(3, barX), -1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_List.m_Keys.fill(SKeyPair{});
+        m_List.m_Keys[2] = SKeyPair{W, S};
+        m_List.m_Keys[3] = SKeyPair{Q, 0};
+        m_List.m_Keys[4] = SKeyPair{E, 0};
+        const auto keys = m_List.m_Keys;
+        m_List.SetSelected(0);
+        for (int i = 0; i < 4; ++i)
+            Frame(c.first.x, c.first.y);
+        Frame(c.first.x, c.first.y, [&] { m_Input.Press(uicode::kLeftButton); });
+        Frame(c.first.x, c.first.y, [&] { m_Input.Release(uicode::kLeftButton); });
+        Frame(c.second.x, c.second.y);
+        Frame(c.second.x, c.second.y, [&] { m_Input.Press(uicode::kLeftButton); });
+        Frame(c.second.x, c.second.y, [&] { m_Input.Release(uicode::kLeftButton); }, 1.0);
+        EXPECT_EQ(m_List.IsCapturing(), c.capturing >= 0);
+        if (c.capturing < 0) continue;
+        EXPECT_EQ(m_List.GetSelected(), c.capturing);
+        // The key lands on the capturing row, the new primary before the old
+        // one; every other row is as it was.
+        Key(0x30);
+        EXPECT_FALSE(m_List.IsCapturing());
+        for (int row = 0; row < COptionControlList::kRows; ++row)
+            if (row == c.capturing)
+                EXPECT_EQ(m_List.m_Keys[std::size_t(row)], (SKeyPair{0x30, keys[std::size_t(row)].primary}));
+            else
+                EXPECT_EQ(m_List.m_Keys[std::size_t(row)], keys[std::size_t(row)]) << "row " << row;
+    }
+
+    // The wheel: three rows a notch over the list or its bar, up to the
+    // ends; elsewhere, or a fraction of a notch, nothing.
+    struct SWheel
+    {
+        plat::Point cursor;
+        float wheel;
+        int first;
+    };
+    m_List.SetSelected(0);
+    for (const SWheel& w : {SWheel{at(5), -120.0f, 3}, SWheel{at(5, 590), -240.0f, 9}, SWheel{{100, 100}, -120.0f, 9},
+                            SWheel{at(5), -30.0f, 9}, SWheel{at(5), -600.0f, 16}, SWheel{at(5), 120.0f, 13},
+                            SWheel{at(5), 1200.0f, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << w.wheel << " at " << w.cursor.x << ", " << w.cursor.y);
+        Frame(w.cursor.x, w.cursor.y, [&] { m_Input.m_fWheel = w.wheel; });
+        Frame(w.cursor.x, w.cursor.y);
+        EXPECT_EQ(m_List.GetFirstVisible(), w.first);
+        EXPECT_EQ(m_List.GetSelected(), 0) << "the selection stays";
+    }
+}
+
 TEST_F(OptionKeys, TheRowsDrawTheirKeyNamesAndTheCaptureBlinks)
 {
     m_List.m_Keys[0] = SKeyPair{0x11, 0};

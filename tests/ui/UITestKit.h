@@ -32,6 +32,9 @@ public:
     bool IsDown(int code) override { return InRange(code) && m_Held[code]; }
     const InputQueue& GetEvents() override { return m_Events; }
     const InputQueue& GetPendingChars() override { return m_Chars; }
+    // The wheel's movement of this frame (120 a notch, positive away from
+    // the player).
+    InputVector GetMouseDelta() override { return InputVector{0.0f, 0.0f, m_fWheel}; }
 
     // A key or button going down during this frame (and held).
     void Press(int code)
@@ -53,9 +56,11 @@ public:
         std::memset(m_Pressed, 0, sizeof m_Pressed);
         std::memset(m_Released, 0, sizeof m_Released);
         m_Events.count = 0;
+        m_fWheel = 0.0f;
     }
 
     plat::Point m_Cursor;
+    float m_fWheel = 0.0f;
 
 private:
     static bool InRange(int code) { return code >= 0 && code < kInputButtonCount; }

@@ -100,10 +100,11 @@ std::vector<std::uint32_t> CockpitPieces()
     s.Corner(310, 0, 8, 2, 0xFFFFFFFFu);
     for (int j = 0; j < 4; ++j)
         s.Frame(236 + 33 * j, 816, 32, 32, 8, 8, 16, 16); // warning icons
-    // The gauge segments (11 x 14 from column 179): their first four
-    // columns, inside the main menu panel's backdrop, stay clear.
+    // The gauge segments (11 x 14 from column 179, rows 300 to 343):
+    // above the menu panel's backdrop and its items, which start at row
+    // 357, so that no menu picture shows a piece of them.
     for (int k = 0; k < 3; ++k)
-        s.Fill(183, 600 + 15 * k, 7, 14, 0xFFFFFFFFu);
+        s.Fill(179, 300 + 15 * k, 11, 14, 0xFFFFFFFFu);
     // Compass labels: small white blocks.
     s.Fill(11, 77, 7, 8, 0xFFFFFFFFu);
     s.Fill(21, 77, 12, 8, 0xFFFFFFFFu);

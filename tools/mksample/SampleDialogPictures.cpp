@@ -17,10 +17,15 @@
 #include "tools/mksample/SampleLettering.h"
 #include "tools/mksample/SampleMainMenu.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 constexpr int kSheet = 1024;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+// The least room between a tab's caption and either side of the tab.
+constexpr int kTabMargin = 4;
 
 void Fill(std::vector<std::uint32_t>& px, int x, int y, int w, int h, std::uint32_t colour)
 {
@@ -148,12 +153,24 @@ void DrawDialogPictures(std::vector<std::uint32_t>& ui1)
         Button(ui1, font, b.left, 304, b.width, 25, kNormal, b.caption);
         Button(ui1, font, b.left, 330, b.width, 25, kHovered, b.caption);
     }
-    // The options dialog's page tabs.
-    for (const SSmall& t : {SSmall{362, 77, "Графика"}, SSmall{440, 62, "Звук"}, SSmall{503, 74, "Управление"},
-                            SSmall{578, 84, "Клавиши"}, SSmall{663, 63, "Игра"}})
+    // The options dialog's page tabs, their captions all in one size, the
+    // largest in which each keeps 4 pixels clear of its tab's sides
+    // ("Управление" touched them in the buttons' size).
+    const SSmall tabs[] = {SSmall{362, 77, "Графика"}, SSmall{440, 62, "Звук"}, SSmall{503, 74, "Управление"},
+                           SSmall{578, 84, "Клавиши"}, SSmall{663, 63, "Игра"}};
+    int points = 9;
+    for (; points > 6; --points)
     {
-        Tab(ui1, font, t.left, 617, t.width, false, t.caption);
-        Tab(ui1, font, t.left, 642, t.width, true, t.caption);
+        const CLettering trial(points, true);
+        if (std::all_of(std::begin(tabs), std::end(tabs),
+                        [&](const SSmall& t) { return trial.Width(t.caption) <= t.width - 2 * kTabMargin; }))
+            break;
+    }
+    const CLettering tabFont(points, true);
+    for (const SSmall& t : tabs)
+    {
+        Tab(ui1, tabFont, t.left, 617, t.width, false, t.caption);
+        Tab(ui1, tabFont, t.left, 642, t.width, true, t.caption);
     }
     Fill(ui1, 963, 195, 18, 38, 0);
     CheckBox(ui1, 963, 195, true);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -24,18 +25,18 @@ void Fill(std::vector<std::uint32_t>& px, int x, int y, int w, int h, std::uint3
 
 // An item's look: a framed bar with a bright left mark, its fill and its
 // caption's colour by look, the caption in the game's big font. Its first
-// six columns stay clear: the cockpit's gauge segments lie there beside one
-// of them.
-// A caption too long for the big font takes the next size down.
-void Item(std::vector<std::uint32_t>& px, const CLettering& font, const CLettering& narrow, int x, int y,
-          std::uint32_t fill, std::uint32_t ink, const char* caption)
+// six columns stay clear.
+void Item(std::vector<std::uint32_t>& px, const CLettering& font, int x, int y, std::uint32_t fill, std::uint32_t ink,
+          const char* caption)
 {
     Fill(px, x + 6, y, 171, 32, 0xFF0A1A28u);
     Fill(px, x + 7, y + 1, 169, 30, fill);
     Fill(px, x + 10, y + 8, 4, 16, kWhite);
-    const CLettering& f = font.Width(caption) <= 150 ? font : narrow;
-    f.Paint(px, kSheet, x + 20, y + (32 - f.Height()) / 2, caption, ink, 0xFF000000u);
+    font.Paint(px, kSheet, x + 20, y + (32 - font.Height()) / 2, caption, ink, 0xFF000000u);
 }
+
+// The room a caption has on its bar, right of the mark.
+constexpr int kCaptionRoom = 150;
 
 std::string AbsolutePath(const std::string& root, const char* file)
 {
@@ -56,7 +57,20 @@ void FillSheetRect(std::vector<std::uint32_t>& pixels, int x, int y, int w, int 
 
 void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
 {
-    const CLettering font(16, true), narrow(13, true);
+    // Every item in one size, the largest in which the longest caption of
+    // both menus fits its bar: an item in a smaller size than its
+    // neighbours looked out of place.
+    const char* const captions[] = {"Новая игра", "Загрузка", "Моды",   "Настройки",    "Авторы",
+                                    "Выход",      "Сохранение", "Главное меню", "Продолжить"};
+    int points = 16;
+    for (; points > 10; --points)
+    {
+        const CLettering trial(points, true);
+        if (std::all_of(std::begin(captions), std::end(captions),
+                        [&](const char* c) { return trial.Width(c) <= kCaptionRoom; }))
+            break;
+    }
+    const CLettering font(points, true);
     struct SLook
     {
         std::uint32_t fill, ink;
@@ -67,9 +81,9 @@ void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
                                        std::pair{423, "Моды"}, std::pair{456, "Настройки"},
                                        std::pair{489, "Авторы"}, std::pair{522, "Выход"}})
     {
-        Item(px, font, narrow, 362, top, on.fill, on.ink, caption);
-        Item(px, font, narrow, 540, top, hovered.fill, hovered.ink, caption);
-        Item(px, font, narrow, 184, top, normal.fill, normal.ink, caption);
+        Item(px, font, 362, top, on.fill, on.ink, caption);
+        Item(px, font, 540, top, hovered.fill, hovered.ink, caption);
+        Item(px, font, 184, top, normal.fill, normal.ink, caption);
     }
     // 3947 (column 671), 3948 (184) and 3950 (492): the looks in rows.
     struct SColumn
@@ -82,9 +96,9 @@ void DrawMainMenuPieces(std::vector<std::uint32_t>& px)
                              SColumn{184, {613, 646, 580}, "Главное меню"},
                              SColumn{492, {186, 219, 153}, "Продолжить"}})
     {
-        Item(px, font, narrow, c.left, c.tops[0], on.fill, on.ink, c.caption);
-        Item(px, font, narrow, c.left, c.tops[1], hovered.fill, hovered.ink, c.caption);
-        Item(px, font, narrow, c.left, c.tops[2], normal.fill, normal.ink, c.caption);
+        Item(px, font, c.left, c.tops[0], on.fill, on.ink, c.caption);
+        Item(px, font, c.left, c.tops[1], hovered.fill, hovered.ink, c.caption);
+        Item(px, font, c.left, c.tops[2], normal.fill, normal.ink, c.caption);
     }
     // The panel's backdrop behind the items: faint horizontal lines, clear
     // of the cockpit's pieces at its top and right.

@@ -106,7 +106,6 @@ const char* const kNames[][3] = {
     {"INT_CCW_SAFEZONE", "БЕЗОПАСНАЯ ЗОНА", "БЕЗОПАСНАЯ ЗОНА"},
     {"INT_PAUSE", "ПАУЗА", "ПАУЗА"},
     {"INT_GAME_SAVED", "", "Игра сохранена."},
-    {"INT_HEAVYGUN_NONE", "", "Тяжёлое орудие не установлено."},
     {"INT_NEXT_PAGE", "", "Дальше..."},
     {"INT_MODIFIER", "Модификация", "Модификация"},
     // Pick-ups.

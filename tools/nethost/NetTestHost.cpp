@@ -125,6 +125,7 @@ bool CNetTestHost::Start(const SOptions& options)
     dp::ApplicationDesc description;
     description.application = kGameGuid;
     description.sessionName = name.data();
+    description.maxPlayers = options.maxPlayers;
     bool ok = plat::Succeeded(m_pServer->Initialize(this, &CNetTestHost::Handler, 0)) &&
               plat::Succeeded(m_pServer->Host(&description, &device, 1, nullptr, nullptr, nullptr, 0));
     device->Release();

@@ -62,6 +62,9 @@ public:
         };
         ECreateAnswer createAnswer = ECreateAnswer::kDetails;
         bool answerTwice = false;
+        // Players at most (0: no limit); the layer refuses a connection past
+        // it with the hand-shake's reject.
+        std::uint32_t maxPlayers = 0;
     };
 
     struct SReceived

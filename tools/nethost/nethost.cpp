@@ -2,12 +2,13 @@
 // dialog and network game by hand on one machine or a local network.
 //
 //     nethost [--port N] [--bind ADDRESS] [--name SESSION] [--game NAME:MAP]...
-//             [--create-answer details|selected|none]
+//             [--create-answer details|selected|none] [--max-players N]
 //
 // It listens on port N (default 2609; 0: a free one) of ADDRESS (default:
 // every interface), answers host enumeration with SESSION (default "Tarvox
 // test host"), lists the games given (default NewGame:net_test.mmp),
-// answers a creation with a 0x2007 (default), a 0x2008 or nothing, and
+// answers a creation with a 0x2007 (default), a 0x2008 or nothing, refuses
+// a connection past N players (default: no limit), and
 // prints "listening on port N", then one line for every player and message,
 // until it is interrupted (Ctrl-C, or TERM: the players' sessions end).
 // It speaks the wire of docs/network.md.
@@ -39,9 +40,10 @@ int Usage(bool asked = false)
 {
     std::fprintf(asked ? stdout : stderr,
                  "usage: nethost [--port N] [--bind ADDRESS] [--name SESSION] [--game NAME:MAP]...\n"
-                 "               [--create-answer details|selected|none]\n"
+                 "               [--create-answer details|selected|none] [--max-players N]\n"
                  "N: the port (default 2609; 0: a free one); ADDRESS: an IPv4 number (default: every\n"
-                 "interface). A creation is answered with 0x2007 (details), 0x2008 (selected) or not.\n");
+                 "interface). A creation is answered with 0x2007 (details), 0x2008 (selected) or not.\n"
+                 "A connection past --max-players N (default 0: no limit) is refused.\n");
     return asked ? 0 : 2;
 }
 
@@ -65,6 +67,13 @@ int main(int argc, char** argv)
             const unsigned long port = std::strtoul(value.c_str(), &end, 10);
             if (!*value.c_str() || *end || port > 65535) return Usage();
             options.port = std::uint32_t(port);
+        }
+        else if (arg == "--max-players")
+        {
+            char* end = nullptr;
+            const unsigned long players = std::strtoul(value.c_str(), &end, 10);
+            if (!*value.c_str() || *end || players > 4094) return Usage();
+            options.maxPlayers = std::uint32_t(players);
         }
         else if (arg == "--create-answer")
         {
