@@ -438,12 +438,11 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-// A tap of Left turns the glider as far at 5, 10, 15, 30 and 60 frames a
-// second, for taps of 0.05, 0.1, 0.25 and 1 s that begin and end inside
-// frames: the key's changes are timed at the device, and the turn is the
-// key held at full input for its time, not a smaller input spread over the
-// frame. Each angle is the turn with its run-out, the glider at rest. (The
-// physics' own table goes on to 144 frames a second.)
+// A tap of Left turns the glider as far at 5, 10, 15, 30, 60 and 144
+// frames a second, for taps of 0.05, 0.1, 0.25 and 1 s that begin and end
+// inside frames: the key's changes are timed at the device, and the turn is
+// the key held at full input for its time, not a smaller input spread over
+// the frame. Each angle is the turn with its run-out, the glider at rest.
 TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
 {
     // The key held from down to up (seconds of the test's clock); each
@@ -481,7 +480,7 @@ TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
         const CVector f = Glider().ForwardAxis();
         return std::atan2(f.x, f.y);
     };
-    const int rates[] = {5, 10, 15, 30, 60};
+    const int rates[] = {5, 10, 15, 30, 60, 144};
     const float taps[] = {0.05f, 0.1f, 0.25f, 1.0f};
     float turned[std::size(taps)][std::size(rates)] = {};
     for (std::size_t r = 0; r < std::size(rates); ++r)
@@ -530,8 +529,9 @@ TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
 // A key pressed and let go between two reads of the keys (a short press
 // on a slow machine, or a quick one on any) acts once, at 5 and at 60
 // frames a second, with the sample's keys: R fires one rocket, Left Ctrl
-// the light gun, Space jumps, U switches the headlight, C cruise and Caps
-// Lock always-run.
+// the light gun, Space jumps, U switches the headlight, the grave accent
+// opens the command menu and its 2 the requests, C cruise and Caps Lock
+// always-run.
 TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
 {
     // The key went down and up since the last read: pressed and released,
@@ -562,6 +562,7 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
         const char* name;
         int key;
         std::function<float()> state; // what the press changes by one
+        int menu = -1;                 // the command menu's level before it
     };
     CGliderObject& glider = Glider();
     // Cruise last: it flies the glider on towards the hall.
@@ -571,6 +572,8 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
         {"a jump", 0x39, [&] { return glider.m_fLastJump > 0.0f ? 1.0f : 0.0f; }},
         {"the headlight", 0x16, [&] { return float(glider.m_bHeadlight); }},
         {"always-run", 0x3A, [&] { return app.m_bAlwaysRun ? 1.0f : 0.0f; }},
+        {"the command menu", 0x29, [&] { return app.m_nCommandMenu >= 0 ? 1.0f : 0.0f; }},
+        {"the command menu's requests", 0x03, [&] { return app.m_nCommandMenu == 2 ? 1.0f : 0.0f; }, 0},
         {"cruise", 0x2E, [&] { return app.m_bCruise ? 1.0f : 0.0f; }},
     };
     for (int fps : {5, 60})
@@ -595,6 +598,7 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
             app.m_bCruise = app.m_bAlwaysRun = false;
             glider.m_bHeadlight = 0;
             glider.m_vVelocity = CVector{};
+            app.m_nCommandMenu = c.menu;
             const float before = c.state();
             keys.m_next = c.key;
             fly(1.0f / float(fps));
@@ -602,6 +606,7 @@ TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
             fly(0.5f);
             EXPECT_FLOAT_EQ(c.state() - before, c.key == 0x1D ? 0.0f : 1.0f) << "half a second later";
         }
+        app.m_nCommandMenu = -1;
     }
     g_FrameTimer = m_savedTimer;
     app.Done();
