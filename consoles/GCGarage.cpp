@@ -494,6 +494,8 @@ void CGCGarage::ShowGood()
     else if (m_iGoodKind != kKindConfig)
     {
         if (g_pTextDB) g_pTextDB->Lookup(STextKey(m_szGood), dbText, dbName);
+        // A trade good has no page of its own: its text is its page.
+        if (m_iGoodKind == kKindGoods) text = dbText.GetText();
         if (*dbName.GetText())
         {
             AddInfo(std::string("<icon:MINUS>") + dbName.GetText(), "infogood");

@@ -234,6 +234,15 @@ void CGCGlider::OnMouseLClick()
         m_fPrice = GetGoodPrice();
         if (m_fWeight == 0.0f) m_fWeight = GetGoodWeight();
     }
+    else if (m_pGoodsList->GetFilter() != kMechTab && !SameName(good, m_szGood))
+    {
+        // The garage's click took a goods item's name for its good, and a
+        // goods item is named after its model: its kind and its page came as
+        // those of a name found nowhere (a mechanoid's page). The good's own
+        // kind and page now (its model is the garage's already).
+        m_fPrice = GetGoodPrice();
+        ShowGood();
+    }
 }
 
 void CGCGlider::ProcessMessages()

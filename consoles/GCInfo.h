@@ -16,9 +16,8 @@
 // console base's link handling (text keys, script procedures), each token
 // once.
 //
-// Lacks: the application's flag that lets the search find mechanoids of
-// "ORG_RECONERS" does not exist yet; m_bFindReconers stands in for it
-// (off).
+// Mechanoids of "ORG_RECONERS" are found only with m_bFindReconers set;
+// the application never sets it, so the search leaves them out.
 //
 // Ownership: the console owns its windows and its dialog; the host owns
 // the console. Main thread only.
@@ -31,6 +30,7 @@
 
 class CHTMLScrollWnd;
 class CMech;
+class IGraphicInterface;
 
 class CGCInfo : public CGMenu
 {
@@ -93,4 +93,6 @@ private:
     void Add(CHTMLScrollWnd* window, const std::string& text, const std::string& heading = "",
              const char* blockId = nullptr);
     const char* CurrentLocation() const;
+    // The sheet's picture under the right-hand windows (into to).
+    void DrawDecoration(IGraphicInterface* g, const plat::Rect& to);
 };

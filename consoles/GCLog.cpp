@@ -420,9 +420,11 @@ bool CGCLog::ClickLink(const CXAnsiString& idText)
         const std::vector<std::string> lines = StatLines(id);
         if (!lines.empty() && m_pDetail)
         {
+            // Each line ends its row with its right-aligned figure; a "<br>"
+            // after it would leave an empty row under every line.
             std::string text;
             for (const std::string& line : lines)
-                text += line + "<br>";
+                text += line;
             const std::string title = std::string("<icon:MINUS>") + group->second.GetText();
             m_pDetail->AddEntry(text.c_str(), title.c_str(), id.c_str(), 0, nullptr, false, true);
             added = true;

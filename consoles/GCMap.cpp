@@ -347,7 +347,7 @@ void CGCMap::Render()
     g->SelectFont(0);
     CGuidKey sheet = menus::TextureKey(menus::kUII);
     menus::DrawSprite(g, sheet, Rect{m_Rect.right - 260, m_Rect.bottom - 326, m_Rect.right - 1, m_Rect.bottom - 6},
-                      765, 461);
+                      menus::kMapDecorationX, menus::kMapDecorationY);
     if (auto* host = dynamic_cast<CUIMenu*>(m_pScreen))
         if (CMenuButton* tab = host->GetTab(CUIMenu::kTabMap))
             menus::FillRect(g, Rect{tab->m_Rect.left + 1, m_Rect.top - 3, tab->m_Rect.right - 1, m_Rect.top + 1},
@@ -425,5 +425,10 @@ void CGCMap::DrawMapMarks()
         if (FindMech(Name32(g_pRadar->m_MechMarks[i]).c_str(), &position, &direction, &kind))
             g_pRadar->DrawBigMapArrow(x0, y0, &position, &direction, texture, 1.0f, kWhite);
     }
+    // The player's arrow once more, over the marks: the map drew it before
+    // the target's ring and the marks, and in a building (the map console's
+    // place) the building's mark and the target on it stand where the
+    // player does.
+    g_pRadar->DrawBigMapPlayer(x0, y0, g_pRadar->m_vPlayer);
     if (g) g->SetFullViewport();
 }

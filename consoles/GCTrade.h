@@ -10,10 +10,12 @@
 // the player's money and the cap of 999 allow. Prices come from the
 // building's trade record (SExBuildingTrade) at the player's rating level;
 // the unit price shown for a purchase leaves the rating out, the totals
-// include it. Each deal writes a block into the deal log, plays
-// "SND_I_MONEY" and reports the units moved to the game-event sink
-// (ConsoleEvents: OnBuyGood, or OnSoldGood split into the units counted
-// apart in the hold (flag 1) and the rest (flag 0)).
+// include it. A sale's unit price (above the picture and in a hold item's
+// tooltip) keeps the cents the rating's bonus gives it, so that the count
+// times the price read is the money paid. Each deal writes a block into the
+// deal log, plays "SND_I_MONEY" and reports the units moved to the
+// game-event sink (ConsoleEvents: OnBuyGood, or OnSoldGood split into the
+// units counted apart in the hold (flag 1) and the rest (flag 0)).
 //
 // A deal moves what the trade record delivers: the money paid and the
 // units reported are what actually moved (a count the stock or the money

@@ -726,7 +726,10 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
                  "", CButton::kPush, kind);
     ITextDB* db = m_pTextDB ? m_pTextDB : g_pTextDB;
     CXAnsiString text, title;
-    if (db) db->Lookup(STextKey(name), text, title);
+    // A mechanoid's name is its record's id (a generated one among them),
+    // which no text names: its tooltip comes from the record, and asking
+    // the texts for the id would only report a missing text.
+    if (db && kind != CControlListItem::kMechanoid) db->Lookup(STextKey(name), text, title);
     item->m_ClassID = KeyOf(name);
 
     if (kind == CControlListItem::kMechanoid)

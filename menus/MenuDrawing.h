@@ -38,6 +38,11 @@ const char* const kUII = "TEX_INT_UII";
 // The cluster console's decoration behind its stations: a piece of the
 // "TEX_INT_UII" sheet, 197 x 460 texels, with its top-left texel here.
 constexpr int kClusterDecorationX = 826, kClusterDecorationY = 60;
+// The map console's and the information console's decorations under their
+// right-hand windows: pieces of the same sheet, 259 x 320 and 259 x 343
+// texels, from these texels on.
+constexpr int kMapDecorationX = 765, kMapDecorationY = 461;
+constexpr int kInfoDecorationX = 565, kInfoDecorationY = 0;
 
 // Draws the sprite at sheet position (sx, sy) into rect at the opacity
 // fade (0 to 1); see above for mirrored rectangles. Nothing without a

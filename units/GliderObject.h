@@ -27,8 +27,8 @@
 // A glider of the world carries the AI that steers it (m_pAI, owned; the
 // player's has none).
 //
-// Full-sync descriptors carry no mechanoid state yet: the descriptor
-// writer is told no buffer size to append it within.
+// A full-sync descriptor carries the mechanoid's network record after the
+// glider's own fields; a record that does not fit is left out (one line).
 //
 // Ownership: the object list owns gliders; the mech record and the
 // mechanoid are the world's. Threads: main thread.

@@ -14,9 +14,6 @@
 // CExploParticles is an explosion's smoke ring: the same emitter, whose
 // live puffs its Run carries outward over the ground.
 //
-// Not here yet: the marker's point sprite state (it draws its points as a
-// point list).
-//
 // Threads: main thread.
 #pragma once
 

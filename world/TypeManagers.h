@@ -14,8 +14,9 @@
 // it is cut at that type (error line), so damage sums end; a missile fired
 // without a modifier gets no extra direct-hit damage.
 //
-// Not here: the glider's body points (the meshes keep no point list yet:
-// the count stays 0).
+// A glider's body points (up to 8) come from its body model's damage
+// header: each is the direction of one breakable hull piece in the glider's
+// frame (x negated, as the models mirror it) with its bit 1 << i.
 //
 // Threads: Init on the start-up loader thread; the rest on the main thread.
 // The tables are read-only after Init (InitGlider fills a type's mount data

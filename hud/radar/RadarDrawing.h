@@ -6,6 +6,7 @@
 
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace radar
@@ -72,19 +73,24 @@ inline bool BigMapPointShown(float sx, float sy, int viewWidth, int viewHeight)
 }
 
 // A building's mark on the big map, around its centre (cx, cy) with the
-// half size s: the frame its four corners draw, the name (w x h) centred on
-// the mark 20 pixels left of its centre, so that the name reads as the
-// mark's own, and the pulsing pointer over the centre, 4 to 24 pixels above
-// the name as the pulse (-10 to 10) bobs it.
+// half size s: the frame its four corners draw, the name (w x h) inside the
+// frame 20 pixels left of its centre, so that the name reads as the mark's
+// own, and the pulsing pointer over the centre. The centre itself stays
+// clear for the player's arrow, which stands there while the player is in
+// the building (16 x 16 turning about it, at most kArrowReach from it): the
+// name goes below the arrow (as far as the frame leaves room), the pointer
+// bobs above it as the pulse (-10 to 10) moves it.
 struct SBuildingMark
 {
     plat::Rect frame, pointer, name;
 };
+inline constexpr int kArrowReach = 13;
 inline SBuildingMark BuildingMark(int cx, int cy, int s, int pulse, int nameWidth, int nameHeight)
 {
-    const int left = cx - 20 - nameWidth / 2, top = cy - nameHeight / 2;
+    const int left = cx - 20 - nameWidth / 2, top = std::min(cy + kArrowReach, cy + s - nameHeight);
+    const int pointerBottom = cy - kArrowReach - 10 + pulse;
     return SBuildingMark{plat::Rect{cx - s, cy - s, cx + s, cy + s},
-                         plat::Rect{cx - 8, top - 30 + pulse, cx + 8, top - 14 + pulse},
+                         plat::Rect{cx - 8, pointerBottom - 16, cx + 8, pointerBottom},
                          plat::Rect{left, top, left + nameWidth, top + nameHeight}};
 }
 

@@ -17,6 +17,8 @@
 #include "graphics/ResourceEngine.h"
 #include "script/TextDB.h"
 #include "script/game/TextDatabase.h"
+#include "world/DynamicObject.h"
+#include "world/GameWorldState.h"
 #include "world/MMObject.h"
 #include "world/ObjectList.h"
 #include "world/TheThing.h"
@@ -532,7 +534,15 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             DrawBuiltQuad(kTechniqueMinimapStages, m_pLayerTexture, back, m_pSmallTexture);
         }
 
-    // "Rendering other objects".
+    // "Rendering other objects". The player where the glider is now: the
+    // cockpit's copy is as old as the last frame drawn in flight, and a game
+    // loaded into a building's menu has drawn none (the arrow stood at the
+    // map's corner).
+    if (const CDynamicObject* glider = g_pPlayerGlider.Object())
+    {
+        m_vPlayer = glider->GetPosition();
+        m_fPlayerHeading = RadarHeadingOf(glider->m_Frame.m_vForward);
+    }
     DrawBigMapPlayer(x0, y0, m_vPlayer);
     if (m_bTargetSet)
     {

@@ -20,7 +20,8 @@
 // the building object with that game id (999 without one); 23's
 // "selectable" buildings are those whose type has a "Cluster" value, the
 // buildings that can have an owner. 60's two visibility flags are the
-// group's m_bVisible and m_nVisible, which nothing reads yet. 77 guards
+// group's shown and hidden flags (CMechGroup::SetShown), which hide its
+// gliders from the screen, the radar and the other groups. 77 guards
 // the road node with the group's AI (CGroupAI::GuardPoint). 41, which
 // names no mech, only logs. The copy of
 // the player's mechanoid (100, 101) is kept by the world's player record

@@ -21,6 +21,7 @@
 #include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
+#include "menus/MenuTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,14 @@ protected:
         EXPECT_EQ(links[0].second, plat::Utf8ToCp1251("Руда для зала"));
         EXPECT_TRUE(HasBlock(*log.m_pDetail, "Q_SAMPLE_HALL_TITLE")) << "the quest is not shown";
         EXPECT_TRUE(HasBlock(*log.m_pDetail, "Q_SAMPLE_HALL")) << "its journal record is not shown";
+        // The quest's name heads its journal record; the description above
+        // it has a heading of its own (the name stood there twice).
+        const std::string detail = menutest::WindowText(*log.m_pDetail);
+        const std::string name = plat::Utf8ToCp1251("РУДА ДЛЯ ЗАЛА");
+        const std::size_t first = detail.find(name);
+        EXPECT_NE(first, std::string::npos) << detail;
+        if (first != std::string::npos)
+            EXPECT_EQ(detail.find(name, first + 1), std::string::npos) << "the quest's name twice: " << detail;
     }
     static CGCLog* Journal(IUI& screen)
     {

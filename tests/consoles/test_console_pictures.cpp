@@ -169,14 +169,18 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
     // Left of the menu the screen stays cleared: nothing of the console
     // was left behind at the screen's left.
     EXPECT_EQ(Drawn(px, plat::Rect{0, 0, m_pHost->m_pMainGroup->m_Rect.left - 20, kHeight}), 0);
-    // The goods frame's tiles: a ninth of its height, lighter than the
-    // console's ground beside it, inside the console below the goods list.
+    // The goods frame's tiles: a ninth of its height, inside the console
+    // below the goods list, their seams lighter than the tiles, and one
+    // tile as the next (no checkerboard). Read along the frame's top row,
+    // above the good's picture.
     const plat::Rect frame = trade->GoodsFrame();
     EXPECT_GE(frame.left, console.left);
     EXPECT_LE(frame.right, console.right);
     const int side = (frame.bottom - frame.top) / 9;
-    EXPECT_NE(At(px, frame.left + side / 2, frame.top + side / 2), At(px, frame.left + side + side / 2, frame.top + side / 2))
-        << "no tiles in the goods frame";
+    const int y = frame.top + 5;
+    EXPECT_NE(At(px, frame.left + side, y), At(px, frame.left + side / 2, y)) << "no seams in the goods frame";
+    EXPECT_EQ(At(px, frame.left + side / 2, y), At(px, frame.left + side + side / 2, y))
+        << "the goods frame is chequered";
     // The price and the weight above the frame, in white.
     const int h = m_Real.GetTextHeight();
     EXPECT_GT(Lit(px, plat::Rect{frame.left, frame.top - h - 4, (frame.left + frame.right) / 2, frame.top}), 10)

@@ -105,6 +105,39 @@ TEST_F(GliderConsole, RepeatedRefreshesAddNothingTwiceAndFollowTheHold)
     EXPECT_EQ(Contents(*g.m_pGoodsList).count("TOV_FOOD"), 0u);
 }
 
+// A good in the hold is described as a good: its name and its text under
+// the page's caption for a trade good, whether the console opens on it or
+// the player clicks it (its page once came under the caption of a name
+// found nowhere, "Механоид" in the sample, with the good taken for a
+// mechanoid by its model's name).
+TEST_F(GliderConsole, AGoodInTheHoldIsDescribedAsAGood)
+{
+    Text("TOV_FOOD", "Tins for crews", "Food");
+    Text("INT_GARAGE_CAPTION6", "Mechanoid");
+    Text("INT_GARAGE_CAPTION8", "Details");
+    AddCargo("TOV_FOOD", 3);
+    AddCargo("TOV_ORE", 2);
+    CGCGlider& g = Open();
+    const auto expectGood = [&](const char* where)
+    {
+        EXPECT_EQ(g.m_iGoodKind, CGCGarage::kKindGoods) << where;
+        EXPECT_EQ(g.m_sShownText.find("Mechanoid|"), std::string::npos) << where << ": " << g.m_sShownText;
+        EXPECT_NE(g.m_sShownText.find("Details|Tins for crews"), std::string::npos) << where << ": " << g.m_sShownText;
+    };
+    ASSERT_EQ(std::string(g.m_pGoodsList->GetSelected()->m_ClassID.name), "TOV_FOOD");
+    expectGood("opened");
+    // Another good, then the food again, by the player's clicks.
+    for (const char* good : {"TOV_ORE", "TOV_FOOD"})
+    {
+        const int index = g.m_pGoodsList->GetItem(0)->m_ClassID.name == std::string(good) ? 0 : 1;
+        const plat::Rect r = g.m_pGoodsList->GetItem(index)->m_Rect;
+        m_Input.m_Cursor = plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        g.m_pGoodsList->SelectIndex(index);
+        g.OnMouseLClick();
+    }
+    expectGood("clicked");
+}
+
 TEST_F(GliderConsole, OpensOnTheMechanoidsTabWhenTheHoldHasNoGoods)
 {
     AddMech("CARRIED", "ORG_MERCHANTS");

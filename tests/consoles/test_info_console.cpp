@@ -5,6 +5,8 @@
 #include "common/ConsoleFixture.h"
 
 #include "consoles/GCInfo.h"
+#include "menus/MenuButton.h"
+#include "menus/MenuDrawing.h"
 #include "menus/QueryMessageBox.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
@@ -221,6 +223,47 @@ TEST_F(InfoConsole, TheMapEntryNeedsARecordAndTheMoney)
     info.BuildMenu();
     EXPECT_EQ(AllText(*info.m_pMenu).find("[map]"), std::string::npos);
     EXPECT_NE(AllText(*info.m_pMenu).find("INT_INFO_LISTITEM_05"), std::string::npos);
+}
+
+// The desk's picture under its right-hand windows is cut from the sheet
+// round the tabs' corner piece, which lies inside it: every texel of the
+// picture but the corner's is drawn, once, each where the picture puts it
+// (drawn whole, the corner stood in the menu window as a small grey box).
+TEST_F(InfoConsole, ThePictureUnderTheWindowsLeavesTheTabsCornerOut)
+{
+    CGCInfo& info = Open();
+    m_Graphic.Clear();
+    info.Render();
+    const plat::Rect to{info.m_Rect.right - 260, info.m_Rect.bottom - 349, info.m_Rect.right - 1,
+                        info.m_Rect.bottom - 6};
+    const int sx = menus::kInfoDecorationX, sy = menus::kInfoDecorationY;
+    std::vector<int> drawn(std::size_t((to.right - to.left) * (to.bottom - to.top)), 0);
+    for (const menutest::SSprite& s : m_Graphic.From(menus::kUII))
+    {
+        const plat::Rect& r = s.screen;
+        if (r.left < to.left || r.right > to.right || r.top < to.top || r.bottom > to.bottom) continue;
+        // Each piece's texels sit where the picture puts them.
+        EXPECT_EQ(s.source[0] - sx, r.left - to.left);
+        EXPECT_EQ(s.source[1] - sy, r.top - to.top);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ++drawn[std::size_t((y - to.top) * (to.right - to.left) + (x - to.left))];
+    }
+    int corner = 0, missing = 0, twice = 0;
+    for (int y = 0; y < to.bottom - to.top; ++y)
+        for (int x = 0; x < to.right - to.left; ++x)
+        {
+            const int n = drawn[std::size_t(y * (to.right - to.left) + x)];
+            const int tx = sx + x, ty = sy + y;
+            const bool inCorner = tx >= CMenuButton::kTabCornerX &&
+                                  tx < CMenuButton::kTabCornerX + CMenuButton::kTabCorner && ty < CMenuButton::kTabCorner;
+            corner += inCorner && n > 0;
+            missing += !inCorner && n == 0;
+            twice += n > 1;
+        }
+    EXPECT_EQ(corner, 0) << "the tabs' corner drawn in the picture";
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(twice, 0);
 }
 
 } // namespace

@@ -190,6 +190,35 @@ TEST_F(JournalConsole, StatisticsLinesTakeTheirFormats)
     log.m_Stats.kills = nullptr;
 }
 
+// A statistics group shows one row a line, one under the other: each line
+// ends its row with its right-aligned figure (a break after each left an
+// empty row under every line).
+TEST_F(JournalConsole, StatisticsLinesStandOneRowApart)
+{
+    CGCLog& log = Open();
+    log.m_Stats = SGameStatistics{};
+    log.m_pDetail->HTMLClear();
+    ASSERT_TRUE(log.ClickLink("FightStat"));
+    CHTMLObject* document = log.m_pDetail->GetDocument();
+    const int block = document->FindBlock("FightStat");
+    ASSERT_GE(block, 0);
+    std::vector<int> tops;
+    for (int b = 0; b < document->GetBlockCount(); ++b)
+    {
+        const SHTMLBlock& body = document->GetBlocks()[b];
+        if (std::string(body.id) != "FightStat") continue;
+        for (int i = body.first; i <= body.last; ++i)
+        {
+            const SHTMLElement& e = document->m_Elements[std::size_t(i)];
+            if (e.Type == SHTMLElement::kText && e.Text.rfind("INT_LOG_TEXT_", 0) == 0) tops.push_back(e.Top);
+        }
+    }
+    ASSERT_EQ(tops.size(), 8u) << "the fight group's labels";
+    const int line = document->GetTextHeight(0);
+    for (std::size_t i = 1; i < tops.size(); ++i)
+        EXPECT_EQ(tops[i] - tops[i - 1], line) << "between rows " << i - 1 << " and " << i;
+}
+
 TEST_F(JournalConsole, LinkCommandsRunLeftToRight)
 {
     m_Log.AddQuest("Q_ONE", "Q_ONE_TEXT", 1, "");

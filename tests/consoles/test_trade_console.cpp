@@ -293,6 +293,62 @@ TEST_F(TradeConsole, BuildingItemsShowStockAndPricesInTheirTooltips)
     EXPECT_EQ(oreItem->m_dwColour, CGCTrade::kGreen) << "bought and out of stock";
 }
 
+// The price a player reads for a sale is the price the sale pays: at the
+// new game's rating level 1 the hall pays a quarter of the table's 20 for
+// food it does not buy, and 1 % on top, 5.05 a unit. Rounded to whole money
+// the hold's tooltip and the line above the picture read 5, and ten units
+// then fetch 50.5.
+TEST_F(TradeConsole, TheSalePriceReadIsThePricePaid)
+{
+    Text("INT_TRADE_TEXT_01", "each");
+    Text("INT_TRADE_TEXT_04", "Sells for: ");
+    ASSERT_EQ(PlayerRatingLevel(), 1);
+    AddGood("TOV_ORE", 10, 8.0f, 0.0f);
+    AddCargo("TOV_FOOD", 10, 0, 40.0f);
+    CGCTrade& t = Open();
+    SelectCargo(t, "TOV_FOOD");
+    const CControlListItem* item = Item(t.GetCargoList(), "TOV_FOOD");
+    ASSERT_NE(item, nullptr);
+    const std::string tooltip = item->m_ToolTip[2].GetText();
+    ASSERT_EQ(tooltip.rfind("Sells for: ", 0), 0u) << tooltip;
+    const float read = std::stof(tooltip.substr(11));
+    EXPECT_EQ(tooltip, "Sells for: 5.05");
+
+    m_Graphic.Clear();
+    t.Render();
+    bool drawn = false;
+    for (const std::string& text : m_Graphic.Texts())
+        drawn = drawn || text == " 5.05 each";
+    EXPECT_TRUE(drawn) << "the unit price above the picture";
+
+    t.GetSellCount()->SetValue(10);
+    t.Sold();
+    EXPECT_NEAR(Money() - kMoney, 10.0f * read, 0.001f);
+}
+
+// The goods frame is ruled into squares a ninth of its height: seams one
+// pixel wide, no square filled (a checkerboard of filled squares stood
+// behind the good).
+TEST_F(TradeConsole, TheGoodsFrameIsRuledNotChequered)
+{
+    AddGood("TOV_FOOD", 10, 0.0f, 20.0f);
+    CGCTrade& t = Open();
+    m_Graphic.Clear();
+    t.Render();
+    const plat::Rect f = t.GoodsFrame();
+    int seams = 0;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+    {
+        const plat::Rect& r = op.rect;
+        const bool inside = r.left >= f.left && r.right <= f.right && r.top >= f.top && r.bottom <= f.bottom;
+        if (op.kind != uitest::SDrawOp::kFill || !inside) continue;
+        EXPECT_TRUE(r.right - r.left == 1 || r.bottom - r.top == 1)
+            << "a filled square (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+        ++seams;
+    }
+    EXPECT_GE(seams, 8 + 2) << "the frame's seams";
+}
+
 TEST_F(TradeConsole, DealTextsFillTheirNumbersAsValuesNeverAsFormats)
 {
     Text("INT_TRADE_TEXT_11", "%s %s %n %d");

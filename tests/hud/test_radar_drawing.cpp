@@ -11,6 +11,9 @@
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarDrawing.h"
 
+#include "units/GliderObject.h"
+#include "world/GameWorldState.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -63,26 +66,26 @@ TEST(RadarArithmetic, BigMapMarksWithinTwelvePixelsAreClipped)
 }
 
 // A building's name on the big map reads as its mark's: the name's row
-// lies within the mark's frame, the pointer bobs just above the name and
-// never onto it, for a small and a large building at either end of the
-// pulse (the name once sat below the frame, some 90 pixels under the
-// pointer).
-TEST(RadarArithmetic, ABuildingsNameSitsOnItsMarkUnderItsPointer)
+// lies within the mark's frame and the pointer bobs over the centre, for a
+// small and a large building at either end of the pulse; neither comes
+// within the player's arrow round the centre (the player in the hall stood
+// under its name and its pointer).
+TEST(RadarArithmetic, ABuildingsNameAndPointerLeaveTheCentreToThePlayersArrow)
 {
     struct SCase
     {
         int half, pulse, width, height;
     };
     for (const SCase& c : {SCase{30, -10, 119, 13}, SCase{30, 10, 119, 13}, SCase{64, 0, 84, 13},
-                           SCase{64, 10, 40, 19}})
+                           SCase{64, 10, 40, 16}})
     {
         const radar::SBuildingMark mark = radar::BuildingMark(300, 200, c.half, c.pulse, c.width, c.height);
         EXPECT_GE(mark.name.top, mark.frame.top) << c.half << ' ' << c.pulse;
         EXPECT_LE(mark.name.bottom, mark.frame.bottom) << c.half << ' ' << c.pulse;
         EXPECT_EQ((mark.name.left + mark.name.right) / 2, 300 - 20) << c.width;
         EXPECT_EQ(mark.name.bottom - mark.name.top, c.height);
-        const int gap = mark.name.top - mark.pointer.bottom;
-        EXPECT_TRUE(gap >= 4 && gap <= 24) << "the pointer " << gap << " pixels above the name";
+        EXPECT_GE(mark.name.top, 200 + radar::kArrowReach) << "the name over the player's arrow";
+        EXPECT_LE(mark.pointer.bottom, 200 - radar::kArrowReach) << "the pointer over the player's arrow";
         EXPECT_EQ(mark.pointer.left + mark.pointer.right, 2 * 300);
     }
 }
@@ -259,5 +262,34 @@ TEST_F(RadarPicture, BigMapFadesInTheExploredPart)
     EXPECT_EQ(at(20 + 30, 10 + 100), 0u);
     // Left of the view nothing is drawn.
     EXPECT_EQ(at(10, 40), 0u);
+}
+
+// The big map puts the player where the glider is when it is drawn, not
+// where the cockpit last saw it: a game loaded into a building's menu draws
+// no cockpit first, and the arrow stood at the map's corner.
+TEST_F(RadarPicture, TheBigMapTakesThePlayerWhereTheGliderIs)
+{
+    std::vector<std::uint32_t> picture(256 * 256, 0xFFFF0000u);
+    const std::string path = Tree() / "map.lom";
+    ASSERT_TRUE(WriteRadarMapFile(path.c_str(), 256, 256, picture));
+    m_Radar.Init();
+    m_Radar.InitLocationMap(path.c_str(), 4, 4);
+    m_Radar.InitBigMap(200, 150);
+    m_Radar.SetBMVector(CVector{1000.0f, 750.0f, 0.0f});
+    CGliderObject glider;
+    glider.SetPosition(CVector{1130.0f, 1450.0f, 20.0f});
+    glider.m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
+    auto saved = g_pPlayerGlider;
+    g_pPlayerGlider = &glider;
+    m_Radar.m_vPlayer = CVector{};
+    using namespace plat::d3d;
+    graph.m_lpDevice->BeginScene();
+    m_Radar.RenderBigMap(20, 10, 1.0f);
+    graph.m_lpDevice->EndScene();
+    CMesh::ResetCurrent();
+    g_pPlayerGlider = saved;
+    EXPECT_FLOAT_EQ(m_Radar.m_vPlayer.x, 1130.0f);
+    EXPECT_FLOAT_EQ(m_Radar.m_vPlayer.y, 1450.0f);
+    EXPECT_FLOAT_EQ(m_Radar.m_fPlayerHeading, RadarHeadingOf(CVector{0.0f, 1.0f, 0.0f}));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "WidgetTestKit.h"
 
 #include "menus/ControlList.h"
+#include "ui/FakeTextDB.h"
 #include "ui/markup/CommandArgument.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,30 @@ TEST_F(GoodsGrid, ADropReachesTheTopmostTargetOnly)
     EXPECT_TRUE(m_Drops.empty());
     m_pMain->RemoveControl(&under);
     m_pMain->RemoveControl(&over);
+}
+
+// A mechanoid's cell is named by its record's id, which no text names (the
+// world generates ids such as "OR-FALF"): the grid asks the texts for a
+// good's name, never for a mechanoid's id, so no missing text is reported
+// for a mechanoid shown in the cluster console.
+TEST_F(GoodsGrid, AMechanoidsIdIsNotAskedOfTheTexts)
+{
+    struct CAskedTexts : uitest::CFakeTextDB
+    {
+        bool Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name) override
+        {
+            asked.emplace_back(key.name);
+            return uitest::CFakeTextDB::Lookup(key, text, name);
+        }
+        std::vector<std::string> asked;
+    } texts;
+    Build();
+    m_Grid.SetTextDB(&texts);
+    m_Grid.AddControl("OR-FALF", CControlListItem::kMechanoid, 0);
+    EXPECT_EQ(texts.asked, std::vector<std::string>{});
+    m_Grid.AddControl("TOV_ORE", CControlListItem::kGoods, 0);
+    EXPECT_EQ(texts.asked, std::vector<std::string>{"TOV_ORE"});
+    m_Grid.SetTextDB(nullptr);
 }
 
 } // namespace

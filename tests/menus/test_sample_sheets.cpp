@@ -6,6 +6,8 @@
 #include "tools/mksample/SampleMainMenu.h"
 #include "tools/mksample/SampleMenus.h"
 #include "tools/mksample/SampleWidgets.h"
+#include "menus/MenuButton.h"
+#include "menus/MenuDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -64,5 +66,51 @@ TEST(SampleSheets, NoWriterPaintsOverAnothersPieces)
         Paint("the menu buttons", [](std::vector<std::uint32_t>& p) { DrawMenuButtonPictures(p, false); }),
         Paint("the widgets", PaintWidgetSheetPieces),
     });
+}
+
+// The map console and the information desk each draw a piece of the
+// "TEX_INT_UII" sheet under their right-hand windows: another writer's
+// piece there would stand in their lists as a stray box (the cluster's grid
+// reached into the map's). The only other piece there is the tabs' corner
+// in the desk's, which the desk leaves out.
+TEST(SampleSheets, TheMapsAndTheDesksDecorationsHoldOnlyTheirOwnPicture)
+{
+    std::vector<std::uint32_t> sheet(std::size_t(kSheet) * kSheet, 0);
+    DrawMenuPiecesUII(sheet);
+    DrawMenuButtonPictures(sheet, false);
+    PaintWidgetSheetPieces(sheet);
+    std::vector<std::uint32_t> own(std::size_t(kSheet) * kSheet, 0);
+    DrawConsoleDecorations(own);
+    struct SRegion
+    {
+        const char* console;
+        int x, y, w, h;
+    };
+    const SRegion regions[] = {
+        {"the map", menus::kMapDecorationX, menus::kMapDecorationY, 259, 320},
+        {"the desk", menus::kInfoDecorationX, menus::kInfoDecorationY, 259, 343},
+    };
+    const auto inTabCorner = [](int x, int y)
+    {
+        return x >= CMenuButton::kTabCornerX && x < CMenuButton::kTabCornerX + CMenuButton::kTabCorner &&
+               y < CMenuButton::kTabCorner;
+    };
+    for (const SRegion& r : regions)
+    {
+        int mine = 0, foreign = 0, first = -1;
+        for (int y = r.y; y < r.y + r.h && y < kSheet; ++y)
+            for (int x = r.x; x < r.x + r.w && x < kSheet; ++x)
+            {
+                const std::size_t at = std::size_t(y) * kSheet + std::size_t(x);
+                if (sheet[at] == 0 || inTabCorner(x, y)) continue;
+                if (own[at] != 0 && sheet[at] == own[at])
+                    ++mine;
+                else if (foreign++ == 0)
+                    first = int(at);
+            }
+        EXPECT_EQ(foreign, 0) << r.console << ": another piece in its decoration, the first texel at ("
+                              << first % kSheet << ", " << first / kSheet << ")";
+        EXPECT_GT(mine, 0) << r.console << "'s decoration is empty";
+    }
 }
 } // namespace

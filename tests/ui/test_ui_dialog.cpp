@@ -16,6 +16,7 @@
 #include "world/Mech.h"
 #include "world/World.h"
 #include "ui/UI.h"
+#include "ui/menu/BaseMenu.h"
 #include "ui/menu/UIDialog.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,57 @@ TEST_F(UIDialog, FadesInAndOut)
     }
     EXPECT_EQ(m_Dialog.m_nResult, 7);
     EXPECT_EQ(frames, 5) << "0.4 s of fade-out at 0.1 s a frame";
+}
+
+// The fade runs on the host's clock, not on the frame time: a menu opens
+// with the frame timer reset to 1/40 s a frame, and at two frames a second
+// the mean of ten frames tells far less than the time that passed (the
+// screen, hidden for its first 0.25 s, stayed dark for seconds).
+class CClockHost : public IMenuHost
+{
+public:
+    void PauseGame(bool) override {}
+    void StopSounds(bool) override {}
+    bool IsDeviceLost() override { return false; }
+    void BeginMenuFrame() override {}
+    void EndMenuFrame() override {}
+    void DrawCursor() override {}
+    void PresentFrame() override {}
+    void DrawWaitScreen(int, const char*, bool) override {}
+    void WaitForModels() override {}
+    void WaitForTextures() override {}
+    float GetFrameTime() override { return 0.025f; }
+    float GetElapsedTime() override { return m_fNow; }
+    void ResetFrameTimer() override {}
+    void SwitchOffLights() override {}
+    bool IsLeaveCycle() override { return false; }
+    void ClearLeaveCycle() override {}
+    void PumpInput() override {}
+    void FrameUpkeep(float, float) override {}
+    void RenderScene(bool) override {}
+    void ShowCursor(bool) override {}
+    float m_fNow = 100.0f;
+};
+
+TEST_F(UIDialog, TheFadeKeepsTimeAtASlowFrameRate)
+{
+    CClockHost clock;
+    IMenuHost* saved = g_pMenuHost;
+    g_pMenuHost = &clock;
+    m_Dialog.m_fFrameTime = 0.025f; // what a reset frame timer tells
+    m_Dialog.SetScreen(new CFakeScreen(kBox), false);
+    m_Dialog.ResetTimer();
+    std::vector<std::string> drawn;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Log().clear();
+        m_Dialog.RenderBackGround();
+        drawn.push_back(Log().empty() ? "-" : Log().front().substr(0, 5));
+        clock.m_fNow += 0.5f; // two frames a second
+        Pass();
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"-", "rende", "rende"}));
+    g_pMenuHost = saved;
 }
 
 TEST_F(UIDialog, MusicPausedWithTimeLeftElseStopped)

@@ -34,7 +34,7 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_INFO_LISTITEM_02", "", Cp("Организации")},
         {"INT_INFO_LISTITEM_03", "", Cp("Найти механоида")},
         {"INT_INFO_LISTITEM_04", "", Cp("Билеты")},
-        {"INT_INFO_LISTITEM_05", "", Cp("Купить карту локации")},
+        {"INT_INFO_LISTITEM_05", "", Cp("Купить карту: 50000")},
         {"INT_INFO_TEXT_01", "", Cp("Цена карты: %d.")},
         {"INT_INFO_TEXT_02", "", Cp("Купить карту этой локации?")},
         {"INT_INFO_TEXT_03", "", Cp("Карта")},
@@ -62,8 +62,10 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_NET_KEYS", Cp("Сеть тоннелей"), Cp("Билет проводит через тоннель один раз, абонемент всегда.")},
         {"INT_YOUHAVE_KEYS", "", Cp("У вас билетов: %d.")},
         {"INT_YOUHAVE_MULTIKEYS", "", Cp("У вас абонемент.")},
-        // A description topic of the hall.
+        // The hall's description topics (its desk's "О здании").
         {"INFO_HALL_HISTORY", Cp("История зала"), Cp("Зал построили торговцы первой волны.")},
+        {"INFO_HALL_ORDERS", Cp("Заказы зала"),
+         Cp("Зал платит за руду с холмов долины; его заказ берут на консоли заданий.")},
         // The journal: tabs, groups, statistics labels, the time left.
         {"INT_LOG_TOOLTIP_01", "", Cp("Задания")},
         {"INT_LOG_TOOLTIP_02", "", Cp("Журнал")},
@@ -91,12 +93,13 @@ std::vector<SSampleMenuText> SampleInfoTexts()
         {"INT_TUNNEL_TEXT_02", "", Cp("В путь")},
         {"INT_TUNNEL_TEXT_03", "", Cp("Путешествие")},
     };
-    // The journal's statistics labels, "INT_LOG_TEXT_01" on. The three
+    // The journal's statistics labels, "INT_LOG_TEXT_01" on (04 heads the
+    // shot-down gliders' lines by clan, on a line of its own). The three
     // counts of fired weapons (05 to 07) count what the missile launchers
     // send off by the missile's kind: rockets, bombs and mines; a gun's beam
     // counts only in its accuracy (08 to 12, by the gun's class).
     const char* const statistics[] = {
-        "Убито механоидов",  "Завербовано",       "Сбито планеров",   " (по кланам)",     "Выпущено ракет",
+        "Убито механоидов",  "Завербовано",       "Сбито планеров",   "По кланам:<br>",   "Выпущено ракет",
         "Сброшено бомб",     "Поставлено мин",    "Точность лёгкого", "Точность тяжёлого", "Точность ракет",
         "Точность бомб",     "Точность прочего",  "Куплено товаров",  "Продано товаров",  "Продано трофеев",
         "На снаряжение",     "На ремонт",         "На боеприпасы",    "Цена планера",     "Активных заданий",

@@ -50,28 +50,32 @@ bool WriteMapPicture(const std::string& path)
 }
 } // namespace
 
+// A run of text ends with the width of an "A" as its gap to what follows
+// it on the line (a tag starts a new run): the word before a tag and the
+// word after it go without a space at the tag, and no stop follows a tag
+// that ends a run.
 std::vector<SSampleMarkupPage> SampleMarkupPages()
 {
     return {
         {"INT_MARKUP_WELCOME", Cp("Станция Тарвокс"),
-         Cp("<icon:POINT>Станция <color:yellow>Тарвокс<color> приветствует пилота.<br>"
+         Cp("<icon:POINT>Станция<color:yellow>Тарвокс<color>приветствует пилота.<br>"
             "<image:markup_map.bmp>Карта сектора справа: остров в центре, красная метка - ваш планер. "
-            "Новое задание: <link:прочитать=INT_MARKUP_QUEST>.<br>"
-            "Торговля: <a href=INT_MARKUP_TRADE>цены на товары</a>, "
+            "Новое задание:<link:прочитать=INT_MARKUP_QUEST>.<br>"
+            "Торговля:<a href=INT_MARKUP_TRADE>цены на товары</a>,"
             "<reference:справка=INT_MARKUP_HELP>.<p>"
             "<halign=right><color:ff8040>Конец связи</halign>")},
         {"INT_MARKUP_QUEST", Cp("Задание: груз для базы"),
          Cp("<icon:QUEST><font:1>Груз для базы<font><br>"
-            "Доставьте <color:green>десять ящиков<color> энергокристаллов на северную базу до заката. "
+            "Доставьте<color:green>десять ящиков<color>энергокристаллов на северную базу до заката. "
             "Охрана конвоя не предусмотрена, поэтому держитесь подальше от дорог, где замечены пираты.<p>"
-            "<icon:TIMER>Срок: 2 часа.<br><link:принять=ACCEPT_Q1> | <link:отказаться=REFUSE_Q1>")},
+            "<icon:TIMER>Срок: 2 часа.<br><link:принять=ACCEPT_Q1> |<link:отказаться=REFUSE_Q1>")},
         {"INT_MARKUP_TRADE", Cp("Цены на товары"),
          Cp("<icon:BUY>Кристаллы <halign=right><color:green>120</halign>"
             "<icon:SOLD>Металл <halign=right><color:red>45</halign>"
             "<icon:BUY>Топливо <halign=right>80</halign>"
             "<a link=INT_MARKUP_WELCOME>назад</a>")},
         {"INT_MARKUP_HELP", Cp("Справка"),
-         Cp("Ссылки в тексте <color:cyan>выделены цветом<color>; цифры 1-9 выбирают ссылку по номеру, "
+         Cp("<color:cyan>Цветом<color>выделены ссылки в тексте; цифры 1-9 выбирают ссылку по номеру, "
             "пробел - последнюю.<br><iconscale:OK>Готово.<br><reference:на главную=INT_MARKUP_WELCOME>")},
     };
 }
@@ -81,11 +85,11 @@ std::vector<SSampleMarkupPage> SampleQuestTexts()
     return {
         {"Q1_TITLE", Cp("Кристаллы для северной базы"), ""},
         {"Q1_PART1", Cp("Задание получено"),
-         Cp("%NAME, северной базе нужны <color:green>10 кристаллов<color>. Доставьте их за двое суток.")},
+         Cp("%NAME, северной базе нужны<color:green>10 кристаллов<color>— доставьте их за двое суток.")},
         {"Q1_PART2", Cp("Груз доставлен"), Cp("Кристаллы на месте. Возвращайтесь на южную базу за наградой.")},
         {"Q1_NEED_CRYSTALS", "", Cp("Без десяти кристаллов на базу не возвращайтесь.")},
         {"Q1_DELIVERED", "", Cp("Груз принят. Спасибо, пилот!")},
-        {"Q1_DONE", "", Cp("Задание выполнено: <color:yellow>500<color> на ваш счёт.")},
+        {"Q1_DONE", "", Cp("Задание выполнено:<color:yellow>500<color>на ваш счёт.")},
         {"Q1_FAILED", "", Cp("Время вышло: задание провалено.")},
         {"INT_SAMPLE_GREETING", "", Cp("Добро пожаловать, %NAME!")},
         {"INT_SAMPLE_GREETING.1", "", "Welcome aboard, %NAME!"},

@@ -532,6 +532,34 @@ void MarkupIcons(CCanvas& c)
     c.Frame(363, 3, 21, 21, 0xFF205080u, 0xFF80C0FFu);  // SUBSCR
 }
 
+// The map and information consoles' decorations lie under their right-hand
+// windows and show in the strips round them: a row of small studs down the
+// strip left of the windows and the one right of them, along the strip
+// below them and, on the desk, the gap between its two windows. Under the
+// windows they are clear (what shows through there is the windows' text).
+// The map's spares the corner the cluster's decoration reaches into, the
+// desk's the tabs' corner piece inside it.
+void ConsoleDecorations(CCanvas& c)
+{
+    constexpr std::uint32_t kStud = 0x80ACF0F4u;
+    const auto studs = [&](int x0, int y0, int x1, int y1, bool down)
+    {
+        for (int t = down ? y0 : x0; t + 2 <= (down ? y1 : x1); t += 24)
+            c.Fill(down ? x0 : t, down ? t : y0, 2, 2, kStud);
+    };
+    // The map's: 259 x 320, windows from 12 to 248 across, down to 297.
+    const int mx = menus::kMapDecorationX, my = menus::kMapDecorationY;
+    studs(mx + 5, my + 12, mx + 5, my + 290, true);
+    studs(mx + 253, my + 72, mx + 253, my + 290, true);
+    studs(mx + 24, my + 305, mx + 236, my + 305, false);
+    // The desk's: 259 x 343, the menu down to 100, the list from 114 to 320.
+    const int ix = menus::kInfoDecorationX, iy = menus::kInfoDecorationY;
+    studs(ix + 5, iy + 12, ix + 5, iy + 314, true);
+    studs(ix + 253, iy + 12, ix + 253, iy + 314, true);
+    studs(ix + 24, iy + 106, ix + 236, iy + 106, false);
+    studs(ix + 24, iy + 328, ix + 236, iy + 328, false);
+}
+
 // The whole sheet: the menus' pieces, the menu buttons' pictures and the
 // widgets' pieces.
 std::vector<std::uint32_t> SheetUII()
@@ -604,9 +632,12 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
     MarkupIcons(c);
     // The cluster console's decoration behind its stations: a faint grid,
     // a bus down the middle with a branch to each row of stations and a
-    // node where they meet, under a thin bright rim.
+    // node where they meet, under a thin bright rim. Its last rows would lie
+    // in the map console's decoration (which begins at row 461): the
+    // picture ends above it, its lower rows clear.
     {
-        const int x0 = menus::kClusterDecorationX, y0 = menus::kClusterDecorationY, w = 197, h = 460;
+        const int x0 = menus::kClusterDecorationX, y0 = menus::kClusterDecorationY, w = 197;
+        const int h = menus::kMapDecorationY - y0;
         c.Fill(x0, y0, w, h, 0x30203C50u);
         for (int x = x0 + 8; x < x0 + w; x += 16)
             c.Fill(x, y0, 1, h, 0x2080C0E0u);
@@ -626,10 +657,17 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
         c.Fill(x0, y0, 1, h, 0x80ACF0F4u);
         c.Fill(x0 + w - 1, y0, 1, h, 0x80ACF0F4u);
     }
+    ConsoleDecorations(c);
     for (int picture = 1; picture <= CMenuButton::kTabPictures; ++picture)
         for (int row : {CMenuButton::kTabRowSelected, CMenuButton::kTabRowHovered,
                         CMenuButton::kTabRowEnabled, CMenuButton::kTabRowDisabled})
             TabIcon(c, picture, row);
+}
+
+void DrawConsoleDecorations(std::vector<std::uint32_t>& pixels)
+{
+    CCanvas c(pixels, kSheet, kSheet);
+    ConsoleDecorations(c);
 }
 
 void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels)
@@ -665,7 +703,7 @@ std::vector<SSampleMenuText> SampleMenuTexts()
 {
     std::vector<SSampleMenuText> t = {
         {"HALL_WELCOME", Cp("Торговый зал"),
-         Cp("Добро пожаловать в зал, пилот %NAME!<br><icon:POINT><a href=INT_HALL_SERVICES>Услуги "
+         Cp("Добро пожаловать в зал, %NAME!<br><icon:POINT><a href=INT_HALL_SERVICES>Услуги "
             "зала</a><br>"
             "<icon:POINT><a href=close>Свернуть</a>")},
         {"INT_HALL_SERVICES", Cp("Услуги"),
@@ -675,7 +713,7 @@ std::vector<SSampleMenuText> SampleMenuTexts()
         {"INT_PLAYER_GOT_OBJECT_MULTY", "", Cp("Получено: %OBJECTNAME, %OBJECTCOUNT шт.")},
         {"INT_PLAYER_GAVE_OBJECT", "", Cp("Отдано: %OBJECTNAME.")},
         {"INT_PLAYER_GAVE_OBJECT_MULTY", "", Cp("Отдано: %OBJECTNAME, %OBJECTCOUNT шт.")},
-        {"INT_PLAYER_ADD_BALANCE", "", Cp("На ваш счёт поступило <color=green>%COUNT<color>.")},
+        {"INT_PLAYER_ADD_BALANCE", "", Cp("На ваш счёт поступило<color=green>%COUNT<color>")},
         {"INT_KEY_ADD", "", Cp("Получен ключ: %s.")},
         {"INT_KEY_ADD_MULTY", "", Cp("Получены ключи: %s.")},
         {"INT_MENU_TEXT_01", Cp("Ваше имя"), Cp("Как вас зовут, пилот?")},

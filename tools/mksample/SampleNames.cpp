@@ -58,7 +58,9 @@ const char* const kNames[][3] = {
     {"DEPOT_TIMER", "Склад", "Торговцы выслали охрану к складу."},
     {"DEPOT_ARMED", "Склад", "Склад под охраной."},
     {"ESCORT_LOST", "Конвой", "Сопровождаемый планер погиб."},
-    {"Q_SAMPLE_HALL_TITLE", "Руда для зала", "Привезите в торговый зал руду."},
+    // The quest's description (its heading stands above the journal
+    // record's own, which is the quest's name).
+    {"Q_SAMPLE_HALL_TITLE", "Условия заказа", "Привезите в торговый зал руду."},
     {"Q_SAMPLE_HALL", "Руда для зала", "Заказ торгового зала: руда с холмов долины."},
     // The command menu: the cockpit lists the names (the number is the key
     // that picks the line), the player says the texts.

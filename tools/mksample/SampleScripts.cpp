@@ -50,13 +50,13 @@ std::vector<std::uint8_t> SampleClock()
 // quest, entered into the journal too (and notes the visit in a variable);
 // every visit says hello on the console, offers a quest on the quest
 // console (its link, OnQuest, shows the briefing), marks the hall on the
-// radar and asks who owns it; its information desk offers the ticket
-// through the tunnel (OnTickets: to "north"; a desk sells no ticket to the
-// location it stands in, which its list of the player's tickets would not
-// show); the finale (raised by no
-// event of the sample) asks after a mech, two organisations and the
-// player's glider, then queues the closing video (the last logo, the
-// game's title) and ends the game.
+// radar and asks who owns it; its information desk lists two topics about
+// the hall (OnInformation) and offers the ticket through the tunnel
+// (OnTickets: to "north"; a desk sells no ticket to the location it stands
+// in, which its list of the player's tickets would not show); the finale
+// (raised by no event of the sample) asks after a mech, two organisations
+// and the player's glider, then queues the closing video (the last logo,
+// the game's title) and ends the game.
 std::vector<std::uint8_t> SampleHall()
 {
     CCodeTreeBuilder b;
@@ -70,6 +70,7 @@ std::vector<std::uint8_t> SampleHall()
     SScriptSymbol* finale = b.Proc("OnSampleFinale", DT_INT);
     SScriptSymbol* quest = b.Proc("OnQuest", DT_CHAR);
     SScriptSymbol* tickets = b.Proc("OnTickets", DT_CHAR);
+    SScriptSymbol* information = b.Proc("OnInformation", DT_CHAR);
     auto s = [&b](const char* text) { return b.Str(text); };
     // The money and the quest come with the first visit only: the game
     // raises "OnEnterBuild" at every visit, and the script variable
@@ -98,7 +99,12 @@ std::vector<std::uint8_t> SampleHall()
         b.ProcDecl(quest, {object}, b.List({b.Oper(1, DT_CHAR, {s("Q_SAMPLE_HALL_BRIEF")})}));
     // The information desk's offer: the locations whose tickets it sells.
     CTreeNode* ticketsDecl = b.ProcDecl(tickets, {object}, b.List({b.Oper(1, DT_CHAR, {s("north")})}));
-    b.SetRoot(b.List({enterDecl, finaleDecl, questDecl, ticketsDecl}));
+    // The desk's "about the building": the topics it lists (their texts
+    // open on the desk's page).
+    CTreeNode* informationDecl = b.ProcDecl(
+        information, {object},
+        b.List({b.Oper(1, DT_CHAR, {s("INFO_HALL_HISTORY")}), b.Oper(1, DT_CHAR, {s("INFO_HALL_ORDERS")})}));
+    b.SetRoot(b.List({enterDecl, finaleDecl, questDecl, ticketsDecl, informationDecl}));
     return b.Bytes();
 }
 

@@ -10,9 +10,11 @@
 //                     the player "Пилот" (the game's default is an id);
 //                     "OnEnterLocation" of the location "sample" sends the
 //                     location's described groups, the road guard and the
-//                     patrol, on their way, and marks the tunnel building
-//                     on the radar and the map, so that a new player finds
-//                     the way out of the valley.
+//                     patrol, on their way, and marks the hall (where a
+//                     new player is paid and given work) and then the
+//                     tunnel building (the radar's target, the way out of
+//                     the valley) on the radar and the map: the map lists
+//                     the buildings marked and those visited.
 #include "platform/CodePage.h"
 #include "platform/Ini.h"
 #include "script/ScriptInter.h"
@@ -63,6 +65,7 @@ std::vector<std::uint8_t> SampleStart()
         b.ProcDecl(enter, {object},
                    b.List({b.Oper(kCreateGroup, DT_CHAR, {s("GUARD1"), s(""), s("0")}),
                            b.Oper(kCreateGroup, DT_CHAR, {s("PATROL1"), s(""), s("0")}),
+                           b.Oper(kMarkOnRadar, DT_CHAR, {s("SAMPLE_HALL"), s("1")}),
                            b.Oper(kMarkOnRadar, DT_CHAR, {s("TUNNEL_EAST"), s("1")})}));
     b.SetRoot(b.List({startDecl, enterDecl}));
     return b.Bytes();

@@ -15,6 +15,7 @@
 #include "world/Mech.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cstring>
 
 IDialogHost* g_pDialogHost = nullptr;
@@ -209,8 +210,28 @@ void CUIDialog::ProcessMessages()
         m_bClosing = 1;
         m_fFadeTime = kShowTime;
     }
-    m_fFadeTime += m_bClosing ? -m_fFrameTime : m_fFrameTime;
+    m_fFadeTime += m_bClosing ? -FadeStep() : FadeStep();
     if (m_bClosing && m_fFadeTime < 0.0f) m_bDone = 1;
+}
+
+void CUIDialog::ResetTimer()
+{
+    m_fFadeTime = 0.0f;
+    m_fFadeClock = g_pMenuHost ? g_pMenuHost->GetElapsedTime() : -1.0f;
+}
+
+float CUIDialog::FadeStep()
+{
+    // The fade's times are seconds. The frame time is the mean of the last
+    // ten frames, and a menu starts with the frame timer reset as if they
+    // had lasted 1/40 s each: at a few frames a second it told a tenth of
+    // the time that passed, and the 0.25 s before the screen shows took
+    // seconds of a dark screen. The host's clock tells the time itself.
+    if (!g_pMenuHost) return m_fFrameTime;
+    const float now = g_pMenuHost->GetElapsedTime();
+    const float step = m_fFadeClock < 0.0f ? m_fFrameTime : std::clamp(now - m_fFadeClock, 0.0f, 1.0f);
+    m_fFadeClock = now;
+    return step;
 }
 
 void CUIDialog::ProcessMusic(int stage)

@@ -131,7 +131,9 @@ public:
     static bool DrawModel(const char* name, const CMatrix& entry, bool setWorld = true);
     void ProcessMessages() override;
     void ProcessMusic(int stage) override;
-    void ResetTimer() override { m_fFadeTime = 0.0f; }
+    // The fade starts; it runs on the menu host's clock (see
+    // ProcessMessages).
+    void ResetTimer() override;
     void PreProcess() override;
     void PostProcess(int stage) override;
     virtual const char* GetBuildingName() { return ""; }
@@ -145,8 +147,12 @@ public:
     std::uint8_t m_bResumeMusic = 0;
     float m_fFadeTime = 5.0f;
     std::uint8_t m_bClosing = 0;
+    // The menu host's clock at the fade's last step (negative: none yet).
+    float m_fFadeClock = -1.0f;
 
 private:
+    // The fade's step this pass: the time since the last pass.
+    float FadeStep();
     void OpenPauseScreen();
     void ClosePauseScreen();
 };

@@ -1,0 +1,269 @@
+// The hall's information desk and map console in the application over the
+// sample tree, drawn through the real Direct3D 8 layer with the sample's
+// sheets ("hall_info_desk.png", "hall_map_console.png"): under the last
+// line of the desk's menu and of the map's list of marks the windows stay
+// plain (a piece of the tabs' corner stood in the desk's menu, a piece of
+// the cluster's grid in the map's list). The desk's "О здании" lists the
+// hall's topics, and a topic opens its text on the desk's page. A new
+// game's map names the hall and the tunnel.
+#include "app/GameData.h"
+#include "consoles/GCInfo.h"
+#include "consoles/GCMap.h"
+#include "menus/MenuButton.h"
+#include "menus/QueryMessageBox.h"
+#include "menus/UIMenu.h"
+#include "platform/CodePage.h"
+#include "ui/markup/HTMLObject.h"
+#include "ui/markup/HTMLWnd.h"
+#include "units/BuildingObject.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
+#include "world/ObjectList.h"
+#include "hud/radar/Radar.h"
+#include "world/World.h"
+
+#include "SampleAppTest.h"
+#include "menus/MenuTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class HallDeskAndMap : public apptest::CRunningAppTest
+{
+protected:
+    // Flies the glider up to the hall's door: the next frame opens its menu,
+    // where script plays.
+    void IntoTheHall(apptest::CMenuInput::Script script)
+    {
+        CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+        ASSERT_NE(glider, nullptr);
+        auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+        ASSERT_NE(hall, nullptr);
+        const CVector at = hall->GetPosition();
+        glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
+        glider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
+        glider->m_vVelocity = CVector{};
+        m_Menus.m_Script = std::move(script);
+        ASSERT_TRUE(Frame());
+        m_Menus.m_Script = nullptr;
+        EXPECT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
+    }
+    // The part of a window below its last line, down to the bottom of the
+    // console's picture under it (or the window's own), without the scroll
+    // bar: pixels there that are not the window's plain ground (the most
+    // common colour) by more than a shade.
+    static int StrayPixels(const std::vector<std::uint32_t>& px, std::uint32_t w, std::uint32_t h,
+                           CHTMLScrollWnd& window, int pictureTop, plat::Rect* checked)
+    {
+        const plat::Rect& r = window.m_Rect;
+        const int top = std::max(pictureTop, window.GetDocument()->GetContentBottom() + 4);
+        *checked = plat::Rect{r.left + 4, top, r.right - 20, std::min(r.bottom - 4, pictureTop + 80)};
+        std::map<std::uint32_t, int> counts;
+        for (int y = checked->top; y < checked->bottom && y < int(h); ++y)
+            for (int x = checked->left; x < checked->right && x < int(w); ++x)
+                ++counts[px[std::size_t(y) * w + std::size_t(x)] & 0xFFFFFF];
+        std::uint32_t ground = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most) ground = colour, most = n;
+        int stray = 0;
+        for (const auto& [colour, n] : counts)
+            for (int shift : {16, 8, 0})
+                if (std::abs(int(colour >> shift & 0xFF) - int(ground >> shift & 0xFF)) > 6)
+                {
+                    stray += n;
+                    break;
+                }
+        return stray;
+    }
+    // A click on the first link of the window whose target is target.
+    static std::optional<plat::Rect> LinkRect(CHTMLWnd& window, const std::string& target)
+    {
+        const CHTMLObject* document = window.GetDocument();
+        for (int i = 0; document && i < document->m_iStrNum; ++i)
+        {
+            const SHTMLElement& e = document->m_Elements[std::size_t(i)];
+            if (e.Type == SHTMLElement::kLink && e.Visible && e.Kind == target)
+                return plat::Rect{e.Left, e.Top, e.Right, e.Bottom};
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(HallDeskAndMap, UnderTheDesksMenuAndTheMapsMarksTheWindowsStayPlain)
+{
+    // The map is the player's already: the desk's menu ends with its
+    // tickets line, above the picture the desk draws under it.
+    g_GameData.GetLocInfo(g_pWorld->m_szLocationName).mapBought = 1;
+    int desk = -1, map = -1;
+    plat::Rect deskArea{}, mapArea{};
+    IntoTheHall(
+        [&](IUI& screen, int pass)
+        {
+            auto* menu = dynamic_cast<CUIMenu*>(&screen);
+            ASSERT_NE(menu, nullptr);
+            m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabInfo)->m_Rect, pass, 0);
+            if (pass == 4)
+            {
+                auto* info = dynamic_cast<CGCInfo*>(menu->GetCurrent());
+                ASSERT_NE(info, nullptr) << "the desk's tab did not open the desk";
+                std::uint32_t w = 0, h = 0;
+                const auto px = apptest::DrawScreen(screen, "hall_info_desk.png", &w, &h);
+                desk = StrayPixels(px, w, h, *info->m_pMenu, info->m_Rect.bottom - 349, &deskArea);
+            }
+            if (pass >= 5) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabMap)->m_Rect, pass, 5);
+            if (pass == 9)
+            {
+                auto* console = dynamic_cast<CGCMap*>(menu->GetCurrent());
+                ASSERT_NE(console, nullptr) << "the map's tab did not open the map";
+                std::uint32_t w = 0, h = 0;
+                const auto px = apptest::DrawScreen(screen, "hall_map_console.png", &w, &h);
+                map = StrayPixels(px, w, h, *console->m_pList, console->m_Rect.bottom - 326, &mapArea);
+            }
+            m_Menus.ClickExitTab(screen, pass, 10);
+        });
+    ASSERT_GT(deskArea.bottom, deskArea.top + 20) << "the desk's menu left no room to look at";
+    ASSERT_GT(mapArea.bottom, mapArea.top + 20) << "the map's list left no room to look at";
+    EXPECT_EQ(desk, 0) << "a stray piece in the desk's menu";
+    EXPECT_EQ(map, 0) << "a stray piece in the map's list of marks";
+}
+
+TEST_F(HallDeskAndMap, AboutTheBuildingListsTheHallsTopicsAndATopicOpensItsText)
+{
+    std::string topics, page;
+    IntoTheHall(
+        [&](IUI& screen, int pass)
+        {
+            auto* menu = dynamic_cast<CUIMenu*>(&screen);
+            ASSERT_NE(menu, nullptr);
+            auto* info = dynamic_cast<CGCInfo*>(menu->GetConsole(CUIMenu::kTabInfo));
+            ASSERT_NE(info, nullptr);
+            m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabInfo)->m_Rect, pass, 0);
+            if (pass >= 4 && pass <= 6)
+            {
+                const auto about = LinkRect(*info->m_pMenu, "description");
+                ASSERT_TRUE(about) << "the desk's menu has no \"description\" link";
+                m_Menus.ClickAt(*about, pass, 4);
+            }
+            if (pass == 8) topics = menutest::WindowText(*info->m_pList);
+            if (pass >= 8 && pass <= 10)
+            {
+                const auto topic = LinkRect(*info->m_pList, "INFO_HALL_ORDERS");
+                ASSERT_TRUE(topic) << "the hall's orders are not among the topics: " << topics;
+                m_Menus.ClickAt(*topic, pass, 8);
+            }
+            if (pass == 12) page = menutest::WindowText(*info->m_pPage);
+            m_Menus.ClickExitTab(screen, pass, 13);
+        });
+    EXPECT_NE(topics.find(plat::Utf8ToCp1251("История зала")), std::string::npos) << topics;
+    EXPECT_NE(topics.find(plat::Utf8ToCp1251("Заказы зала")), std::string::npos) << topics;
+    EXPECT_NE(page.find(plat::Utf8ToCp1251("руду")), std::string::npos) << page;
+}
+
+// A new player's map names the hall and the tunnel before either has been
+// visited: the sample's location marks both as it is entered, the tunnel
+// last (the radar's target, the way out of the valley). The map lists what
+// the radar marks and what the player has visited (the tunnel alone was
+// listed, as the game starts at its mouth).
+TEST_F(HallDeskAndMap, ANewGamesMapNamesTheHallAndTheTunnel)
+{
+    ASSERT_NE(g_pRadar, nullptr);
+    std::vector<std::string> marks;
+    for (int i = 0; i < g_pRadar->m_BuildingMarks.GetCount(); ++i)
+        marks.emplace_back(g_pRadar->m_BuildingMarks[i], strnlen(g_pRadar->m_BuildingMarks[i], 32));
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "SAMPLE_HALL"), marks.end());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "TUNNEL_EAST"), marks.end());
+    auto* tunnel = g_ObjectList.FindByGameId("TUNNEL_EAST", OBJ_BUILDING);
+    ASSERT_NE(tunnel, nullptr);
+    ASSERT_TRUE(g_pRadar->m_bTargetSet);
+    EXPECT_FLOAT_EQ(g_pRadar->m_vTarget.x, tunnel->GetPosition().x) << "the target is the tunnel";
+
+    std::string listed;
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* menu = dynamic_cast<CUIMenu*>(&screen);
+        ASSERT_NE(menu, nullptr);
+        auto* map = dynamic_cast<CGCMap*>(menu->GetCurrent());
+        ASSERT_NE(map, nullptr) << "the map key's menu opened elsewhere";
+        if (pass == 1) listed = menutest::WindowText(*map->m_pList);
+        if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
+    };
+    ASSERT_FALSE(m_App.RunGliderMenu(1));
+    m_Menus.m_Script = nullptr;
+    EXPECT_NE(listed.find(plat::Utf8ToCp1251("Торговый зал")), std::string::npos) << listed;
+    EXPECT_NE(listed.find(plat::Utf8ToCp1251("Восточный тоннель")), std::string::npos) << listed;
+}
+
+// The desk's map entry reads what the map costs. A new player (10000 on
+// the account) finds it in red and not a link, so it names its price: the
+// reason the purchase is refused (it read "Купить карту локации", and its
+// click did nothing). With the money it is a link; the dialog asks the
+// same price, and OK takes it and reveals the map, the entry gone.
+TEST_F(HallDeskAndMap, TheMapEntryNamesThePriceItIsRefusedForAndTakes)
+{
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_TRUE(glider && glider->m_pMechanoid);
+    float& money = glider->m_pMechanoid->m_Garbage.m_fMoney;
+    const std::string price = std::to_string(CGCInfo::kMapPrice);
+    const std::string entry = plat::Utf8ToCp1251("Купить карту: ") + price;
+    std::string refused, offered, asked;
+    bool linkWhenPoor = true, linkWhenRich = false;
+    float before = 0.0f, after = 0.0f;
+    IntoTheHall(
+        [&](IUI& screen, int pass)
+        {
+            auto* menu = dynamic_cast<CUIMenu*>(&screen);
+            ASSERT_NE(menu, nullptr);
+            auto* info = dynamic_cast<CGCInfo*>(menu->GetConsole(CUIMenu::kTabInfo));
+            ASSERT_NE(info, nullptr);
+            m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabInfo)->m_Rect, pass, 0);
+            if (pass == 4)
+            {
+                refused = menutest::WindowText(*info->m_pMenu);
+                linkWhenPoor = LinkRect(*info->m_pMenu, "map").has_value();
+                money = float(CGCInfo::kMapPrice) + 5000.0f;
+            }
+            // The desk builds its menu again as its tab is chosen again.
+            if (pass >= 5 && pass <= 8) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabMap)->m_Rect, pass, 5);
+            if (pass >= 9 && pass <= 12) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabInfo)->m_Rect, pass, 9);
+            if (pass == 13)
+            {
+                offered = menutest::WindowText(*info->m_pMenu);
+                linkWhenRich = LinkRect(*info->m_pMenu, "map").has_value();
+                before = money;
+            }
+            if (pass >= 13 && pass <= 16 && linkWhenRich) m_Menus.ClickAt(*LinkRect(*info->m_pMenu, "map"), pass, 13);
+            if (pass == 17 && info->m_pDialog)
+                for (int i = 0; i < info->m_pDialog->m_nLines; ++i)
+                    asked += info->m_pDialog->m_Lines[i] + "\n";
+            if (pass >= 17 && pass <= 20 && info->m_pDialog && info->m_pDialog->m_pOK)
+                m_Menus.ClickAt(info->m_pDialog->m_pOK->m_Rect, pass, 17);
+            if (pass == 23)
+            {
+                after = money;
+                offered += " | " + menutest::WindowText(*info->m_pMenu);
+            }
+            m_Menus.ClickExitTab(screen, pass, 24);
+        });
+    EXPECT_NE(refused.find(entry), std::string::npos) << refused;
+    EXPECT_FALSE(linkWhenPoor) << "the map offered to a player who cannot pay";
+    ASSERT_TRUE(linkWhenRich) << offered;
+    EXPECT_NE(offered.find(entry), std::string::npos) << offered;
+    EXPECT_NE(asked.find(price), std::string::npos) << "the dialog asks another price: " << asked;
+    EXPECT_FLOAT_EQ(before - after, float(CGCInfo::kMapPrice));
+    EXPECT_EQ(g_GameData.GetLocInfo(g_pWorld->m_szLocationName).mapBought, 1);
+    EXPECT_EQ(offered.rfind(entry), offered.find(entry)) << "the entry stays after the purchase: " << offered;
+}
+
+} // namespace
