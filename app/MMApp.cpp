@@ -172,6 +172,19 @@ bool CMMApp::StartUpClosed(const char* /*step*/)
     return true;
 }
 
+bool CMMApp::LoadingClosed()
+{
+    // The quit flag alone is also the cycle's end (a journey, a load): the
+    // mode says whether the program ends. The loading pumps no messages:
+    // the request is seen as start-up sees it.
+    if (m_nGameMode == kModeQuit) return true;
+    plat::Msg msg;
+    if (!plat::IsQuitRequested() && !plat::PeekMessage(&msg, nullptr, plat::WM_CLOSE, plat::WM_QUIT, plat::PM_REMOVE))
+        return false;
+    OnQuitMessage();
+    return true;
+}
+
 void CMMApp::AddServices()
 {
     m_Services.Add({.name = "Classes",

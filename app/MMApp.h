@@ -162,6 +162,10 @@ public:
     // warm-up ("Program warm-up"): true once the window was closed or the
     // program was asked to end (a TERM). step names where start-up is.
     virtual bool StartUpClosed(const char* step);
+    // Asked between the steps of a game's loading: true once the window was
+    // closed or the program was asked to end (a TERM), the quit flag then
+    // set and the program's end the mode.
+    bool LoadingClosed();
     // The display parameters from the settings, or their fallback form;
     // a windowed device also places the window at 0, 0, 1024 x 768.
     void GetDisplayParams(SDisplayParameters& params, bool fallback);
@@ -540,6 +544,12 @@ public:
     // it).
     void ShowNotices();
     std::vector<std::string> m_Notices;
+    // What the main menu says first, each in a message box of its own
+    // before the menu shows (a saved game chosen there that could not be
+    // loaded, the game that was to be loaded closed again); kept over the
+    // close of a game.
+    std::vector<std::string> m_MenuNotices;
+    void ShowMenuNotices();
 
 private:
     void AddServices();

@@ -112,7 +112,8 @@ void CMMApp::ShowEndText(int ending)
     const int width = graph.m_nScreenWidth, height = graph.m_nScreenHeight;
     CEndTextTimeline timeline(titlesSize[1], height);
     g_FrameTimer.Update();
-    while (!timeline.IsDone())
+    // The window's close (a TERM) ends them with the program.
+    while (!timeline.IsDone() && !m_nQuit)
     {
         PumpMessages();
         graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);

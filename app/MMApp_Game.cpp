@@ -319,7 +319,25 @@ bool CMMApp::PrepareGame()
             CloseGame();
             return true;
         };
+        // A TERM or the window's close while the game loads ends the loading
+        // at its next step: the program ends, no cycle of the game begins
+        // (the game in play saved aside for a load goes with it).
+        bool ended = false;
+        const auto closed = [this, &ended]
+        {
+            if (ended) return true;
+            if (!LoadingClosed()) return false;
+            ended = true;
+            if (!m_sResumeFile.empty())
+            {
+                plat::DeleteFile(m_SavedGames.SavePath(m_sResumeFile.c_str()).c_str());
+                m_sResumeFile.clear();
+            }
+            g_ErrorLog.LogDebug("CMMApp::PrepareGame: the window was closed while the game loaded");
+            return true;
+        };
         InitMap(m_szMapFile, m_nGameMode == kModeNewGame);
+        if (closed()) return false;
         LoadStartConfig(0);
         // A death or an end video paused the weather's sounds: the new game
         // hears them again.
@@ -359,9 +377,9 @@ bool CMMApp::PrepareGame()
         }
 
         // The world, by mode.
-        auto simulate = [this](float seconds)
+        auto simulate = [this, &closed](float seconds)
         {
-            for (int i = 1; i <= kSimulateSteps; ++i)
+            for (int i = 1; i <= kSimulateSteps && !closed(); ++i)
             {
                 g_pWorld->SimulateTime(seconds);
                 DrawWaitScreen(i, "", false);
@@ -386,6 +404,7 @@ bool CMMApp::PrepareGame()
                 // is kept, and the main menu comes again.
                 g_ErrorLog.LogError("CMMApp::PrepareGame: the saved game %s was not loaded; back to the main menu",
                                     m_sLoadFile.c_str());
+                m_MenuNotices.emplace_back(kTextNotLoaded);
                 if (!m_sResumeFile.empty())
                 {
                     plat::DeleteFile(m_SavedGames.SavePath(m_sResumeFile.c_str()).c_str());
@@ -436,6 +455,8 @@ bool CMMApp::PrepareGame()
             g_pWorld->GenerateWorld(true);
             simulate(kSimulateFresh);
         }
+
+        if (closed()) return false;
 
         std::int32_t number = -1;
         char name[32] = {};
@@ -562,10 +583,16 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     auto* glider = new CGliderObject;
     glider->m_pMechanoid = &mechanoid;
     glider->Init(CMatrix(1.0f), mechanoid.m_gEqp.m_Config[CFG_GLIDER].m_Key);
+    // A loaded mechanoid's devices run on as they were saved.
+    SDeviceState devices[EQP_COUNT];
+    std::copy(std::begin(mechanoid.m_Devices), std::end(mechanoid.m_Devices), devices);
     glider->AssignMechanoid(g_pMainMech.get(), &mechanoid, true);
     mechanoid.m_lpObject = glider;
-    // A loaded mechanoid keeps the damage it was saved with.
+    // A loaded mechanoid keeps the damage it was saved with, and its guns
+    // the ammunition.
     if (m_nGameMode != kModeSavedGame) mechanoid.Repair();
+    if (m_nGameMode == kModeSavedGame) mechanoid.KeepDeviceStates(devices);
+    glider->TakeWaitingAmmo();
     // Placed before it joins the list, so that it is filed in the cell of
     // its start.
     g_pPlayerGlider = glider;

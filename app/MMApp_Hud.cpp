@@ -50,11 +50,10 @@ void CMMApp::FeedHud(float dt)
     renderer->m_bCruise = m_bCruise;
     // Shots along the glider's heading (centre fire) get a sight of their own.
     renderer->m_bHeadingSight = g_InputConfig.m_Options.CenterFire != 0;
-    // The anomaly overlay pulses with the damage of the anomaly kinds: the
-    // units keep one environment-damage total for the player (decaying in
-    // the mechanoid's step), shown as the first of the three levels.
-    renderer->m_fAnomalyLevel[0] = mechanoid ? g_PlayerHitIndicators[HIT_ENVIRONMENT] : 0.0f;
-    renderer->m_fAnomalyLevel[1] = renderer->m_fAnomalyLevel[2] = 0.0f;
+    // The anomaly overlay pulses with the damage of the three anomaly kinds
+    // (decaying in the mechanoid's step); a wall's knock is none of them.
+    for (int i = 0; i < 3; ++i)
+        renderer->m_fAnomalyLevel[i] = mechanoid ? g_PlayerAnomalyLevels[i] : 0.0f;
     // The warning icons: the zone levels this frame's anomaly zones raised.
     for (int i = 0; i < 4; ++i) renderer->m_bWarningFlags[i] = mechanoid && g_ZoneWarningFlags[i] != 0;
 }

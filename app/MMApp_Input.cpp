@@ -340,7 +340,7 @@ void CMMApp::ProcessInput()
             m_nQuit = 1;
             EndCycle(0);
         }
-        else if (!g_pSavedGames && m_SavedGames.LastCheck().opened)
+        else if (!g_pSavedGames && m_SavedGames.LastCheck().found)
         {
             // A quick save there is but that cannot be loaded; none at all
             // says nothing.

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a menu's result does to the game: the quit flag, the cycle exit
@@ -255,6 +256,8 @@ void CMMApp::RunMainMenu()
     for (;;)
     {
         g_MMEngine.m_bLeaveCycle = 0;
+        ShowMenuNotices();
+        if (m_nQuit) break;
         const int result = RunDialog(&dialog, nullptr, true, true);
         if (result == kResultQuit)
         {
@@ -273,6 +276,9 @@ void CMMApp::RunMainMenu()
                 m_nGameMode = kModeSavedGame;
                 break;
             }
+            // A save there is but that cannot be loaded is said before the
+            // menu shows again.
+            if (!g_pSavedGames && m_SavedGames.LastCheck().found) m_MenuNotices.emplace_back(kTextNotLoaded);
             continue;
         }
         if (result == kResultNetGame)
@@ -289,6 +295,23 @@ void CMMApp::RunMainMenu()
     DrawWaitScreen(-1, "", false);
 }
 
+void CMMApp::ShowMenuNotices()
+{
+    XTRACE("CMMApp::ShowMenuNotices");
+    const std::vector<std::string> notices = std::move(m_MenuNotices);
+    m_MenuNotices.clear();
+    for (const std::string& key : notices)
+    {
+        if (m_nQuit) return;
+        // The box screen reads the key as a 32-character name.
+        char name[33] = {};
+        std::snprintf(name, sizeof name, "%.32s", key.c_str());
+        // No game runs: the box stands on the main menu's backdrop.
+        CUIMainDialog box;
+        RunScreen(box, kBoxScreenId, name, false, false);
+    }
+}
+
 bool CMMApp::RunPauseMenu()
 {
     XTRACE("CMMApp::RunPauseMenu");
@@ -303,8 +326,14 @@ bool CMMApp::RunPauseMenu()
     auto* chooser = dynamic_cast<ISavedGameChooser*>(dialog.m_pScreen);
     if (result == kResultLoad)
     {
-        // A saved game whose header cannot be read leaves the game running.
-        if (!chooser || !chooser->GetChosenSave(caption, file) || !BeginSavedGame(file.c_str())) return false;
+        // A saved game that cannot be loaded leaves the game running, and
+        // the player told.
+        if (!chooser || !chooser->GetChosenSave(caption, file)) return false;
+        if (!BeginSavedGame(file.c_str()))
+        {
+            if (!g_pSavedGames && m_SavedGames.LastCheck().found) TellPlayer(kTextNotLoaded);
+            return false;
+        }
         m_nGameMode = kModeSavedGame;
         m_nQuit = 1;
         EndCycle(0);

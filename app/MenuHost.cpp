@@ -192,7 +192,7 @@ void CMenuHost::LoadGame(const char* file)
     if (!m_pApp) return;
     // The game in play saved aside first, in the building whose menu runs.
     m_pApp->m_bLoadBegun = m_pApp->BeginSavedGame(file, m_pApp->m_szMenuBuilding);
-    if (!m_pApp->m_bLoadBegun && m_pApp->m_SavedGames.LastCheck().opened) m_pApp->TellPlayer(CMMApp::kTextNotLoaded);
+    if (!m_pApp->m_bLoadBegun && m_pApp->m_SavedGames.LastCheck().found) m_pApp->TellPlayer(CMMApp::kTextNotLoaded);
 }
 
 void CMenuHost::SaveGame(const char* file, const char* caption, bool inBuilding, const char* building)

@@ -7,12 +7,15 @@
 #include "foundation/FileArchive.h"
 #include "foundation/LogText.h"
 #include "foundation/StreamReader.h"
+#include "hud/radar/Radar.h"
 #include "location/Environment.h"
 #include "platform/File.h"
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
 #include "society/EqpTrade.h"
 #include "society/MMTrade.h"
+#include "units/GliderObject.h"
+#include "world/MMEngine.h"
 #include "world/World.h"
 
 #include <cmath>
@@ -75,6 +78,18 @@ static std::string ReadTextRecord(CMemStream& s, const char* what)
     return text;
 }
 
+// MAINMECH, the player's glider's own record: the broken-parts mask of its
+// eight parts and their eight damages, each a number not below 0.
+static void ReadGliderRecord(CMemStream& s)
+{
+    CStreamReader in(s, "MAINMECH");
+    const std::uint32_t broken = in.U32();
+    if (broken >> CGliderObject::kPartCount) in.Fail("broken parts 0x%X, more than the glider's %d", broken,
+                                                     CGliderObject::kPartCount);
+    for (int i = 0; i < CGliderObject::kPartCount; ++i)
+        if (in.F32("part damage") < 0.0f) in.Fail("part %d's damage is below 0", i);
+}
+
 std::int32_t CSavedGames::ReadOthers(CMemStream& s)
 {
     CStreamReader in(s, "OTHERS");
@@ -100,6 +115,7 @@ SSaveCheck CSavedGames::CheckGame(const char* file) const
     if (!archive.Open(path.c_str()))
     {
         SSaveCheck check;
+        check.found = true;
         check.why = "it is no saved game: " + archive.GetDamage().why;
         return check;
     }
@@ -111,6 +127,7 @@ SSaveCheck CSavedGames::CheckGame(const char* file) const
 SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
 {
     SSaveCheck check;
+    check.found = true;
     check.opened = true;
     const auto refuse = [&check](const std::string& record, const std::string& why)
     {
@@ -180,6 +197,18 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
         }
     };
 
+    // What a save of the running game holds besides: a record whose owner
+    // is here, and the glider's own beside the world's records (a picture
+    // that is there but cannot be read is said on its own).
+    const std::pair<const char*, bool> expected[] = {
+        {"CAPTION", true},           {"PLAYER", true},       {"SCREEN", m_pScreen && check.pictureLost.empty()},
+        {"SCRIPTS", g_pScriptManager != nullptr},            {"RADAR", g_pRadar != nullptr},
+        {"GAMEDATA", true},          {"QUESTLOG", g_pQuestLog != nullptr},
+        {"ENV", true},               {"ORGREL", g_pOrgManager != nullptr},
+        {"MAINMECH", world != 0}};
+    for (const auto& [name, written] : expected)
+        if (written && !records.count(name)) check.missing.push_back(name);
+
     const std::vector<std::uint8_t>& headerBytes = records["HEADER"];
     SSaveHeader header;
     if (headerBytes.size() != sizeof header)
@@ -218,6 +247,7 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
                  s.m_nPosition += CEnvironment::kStateSize;
              }) &&
         read("OTHERS", [](CMemStream& s) { ReadOthers(s); }) &&
+        read("MAINMECH", [](CMemStream& s) { ReadGliderRecord(s); }) &&
         // A world without a trade writes its record empty.
         read("TRADE",
              [](CMemStream& s)

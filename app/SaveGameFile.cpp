@@ -375,10 +375,11 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
     FileArchive archive;
     archive.SetQuiet(true);
     m_LastCheck = SSaveCheck{};
-    if (!plat::FileExists(path.c_str()) || !archive.Open(path.c_str()))
+    m_LastCheck.found = plat::FileExists(path.c_str());
+    if (!m_LastCheck.found || !archive.Open(path.c_str()))
     {
-        m_LastCheck.why = plat::FileExists(path.c_str()) ? "it is no saved game: " + archive.GetDamage().why
-                                                         : "there is no such file";
+        m_LastCheck.why = m_LastCheck.found ? "it is no saved game: " + archive.GetDamage().why
+                                            : "there is no such file";
         g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s' could not be opened: %s", path.c_str(),
                             m_LastCheck.why.c_str());
         return false;
@@ -416,6 +417,14 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
         g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': record 'SCREEN': %s; the save loads without its "
                             "picture",
                             path.c_str(), m_LastCheck.pictureLost.c_str());
+    if (!m_LastCheck.missing.empty())
+    {
+        std::string names;
+        for (const std::string& name : m_LastCheck.missing)
+            names += (names.empty() ? "'" : ", '") + name + "'";
+        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s' has no record %s; it loads without %s", path.c_str(),
+                            names.c_str(), m_LastCheck.missing.size() == 1 ? "it" : "them");
+    }
 
     m_sLoading = "CMMApp::LoadGame: saved game '" + path + "'";
     m_sLoadingKind = "save";

@@ -49,7 +49,10 @@
 // MMS_C_CONFIG, MAINMECH) stays optional; a SCREEN that cannot be read
 // loses only the picture. LoadGame runs the check first, header only or
 // whole, and refuses with one line naming the file and the first bad
-// record: false, nothing changed. What only the location the save is read
+// record: false, nothing changed. A whole load of a save that lacks a record
+// the running game would have written (its owner is there: MMS_C_CONFIG
+// alone is written only sometimes) goes on without it, with one line naming
+// what is missing. What only the location the save is read
 // into can tell (RADAR's map size, the organisations, groups and objects)
 // is checked as the records are read into their owners; a record refused
 // there leaves the game partly loaded, and the application prepares the
@@ -136,6 +139,9 @@ static_assert(offsetof(SSaveHeader, orientation) == 424);
 // What CheckGame found.
 struct SSaveCheck
 {
+    // The file is there (a refusal of it is told to the player; a save
+    // that does not exist, a quick save never made, is not).
+    bool found = false;
     // False: the file is missing or no archive at all.
     bool opened = false;
     // The first bad record ("'ENV'", or "#3 (after 'ENV')" for a header
@@ -144,6 +150,9 @@ struct SSaveCheck
     std::string why;
     // SCREEN cannot be read: the save loads without its picture.
     std::string pictureLost;
+    // The records a save of the running game holds and this one lacks
+    // ("RADAR", "MAINMECH"): it loads without them, and the load says so.
+    std::vector<std::string> missing;
     bool Whole() const { return opened && why.empty(); }
     // "record 'ENV': why", or why alone for a file that did not open.
     std::string Fault() const { return record.empty() ? why : "record " + record + ": " + why; }

@@ -749,7 +749,12 @@ void CGCGarage::DrawPriceLine()
         {
             if (m_SlotKinds[slot] == kKindGlider && ShownMechanoid())
                 m_fRepairPrice = SlotRepairCost(*ShownMechanoid(), kSlotGlider);
+            // The offered item's price is that of its own modifications,
+            // not of the fitted item's.
+            const std::uint32_t fitted = m_dwModif;
+            m_dwModif = under->m_dwModifier;
             itemPrice = GetGoodPrice(under->m_szName);
+            m_dwModif = fitted;
         }
         if (m_fPrice != 0.0f)
         {

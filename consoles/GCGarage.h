@@ -30,10 +30,12 @@
 //
 // Money rules kept here (the buttons enable only what the player can pay,
 // and the actions check again): a refused fitting costs nothing (beyond a
-// repair of the old glider already charged), a refused modification
-// leaves no goods behind, repair and ammunition are refused without the
-// money, ammunition without a selected gun is not charged, missiles count
-// as spent only when really bought for the player's glider.
+// repair of the old glider already charged), a modifier bought from the
+// stock is fitted at once (the configuration's fitting, which the stock's
+// other items go through, knows no modifier) or not bought at all, repair
+// and ammunition are refused without the money, ammunition without a
+// selected gun is not charged, missiles count as spent only when really
+// bought for the player's glider.
 //
 // The glider console (glider menu) derives from this class; the glider-menu
 // flag of the base switches the garage behaviour off.
@@ -171,6 +173,10 @@ public:
     // Modifications.
     bool IsEnableModification();
     void OnModification();
+    // The modifier of that name upgrades the first fitted item of the
+    // player's that takes it (FindModifTarget), the item made again with
+    // its new word; false, with nothing changed, when none takes it.
+    bool UpgradeFittedItem(const char* name);
     void GetInfoModif(std::string& out);
     void GetInfoModifEqp(std::string& out);
     static void GetInfoModifText(const char* valueFormat, const char* diffFormat, std::string& out, float base,

@@ -304,7 +304,14 @@ void CGCGarage::RemoveEqp()
         default:
             break;
         }
-        if (removed) removedSlot = s;
+        if (removed)
+        {
+            // The place is empty now: its bar no longer shows (nor holds as
+            // the selection) what went back to the building.
+            removedSlot = s;
+            FillSlot(s, -1, "", 0, 0.0f, false);
+            SelectSlot(-1);
+        }
         m_bChanged = true;
     }
     // The building takes back only what was really removed.

@@ -106,46 +106,15 @@ bool CGCGarage::IsEnableModification()
     return modif && FindModifTarget(modif->m_dwUnicumId, nullptr) >= 0;
 }
 
-void CGCGarage::OnModification()
+bool CGCGarage::UpgradeFittedItem(const char* name)
 {
-    XTRACE("CGCGarage::OnModification");
     CMechanoid* player = PlayerMechanoid();
-    if (!player) return;
-    if (m_pGoodsList->GetSelected())
-    {
-        // Bought from the stock and fitted at once; a refusal leaves the
-        // player as before.
-        SGoodsItem unit;
-        CopyName(unit.m_szName, m_szGood);
-        unit.m_nCount = 1;
-        unit.m_fPrice = m_fPrice;
-        CItemRecArray saved = player->m_Garbage.m_Items;
-        player->m_Garbage.AddGoods(unit, ITEM_STACK, false);
-        const float result = player->AddToConfig(m_szGood, m_szBuilding, 1, m_dwModif, true);
-        if (result == -1.0f)
-        {
-            player->m_Garbage.m_Items = std::move(saved);
-            Sound("SND_I_NO");
-            return;
-        }
-        player->m_Garbage.m_fMoney += result - m_fPrice;
-        if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
-            stock->OnBoughtEqp(m_szBuilding, m_szGood, 1, m_dwModif);
-        Refresh(3);
-        Sound("SND_I_DEVICE_INSTALL_MOD");
-        return;
-    }
-    if (!m_pGliderList->GetSelected()) return;
-    const std::int32_t index = g_ModifManager.FindName(m_szGood);
+    const std::int32_t index = g_ModifManager.FindName(name);
     const SModifParameters* modif = index >= 0 ? g_ModifManager.GetModif(index) : nullptr;
-    if (!modif) return;
+    if (!player || !modif) return false;
     std::uint32_t word = 0;
     const int slot = FindModifTarget(modif->m_dwUnicumId, &word);
-    if (slot < 0)
-    {
-        Sound("SND_I_NO");
-        return;
-    }
+    if (slot < 0) return false;
     switch (slot)
     {
     case kSlotGlider:
@@ -190,6 +159,42 @@ void CGCGarage::OnModification()
         player->m_gEqp.m_Config[cfg].m_dwModif = word;
         break;
     }
+    }
+    return true;
+}
+
+void CGCGarage::OnModification()
+{
+    XTRACE("CGCGarage::OnModification");
+    CMechanoid* player = PlayerMechanoid();
+    if (!player) return;
+    if (m_pGoodsList->GetSelected())
+    {
+        // Bought from the stock and fitted at once, as one carried in the
+        // hold is. The configuration's fitting knows gliders, guns,
+        // equipment and missiles only and would refuse every modifier, so
+        // the upgrade is the hold's; it never passes through the hold (a
+        // full hold must not matter, nor a unit the player already carries).
+        // A refusal leaves the player as before.
+        if (m_fPrice > player->m_Garbage.m_fMoney || g_ModifManager.FindName(m_szGood) < 0 ||
+            !UpgradeFittedItem(m_szGood))
+        {
+            Sound("SND_I_NO");
+            return;
+        }
+        player->m_Garbage.m_fMoney -= m_fPrice;
+        if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
+            stock->OnBoughtEqp(m_szBuilding, m_szGood, 1, m_dwModif);
+        Refresh(3);
+        Sound("SND_I_DEVICE_INSTALL_MOD");
+        return;
+    }
+    if (!m_pGliderList->GetSelected()) return;
+    if (g_ModifManager.FindName(m_szGood) < 0) return;
+    if (!UpgradeFittedItem(m_szGood))
+    {
+        Sound("SND_I_NO");
+        return;
     }
     SGoodsItem unit;
     CopyName(unit.m_szName, m_szGood);

@@ -35,6 +35,8 @@ namespace
 {
 constexpr std::uint32_t kPartFill = 0x4E000206;
 constexpr std::uint32_t kRowAreaFill = 0x26FFFFFF;
+// The option dialogs' blue, half through.
+constexpr std::uint32_t kChosenRowFill = 0x805094C6;
 constexpr int kThumbnailTechnique = 0x27;
 constexpr int kDeleteBoxWidth = 420;
 constexpr int kDeleteBoxHeight = 150;
@@ -109,19 +111,6 @@ int CSaveLoadGC::RowRight() const
 CSavedGames* CSaveLoadGC::GameSaves() const
 {
     return m_sSavesDir.empty() && g_MenuHost.m_pApp ? &g_MenuHost.m_pApp->m_SavedGames : nullptr;
-}
-
-std::string CSaveLoadGC::Refusal(FileArchive& archive) const
-{
-    // The game's own saves are checked whole, as a load would; others (a
-    // folder of the tests') for their structure.
-    if (const CSavedGames* saves = GameSaves())
-    {
-        const SSaveCheck check = saves->CheckArchive(archive);
-        return check.Whole() ? std::string() : check.Fault();
-    }
-    const FileArchive::SDamage& damage = archive.GetDamage();
-    return damage.empty() || !damage.lost ? std::string() : "record " + damage.record + ": " + damage.why;
 }
 
 std::string CSaveLoadGC::SavesDir() const
@@ -259,14 +248,8 @@ void CSaveLoadGC::FindSaveFiles()
                                     path.c_str(), archive.GetDamage().why.c_str());
                 continue;
             }
-            // A save the game would refuse is not offered.
-            if (const std::string refusal = Refusal(archive); !refusal.empty())
-            {
-                g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s': %s; it is not listed", path.c_str(),
-                                    refusal.c_str());
-                archive.Close();
-                continue;
-            }
+            // Listed whenever its header reads: a save damaged further on is
+            // refused when chosen, with the box that says so.
             const bool read = ReadSaveSummary(archive, path.c_str(), save.summary);
             archive.Close();
             if (!read) continue;
@@ -298,7 +281,11 @@ void CSaveLoadGC::FindSaveFiles()
     {
         const SSaveFile& save = saves[std::size_t(*it)];
         if (m_bSaveMode && save.file == kAutosave) continue;
-        CSaveRow* row = AddElement(Label(save.time).c_str(), save.summary.caption.c_str());
+        // A numbered save made without a label of the player's has the
+        // time it was offered as its caption: the row's own label says it,
+        // and the row shows it once.
+        const std::string& caption = save.summary.caption;
+        CSaveRow* row = AddElement(Label(save.time).c_str(), IsSaveLabel(caption) ? "" : caption.c_str());
         row->m_sInfo[0] = save.locationLabel;
         row->m_sInfo[1] = save.placeLabel;
         row->m_sInfo[2] = save.summary.player;
@@ -602,6 +589,16 @@ void CSaveLoadGC::OnCommand(int code, int param)
     UpdateRows();
 }
 
+void CSaveLoadGC::ShowBox(CQueryMessageBox& box)
+{
+    // The box's rectangle is laid out for the screen's main group, which
+    // would move it by its origin when it took it: the panel keeps the box,
+    // so it moves it so itself, and a box centred on the screen is.
+    if (const CGroupControl* main = m_pScreen->m_pMainGroup) box.Move(main->m_Rect.left, main->m_Rect.top);
+    AddControlAt(&box);
+    m_pScreen->SetPopup(&box);
+}
+
 void CSaveLoadGC::TellRefused()
 {
     if (!m_pScreen || m_pNoticeBox) return;
@@ -610,8 +607,7 @@ void CSaveLoadGC::TellRefused()
                        CQueryMessageBox::kFlagOK | CQueryMessageBox::kFlagCentreScreen);
     m_pNoticeBox->SetCaption(menus::NameOf(kRefusedText).c_str());
     m_pNoticeBox->AddLine(menus::LabelOf(kRefusedText).c_str());
-    AddControlAt(m_pNoticeBox.get());
-    m_pScreen->SetPopup(m_pNoticeBox.get());
+    ShowBox(*m_pNoticeBox);
 }
 
 void CSaveLoadGC::AskDelete()
@@ -624,8 +620,7 @@ void CSaveLoadGC::AskDelete()
                            CQueryMessageBox::kFlagCentreScreen);
     m_pDeleteBox->SetCaption(menus::NameOf("INT_SAVE_DELETE").c_str());
     m_pDeleteBox->AddLine(menus::LabelOf("INT_SAVE_DELETE").c_str());
-    AddControlAt(m_pDeleteBox.get());
-    m_pScreen->SetPopup(m_pDeleteBox.get());
+    ShowBox(*m_pDeleteBox);
 }
 
 // The delete question's answer, taken once: from the screen's notices
@@ -694,7 +689,8 @@ void CSaveLoadGC::TakeAction()
             {
                 g_ErrorLog.LogError("CSaveLoadGC::OnCommand: saved game '%s': %s; it is not loaded",
                                     saves->SavePath(row->m_sFile.c_str()).c_str(), check.Fault().c_str());
-                RefreshList();
+                // The row stays while the file does: it is there to delete.
+                if (!check.found) RefreshList();
                 TellRefused();
                 return;
             }
@@ -731,6 +727,9 @@ void CSaveLoadGC::Render()
             menus::FillRect(g, Rect{part.left, part.top, part.left + 1, part.bottom}, menus::kWhite);
             menus::FillRect(g, Rect{part.right - 1, part.top, part.right, part.bottom}, menus::kWhite);
         }
+        // The chosen row stands out on the rows' ground.
+        if (const CSaveRow* chosen = GetRow(m_nSelection); chosen && chosen->m_bVisible)
+            menus::FillRect(g, chosen->m_Rect, kChosenRowFill);
         if (GetRow(m_nSelection))
         {
             if (m_pThumbnail && g_pSurfaceManager && m_nThumbnail != kThumbNone)

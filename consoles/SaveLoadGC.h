@@ -7,10 +7,11 @@
 // label and file name, SSaveChoice) to its screen and ends the screen with
 // 1003 (load) or 1007 (save); the application does the rest.
 //
-// A save the game cannot load (the application's check of every record,
-// CSavedGames::CheckArchive) is left out with one line; one damaged after
-// the list was made is refused when chosen, with a box that says so. A
-// picture that cannot be read shows none.
+// Every file whose HEADER reads is listed; one that is no archive or whose
+// HEADER cannot be read is left out with one line. A save the game cannot
+// load (the application's check of every record, CSavedGames::CheckGame)
+// is refused when chosen, with one line and a box that says so, and stays
+// in the list (to be deleted). A picture that cannot be read shows none.
 //
 // Save mode hides "autosave.sav" and puts a new-save row first, labelled
 // with the current local time; the player may type another label into it.
@@ -37,7 +38,6 @@
 class CDialogButton;
 class CHTMLWnd;
 class CSavedGames;
-class FileArchive;
 class CQueryMessageBox;
 class CScrollControl;
 
@@ -164,11 +164,10 @@ private:
     // The application's saved games when the panel lists them (null for a
     // folder of its own, m_sSavesDir).
     CSavedGames* GameSaves() const;
-    // Why the open save cannot be loaded ("record 'X': why"); empty when
-    // it can. The game's saves are checked whole, a folder of its own for
-    // the archive's structure.
-    std::string Refusal(FileArchive& archive) const;
     void TellRefused();
+    // Places one of the panel's boxes where the screen's main group would
+    // put it, keeps it, and makes it the screen's popup.
+    void ShowBox(CQueryMessageBox& box);
     std::string SavesDir() const;
     void ClearRows();
     void Select(int index);

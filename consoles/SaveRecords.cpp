@@ -114,6 +114,20 @@ std::string FormatSaveLabel(int hour, int minute, int day, int month, int year)
     return text;
 }
 
+bool IsSaveLabel(const std::string& text)
+{
+    // "HH:MM | DD.MM." and at least one digit of the year, nothing else.
+    static constexpr char kForm[] = "99:99 | 99.99.";
+    const std::size_t fixed = sizeof kForm - 1;
+    if (text.size() <= fixed) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (i >= fixed ? !digit : (kForm[i] == '9' ? !digit : text[i] != kForm[i])) return false;
+    }
+    return true;
+}
+
 int SaveSortKey(std::uint64_t fileTimeUtc)
 {
     std::uint16_t date = 0, time = 0;

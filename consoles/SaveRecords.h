@@ -2,8 +2,8 @@
 // list: the label format, the order of the rows and the new save's name.
 //
 // The records are read checked: HEADER must hold exactly the 516 bytes of
-// SSaveHeader and start with its magic (the files the application itself
-// would refuse to load are not listed); PLAYER and CAPTION must hold their
+// SSaveHeader and start with its magic (a file without such a HEADER is no
+// saved game and is not listed); PLAYER and CAPTION must hold their
 // u32 length and that many bytes; SCREEN must hold its 128 x 128 pixels. A
 // file that fails the HEADER check is skipped with one line in the error
 // log naming it; a damaged PLAYER or CAPTION counts as missing (one line),
@@ -39,6 +39,10 @@ bool ReadSaveScreen(IArchive& archive, const char* file, std::vector<std::uint8_
 
 // "HH:MM | DD.MM.YYYY", the first four zero-padded to two digits.
 std::string FormatSaveLabel(int hour, int minute, int day, int month, int year);
+// The text has the label's form: the caption of a save made from the
+// new-save row as it was offered (its time), which the row's own label
+// says already.
+bool IsSaveLabel(const std::string& text);
 // The sort key of a file time: ((DOS date << 16) + DOS time) >> 1 of the
 // UTC time; 0 for times outside the DOS range.
 int SaveSortKey(std::uint64_t fileTimeUtc);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,10 @@
 struct CErrorLog::SLock
 {
     std::recursive_mutex mutex;
+    // A line of the log could not be written (a full disk, the file-size
+    // limit): said once, until one can be again.
+    bool debugLost = false;
+    bool errorLost = false;
 };
 
 CErrorLog g_ErrorLog;
@@ -74,6 +79,9 @@ std::string FormatMessage(const char* format, va_list args, bool escape)
 
 CErrorLog::CErrorLog() : m_pLock(new SLock)
 {
+    // The logs are the first files the program writes, and they only grow:
+    // past a file-size limit their writes must fail, not end the program.
+    plat::FailWritesPastFileSizeLimit();
     m_debugPath[0] = '\0';
     m_errorPath[0] = '\0';
     m_lastMessage[0] = '\0';
@@ -227,16 +235,39 @@ void CErrorLog::Write(const char* message, bool isError, const char* fileName)
     std::FILE* file = plat::FOpen(path.c_str(), "at");
     if (!file)
         return;
+    int error = 0;
+    const auto check = [&error](bool ok)
+    {
+        if (!ok && error == 0) error = errno ? errno : EIO;
+    };
     if (isError)
     {
         plat::SystemTime t;
         plat::GetLocalTime(&t);
         // Each field keeps its width (2-2-4 2:2:2:3), zero-padded, so that a
         // time reads "08:45:19:047" rather than " 8:45:19: 47".
-        std::fprintf(file, "%02d-%02d-%04d %02d:%02d:%02d:%03d ", t.day, t.month, t.year, t.hour, t.minute,
-                     t.second, t.milliseconds);
+        check(std::fprintf(file, "%02d-%02d-%04d %02d:%02d:%02d:%03d ", t.day, t.month, t.year, t.hour, t.minute,
+                           t.second, t.milliseconds) >= 0);
     }
-    std::fputs(message, file);
-    std::fputs("\n", file);
-    std::fclose(file);
+    check(std::fputs(message, file) >= 0);
+    check(std::fputs("\n", file) >= 0);
+    check(std::fclose(file) == 0);
+    if (fileName) return;
+    bool& lost = isError ? m_pLock->errorLost : m_pLock->debugLost;
+    if (error == 0)
+    {
+        lost = false;
+        return;
+    }
+    if (lost) return;
+    lost = true;
+    const std::string why = std::strerror(error);
+    if (isError)
+    {
+        // Nowhere left to say it but the debugger output.
+        plat::OutputDebugString(("error.log could not be written (" + why + "); its lines are lost\n").c_str());
+        return;
+    }
+    LogError("Log '%s' could not be written (%s); its lines are lost until it can be again", path.c_str(),
+             why.c_str());
 }

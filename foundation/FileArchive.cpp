@@ -98,7 +98,10 @@ void FileArchive::Scan()
     std::uint64_t position = sizeof(m_header);
     const auto unnamed = [this]
     {
-        std::string label = "#" + std::to_string(m_entries.size());
+        // Appended, not "#" + the number: GCC 12 at -O2 takes the insert
+        // at the front of a temporary for an overlapping copy (-Wrestrict).
+        std::string label = "#";
+        label += std::to_string(m_entries.size());
         if (!m_entries.empty()) label += std::string(" (after '") + m_entries.back().key.name + "')";
         return label;
     };

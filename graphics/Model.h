@@ -185,9 +185,11 @@ public:
     void SetBlending(std::int32_t mode, std::int32_t profile);
 
     void AddDamageData(const SDamageHeader& header, const std::uint16_t* triangles, CMesh* mesh);
-    // The point list: one point per damage record, in record order.
+    // The point list: one point per damage record, in record order. A
+    // record whose point is not three finite numbers has no point (null):
+    // its header's bytes are kept as they were read all the same.
     std::int32_t GetPointCount() const { return m_nDamageCount; }
-    const float* GetPoint(std::int32_t i) const { return m_Damages[i].m_Header.point; }
+    const float* GetPoint(std::int32_t i) const;
     void SetDamageData(CMesh* mesh, std::uint32_t mask);
     void SetDamageData(CGeometryBuffer& source, std::uint32_t mask);
     plat::d3d::IndexBuffer* CreateDamageIndexBuffer(std::uint32_t mask, std::int32_t* count);

@@ -41,18 +41,20 @@ void CModel::AddDamageData(const SDamageHeader& header, const std::uint16_t* tri
             g_ErrorLog.LogError("CModel::AddDamageData removed triangle past the index list");
             return;
         }
-    for (float c : header.point)
-        if (!std::isfinite(c))
-        {
-            g_ErrorLog.LogError("CModel::AddDamageData damage point not a number");
-            return;
-        }
     SDamageData& damage = m_Damages[m_nDamageCount];
     damage.m_Header = header;
     damage.m_Triangles.assign(triangles, triangles + header.removedCount);
     m_nMeshBytes += MeshBytes(owned.get());
     damage.m_pMesh = std::move(owned);
     ++m_nDamageCount;
+}
+
+const float* CModel::GetPoint(std::int32_t i) const
+{
+    const float* point = m_Damages[i].m_Header.point;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(point[k])) return nullptr;
+    return point;
 }
 
 std::vector<std::uint16_t> CModel::CreateDamageIndexes(std::uint32_t mask, std::int32_t* count)

@@ -172,9 +172,9 @@ bool CModel::LoadBody(CPakStream& stream, bool shared)
     for (std::int32_t d = 0; d < h.damageCount; ++d)
     {
         SDamageData& damage = m_Damages[d];
+        // The header's bytes are kept whatever they hold: a point that is
+        // not numbers is no point (GetPoint), not a damaged model.
         in.Read(&damage.m_Header, sizeof damage.m_Header, "damage header");
-        for (float c : damage.m_Header.point)
-            if (!std::isfinite(c)) in.Fail("damage point not a number");
         const std::int32_t removed = damage.m_Header.removedCount;
         if (removed < 0 || removed > indexCount / 3) in.Fail("removed-triangle count out of range");
         damage.m_Triangles.resize(std::size_t(removed));

@@ -350,14 +350,19 @@ void CRenderer::DrawCockpitAnomaly()
     if (!(m > 0.0f) || !g_pTextureManager || m_iTexAnomaly < 0) return;
     CTexture* texture = g_pTextureManager->GetTexture(m_iTexAnomaly);
     if (!texture || !texture->m_lpTexture) return;
-    const double t = CockpitClock();
-    const float alpha = float(((1.0f - m) + std::sin(4.0 * 3.14159265358979 * t) * m) * 0.25 + 0.75);
+    const std::uint32_t colour = cockpit::AnomalyColour(cockpit::AnomalyAlpha(m, CockpitClock()));
     const int w = graph.m_nScreenWidth, h = graph.m_nScreenHeight;
+    // The cell at texel (u, v) of the 512 x 512 picture, a texel to a
+    // pixel. A quad given from its far corner (its top below its bottom,
+    // or its left right of its right) shows the same cell mirrored: the
+    // cell's origin and the picture's size are negated on that axis, so
+    // that its first texels stay at the quad's first corner, the one
+    // towards the screen's centre.
     const auto quad = [&](const plat::Rect& screen, int u, int v)
     {
-        const plat::Rect cell{u, v, u + 512, v + 512};
-        SetTextureFactorAlpha(alpha, kFactorRenderState | kFactorPixelShader);
-        DrawQuad(screen, &cell, texture, 0xFFFFFFFFu | (std::uint32_t(alpha * 255.0f) << 24));
+        const int su = screen.right < screen.left ? -1 : 1, sv = screen.bottom < screen.top ? -1 : 1;
+        const plat::Rect cell{su * u, sv * v, su * (u + 512), sv * (v + 512)};
+        DrawQuad(screen, &cell, texture, colour);
     };
     quad(plat::Rect{w / 2 - 96, 3 * h / 4 - 32, w / 2 + 97, 3 * h / 4 + 34}, 319, 367);
     quad(plat::Rect{w / 2 - 96, h / 4 + 32, w / 2 + 97, h / 4 - 34}, 319, 367);

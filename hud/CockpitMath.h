@@ -146,4 +146,18 @@ inline std::uint32_t EquipHighlight(double t)
     const float s = float((std::sin(8.0 * t) + 1.0) * 0.5);
     return BlendColorARGB(0x00FFFFFFu, 0xFFFFFFFFu, s, s);
 }
+
+// The anomaly overlay's strength for the largest anomaly level m (at most
+// 1): ((1 - m) + sin(4 pi t) m) / 4 + 3/4, so that it pulses the deeper the
+// stronger the anomaly (from 1/2 to 1 at full strength); as the texture
+// factor's colour, white with that alpha.
+inline float AnomalyAlpha(float m, double t)
+{
+    m = std::min(m, 1.0f);
+    return float(((1.0f - m) + std::sin(4.0 * 3.14159265358979 * t) * m) * 0.25 + 0.75);
+}
+inline std::uint32_t AnomalyColour(float alpha)
+{
+    return std::uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f) << 24 | 0x00FFFFFFu;
+}
 } // namespace cockpit

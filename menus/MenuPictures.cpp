@@ -64,7 +64,8 @@ constexpr SPictureShape kShapes[] = {
 // the cargo bar, above the dialog buttons' pictures; a column right of the
 // damaged-part panel for the long vertical thumb; and a band below the
 // options tabs. UII: between the tile grounds and the markup's second quest
-// icon; above the slider track; between the slider track and the compass,
+// icon, clear of the garage slot bars' cells at (385, 0)-(531, 225); above
+// the slider track; between the slider track and the compass,
 // a band up to the information console's decoration at (565, 0)-(824, 343)
 // and below it clear of the map console's at (765, 461); right of the
 // compass above the tab icons; and the top of the column right of the
@@ -75,7 +76,7 @@ struct SArea
     int left, top, right, bottom;
 };
 constexpr SArea kUI1Areas[] = {{500, 46, 1024, 150}, {860, 240, 1018, 740}, {370, 680, 830, 750}};
-constexpr SArea kUIIAreas[] = {{0, 132, 560, 318}, {0, 320, 480, 386},   {0, 400, 824, 460},
+constexpr SArea kUIIAreas[] = {{0, 132, 385, 318}, {385, 226, 560, 318}, {0, 320, 480, 386},  {0, 400, 824, 460},
                                {0, 461, 765, 637}, {260, 640, 765, 786}, {825, 0, 1024, 59}};
 
 int CellCount(const SPictureShape& s)

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <signal.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,6 +299,20 @@ bool ReserveFileRoom(const char* path, std::uint64_t bytes)
                     ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes)) == 0;
     reserved = ::close(fd) == 0 && reserved;
     return reserved;
+}
+
+void FailWritesPastFileSizeLimit()
+{
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool GetFileTime(const char* path, FileTime* lastWrite)

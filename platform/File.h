@@ -63,6 +63,11 @@ bool GetFileSize(const char* path, std::uint64_t* size);
 // room, so a file that must still take a line when the disk is full (the
 // error log) can. False where the file system cannot (nothing changed).
 bool ReserveFileRoom(const char* path, std::uint64_t bytes);
+// A write past the process's file-size limit (ulimit -f) fails, as one to a
+// full disk does, instead of ending the program with SIGXFSZ: the signal is
+// ignored from here on, unless the program was started with a handler of
+// its own for it. The writers say what they could not write.
+void FailWritesPastFileSizeLimit();
 bool GetFileTime(const char* path, FileTime* lastWrite);
 bool SetFileTime(const char* path, FileTime lastWrite);
 

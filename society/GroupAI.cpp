@@ -169,6 +169,13 @@ void CGroupAI::Run(float dt)
     if (m_nMode == MODE_PICKUP) m_fPickupTimer += dt;
 }
 
+bool CGroupAI::AnyMemberAttacks() const
+{
+    for (const CBasicAI* ai : MemberAIs(false))
+        if (ai->m_nMode == CBasicAI::MODE_ATTACK && ai->m_pTarget == m_pTarget) return true;
+    return false;
+}
+
 void CGroupAI::Command()
 {
     XTRACE("CGroupAI::Command");
@@ -202,6 +209,11 @@ void CGroupAI::Command()
             Attack1(m_pTarget, true);
         else
             Move();
+        // An order that no member took (Attack1 ignores one against a target
+        // far above or below the group) would leave the group in attack
+        // mode with its members hovering where they are, gliders made anew
+        // idle: the group leaves the attack and moves on.
+        if (m_nMode == MODE_ATTACK && !AnyMemberAttacks()) Move();
         break;
     }
     case MODE_RETREAT:
@@ -467,6 +479,12 @@ void CGroupAI::RestoreTarget()
     {
         if (m_nMode == MODE_RETREAT)
             Retreat(GetMechGroup(found));
+        else if (m_nMode == MODE_ATTACK && !GetMemberGlider(found))
+            // The game is being read: the target flies no glider yet (the
+            // player's is made after the world's records), and the order
+            // would be refused. The attack is kept; the members are given
+            // it when they fly (Command).
+            m_pTarget = found;
         else if (m_nMode == MODE_ATTACK)
             Attack1(found, true);
     }

@@ -352,15 +352,7 @@ void CPeopleGroupAI::GetNextRoadItem()
         if (back > 0)
             next = m_nPreviousRoad;
         else
-        {
-            float best = 0.0f;
-            for (std::int32_t i = 1; i < g_RoadManager.GetNodeCount(); ++i)
-                if (const float d = (Road(i)->position - m_pGroup->m_vCentre).LengthSq(); next < 0 || d < best)
-                {
-                    next = i;
-                    best = d;
-                }
-        }
+            next = NearestWayOut();
     }
     else if (m_nMode == MODE_RETREAT && target)
     {

@@ -115,11 +115,22 @@ float KeptOrZero(bool keep, float v)
     return v;
 }
 
+// Deployed: a glider was made for the mech. The player's record is never
+// given a glider by a group (the game makes the player's), so it counts as
+// deployed while it flies one: else no group would ever fight the player,
+// whatever it thinks of the player.
+bool Deployed(const CMech* m)
+{
+    if (m->m_bAssigned) return true;
+    const CGliderObject* player = g_pAIEvents ? g_pAIEvents->GetPlayerGlider() : nullptr;
+    return player && player->m_pMech == m && GetMemberGlider(m) == player;
+}
+
 // A mech that can be fought: not killed, not in a building, deployed, its
 // mechanoid flying a glider.
 bool Fightable(const CMech* m)
 {
-    return m && !m->m_bDead && !m->m_bInBuilding && m->m_bAssigned && GetMemberGlider(m) &&
+    return m && !m->m_bDead && !m->m_bInBuilding && Deployed(m) && GetMemberGlider(m) &&
            GetMemberGlider(m)->m_pMechanoid;
 }
 } // namespace
@@ -601,7 +612,7 @@ void CGroupAI::ProcessAttack()
     const CGliderObject* tg = GetMemberGlider(m_pTarget);
     const CMechanoid* tm = GetMechMechanoid(m_pTarget);
     if (!m_pTarget || !tm || !tg || tm->m_bOutOfAction || tm->m_bHalted || m_pTarget->m_bInBuilding ||
-        !m_pTarget->m_bAssigned || SameName(m_pTarget->m_szOrg, m_pGroup->m_szOrg))
+        !Deployed(m_pTarget) || SameName(m_pTarget->m_szOrg, m_pGroup->m_szOrg))
     {
         m_pTarget = nullptr;
         Move();

@@ -111,6 +111,24 @@ std::int32_t CGroupAI::GetNearestRoad()
     return m_nCurrentRoad != -1 ? m_nCurrentRoad : found;
 }
 
+std::int32_t CGroupAI::NearestWayOut() const
+{
+    if (!m_pGroup) return m_nCurrentRoad;
+    std::int32_t found = -1;
+    float best = 0.0f;
+    for (std::int32_t i = 1; i < g_RoadManager.GetNodeCount(); ++i)
+    {
+        if (i == m_nCurrentRoad || Node(i).linkCount <= 0) continue;
+        const float d = (Node(i).position - m_pGroup->m_vCentre).LengthSq();
+        if (found < 0 || d < best)
+        {
+            found = i;
+            best = d;
+        }
+    }
+    return found >= 0 ? found : m_nCurrentRoad;
+}
+
 void CGroupAI::SetCurrentRoad(std::int32_t node)
 {
     if (m_pGroup && m_pGroup->m_szName[0] && !m_Route.empty() && !IsOnRoute(node)) m_bInTrouble = 0;
@@ -511,18 +529,7 @@ void CGroupAI::GetNextRoadItem2()
         if (back > 0)
             next = m_nPreviousRoad;
         else
-        {
-            float best = 0.0f;
-            for (std::int32_t i = 1; i < g_RoadManager.GetNodeCount(); ++i)
-            {
-                const float d = (Node(i).position - m_pGroup->m_vCentre).LengthSq();
-                if (next < 0 || d < best)
-                {
-                    next = i;
-                    best = d;
-                }
-            }
-        }
+            next = NearestWayOut();
     }
     else if (const CGliderObject* t = GetMemberGlider(m_pTarget); m_nMode == MODE_RETREAT && t &&
                                                                   GetMechMechanoid(m_pTarget) &&

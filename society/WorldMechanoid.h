@@ -18,8 +18,16 @@ public:
     float GetPrice(bool withEquipment) override { return m_Mechanoid.GetPrice(withEquipment); }
     void SaveToStream(CMemStream& stream) override { m_Mechanoid.SaveToStream(stream); }
     void LoadFromStream(CMemStream& stream) override { m_Mechanoid.LoadFromStream(stream); }
-    void SetPendingValues(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    std::uint32_t GetStreamValue() override { return 0; }
+    bool GetGliderValues(std::uint32_t out[2]) override
+    {
+        m_Mechanoid.GetGliderValues(out);
+        return true;
+    }
+    void SetPendingValues(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        m_Mechanoid.SetPendingValues(a, b, c);
+    }
+    std::uint32_t GetStreamValue() override { return m_Mechanoid.GetStreamValue(); }
     void InitConfig(const char* configName) override;
     void CopyHoldTo(IWorldMechanoid& to, bool mechmindsOnly) override;
     void AddGoods(const char* name, std::uint32_t count, std::uint32_t kind) override;

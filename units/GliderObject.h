@@ -125,6 +125,10 @@ public:
     void GetThrowRay(CVector* origin, CVector* velocity, float* radius, float k) const;
     int UpdateAmmo(bool load, bool append);
     void UpdateAmmoPart(float fraction);
+    // The player's light and heavy gun take the ammunition that waits for
+    // them in the mechanoid (a loaded game's), at most their store; done
+    // by the first step, and by whoever makes the glider for a loaded game.
+    void TakeWaitingAmmo();
     bool IsFiring() const;
 
     // Damage.
@@ -169,6 +173,11 @@ public:
     float m_fGliderRadius = 0.0f;
     float m_PartDamage[kPartCount] = {};
     float m_fThrottle = 0.0f;
+    // The contact under way: the number of the object last touched and the
+    // game clock of its last report (a scrape reports every collision pass).
+    std::int32_t m_nContactWith = INT32_MIN;
+    double m_dContactTime = -1e9;
+    std::uint8_t m_bContactHurt = 0;
     CMMObject* m_pLinked = nullptr;
     // The target the pilot locked (the player's choice, or a script's);
     // null when none. Not owned: dropped when that object is deleted.

@@ -202,6 +202,7 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
                                                : EQP_COUNT;
             if (resist != EQP_COUNT && m_pMechanoid->IsOn(resist)) a *= 0.25f;
             g_PlayerHitIndicators[HIT_ENVIRONMENT] += a;
+            if (kind >= 0 && kind < 3) g_PlayerAnomalyLevels[kind] += a;
         }
         if (m_pMechanoid && m_pMechanoid->IsOn(EQP_ZERO_THICKENER)) a *= 0.75f;
         // The hit comes from a random direction round the glider (the

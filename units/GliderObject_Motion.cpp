@@ -22,6 +22,9 @@
 
 namespace
 {
+// Reports of one object closer together than this are one contact.
+constexpr double kContactGap = 0.5;
+
 float GroundAt(const CVector& p)
 {
     if (!g_pWorldTerrain) return 0.0f;
@@ -417,21 +420,26 @@ void CGliderObject::RunDust(float dt, float ground)
     m_Dust.Run(dt);
 }
 
+void CGliderObject::TakeWaitingAmmo()
+{
+    if (!m_pMechanoid || !m_pMechanoid->m_bPlayer) return;
+    for (int i = 0; i < 2; ++i)
+    {
+        float& waiting = m_pMechanoid->m_fWaitingAmmo[i];
+        if (!(waiting > 0.0f)) continue;
+        const SGunParameters* g = m_Guns[i].GetGunDesc();
+        m_Guns[i].m_fAmmo = g ? std::min(g->m_fSpare, waiting) : 0.0f;
+        waiting = 0.0f;
+    }
+}
+
 void CGliderObject::Run()
 {
     XTRACE("CGlider::Run");
     const float dt = g_FrameTimer.GetFrameTime();
     CMMObject::Run();
     // 1. Ammunition waiting to be loaded into the player's guns.
-    if (m_pMechanoid && m_pMechanoid->m_bPlayer)
-        for (int i = 0; i < 2; ++i)
-        {
-            float& waiting = m_pMechanoid->m_fWaitingAmmo[i];
-            if (waiting <= 0.0f) continue;
-            const SGunParameters* g = m_Guns[i].GetGunDesc();
-            m_Guns[i].m_fAmmo = g ? std::min(g->m_fSpare, waiting) : 0.0f;
-            waiting = 0.0f;
-        }
+    TakeWaitingAmmo();
     // 2. Stun.
     if (!m_bMoving && !m_bEnabled)
     {
@@ -531,12 +539,25 @@ bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
     }
     const bool hurts = t == OBJ_STONE || t == OBJ_TREE || t == OBJ_BUILDING || t == OBJ_GLIDER ||
                        t == OBJ_BOUND || t == OBJ_TANK;
+    // One knock per contact. A glider held against a wall is reported
+    // touching it by every collision pass (several a frame, more the faster
+    // the game draws, once for each wall triangle it reaches), and each
+    // report hurting made a scrape along a wall deadly within seconds, the
+    // more so the higher the frame rate. A report from the object of the
+    // contact under way, less than half a second after its last, is that
+    // contact going on, and hurts only when the contact has not hurt yet.
+    // (A clock set back, as by a load, ends the contact too.)
+    if (other->m_nObjectNumber != m_nContactWith || std::fabs(g_GameTime - m_dContactTime) > kContactGap)
+        m_bContactHurt = 0;
+    m_nContactWith = other->m_nObjectNumber;
+    m_dContactTime = g_GameTime;
     // A knock only plays a sound, and the AI only weighs the other's group
     // (IGliderAI::OnCollision): what else happens may change objects (the
     // damage may kill, the application's handler is not ours to know).
     bool changed = false;
-    if (q > 8100.0f && hurts)
+    if (q > 8100.0f && hurts && !m_bContactHurt)
     {
+        m_bContactHurt = 1;
         Damage(std::min(150.0f * q / 291600.0f, 150.0f), *point, 1, other, 100, 10);
         changed = true;
     }

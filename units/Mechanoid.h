@@ -183,6 +183,20 @@ public:
     // Reads a network record at *position; a damaged one throws
     // CStreamError and leaves the mechanoid and the position as they were.
     void GetNetBuffer(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t* position);
+    // The two values the player's world record keeps for his glider (the
+    // bits of two floats): the ammunition of the light and the heavy gun,
+    // from the guns while a glider carries the mechanoid, else what waits
+    // for them. A gun whose weapon holds ammunition but has none left is
+    // kept as the least positive amount, which fires and shows as empty:
+    // 0 means that nothing waits, and the gun comes full.
+    void GetGliderValues(std::uint32_t out[2]) const;
+    // The three values read back: the waiting ammunition of the light and
+    // the heavy gun, which the next glider takes over (TakeWaitingAmmo),
+    // and the spare value. A value that is no amount (not a number, below
+    // 0) throws CStreamError and changes nothing.
+    void SetPendingValues(std::uint32_t light, std::uint32_t heavy, std::uint32_t spare);
+    // The third of them, as the record writes it.
+    std::uint32_t GetStreamValue() const;
 
     // Configurations (Mechanoid_Config.cpp).
     // Fits the mechanoid from configuration index, or with -1 from m_gEqp
@@ -196,6 +210,11 @@ public:
 
     // Simulation (Mechanoid_Run.cpp).
     void UpdateEquipment();
+    // The device states before a rebuild of the same fitting back in place,
+    // each where its item is still the same (on, timer and the item's
+    // switch): a loaded game's devices run on as they were saved when a
+    // glider takes the mechanoid (its UpdateEquipment switches them off).
+    void KeepDeviceStates(const SDeviceState (&before)[EQP_COUNT]);
     void Run(float dt);
     float GetPowerConsumed(int mode) const;
     void JamMissiles();

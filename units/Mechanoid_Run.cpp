@@ -58,6 +58,17 @@ void CMechanoid::SetDeviceOn(EDevice d, bool on)
     if (CEquipment* item = GetDeviceItem(d)) item->m_bFlag = m_Devices[d].m_bOn;
 }
 
+void CMechanoid::KeepDeviceStates(const SDeviceState (&before)[EQP_COUNT])
+{
+    for (int d = 0; d < EQP_COUNT; ++d)
+    {
+        SDeviceState& now = m_Devices[d];
+        if (before[d].m_nIndex == 0 || before[d].m_nIndex != now.m_nIndex) continue;
+        now = before[d];
+        if (CEquipment* item = GetDeviceItem(EDevice(d))) item->m_bFlag = now.m_bOn;
+    }
+}
+
 void CMechanoid::UpdateEquipment()
 {
     XTRACE("CMechanoid::UpdateEquipment");
@@ -145,6 +156,8 @@ void CMechanoid::Run(float dt)
         for (float& x : g_PlayerHitRing)
             Decay(x, dt);
         for (float& x : g_PlayerHitIndicators)
+            Decay(x, dt);
+        for (float& x : g_PlayerAnomalyLevels)
             Decay(x, dt);
         m_bHalted = 0;
     }

@@ -6,11 +6,15 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
+#include "units/GliderObject.h"
+#include "units/GunManager.h"
 #include "units/KindManagers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -393,6 +397,56 @@ void CMechanoid::LoadFromStream(CMemStream& stream)
 {
     CStreamReader in(stream, "mechanoid record");
     LoadFromStream(in);
+}
+
+// --- the player's glider values ------------------------------------------------
+
+namespace
+{
+std::uint32_t Bits(float v)
+{
+    std::uint32_t u = 0;
+    std::memcpy(&u, &v, 4);
+    return u;
+}
+
+float Amount(std::uint32_t u, const char* what)
+{
+    float v = 0.0f;
+    std::memcpy(&v, &u, 4);
+    if (!std::isfinite(v) || v < 0.0f)
+        throw CStreamError(std::string("the player's ") + what + " is no amount");
+    return v;
+}
+} // namespace
+
+void CMechanoid::GetGliderValues(std::uint32_t out[2]) const
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        float ammo = m_fWaitingAmmo[i];
+        if (const CGliderObject* glider = m_lpObject)
+        {
+            const SGunParameters* gun = glider->m_Guns[i].GetGunDesc();
+            const bool holds = gun && gun->m_bTypeArms && gun->m_fSpare > 0.0f;
+            ammo = holds ? std::max(glider->m_Guns[i].m_fAmmo, std::numeric_limits<float>::min()) : 0.0f;
+        }
+        out[i] = Bits(ammo);
+    }
+}
+
+void CMechanoid::SetPendingValues(std::uint32_t light, std::uint32_t heavy, std::uint32_t spare)
+{
+    const float values[3] = {Amount(light, "light gun's ammunition"), Amount(heavy, "heavy gun's ammunition"),
+                             Amount(spare, "spare glider value")};
+    m_fWaitingAmmo[0] = values[0];
+    m_fWaitingAmmo[1] = values[1];
+    m_fSpare = values[2];
+}
+
+std::uint32_t CMechanoid::GetStreamValue() const
+{
+    return Bits(m_fSpare);
 }
 
 // --- network record ---------------------------------------------------------------

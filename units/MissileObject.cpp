@@ -458,7 +458,8 @@ void CMissileObject::HitGround(const CVector& point)
     SetPosition(point);
     if (GetKind() == KIND_MINE && m_vSteps.LengthSq() == 0.0f)
     {
-        m_bMoving = m_bPhysics = 0;
+        // It lies still, and its step still looks for gliders coming near.
+        m_bPhysics = 0;
         m_bActive = 1; // armed
         if (m_bHasTail) m_Tail.StopParticles();
         return;
@@ -470,9 +471,11 @@ void CMissileObject::HitGround(const CVector& point)
 
 void CMissileObject::Stop()
 {
+    // Still, but still run: its step lets the trail fade and then deletes
+    // it (an object the list no longer runs would keep its smoke for ever).
     m_vVelocity = CVector{};
     m_fDrive = 0.0f;
-    m_bMoving = m_bPhysics = 0;
+    m_bPhysics = 0;
     m_bActive = 0;
 }
 
@@ -618,7 +621,7 @@ void CMissileObject::Damage(float amount, CVector, int, CMMObject*, int, int)
     m_fStrength -= amount;
     if (m_fStrength > 0.0f) return;
     m_bDamageable = 0;
-    m_bMoving = m_bPhysics = 0;
+    m_bPhysics = 0;
     m_bActive = 0;
     if (!mine)
     {

@@ -124,7 +124,7 @@ void CSplinterObject::Run()
         g_ObjectList.DeleteObject(this);
         return;
     }
-    if (m_bMoving)
+    if (m_bFlying)
         RunMove(dt);
     else
         RunRest(dt);
@@ -134,7 +134,9 @@ void CSplinterObject::Run()
         fx->SetParticlesMotion(m_Frame.m_Matrix, dt);
         fx->UpdateParticles(dt);
     }
-    if (m_pCarried)
+    // A thing it carried lies where it was laid once the splinter rests:
+    // it does not sink with it.
+    if (m_pCarried && m_bFlying)
     {
         CVector p = m_Frame.m_vPosition;
         p.z += m_pCarried->m_fRadius / 2.0f;
@@ -177,10 +179,13 @@ void CSplinterObject::RunMove(float dt)
         m_fRestTime += std::min(dt, 0.1f);
         if (m_fRestTime > 0.25f)
         {
-            m_bMoving = m_bPhysics = 0;
+            // At rest it is still run: it sinks and goes after its life.
+            m_bPhysics = 0;
             m_bFlying = 0;
             m_bHitGround = 1;
+            // The dust of its landing settles too.
             m_Tail.StopParticles();
+            m_HitGroundFx.StopParticles();
             PlaceCarried();
         }
     }
@@ -231,7 +236,7 @@ void CSplinterObject::Draw()
         g_LightWare.SetLights(GetPosition(), m_fRadius);
         model->Render(nullptr, 0, -1);
     }
-    if (m_pCarried && m_bMoving)
+    if (m_pCarried && m_bFlying)
     {
         // The carried thing tumbles with it, over the splinter's middle.
         CMatrix c = TumbleMatrix(1.0f);

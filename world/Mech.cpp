@@ -309,6 +309,7 @@ void CPlayerMech::SaveToStream(CMemStream& stream)
 {
     XTRACE("CPlayerMech::SaveToStream");
     WriteBase(stream);
+    if (m_pMechanoid) m_pMechanoid->GetGliderValues(m_GliderValues);
     stream.Write(m_GliderValues, 8);
     const std::uint32_t value = m_pMechanoid ? m_pMechanoid->GetStreamValue() : 0;
     stream.Write(&value, 4);

@@ -3,6 +3,7 @@
 
 #include "world/DynamicObject.h"
 #include "world/GameWorldState.h"
+#include "foundation/AssetMisses.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Graphic.h"
@@ -81,6 +82,8 @@ void CTheThing::Init(const CMatrix* placement, const char* typeName, const char*
     std::memset(m_TypeRef, 0, sizeof m_TypeRef);
     if (typeName) CopyName(m_TypeRef, typeName);
     m_nTypeIndex = m_TypeRef[0] ? g_ThingManager.FindName(m_TypeRef) : -1;
+    // A type the data lacks leaves the thing a mechmind, whatever it holds.
+    if (m_TypeRef[0] && m_nTypeIndex < 0) NoteMissingAsset("thing", m_TypeRef);
     const SThingType* type = m_nTypeIndex >= 0 ? g_ThingManager.GetKind(m_nTypeIndex) : nullptr;
     m_pType = type;
     m_nKind = type ? std::uint32_t(type->m_nKind) : kKindMechmind;

@@ -212,8 +212,10 @@ void CGliderManager::InitGlider(int type)
     t.m_nPoints = body ? std::min(body->GetPointCount(), std::int32_t(SGliderParameters::kMaxPoints)) : 0;
     for (std::int32_t i = 0; i < t.m_nPoints; ++i)
     {
+        // A record without a point keeps its bit with no direction, which
+        // no hit faces.
         const float* p = body->GetPoint(i);
-        t.m_Points[i] = SGliderPoint{{-p[0], p[1], p[2]}, 1u << i};
+        t.m_Points[i] = p ? SGliderPoint{{-p[0], p[1], p[2]}, 1u << i} : SGliderPoint{{}, 1u << i};
     }
 }
 

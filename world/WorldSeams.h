@@ -78,7 +78,10 @@ public:
     virtual float GetPrice(bool withEquipment) = 0;
     virtual void SaveToStream(CMemStream& stream) = 0;
     virtual void LoadFromStream(CMemStream& stream) = 0;
-    // The three values the player's record keeps for its glider.
+    // The three values the player's record keeps for its glider: the two
+    // it writes from the glider (false: none, the record keeps its own),
+    // the three it reads back, and the third as it writes it.
+    virtual bool GetGliderValues(std::uint32_t /*out*/[2]) { return false; }
     virtual void SetPendingValues(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
     virtual std::uint32_t GetStreamValue() = 0;
     // Fitted from the mechanoid configuration of that name (configuration

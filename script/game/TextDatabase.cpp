@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 ITextDB* g_pTextDB = nullptr;
 std::uint32_t g_iITextDB = static_cast<std::uint32_t>(-1);
@@ -117,9 +118,17 @@ void CTextDB::CheckTexts()
         else
             fault = RecordFault(bytes, m_DataBase.GetFields(), table);
         if (fault && damaged++ == 0)
-            first = "\"" +
-                    EscapeForLog(std::string_view(entry.name, strnlen(entry.name, sizeof entry.name))) +
-                    "\": " + fault;
+        {
+            // Built by appending to a new string: GCC 12 at -O2 takes both a
+            // literal + a temporary (an insert at its front) and a literal
+            // assigned to a string (a replace) for overlapping copies
+            // (-Wrestrict).
+            std::string text(1, '"');
+            text += EscapeForLog(std::string_view(entry.name, strnlen(entry.name, sizeof entry.name)));
+            text += "\": ";
+            text += fault;
+            first = std::move(text);
+        }
     }
     std::fclose(data);
     if (damaged)

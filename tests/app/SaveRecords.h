@@ -34,9 +34,12 @@ inline Records ReadRecords(const std::string& path)
     return out;
 }
 
-inline void WriteRecords(const std::string& path, const Records& records)
+// summed: with the sums a save carries (a damage made whole again to the
+// archive, as a tool that writes records anew would).
+inline void WriteRecords(const std::string& path, const Records& records, bool summed = false)
 {
     FileArchive archive;
+    archive.SetSummed(summed);
     ASSERT_TRUE(archive.Create(path.c_str()));
     for (const auto& [name, bytes] : records)
     {

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -209,7 +210,8 @@ TEST_F(CockpitShot, NoGunIsDrawnAndTheShotRunsNarrowIntoTheSight)
 // Seen from outside, a glider's fresh shot lights its hull in the
 // weapon's green for the flash's half second and no longer: the same still
 // frame with the last shot 0.3 s ago (the shot's ribbon and flash model
-// already gone) and 0.6 s ago.
+// already gone; the light gun still firing, whose light flickers with its
+// firing) and 0.6 s ago.
 TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
 {
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
@@ -219,6 +221,7 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
     auto after = [&](float seconds)
     {
         gun.m_fSinceShot = seconds;
+        gun.m_fIntensity = 0.1f;
         return Picture();
     };
     const std::vector<std::uint32_t> dark = after(1.0f);
@@ -242,10 +245,10 @@ TEST_F(CockpitShot, TheMuzzleLightShowsGreenOnTheHull)
     camera->SetFollowMode(glider);
 }
 
-// Seen from behind (the orbiting camera), the light gun under the
-// glider's wing is a whole barrel seen end on: the pixels the gun draws are
-// about as wide as they are high, without holes, all to one side of the
-// glider's middle. A model drawn with half its faces wound inside out
+// Seen from behind (the orbiting camera), the light gun (a pair, one under
+// each wing) is two whole barrels seen end on: on each side of the glider's
+// middle the pixels the gun draws are about as wide as they are high,
+// without holes. A model drawn with half its faces wound inside out
 // showed only the inside of its far face, a thin sliver that seemed to turn
 // against the glider.
 TEST_F(CockpitShot, TheGunIsAWholeBarrelUnderTheWingSeenFromBehind)
@@ -262,28 +265,33 @@ TEST_F(CockpitShot, TheGunIsAWholeBarrelUnderTheWingSeenFromBehind)
     gfxtest::WritePng(picture.c_str(), armed, m_width, m_height);
     std::printf("gun from behind: %s\n", picture.c_str());
     const std::vector<bool> gunPixels = Changed(armed, bare);
-    int left = int(m_width), right = -1, top = int(m_height), bottom = -1, count = 0;
-    for (int y = 0; y < int(m_height); ++y)
-        for (int x = 0; x < int(m_width); ++x)
-            if (gunPixels[std::size_t(y) * m_width + std::size_t(x)])
-            {
-                ++count;
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    ASSERT_GT(count, 0) << "the gun is not drawn";
-    const int width = right - left + 1, height = bottom - top + 1;
-    std::printf("gun: %d px in %d x %d at (%d, %d)\n", count, width, height, left, top);
-    EXPECT_TRUE(right < int(m_width) / 2 || left > int(m_width) / 2) << "the gun is not under a wing";
-    EXPECT_GT(width * 2, height) << "the gun is a sliver";
-    EXPECT_GT(count * 2, width * height) << "the gun's block has holes";
+    const int middle = int(m_width) / 2;
+    for (const bool leftSide : {true, false})
+    {
+        int left = int(m_width), right = -1, top = int(m_height), bottom = -1, count = 0;
+        for (int y = 0; y < int(m_height); ++y)
+            for (int x = leftSide ? 0 : middle; x < (leftSide ? middle : int(m_width)); ++x)
+                if (gunPixels[std::size_t(y) * m_width + std::size_t(x)])
+                {
+                    ++count;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(count, 0) << "no barrel under the " << (leftSide ? "left" : "right") << " wing";
+        const int width = right - left + 1, height = bottom - top + 1;
+        std::printf("barrel: %d px in %d x %d at (%d, %d)\n", count, width, height, left, top);
+        EXPECT_GT(width * 2, height) << "the barrel is a sliver";
+        EXPECT_GT(count * 2, width * height) << "the barrel's block has holes";
+        EXPECT_GT(std::abs((left + right) / 2 - middle), 40) << "the barrel is not under a wing";
+    }
     camera->SetFollowMode(glider);
 }
 
 // The muzzle light through the real application: the player's glider, seen
 // from outside, fires one shot (left Ctrl for one frame), and every frame in
 // the flash's half second sets the flash light in the weapon's colour at
-// the glider's gun; no frame after it does, and each frame puts the light
+// the glider's gun (a light gun's, the start glider's, only while its firing
+// lasts); no frame after it does, and each frame puts the light
 // out after the hull, so that the rest of the scene is not lit by it.
 TEST_F(CockpitShot, AGlidersShotLightsTheFlashForHalfASecond)
 {
@@ -311,7 +319,7 @@ TEST_F(CockpitShot, AGlidersShotLightsTheFlashForHalfASecond)
     ASSERT_LE(gun.m_fSinceShot, kStep + 0.001f) << "the light gun fired";
     // Light 10 is cleared before each frame: what it holds afterwards is
     // what the frame set.
-    int lit = 0, unlit = 0;
+    int lit = 0, unlit = 0, shown = 0;
     for (int i = 0; i < 16; ++i)
     {
         plat::d3d::SLight cleared{};
@@ -330,6 +338,15 @@ TEST_F(CockpitShot, AGlidersShotLightsTheFlashForHalfASecond)
         if (since < CGun::kFireLightTime - 0.01f)
         {
             ++lit;
+            // A light gun's light flickers with its firing and dies with it
+            // (one shot: a frame or two); a heavy gun's lasts the half second.
+            const bool flicker = gun.GetGunDesc()->m_nType == 0;
+            if (flicker && gun.m_fIntensity <= 0.0f)
+            {
+                EXPECT_FALSE(set) << "a light gun's flash " << since << " s after its firing stopped";
+                continue;
+            }
+            ++shown;
             EXPECT_TRUE(set) << "no flash light " << since << " s after the shot";
             if (!set) continue;
             // The weapon's colour, at the gun (the glider is four units long).
@@ -344,6 +361,7 @@ TEST_F(CockpitShot, AGlidersShotLightsTheFlashForHalfASecond)
         }
     }
     EXPECT_GE(lit, 8);
+    EXPECT_GE(shown, 1);
     EXPECT_GE(unlit, 4);
     camera->SetFollowMode(glider);
 }

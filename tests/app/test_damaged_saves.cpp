@@ -11,6 +11,13 @@
 #include "app/GameStateDump.h"
 #include "app/MMApp.h"
 #include "common/GameDriver.h"
+#include "consoles/SaveLoadGC.h"
+#include "menus/DialogButton.h"
+#include "menus/MainMenuButton.h"
+#include "menus/MainUI.h"
+#include "menus/SimpleMessageBox.h"
+#include "ui/markup/HTMLObject.h"
+#include "ui/markup/HTMLWnd.h"
 
 #include "SampleAppTest.h"
 #include "SaveRecords.h"
@@ -23,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -206,7 +214,8 @@ protected:
 // of its data zeroed, the record taken from another save of the same game.
 // Only a damage to what a load does not take (the picture, the glider's own
 // record, which the world's mech records stand in for) loads, and then to
-// the same game; every other row is refused before anything changes.
+// the same game with one line naming the record; every other row is refused
+// before anything changes.
 TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
 {
     ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
@@ -307,9 +316,11 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
                 EXPECT_EQ(FirstDifference(loaded, DumpGameState()), "");
                 // The loaded game's message panel starts empty.
                 EXPECT_EQ(Told(CMMApp::kTextNotLoaded), 0);
-                // Only the picture's loss is said.
+                // One line says what was lost: the picture, or the
+                // glider's own record the file was cut before.
                 const std::string log = Tree().ErrorLog();
-                EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), place.name == "SCREEN" ? 1 : 0) << log;
+                EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+                EXPECT_NE(log.find("'" + place.name + "'"), std::string::npos) << log;
             }
             else
             {
@@ -324,6 +335,93 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
             std::filesystem::remove(Tree() / "error.log");
         }
     std::printf("damaged saves: %d refused, %d loaded whole\n", refused, loads);
+    WriteFile(Path(), whole);
+}
+
+// Each kind of damage a run of the real game met, loaded by F9: refused
+// with one line and the message on the panel whatever the damage (the file
+// no archive at all, or its HEADER no header), or loaded with one line that
+// names the record it lacks. The records changed inside get their sums
+// again, as a tool that writes the records anew gives them: only each
+// record's own reader finds the damage then.
+TEST_F(DamagedSaves, EveryKindIsToldOnTheScreenOrNamedInALine)
+{
+    ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
+    const Bytes whole = ReadFile(Path());
+    const Records records = ReadRecords(Path());
+    const std::vector<SPlace> places = Places(whole);
+    const auto at = [&](const char* name)
+    {
+        for (const SPlace& p : places)
+            if (p.name == name) return p;
+        ADD_FAILURE() << "the save has no " << name;
+        return SPlace{};
+    };
+    const std::string scratch = Tree() / "SAVES/scratch.bin";
+    const auto rewritten = [&](const char* name, const std::function<void(Bytes&)>& change)
+    {
+        Records changed = records;
+        for (auto& [key, bytes] : changed)
+            if (key == name) change(bytes);
+        WriteRecords(scratch, changed, true);
+        Bytes bytes = ReadFile(scratch);
+        std::filesystem::remove(scratch);
+        return bytes;
+    };
+    const auto word = [](std::uint32_t value, std::size_t offset)
+    {
+        return [value, offset](Bytes& bytes) { std::memcpy(bytes.data() + offset, &value, 4); };
+    };
+    Bytes noise(whole.size());
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = std::uint8_t((i * 2654435761u) >> 13);
+    Bytes magic = whole, version = whole, renamed = whole;
+    magic[3] = 'B';
+    const std::uint32_t newer = 258;
+    std::memcpy(version.data() + 4, &newer, 4);
+    std::memcpy(renamed.data() + at("RADAR").header, "RADAX", 5);
+
+    struct SKind
+    {
+        const char* name;
+        Bytes bytes;
+        // What the line says; loads: the save is taken, the line names
+        // what it lacks.
+        const char* line;
+        bool loads;
+    };
+    const SKind kinds[] = {
+        {"an empty file", {}, "header truncated (the file has 0 bytes", false},
+        {"seven bytes", Bytes(whole.begin(), whole.begin() + 7), "header truncated (the file has 7 bytes", false},
+        {"all zeros", Bytes(whole.size(), 0), "bad magic", false},
+        {"bytes at random", noise, "bad magic", false},
+        {"the archive's magic", magic, "bad magic \"TVXB\"", false},
+        {"the archive's version", version, "version 258 is newer than 257", false},
+        {"the HEADER's magic", rewritten("HEADER", [](Bytes& b) { b[0] = 'X'; }), "its magic is not \"MM20\"",
+         false},
+        {"the HEADER's version", rewritten("HEADER", word(259, 4)), "version 259, not 258", false},
+        {"MAINMECH emptied", rewritten("MAINMECH", [](Bytes& b) { b.clear(); }), "record 'MAINMECH'", false},
+        {"a part's damage in MAINMECH not a number", rewritten("MAINMECH", word(0x7FC00000u, 8)),
+         "record 'MAINMECH': MAINMECH at byte 12: part damage is not a number", false},
+        {"RADAR renamed", renamed, "has no record 'RADAR'; it loads without it", true},
+        {"cut off before MAINMECH", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(at("MAINMECH").header)),
+         "has no record 'MAINMECH'; it loads without it", true},
+    };
+    for (const SKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        g_ErrorLog.LogDebug("damaged save kind: %s", kind.name);
+        WriteFile(Path(), kind.bytes);
+        const int told = Told(CMMApp::kTextNotLoaded);
+        EXPECT_EQ(QuickLoad(), kind.loads);
+        const std::string log = Tree().ErrorLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("quicksave.sav"), std::string::npos) << log;
+        EXPECT_NE(log.find(kind.line), std::string::npos) << log;
+        // The message panel: the refusal said; a loaded game's panel new.
+        EXPECT_EQ(Told(CMMApp::kTextNotLoaded), kind.loads ? 0 : told + 1);
+        std::filesystem::remove(Tree() / "error.log");
+    }
     WriteFile(Path(), whole);
 }
 
@@ -415,6 +513,85 @@ TEST_F(UnsummedSaves, EachRecordsReaderRefusesItsDamage)
         EXPECT_FALSE(std::filesystem::exists(Tree() / (std::string("SAVES/") + CMMApp::kResumeSave)));
         std::filesystem::remove(Tree() / "error.log");
     }
+}
+
+// A save chosen in the main menu that only the location it is read into
+// can refuse: with no game in play to give back, the main menu comes again,
+// and before it a box says the game was not loaded.
+class MainMenuLoad : public apptest::CSteppedAppTest
+{
+protected:
+    apptest::CSampleApp m_App;
+    apptest::CMenuInput m_Menus{m_App, [this] { Tick(); }};
+};
+
+TEST_F(MainMenuLoad, ARefusedSaveIsToldBeforeTheMenuShowsAgain)
+{
+    ASSERT_TRUE(StartGame(m_App, "main menu load"));
+    ASSERT_TRUE(m_App.SaveGame("1.sav", "Refused", "")) << Tree().ErrorLog();
+    const std::string path = Tree() / "SAVES/1.sav";
+    Records records = ReadRecords(path);
+    for (auto& [name, bytes] : records)
+        if (name == "GROUPS") Damage(bytes, EDamage::kSecondWord, 0, 0);
+    WriteRecords(path, records);
+    m_App.CloseGame();
+    m_App.m_nGameMode = CMMApp::kModeMainMenu;
+    m_App.m_nQuit = 0;
+
+    // The screens as they come (one run's passes may go on counting into
+    // the next's), and the pass each was first seen at.
+    int menus = 0, boxes = 0;
+    bool said = false;
+    const IUI* seen = nullptr;
+    int first = 0, panelPass = -1;
+    m_Menus.Install();
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        const bool fresh = &screen != seen;
+        if (fresh)
+        {
+            seen = &screen;
+            first = pass;
+        }
+        const int at = pass - first;
+        if (auto* box = dynamic_cast<CBoxUI*>(&screen))
+        {
+            if (fresh) ++boxes;
+            const CHTMLObject* page = box->m_pBox->m_pText ? box->m_pBox->m_pText->GetDocument() : nullptr;
+            said = said || (page && page->FindBlock(CMMApp::kTextNotLoaded) >= 0);
+            if (at == 3) m_Menus.Press(uicode::kKeyEnter);
+            if (at == 4) m_Menus.Release(uicode::kKeyEnter);
+            return;
+        }
+        auto* menu = dynamic_cast<CMainUI*>(&screen);
+        ASSERT_NE(menu, nullptr);
+        if (fresh) ++menus;
+        if (menus > 1 || at > 60)
+        {
+            // Shown again: the player closes the window.
+            if (at == 2) std::raise(SIGTERM);
+            return;
+        }
+        auto* panel = dynamic_cast<CSaveLoadGC*>(menu->GetSaveLoad());
+        if (!panel)
+        {
+            m_Menus.ClickAt(menu->FindItem(CMainUI::kLoad)->m_Rect, at, 2);
+            return;
+        }
+        if (panelPass < 0) panelPass = at;
+        m_Menus.ClickAt(panel->m_pLoad->m_Rect, at - panelPass, 1);
+    };
+    m_App.Run();
+    m_Menus.Remove();
+    EXPECT_EQ(menus, 2);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(said) << "the box does not say the game was not loaded";
+    const std::string log = Tree().ErrorLog();
+    EXPECT_NE(log.find("1.sav': record 'GROUPS'"), std::string::npos) << log;
+    EXPECT_NE(log.find("was not loaded; back to the main menu"), std::string::npos) << log;
+    std::filesystem::remove(Tree() / "error.log");
+    m_App.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
 // A save killed while it wrote leaves its temporary file; the next start

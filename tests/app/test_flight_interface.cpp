@@ -2,8 +2,9 @@
 // Direct3D 8 layer offscreen ("flight_interface.png" next to the test
 // program): the gun column shows the weapon icon of the gun's type, the
 // anomaly overlay pulses round the centre while the player takes anomaly
-// damage, the centre-fire option adds the heading sight, and none of the
-// cockpit is drawn while the play recorder hides the interface. A vital
+// damage (its picture's four pieces of a ring, no block), the centre-fire
+// option adds the heading sight, and none of the cockpit is drawn while the
+// play recorder hides the interface. A vital
 // script result in flight opens the message-box screen over the game, which
 // stays until the player's key closes it; then the game flies on. The
 // cockpit's warnings and the pause have names in the sample's texts, which
@@ -22,6 +23,11 @@
 #include "script/TextDB.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/EqpTrade.h"
+#include "units/GliderObject.h"
+#include "units/GunManager.h"
+#include "units/Mechanoid.h"
+#include "world/World.h"
 #include "units/HitIndicators.h"
 #include "world/GameWorldState.h"
 
@@ -79,20 +85,20 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
     const plat::Rect icon{24, 150, 68, 172};
     const std::int32_t icons = renderer->m_iTexWeaponIcons;
     renderer->m_iTexWeaponIcons = -1;
-    g_PlayerHitIndicators[HIT_ENVIRONMENT] = 0.0f;
+    std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
     const std::vector<std::uint32_t> plain = Picture();
     renderer->m_iTexWeaponIcons = icons;
     EXPECT_FALSE(renderer->m_bHeadingSight);
 
     // Anomaly damage and the centre-fire option.
-    g_PlayerHitIndicators[HIT_ENVIRONMENT] = 50.0f;
+    g_PlayerAnomalyLevels[1] = 50.0f;
     g_InputConfig.m_Options.CenterFire = 1;
     const std::vector<std::uint32_t> shown = Picture();
     const std::filesystem::path picture = gfxtest::PictureDirectory() / "flight_interface.png";
     gfxtest::WritePng(picture.c_str(), shown, m_nWidth, m_nHeight);
     std::printf("flight interface: %s\n", picture.c_str());
     EXPECT_TRUE(renderer->m_bHeadingSight);
-    EXPECT_GT(renderer->m_fAnomalyLevel[0], 1.0f);
+    EXPECT_GT(renderer->m_fAnomalyLevel[1], 1.0f);
     // The pictogram's light strokes and dark outline: a good share of the
     // icon's pixels far from the frame without it.
     int drawn = 0;
@@ -106,12 +112,65 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
             drawn += most > 40;
         }
     EXPECT_GT(drawn, (icon.right - icon.left) * (icon.bottom - icon.top) / 10) << "the gun's icon is not drawn";
-    // The overlay's yellow below the centre: (W/2 - 96, 3H/4 - 32)-(W/2 + 97, 3H/4 + 34).
+    // The overlay: four pieces of a ring round the centre, each its cell of
+    // the picture (the upper and the left one mirrored), strokes over the
+    // scene and no block: in each quad some pixels turned yellow and most
+    // kept the scene.
     const int w = int(m_nWidth), h = int(m_nHeight);
-    const plat::Rect below{w / 2 - 90, 3 * h / 4 - 26, w / 2 + 90, 3 * h / 4 + 28};
+    const plat::Rect quads[4] = {{w / 2 - 96, 3 * h / 4 - 32, w / 2 + 97, 3 * h / 4 + 34},
+                                 {w / 2 - 96, h / 4 - 34, w / 2 + 97, h / 4 + 32},
+                                 {3 * w / 4 - 32, h / 2 - 96, 3 * w / 4 + 34, h / 2 + 97},
+                                 {w / 4 - 34, h / 2 - 96, w / 4 + 32, h / 2 + 97}};
+    const auto changed = [&](const std::vector<std::uint32_t>& p, int x, int y)
+    {
+        const std::size_t i = std::size_t(y) * m_nWidth + std::size_t(x);
+        int most = 0;
+        for (int c = 0; c < 24; c += 8)
+            most = std::max(most, std::abs(int(p[i] >> c & 0xFF) - int(plain[i] >> c & 0xFF)));
+        return most > 40;
+    };
+    const auto yellowish = [&](const std::vector<std::uint32_t>& p, int x, int y)
+    {
+        const std::uint32_t c = p[std::size_t(y) * m_nWidth + std::size_t(x)];
+        return int(c >> 16 & 0xFF) > int(c & 0xFF) + 60 && int(c >> 8 & 0xFF) > int(c & 0xFF) + 20;
+    };
+    for (const plat::Rect& q : quads)
+    {
+        int drawn = 0, yellow = 0;
+        for (int y = q.top; y < q.bottom; ++y)
+            for (int x = q.left; x < q.right; ++x)
+                if (changed(shown, x, y))
+                {
+                    ++drawn;
+                    yellow += yellowish(shown, x, y);
+                }
+        const int all = (q.right - q.left) * (q.bottom - q.top);
+        EXPECT_GT(drawn, all / 10) << "the overlay's piece at " << q.left << "," << q.top << " is missing";
+        EXPECT_LT(drawn, all * 6 / 10)
+            << "the overlay's piece at " << q.left << "," << q.top << " is a block";
+        EXPECT_GT(yellow, drawn / 2) << "the overlay's piece at " << q.left << "," << q.top
+                                     << " is not yellow";
+    }
+    // The upper piece is the lower one mirrored about the centre's row, the
+    // left one the right one mirrored about its column.
+    const auto mirrored = [&](const plat::Rect& a, bool vertical)
+    {
+        int same = 0, all = 0;
+        for (int y = a.top + 2; y < a.bottom - 2; ++y)
+            for (int x = a.left + 2; x < a.right - 2; ++x)
+            {
+                const int mx = vertical ? x : w - x, my = vertical ? h - y : y;
+                same += changed(shown, x, y) == changed(shown, mx, my);
+                ++all;
+            }
+        return double(same) / double(all);
+    };
+    EXPECT_GT(mirrored(quads[0], true), 0.9);
+    EXPECT_GT(mirrored(quads[2], false), 0.9);
+    const plat::Rect below = quads[0];
     const auto yellow = [&](const std::vector<std::uint32_t>& p)
     { return (Mean(p, below, 16) + Mean(p, below, 8)) / 2.0 - Mean(p, below, 0); };
-    EXPECT_GT(yellow(shown), yellow(plain) + 40.0) << yellow(shown) << " " << yellow(plain);
+    EXPECT_GT(yellow(shown), yellow(plain) + 5.0) << yellow(shown) << " " << yellow(plain);
 
     // The recorder hides the interface: no icon, no overlay, no bars.
     g_VideoStudio.m_bInterfaceHidden = 1;
@@ -126,7 +185,65 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
     EXPECT_EQ(renderer->m_nCockpitFrames, before + 1) << "shown again";
 
     g_InputConfig.m_Options.CenterFire = 0;
-    g_PlayerHitIndicators[HIT_ENVIRONMENT] = 0.0f;
+    std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+    Resume();
+}
+
+// The heavy gun the sample's garage sells, fitted beside the start's light
+// gun, shows its own icon in the gun column: the light gun's, the heavy
+// gun's and the rockets' cells differ ("gun_column.png" next to the test
+// program).
+TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
+{
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+    CRenderer* renderer = g_pRenderer;
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_GE(renderer->m_iTexWeaponIcons, 0);
+    ASSERT_NE(g_pTextureManager->GetTextureForce(renderer->m_iTexWeaponIcons), nullptr);
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_TRUE(glider && glider->m_pMechanoid);
+    auto* stock = dynamic_cast<CEqpTrade*>(g_pWorld ? g_pWorld->m_pEqpTrade : nullptr);
+    CEqpTrade::SBuilding* garage = stock ? stock->FindBuilding("SAMPLE_GARAGE") : nullptr;
+    ASSERT_NE(garage, nullptr);
+    std::string heavy;
+    for (const SEqpItem& item : garage->m_Items)
+    {
+        const std::int32_t gun = g_GunManager.FindName(item.m_szName);
+        if (gun >= 0 && g_GunManager.GetGun(gun)->m_nType != 0) heavy = item.m_szName;
+    }
+    ASSERT_FALSE(heavy.empty()) << "the garage sells no heavy gun";
+    char name[32] = {};
+    std::snprintf(name, sizeof name, "%s", heavy.c_str());
+    ASSERT_GE(glider->m_pMechanoid->AddToConfig(name, "", 1, 0, true), 0.0f);
+    glider->UpdateGliderConfig();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(glider->m_Guns[i].m_bMounted) << "gun " << i;
+    EXPECT_FALSE(glider->m_Guns[3].m_bMounted);
+    HoldStill();
+    const std::vector<std::uint32_t> shown = Picture();
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "gun_column.png";
+    gfxtest::WritePng(picture.c_str(), shown, m_nWidth, m_nHeight);
+    std::printf("gun column: %s\n", picture.c_str());
+    // Entry k's icon (14, 144 + 62 k)-(78, 176 + 62 k).
+    auto differ = [&](int a, int b)
+    {
+        int n = 0;
+        for (int y = 144; y < 176; ++y)
+            for (int x = 14; x < 78; ++x)
+            {
+                const std::uint32_t p = shown[std::size_t(y + 62 * a) * m_nWidth + std::size_t(x)];
+                const std::uint32_t q = shown[std::size_t(y + 62 * b) * m_nWidth + std::size_t(x)];
+                int most = 0;
+                for (int c = 0; c < 24; c += 8)
+                    most = std::max(most, std::abs(int(p >> c & 0xFF) - int(q >> c & 0xFF)));
+                n += most > 40;
+            }
+        return n;
+    };
+    const int area = 64 * 32;
+    EXPECT_GT(differ(0, 1), area / 10) << "the heavy gun shows the light gun's icon";
+    EXPECT_GT(differ(1, 2), area / 10) << "the heavy gun " << heavy << " shows the rockets' icon";
+    EXPECT_GT(differ(0, 2), area / 10);
     Resume();
 }
 

@@ -16,7 +16,13 @@
 //   every text (its links, pictures and icons); the string constants of the
 //   compiled scripts (by prefix, and the text arguments of the calls that
 //   show a text); the mission scripts' text arguments; each location's
-//   music.
+//   music;
+// - what the game asks for by name while it runs: the goods, pick-up kinds
+//   and guns the code names (a wreck's hull pieces, the money it drops, a
+//   mission's scattered pick-ups), those the data and the scripts name (a
+//   quest's goods), and the places the scripts' calls name (a sensor's
+//   point, a radar mark, a captured building, a described group), each
+//   found in one of the sample's locations.
 //
 // Whatever does not resolve is listed with where it was asked for; the test
 // fails on each name testutil::kSampleLacks does not give a reason for, and
@@ -44,7 +50,9 @@
 #include "units/ModifManager.h"
 #include "ui/markup/HTMLObject.h"
 #include "world/KindManagers.h"
+#include "world/MechGroupList.h"
 #include "world/ObjectList.h"
+#include "world/RoadManager.h"
 #include "world/Trade.h"
 #include "world/TypeManagers.h"
 #include "app/GameData.h"
@@ -78,6 +86,10 @@ enum class EKind
     kExplosion,
     kImage, // a markup page's image tag: a model, or a picture of "Data\Images\"
     kIcon,  // a markup page's icon
+    kGoods,
+    kThing, // a pick-up's kind
+    kGun,
+    kPlace, // a system point, an object's game id, a road node or a described group
 };
 
 // As the missing-asset list names them.
@@ -95,6 +107,10 @@ const char* KindName(EKind kind)
     case EKind::kExplosion: return "explosion";
     case EKind::kImage: return "image";
     case EKind::kIcon: return "icon";
+    case EKind::kGoods: return "goods";
+    case EKind::kThing: return "thing";
+    case EKind::kGun: return "gun";
+    case EKind::kPlace: return "place";
     }
     return "?";
 }
@@ -112,6 +128,7 @@ const SNamePrefix kPrefixes[] = {
     {"MUS_", EKind::kMusic, ""},     {"SUF_", EKind::kPicture, ""}, {"EXP_", EKind::kExplosion, ""},
     {"INT_", EKind::kText, ""},      {"MSG_", EKind::kText, ""},  {"OTH_", EKind::kText, ""},
     {"Q_", EKind::kText, ""},
+    {"TOV_", EKind::kGoods, ""},     {"TT_", EKind::kThing, ""},  {"GUN_", EKind::kGun, ""},
     // The options dialog's captions: "INT_OPTIONS_" + the literal.
     {"TEXT_", EKind::kText, "INT_OPTIONS_"},
 };
@@ -124,6 +141,7 @@ const struct
 } kNotNames[] = {
     {"INT_EXPR", "a code tree node's type, named in script dumps"},
     {"INT_STMT", "a code tree node's type, named in script dumps"},
+    {"GUN_MODEL", "a field of the tower and turret records: their gun's model"},
 };
 
 // A name pattern of the code and the numbers it is filled with.
@@ -355,19 +373,26 @@ private:
 
 // The text arguments (their positions) of the compiled scripts' calls that
 // show a text by its key, by call number: the console's results, the
-// journal, the quest log's quests and their parts; and the end videos.
+// journal, the quest log's quests and their parts; the end videos; and the
+// places: the radar's mark (8), the sensors (9, 55), the described group
+// the world makes (58), the building an organisation takes (102).
 const struct
 {
     int call;
     std::vector<int> texts;
     std::vector<int> videos;
+    std::vector<int> places;
 } kScriptCalls[] = {
-    {1, {0}, {}},  {18, {0}, {}}, {19, {0}, {}},    {32, {0}, {}}, {37, {0}, {}},
-    {38, {0}, {}}, {2, {0}, {}},  {47, {0, 1}, {}}, {50, {1}, {}}, {95, {}, {0}},
+    {1, {0}, {}, {}},  {18, {0}, {}, {}}, {19, {0}, {}, {}},    {32, {0}, {}, {}}, {37, {0}, {}, {}},
+    {38, {0}, {}, {}}, {2, {0}, {}, {}},  {47, {0, 1}, {}, {}}, {50, {1}, {}, {}}, {95, {}, {0}, {}},
+    {8, {}, {}, {0}},  {9, {}, {}, {0}},  {55, {}, {}, {0}},    {58, {}, {}, {0}}, {102, {}, {}, {1}},
 };
 // The mission scripts' procedures whose first argument is a text key: the
 // messages and the goods given or taken (shown by their names).
 const char* const kMissionTextProcs[] = {"INFO", "JOURNAL", "QUEST", "KNOW", "ADDOBJECT", "REMOVEOBJECT"};
+// Those whose first argument is a place: a radar mark (a group's or an
+// object's), a sensor, an object or group shown or hidden.
+const char* const kMissionPlaceProcs[] = {"MARK", "UNMARK", "ADDSENSOR", "SHOWOBJECT", "HIDEOBJECT"};
 
 void WalkTree(const CTreeNode* node, const std::string& from, CAskedNames& asked)
 {
@@ -396,6 +421,7 @@ void WalkTree(const CTreeNode* node, const std::string& from, CAskedNames& asked
                 };
                 ask(c.texts, EKind::kText);
                 ask(c.videos, EKind::kVideo);
+                ask(c.places, EKind::kPlace);
             }
         }
     }
@@ -414,6 +440,12 @@ void ScanMissionLine(CScriptInter& reader, const std::string& line, const std::s
         for (const char* proc : kMissionTextProcs)
             if (std::string(reader.GetName()) == proc && reader.GetArguments()->GetCount() > 0)
                 asked.Ask(EKind::kText, reader.GetArguments()->Get(0), from + " _" + proc);
+        for (const char* proc : kMissionPlaceProcs)
+            if (std::string(reader.GetName()) == proc && reader.GetArguments()->GetCount() > 0)
+                asked.Ask(EKind::kPlace, reader.GetArguments()->Get(0), from + " _" + proc);
+        // Goods, pick-ups and guns by their prefixes (_PLAYERHAS, _ADDOBJECT).
+        for (std::uint32_t i = 0; i < reader.GetArguments()->GetCount(); ++i)
+            asked.AskPrefixed(reader.GetArguments()->Get(i), from + " _" + reader.GetName());
     }
 }
 
@@ -437,6 +469,23 @@ void AskLocationMusic(const char* location, CAskedNames& asked)
 class SampleClosure : public apptest::CSampleAppTest
 {
 protected:
+    // The places asked for that the location loaded now has, as a script's
+    // call looks them up (MARK tries a group first, a sensor a system point,
+    // then an object, then a road node).
+    void FindPlaces(const CAskedNames& asked)
+    {
+        for (const auto& [name, from] : asked.Names())
+        {
+            if (name.first != EKind::kPlace) continue;
+            const char* n = name.second.c_str();
+            CVector at;
+            if (g_ObjectList.FindSysObject(n, 0) || g_ObjectList.FindByGameId(n, 0) ||
+                g_RoadManager.FindNode(n, &at) || g_MechGroupList.Find(n))
+                m_Places.insert(name.second);
+        }
+    }
+    std::set<std::string> m_Places;
+
     // Whether the name resolves, asked the way the game asks.
     bool Resolves(EKind kind, const std::string& name, CHTMLObject& page, IBinkPlayer* player)
     {
@@ -463,6 +512,10 @@ protected:
             CHTMLObject::IconPlace(n, &x, &y);
             return x != 0 || y != 0;
         }
+        case EKind::kGoods: return g_GoodsManager.FindName(n) >= 0;
+        case EKind::kThing: return g_ThingManager.FindName(n) >= 0;
+        case EKind::kGun: return g_GunManager.FindName(n) >= 0;
+        case EKind::kPlace: return m_Places.count(name) > 0;
         case EKind::kVideo:
         {
             if (!player) return false;
@@ -582,9 +635,12 @@ TEST_F(SampleClosure, EveryNameTheCodeAndTheSampleAskForResolves)
         }
     }
 
-    // The second location's music and buildings, as travel would load them.
+    // The second location's music and buildings, as travel would load them;
+    // the places of each location.
+    FindPlaces(asked);
     g_MMEngine.LoadWorld("north.mmp");
     AskLocationMusic("north", asked);
+    FindPlaces(asked);
 
     // Each walk reached the sample's files: a name of each, as the sample
     // writes it.
@@ -600,6 +656,11 @@ TEST_F(SampleClosure, EveryNameTheCodeAndTheSampleAskForResolves)
         {EKind::kIcon, "POINT"},                 // a page's icon
         {EKind::kMusic, "MUS_THEME"},            // the location's music
         {EKind::kVideo, "Data\\Video\\menu.bik"}, // the code's video
+        {EKind::kGoods, "TOV_RAW_FRAGMENT"},     // a wreck's goods, by the code
+        {EKind::kThing, "TT_MONEY"},             // a wreck's money, by the code
+        {EKind::kGoods, "TOV_CRYSTAL"},          // the mission's goods
+        {EKind::kPlace, "DEPOT_YARD"},           // the mission's sensor
+        {EKind::kPlace, "GUARD1"},               // the start script's group
     };
     for (const auto& [kind, name] : reached)
         EXPECT_EQ(asked.Names().count({kind, name}), 1u) << KindName(kind) << " " << name << " was not reached";

@@ -1,9 +1,9 @@
 // The sample garage in the game application over the sample tree: the
 // player flies into "SAMPLE_GARAGE", opens the garage tab of its building
-// menu, picks the weapons filter, clicks the rocket launcher and buys it
-// (it goes to the glider's second, heavy mount), fills its ammunition on
-// the second gun's bar and leaves; outside, the heavy-fire key fires it
-// (rockets leave the glider, the ammunition falls). Back in the garage the
+// menu, picks the weapons filter, clicks the cannon and buys it (it goes to
+// the glider's second, heavy mount), fills its ammunition on the second
+// gun's bar and leaves; outside, the heavy-fire key fires it (the
+// ammunition falls). Back in the garage the
 // player sells it from its bar: the money and the garage's stock come back
 // to what they were, less the ammunition.
 #include "world/GameWorldState.h"
@@ -16,7 +16,6 @@
 #include "society/EqpTrade.h"
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
-#include "units/MissileObject.h"
 #include "units/Mechanoid.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
@@ -127,24 +126,24 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     // The money on entering (the building may charge for mending the hull
     // as the glider comes in).
     float money = 0.0f;
-    // The sample's stock of two launchers: the world's first hours of a new
+    // The sample's stock of two cannons: the world's first hours of a new
     // game may have sold them to its machines.
-    SEqpItem* launchers = GarageEntry("GUN_ROCKET_LAUNCHER");
-    ASSERT_NE(launchers, nullptr);
-    launchers->m_nCount = 2;
-    ASSERT_EQ(GarageStock("GUN_ROCKET_LAUNCHER"), 2);
+    SEqpItem* cannons = GarageEntry("GUN_CANNON");
+    ASSERT_NE(cannons, nullptr);
+    cannons->m_nCount = 2;
+    ASSERT_EQ(GarageStock("GUN_CANNON"), 2);
 
-    // The garage tab, the weapons filter, the launcher, buy; out. The new
+    // The garage tab, the weapons filter, the cannon, buy; out. The new
     // gun comes with a full load.
     auto tab = [](IUI& s) { return dynamic_cast<CUIMenu&>(s).GetTab(CUIMenu::kTabGarage)->m_Rect; };
     auto weapons = [](IUI& s) { return GarageOf(s)->m_apFilters[2]->m_Rect; };
-    auto launcher = [](IUI& s)
+    auto cannon = [](IUI& s)
     {
         CControlList& list = *GarageOf(s)->m_pGoodsList;
         for (int i = 0; i < list.GetItemCount(); ++i)
-            if (list.GetItem(i)->m_bVisible && std::strcmp(list.GetItem(i)->m_szName, "GUN_ROCKET_LAUNCHER") == 0)
+            if (list.GetItem(i)->m_bVisible && std::strcmp(list.GetItem(i)->m_szName, "GUN_CANNON") == 0)
                 return list.GetItem(i)->m_Rect;
-        ADD_FAILURE() << "the launcher is not shown";
+        ADD_FAILURE() << "the cannon is not shown";
         return plat::Rect{};
     };
     auto buy = [](IUI& s) { return GarageOf(s)->m_pBuyButton->m_Rect; };
@@ -152,6 +151,10 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     // the real layer: each piece of equipment turns its own model in its
     // cell, so no two cells of different items look alike.
     std::map<std::string, std::array<int, 3>> looks;
+    // The bright pixels of the empty second gun's bar, whose place shows
+    // its picture (a gun's icon, dimmed), and of the first gun's, which
+    // turns the blaster.
+    int emptyBright = -1;
     // A click beside every control: the steps that only look or set.
     const plat::Rect aside{2, 2, 3, 3};
     auto everything = [aside](IUI& s)
@@ -159,10 +162,21 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
         GarageOf(s)->m_pGoodsList->SetFilter(0xFFFFFFFFu, true);
         return aside;
     };
-    auto look = [&looks, aside](IUI& s)
+    auto look = [&looks, &emptyBright, aside](IUI& s)
     {
         std::uint32_t w = 0, h = 0;
         const std::vector<std::uint32_t> pixels = apptest::DrawScreen(s, "garage_stock.png", &w, &h);
+        const CAnimatedBar& bar = *GarageOf(s)->m_apSlots[CGCGarage::kSlotGun2];
+        if (!bar.m_bHasModel && bar.m_bEnabled)
+        {
+            emptyBright = 0;
+            for (int y = bar.m_Rect.top + 21; y < bar.m_Rect.top + 53; ++y)
+                for (int x = bar.m_Rect.left + 4; x < bar.m_Rect.left + 68; ++x)
+                {
+                    const std::uint32_t p = pixels[std::size_t(y) * w + std::size_t(x)];
+                    emptyBright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 0x70;
+                }
+        }
         CControlList& list = *GarageOf(s)->m_pGoodsList;
         for (int i = 0; i < list.GetItemCount(); ++i)
         {
@@ -184,8 +198,12 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     auto secondGun = [](IUI& s) { return GarageOf(s)->m_apSlots[CGCGarage::kSlotGun2]->m_Rect; };
     auto ammo = [](IUI& s) { return GarageOf(s)->m_pAmmoButton->m_Rect; };
     auto remove = [](IUI& s) { return GarageOf(s)->m_pRemoveButton->m_Rect; };
-    Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, everything, look, weapons, launcher, buy}));
+    Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, everything, look, weapons, cannon, buy}));
     EXPECT_GE(looks.size(), 8u) << "the garage shows too few items";
+    // The modifiers too: the world's first hours did not buy them all.
+    for (const char* modifier : {"MOD_GUN_RATE_1", "MOD_SHIELD_1"})
+        EXPECT_EQ(looks.count(modifier), 1u) << modifier << " is not on sale";
+    EXPECT_GT(emptyBright, 64 * 32 / 20) << "the empty second gun's place shows no picture";
     for (auto a = looks.begin(); a != looks.end(); ++a)
         for (auto b = std::next(a); b != looks.end(); ++b)
         {
@@ -194,38 +212,32 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
                 distance += std::abs(a->second[std::size_t(c)] - b->second[std::size_t(c)]);
             EXPECT_GT(distance, 6) << a->first << " and " << b->first << " look alike";
         }
-    ASSERT_TRUE(glider->m_Guns[1].m_bMounted) << "the launcher is fitted to the heavy mount";
-    EXPECT_STREQ(g_GunManager.GetName(glider->m_Guns[1].m_Key.Index()), "GUN_ROCKET_LAUNCHER");
+    ASSERT_TRUE(glider->m_Guns[1].m_bMounted) << "the cannon is fitted to the heavy mount";
+    EXPECT_STREQ(g_GunManager.GetName(glider->m_Guns[1].m_Key.Index()), "GUN_CANNON");
     // The reactor burns a little money while the glider stands inside.
     EXPECT_NEAR(player->m_Garbage.m_fMoney, money - 4000.0f, 1.0f);
-    EXPECT_EQ(GarageStock("GUN_ROCKET_LAUNCHER"), 1);
-    EXPECT_FLOAT_EQ(glider->m_Guns[1].m_fAmmo, 20.0f);
+    EXPECT_EQ(GarageStock("GUN_CANNON"), 1);
+    EXPECT_FLOAT_EQ(glider->m_Guns[1].m_fAmmo, 30.0f);
 
-    // Outside, away from the door, the heavy-fire key (right Shift); the
-    // rocket stock is left behind, so that the launcher stays short.
-    player->m_nMissileCount = 0;
+    // Outside, away from the door, the heavy-fire key (right Shift).
     Frames(20);
     apptest::CHeldKeys keys;
-    int rockets = 0;
-    for (int i = 0; i < 40 && glider->m_Guns[1].m_fAmmo >= 20.0f; ++i)
+    for (int i = 0; i < 40 && glider->m_Guns[1].m_fAmmo >= 30.0f; ++i)
     {
         keys.m_held = 0x36;
         Frames(1, &keys);
     }
     keys.m_held = -1;
-    for (CMMObject* o : g_ObjectList.m_Objects)
-        rockets += dynamic_cast<CMissileObject*>(o) != nullptr;
-    EXPECT_LT(glider->m_Guns[1].m_fAmmo, 20.0f);
-    EXPECT_GT(rockets, 0);
+    EXPECT_LT(glider->m_Guns[1].m_fAmmo, 30.0f);
     Frames(10);
-    ASSERT_LT(glider->m_Guns[1].m_fAmmo, 20.0f);
+    ASSERT_LT(glider->m_Guns[1].m_fAmmo, 30.0f);
 
     // Back in: the second gun's bar, a refill, remove.
     Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, secondGun, ammo, remove}));
     EXPECT_FALSE(glider->m_Guns[1].m_bMounted);
     EXPECT_EQ(player->m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index(), -1);
     EXPECT_NEAR(player->m_Garbage.m_fMoney, money - 100.0f + 4000.0f, 1.0f);
-    EXPECT_EQ(GarageStock("GUN_ROCKET_LAUNCHER"), 2);
+    EXPECT_EQ(GarageStock("GUN_CANNON"), 2);
 
     menus.Remove();
     app.Done();

@@ -30,11 +30,16 @@
 #include "world/ObjectScene.h"
 #include "world/ObjectTypes.h"
 #include "world/World.h"
+#include "units/GunManager.h"
+#include "world/TypeManagers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -311,6 +316,201 @@ TEST_F(SaveRoundTrip, AThingPickedUpBeforeTheSaveStaysGoneAfterTheLoad)
     PrepareWorld();
     EXPECT_EQ(crate(), nullptr);
     EXPECT_EQ(FirstDifference(saved, objects(DumpGameState())), "");
+}
+
+// What the player can change of his own game, line by line: the four guns
+// (type, word, ammunition, missile), the missile stock, the pools, every
+// item (its type, word, damage, destroyed and damaged marks and its
+// switch), the devices (fitted, on, timer), the hold, the money, the
+// progress with its tickets and maps, the quest log and the clock.
+std::vector<std::string> PlayerState()
+{
+    std::vector<std::string> out;
+    char line[256];
+    const auto add = [&](const char* format, auto... values)
+    {
+        std::snprintf(line, sizeof line, format, values...);
+        out.emplace_back(line);
+    };
+    const auto hex = [&](const char* name, const std::function<void(CMemStream&)>& write)
+    {
+        CMemStream s;
+        write(s);
+        std::string text = name;
+        char byte[4];
+        for (std::uint32_t i = 0; i < s.m_nPosition; ++i)
+        {
+            std::snprintf(byte, sizeof byte, " %02x", s.m_pData[i]);
+            text += byte;
+        }
+        out.push_back(text);
+    };
+    const CGliderObject* glider = g_pPlayerGlider;
+    if (!glider || !glider->m_pMechanoid)
+    {
+        out.emplace_back("no player glider");
+        return out;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const CGun& gun = glider->m_Guns[i];
+        const char* type = g_GunManager.GetName(gun.m_Key.Index());
+        const char* missile = gun.m_iMissile >= 0 ? g_MissileManager.GetName(gun.m_iMissile) : "-";
+        add("gun %d: %s word %u ammunition %.3f missile %s", i, type ? type : "-", gun.m_dwModif,
+            double(gun.m_fAmmo), missile ? missile : "?");
+    }
+    const CMechanoid& m = *glider->m_pMechanoid;
+    for (std::uint32_t i = 0; i < m.m_nMissileCount; ++i)
+    {
+        const char* type = g_MissileManager.GetName(m.m_Missiles[i].m_Type.Index());
+        add("stock %u: %s x %u", i, type ? type : "?", m.m_Missiles[i].m_nCount);
+    }
+    add("shield %.3f armour %.3f energy %.3f", double(m.m_fShield), double(m.m_fArmor), double(m.m_fEnergy));
+    const auto item = [&](const char* slot, const CEquipment& e)
+    {
+        add("%s: type %d word %u damage %.3f destroyed %d damaged %d switched %d", slot, e.m_Key.Index(),
+            e.m_dwModif, double(e.m_fDamage), e.m_bDestroyed, e.m_bDamaged, e.m_bFlag);
+    };
+    item("reactor", m.m_Reactor);
+    item("reactor 2", m.m_Reactor2);
+    item("engine", m.m_Engine);
+    item("engine 2", m.m_Engine2);
+    item("shield item", m.m_Shield);
+    item("armour item", m.m_Armor);
+    add("hull: type %d damage %.3f destroyed %d", m.m_GliderData.m_Key.Index(),
+        double(m.m_GliderData.m_fDamage), m.m_GliderData.m_bDestroyed);
+    for (int i = 0; i < m.m_nAddCount; ++i)
+    {
+        const std::string slot = "item " + std::to_string(i);
+        item(slot.c_str(), *m.GetAddEquipment(i));
+    }
+    for (int d = 0; d < EQP_COUNT; ++d)
+    {
+        const SDeviceState& state = m.m_Devices[d];
+        if (state.m_nIndex != 0)
+            add("device %d: item %u on %d timer %.3f", d, state.m_nIndex, state.m_bOn,
+                double(state.m_fTimer));
+    }
+    add("money %.2f", double(m.m_Garbage.m_fMoney));
+    for (const SItemRec& e : m.m_Garbage.m_Items)
+        add("hold: kind %d %.31s x %d (%d) at %.2f", e.m_nKind, e.m_szName, e.m_nCount, e.m_nCount2,
+            double(e.m_fPrice));
+    for (std::uint32_t i = 0; i < g_GameData.m_LocInfo.count; ++i)
+    {
+        const SLocInfo& info = g_GameData.m_LocInfo.data[i];
+        add("location %.31s: tickets %u map %d", info.location, info.tickets, info.mapBought);
+    }
+    hex("GAMEDATA", [](CMemStream& s) { g_GameData.SaveToStream(s); });
+    hex("QUESTLOG", [](CMemStream& s) { g_pQuestLog->SaveToStream(s); });
+    add("clock: day %.6f hour %.5f world %.4f", double(g_Environment.m_fDays), double(g_Environment.m_fTime),
+        double(g_pWorld ? g_pWorld->m_fTime : 0.0f));
+    return out;
+}
+
+// Every line of the second state that is not the first's, and the first's
+// that the second lacks.
+std::string Differences(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    std::string out;
+    const std::set<std::string> a(before.begin(), before.end()), b(after.begin(), after.end());
+    for (const std::string& line : before)
+        if (!b.count(line)) out += "\n  saved:  " + line;
+    for (const std::string& line : after)
+        if (!a.count(line)) out += "\n  loaded: " + line;
+    return out;
+}
+
+// The player's game changed in every field he can change, saved by F5 and
+// loaded by F9 in flight, then after his death loaded again from the main
+// menu: each load gives back what was saved, the guns' ammunition among it.
+TEST_F(SaveRoundTrip, EveryFieldThePlayerChangesComesBack)
+{
+    constexpr int kKeyF5 = 0x3F, kKeyF9 = 0x43;
+    g_MMEngine.m_bOutsideSave = 1;
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_NE(glider, nullptr);
+    CMechanoid* m = glider->m_pMechanoid;
+    ASSERT_NE(m, nullptr);
+    // The heavy gun bought and fired down to 3 of its 20, rockets down to 8
+    // in the launcher, mines in the bomb bay, a booster and an accumulator
+    // fitted with the booster running, the shield switched off, the engine
+    // hurt, goods in the hold, money, a ticket and a map bought, a quest
+    // taken and another done, the clock on.
+    ASSERT_GE(m->AddToConfig("GUN_ROCKET_LAUNCHER", "", 1, 0, false), 0.0f) << Tree().ErrorLog();
+    glider->UpdateGliderConfig();
+    ASSERT_GE(m->AddToConfig("EQP_BOOSTER", "", 1, 0, false), 0.0f) << Tree().ErrorLog();
+    ASSERT_GE(m->AddToConfig("EQP_ACCUMULATOR", "", 1, 0, false), 0.0f) << Tree().ErrorLog();
+    ASSERT_GE(m->AddToConfig("MIS_MINE", "", 4, 0, false), 0.0f) << Tree().ErrorLog();
+    m->UpdateEquipment();
+    glider->UpdateAmmo(true, false);
+    ASSERT_TRUE(glider->m_Guns[1].m_bMounted);
+    glider->m_Guns[1].m_fAmmo = 3.0f;
+    ASSERT_GE(glider->m_Guns[2].m_fAmmo, 8.0f);
+    glider->m_Guns[2].m_fAmmo = 8.0f;
+    ASSERT_GE(glider->m_Guns[3].m_fAmmo, 1.0f);
+    m->SetDeviceOn(EQP_BOOSTER, true);
+    m->m_Devices[EQP_BOOSTER].m_fTimer = 12.5f;
+    m->m_Shield.m_bFlag = 0;
+    float hurt = 30.0f;
+    m->m_Engine.Damage(&hurt);
+    m->m_fArmor *= 0.5f;
+    m->m_fEnergy *= 0.75f;
+    SGoodsItem ore;
+    std::snprintf(ore.m_szName, sizeof ore.m_szName, "TOV_ORE");
+    ore.m_nCount = 7;
+    ore.m_fPrice = 12.0f;
+    m->m_Garbage.AddGoods(ore, 0, true);
+    m->m_Garbage.m_fMoney = 4321.0f;
+    SLocInfo& here = g_GameData.GetLocInfo(m_App.m_szLocationName);
+    here.tickets = 2;
+    here.mapBought = 1;
+    g_pQuestLog->AddQuest("QUEST_ROUND", "Q_ROUND", 1, "");
+    g_pQuestLog->AddPart("QUEST_ROUND", "Q_ROUND_PART");
+    g_pQuestLog->AddQuest("QUEST_DONE", "Q_DONE", 2, "");
+    g_pQuestLog->SetQuestCompleted("QUEST_DONE");
+    g_Environment.m_fDays += 0.3f;
+    g_Environment.m_fTime = (g_Environment.m_fDays - std::floor(g_Environment.m_fDays)) * 24.0f;
+    const std::vector<std::string> saved = PlayerState();
+    ASSERT_EQ(Tree().ErrorLog(), "");
+
+    const auto key = [&](int code)
+    {
+        apptest::CHeldKeys keys;
+        keys.m_pressed = code;
+        IInput* const input = g_pInput;
+        g_pInput = &keys;
+        m_App.ProcessInput();
+        g_pInput = input;
+    };
+    key(kKeyF5);
+    ASSERT_TRUE(std::filesystem::exists(Tree() / "SAVES/quicksave.sav")) << Tree().ErrorLog();
+
+    // Played on: the heavy gun fired empty, the money spent, the clock on.
+    glider->m_Guns[1].m_fAmmo = 0.0f;
+    m->m_Garbage.m_fMoney = 1.0f;
+    g_Environment.m_fDays += 0.1f;
+
+    key(kKeyF9);
+    if (g_MMEngine.m_bLeaveCycle) m_App.HandleCycleExit(0, true);
+    ASSERT_EQ(m_App.m_nQuit, 1);
+    ASSERT_EQ(m_App.m_nGameMode, CMMApp::kModeSavedGame);
+    m_App.CloseGame();
+    ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+    m_App.m_nQuit = 0;
+    g_MMEngine.m_bLeaveCycle = 0;
+    EXPECT_EQ(Differences(saved, PlayerState()), "") << "after F9";
+
+    // Killed, and the save loaded from the main menu.
+    glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_NE(glider, nullptr);
+    glider->Damage(1e7f, glider->GetPosition(), 1, nullptr, -1, 666);
+    ASSERT_TRUE(glider->m_pMechanoid->IsKilled());
+    m_App.CloseGame();
+    ASSERT_TRUE(m_App.LoadGame("quicksave.sav", true)) << Tree().ErrorLog();
+    m_App.m_nGameMode = CMMApp::kModeSavedGame;
+    ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+    EXPECT_EQ(Differences(saved, PlayerState()), "") << "after the main menu's load";
+    EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
 } // namespace

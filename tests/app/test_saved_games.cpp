@@ -8,6 +8,7 @@
 #include "world/GameWorldState.h"
 #include "common/LogDirTest.h"
 #include "SaveRecords.h"
+#include "foundation/ErrorLog.h"
 #include "foundation/FileArchive.h"
 #include "foundation/FileManager.h"
 #include "foundation/GuidKey.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,7 +281,7 @@ TEST_F(SavedGames, RefusedFilesChangeNothing)
     }
 }
 
-TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
+TEST_F(SavedGames, AMissingChunkIsSkippedWithALineAndADamagedOneRefusesTheSave)
 {
     SaveSample("game.sav");
     Records records = Read(Tree() / "SAVES/game.sav");
@@ -295,7 +297,12 @@ TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
     EXPECT_EQ(g_Environment.m_fDays, 3.75f);
     EXPECT_EQ(g_Environment.m_fTime, 18.0f);
     EXPECT_EQ(g_CameraMode, 1);
-    EXPECT_EQ(Tree().ErrorLog(), "");
+    // One line names what the save lacks.
+    std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("missing.sav' has no record 'GAMEDATA', 'ENV'; it loads without them"), std::string::npos)
+        << log;
+    std::filesystem::remove(Tree() / "error.log");
 
     // A damaged record of the application's own refuses the save before
     // anything of it is taken.
@@ -304,7 +311,7 @@ TEST_F(SavedGames, AMissingChunkIsSkippedAndADamagedOneRefusesTheSave)
     ChangeLiveState();
     ASSERT_FALSE(m_Saves.LoadGame("damaged.sav", false));
     ExpectLiveStateUnchanged();
-    const std::string log = Tree().ErrorLog();
+    log = Tree().ErrorLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("damaged.sav': record 'GAMEDATA': GAMEDATA at byte 4:"), std::string::npos) << log;
     EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
@@ -321,6 +328,43 @@ TEST_F(SavedGames, AFailedSaveSaysSoAndKeepsThePreviousOne)
     g_pFileManager = &m_Files;
     EXPECT_NE(Tree().ErrorLog().find("previous file is kept"), std::string::npos) << Tree().ErrorLog();
     EXPECT_EQ(Read(Tree() / "SAVES/keep.sav"), before);
+}
+
+// A file-size limit (ulimit -f) the save and the debug log grow past: the
+// writes fail as on a full disk, with their lines, and the program lives
+// on (no SIGXFSZ); the previous save stays whole.
+TEST_F(SavedGames, AFileSizeLimitFailsTheWritesLikeAFullDisk)
+{
+    SaveSample("limit.sav");
+    const Records before = Read(Tree() / "SAVES/limit.sav");
+    const std::uintmax_t size = std::filesystem::file_size(Tree() / "SAVES/limit.sav");
+    std::filesystem::remove(Tree() / "error.log");
+    std::filesystem::remove(Tree() / "debug.log");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Room for the error lines, not for the save.
+        const rlimit limit{rlim_t(size / 2), rlim_t(size / 2)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(5);
+        g_GameData.m_PlayerName = "Later";
+        const bool saved = m_Saves.SaveGame("limit.sav", "again", false, "");
+        const std::string line(std::size_t(size), 'd');
+        g_ErrorLog.LogDebug("%s", line.c_str());
+        g_ErrorLog.LogDebug("and one more");
+        _exit(saved ? 3 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 4) << "the save past the limit did not fail";
+    EXPECT_EQ(Read(Tree() / "SAVES/limit.sav"), before);
+    EXPECT_FALSE(std::filesystem::exists(Tree() / "SAVES/limit.sav.tmp"));
+    const std::string log = Tree().ErrorLog();
+    EXPECT_NE(log.find("limit.sav' could not be written; the previous file is kept"), std::string::npos) << log;
+    // The debug log's loss, said once.
+    EXPECT_NE(log.find("debug.log' could not be written (File too large)"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 // A process killed after any record of a save leaves the previous save

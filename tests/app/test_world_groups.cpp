@@ -10,6 +10,7 @@
 #include "units/GliderObject.h"
 #include "world/Mech.h"
 #include "world/RoadManager.h"
+#include "world/WorldTerrain.h"
 
 #include "SampleAppTest.h"
 
@@ -59,4 +60,24 @@ TEST_F(WorldGroups, TheDescribedGroupsFlyTheSampleRoads)
         }
     }
     EXPECT_GE(roads.size(), 2u) << "the patrol heads for more than one node";
+}
+
+// Every road node of the location, the tunnel's and the garage's door
+// nodes too, lies on the ground under it, as a glider that hovers there can
+// reach it: a group takes a node as reached within 80 of it. The door
+// nodes stood at a height of 30 under hills of 130 and more, and the
+// gliders that came out of the tunnel and the garage hovered over them for
+// good, pressed against the building.
+TEST_F(WorldGroups, EveryRoadNodeLiesOnTheGround)
+{
+    ASSERT_NE(g_pWorldTerrain, nullptr);
+    ASSERT_GE(g_RoadManager.GetNodeCount(), 14);
+    for (std::int32_t i = 0; i < g_RoadManager.GetNodeCount(); ++i)
+    {
+        const CRoadManager::SNode* node = g_RoadManager.GetRoad(i);
+        ASSERT_NE(node, nullptr);
+        float ground = 0.0f;
+        ASSERT_TRUE(g_pWorldTerrain->GetHeight(node->position, &ground)) << node->name;
+        EXPECT_NEAR(node->position.z, ground, 30.0f) << node->name;
+    }
 }

@@ -11,6 +11,7 @@
 #include "menus/ControlList.h"
 #include "menus/MenuButton.h"
 #include "society/WorldMechanoid.h"
+#include "units/EquipmentStock.h"
 #include "world/WorldSeams.h"
 
 #include <cstring>
@@ -36,6 +37,11 @@ protected:
     void SetUp() override
     {
         CConsoleTest::SetUp();
+        // What a fitting displaces goes back to the building's stock, as
+        // the application wires it.
+        m_previousStock = g_pfnEquipmentStock;
+        g_pfnEquipmentStock = []() -> IEquipmentStock*
+        { return g_pWorld ? dynamic_cast<IEquipmentStock*>(g_pWorld->m_pEqpTrade) : nullptr; };
         Fit(SFitting{});
         // The clan's configurations (defence, attack, trade): bare hulls of
         // GL_HEAVY, told apart by their money.
@@ -54,6 +60,7 @@ protected:
         m_Mechanoid.m_lpObject = nullptr;
         for (int i = 0; i < 3; ++i)
             g_pPlayerConfigs[i] = m_SavedConfigs[i];
+        g_pfnEquipmentStock = m_previousStock;
         CConsoleTest::TearDown();
     }
 
@@ -134,6 +141,7 @@ protected:
     // The names of a list's items in order.
     CWorldMechanoid m_Clan[3];
     IWorldMechanoid* m_SavedConfigs[3] = {};
+    IEquipmentStock* (*m_previousStock)() = nullptr;
 
     static std::string Items(CControlList& list)
     {

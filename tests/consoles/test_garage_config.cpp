@@ -53,6 +53,44 @@ TEST_F(GarageConfig, AGunBoughtForThePlayersGliderIsPaidRecordedAndSelected)
     EXPECT_EQ(SlotName(g, CGCGarage::kSlotGun2), "GUN_ROCKET");
 }
 
+// A light gun bought where the light mount holds one (and the heavy mount
+// takes no light gun) trades the fitted one in: the price line told the
+// difference while the gun's bar was selected, the old gun is paid back
+// and goes to the building's stock, and the bar shows the new one.
+TEST_F(GarageConfig, AGunBoughtOverAFittedOneTradesItIn)
+{
+    Stock("GUN_LASER", 1, 0x2001); // modified: 1000 x 1.2
+    CGCGarage& g = Garage();
+    PickSlot(g, CGCGarage::kSlotGun1);
+    ASSERT_EQ(SlotName(g, CGCGarage::kSlotGun1), "GUN_LASER");
+    g.m_pGoodsList->SetFilter(0, true);
+    CControlListItem* offered = nullptr;
+    for (int i = 0; i < g.m_pGoodsList->GetItemCount(); ++i)
+        if (g.m_pGoodsList->GetItem(i)->m_dwModifier == 0x2001) offered = g.m_pGoodsList->GetItem(i);
+    ASSERT_NE(offered, nullptr);
+    const plat::Rect& r = offered->m_Rect;
+    Frame(*m_pHost, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    m_Graphic.m_Ops.clear();
+    g.DrawPriceLine();
+    bool told = false;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        told = told || (op.text == "INT_GARAGE_TOOLTIP29 200" && op.colour == 0xFFFFFF00u);
+    EXPECT_TRUE(told) << "the price line does not give the difference in yellow";
+
+    PickGoods(g, "GUN_LASER", 0x2001);
+    ASSERT_FLOAT_EQ(g.m_fPrice, 1200.0f);
+    g.OnCommand(CGCGarage::kBuy, 0);
+    EXPECT_FLOAT_EQ(Money(), kMoney + 1000.0f - 1200.0f);
+    EXPECT_EQ(StockCount("GUN_LASER", 0x2001), 0);
+    EXPECT_EQ(StockCount("GUN_LASER", 0), 1) << "the old gun is not back in the stock";
+    EXPECT_EQ(m_Glider.m_Guns[0].m_dwModif, 0x2001u);
+    EXPECT_EQ(m_Mechanoid.m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index(), -1);
+    EXPECT_EQ(g.GetSelectedSlot(), CGCGarage::kSlotGun1);
+    EXPECT_EQ(g.m_apSlots[CGCGarage::kSlotGun1]->m_dwModifier, 0x2001u);
+    g.m_pGoodsList->SelectByName("GUN_LASER", false, 0);
+    EXPECT_NE(Items(*g.m_pGoodsList).find("GUN_LASER"), std::string::npos);
+}
+
 TEST_F(GarageConfig, ARefusedFittingCostsNothing)
 {
     SFitting f;
@@ -181,19 +219,33 @@ TEST_F(GarageConfig, AModifierGoesToTheFirstFittedItemThatTakesIt)
     EXPECT_EQ(g.FindModifTarget(0x6001, nullptr), -1);
 }
 
-TEST_F(GarageConfig, AModifierFromTheStockThatCannotBeFittedLeavesNothingBehind)
+// A modifier from the stock is bought and fitted at once (the first gun
+// takes it), or, with no item left to take it, not bought at all.
+TEST_F(GarageConfig, AModifierFromTheStockIsBoughtAndFittedAtOnceOrNotAtAll)
 {
     Stock("M_GUN_RATE", 2);
     CGCGarage& g = Garage();
-    PickGoods(g, "M_GUN_RATE");
-    g.m_fPrice = 250.0f;
-    m_Events.Clear();
-    g.OnModification();
-    EXPECT_EQ(m_Events.Played("SND_I_NO"), 1);
-    EXPECT_FLOAT_EQ(Money(), kMoney);
-    EXPECT_EQ(Cargo("M_GUN_RATE"), 0);
-    EXPECT_EQ(StockCount("M_GUN_RATE"), 2);
-    EXPECT_EQ(m_Events.Played("SND_I_DEVICE_INSTALL_MOD"), 0);
+    struct SCase
+    {
+        bool fitted;
+        float money;
+        int stock;
+    };
+    const SCase cases[] = {{true, kMoney - 250.0f, 1}, {false, kMoney - 250.0f, 1}};
+    for (const SCase& c : cases)
+    {
+        PickGoods(g, "M_GUN_RATE");
+        ASSERT_EQ(g.m_pModifButton->m_bVisible, 1);
+        g.m_fPrice = 250.0f;
+        m_Events.Clear();
+        g.OnCommand(CGCGarage::kModify, 0);
+        EXPECT_EQ(m_Events.Played(c.fitted ? "SND_I_DEVICE_INSTALL_MOD" : "SND_I_NO"), 1) << c.fitted;
+        EXPECT_FLOAT_EQ(Money(), c.money) << c.fitted;
+        EXPECT_EQ(StockCount("M_GUN_RATE"), c.stock) << c.fitted;
+        EXPECT_EQ(Cargo("M_GUN_RATE"), 0) << c.fitted;
+        EXPECT_EQ(m_Glider.m_Guns[0].m_dwModif, 0x2001u) << c.fitted;
+        EXPECT_EQ(m_Mechanoid.m_gEqp.m_Config[CFG_LIGHTGUN].m_dwModif, 0x2001u) << c.fitted;
+    }
 }
 
 TEST_F(GarageConfig, TheModifiersPageGivesItsTypeGradeAndPercentages)

@@ -102,6 +102,40 @@ TEST_F(GarageFitting, RemovalPaysBackAndTheHallTakesBackOnlyWhatWasRemoved)
     EXPECT_EQ(StockCount("GUN_LASER"), 1);
 }
 
+// What "-" took off is no longer drawn in its bar, nor is the bar still the
+// selection, also after the weapons filter was chosen; the item is the
+// goods list's selection again.
+TEST_F(GarageFitting, ARemovedItemLeavesItsBarEmpty)
+{
+    SFitting f;
+    f.gun2 = "GUN_ROCKET";
+    Fit(f);
+    CGCGarage& g = Garage();
+    const int slots[] = {CGCGarage::kSlotGun1, CGCGarage::kSlotGun2, CGCGarage::kSlotShield,
+                         CGCGarage::kSlotArmor, CGCGarage::kSlotEngine, CGCGarage::kSlotGlider};
+    for (int slot : slots)
+    {
+        const std::string name = SlotName(g, slot);
+        ASSERT_FALSE(name.empty()) << slot;
+        ASSERT_TRUE(g.m_apSlots[slot]->m_bHasModel) << name;
+        PickSlot(g, slot);
+        g.OnCommand(CGCGarage::kRemove, 0);
+        for (const char* when : {"after the removal", "after a filter change"})
+        {
+            EXPECT_EQ(SlotName(g, slot), "") << name << " " << when;
+            EXPECT_FALSE(g.m_apSlots[slot]->m_bHasModel) << name << " " << when;
+            EXPECT_FALSE(g.m_apSlots[slot]->HasModelName()) << name << " " << when;
+            EXPECT_FALSE(g.m_apSlots[slot]->m_bSelected) << name << " " << when;
+            EXPECT_EQ(g.GetSelectedSlot(), -1) << name << " " << when;
+            g.m_pGoodsList->SetFilter(0x00F0, true);
+            g.CheckButtonsEnable();
+        }
+        g.m_pGoodsList->SetFilter(0, true);
+        CControlListItem* back = g.m_pGoodsList->GetSelected();
+        EXPECT_TRUE(back && back->m_szName == name) << name << " is not selected in the goods list";
+    }
+}
+
 TEST_F(GarageFitting, ADamagedGlidersRemovalChargesItsRepairFirst)
 {
     CGCGarage& g = Garage();

@@ -245,3 +245,42 @@ TEST_F(GarageSelection, OverTheListOnlyTheChosenGroupsSubFiltersShow)
         EXPECT_EQ(shown(), expected) << "back at the garage tab";
     }
 }
+
+// The first click on an item of the shop list selects it and shows it,
+// however the press and the release fall into the frames.
+TEST_F(GarageSelection, TheFirstClickInTheShopListChoosesTheItem)
+{
+    Stock("SHIELD_1", 1);
+    Stock("REACTOR_1", 1);
+    for (const int split : {0, 1, 2})
+    {
+        CGCGarage& g = Garage();
+        g.m_pGoodsList->SetFilter(0xFFFFFFFFu, true);
+        for (const char* name : {"REACTOR_1", "SHIELD_1"})
+        {
+            CControlListItem* item = nullptr;
+            for (int i = 0; i < g.m_pGoodsList->GetItemCount(); ++i)
+                if (std::strcmp(g.m_pGoodsList->GetItem(i)->m_szName, name) == 0) item = g.m_pGoodsList->GetItem(i);
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(item->m_bVisible);
+            const plat::Rect r = item->m_Rect;
+            m_Input.m_Cursor = plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            if (split == 2)
+            {
+                m_pHost->ProcessMessages();
+                m_Input.EndFrame();
+            }
+            m_Input.Press(uicode::kLeftButton);
+            if (split == 0) m_Input.Release(uicode::kLeftButton);
+            m_pHost->ProcessMessages();
+            m_Input.EndFrame();
+            if (split != 0) m_Input.Release(uicode::kLeftButton);
+            m_pHost->ProcessMessages();
+            m_Input.EndFrame();
+            m_pHost->ProcessMessages();
+            EXPECT_EQ(g.m_pGoodsList->GetSelected(), item) << name << " " << split;
+            EXPECT_EQ(Good(g), name) << split;
+            EXPECT_EQ(StockCount(name), 1) << split;
+        }
+    }
+}

@@ -61,11 +61,14 @@ class SaveLoadInTheApp : public apptest::CRunningAppTest
 {
 protected:
     // The panel over a fresh screen of the application's drawing and input.
-    std::unique_ptr<CSaveLoadGC> OpenPanel(CSaveScreen& screen, bool saveMode)
+    // main: the screen's main group (the main and pause menus' is their
+    // item group, away from the screen's corner).
+    std::unique_ptr<CSaveLoadGC> OpenPanel(CSaveScreen& screen, bool saveMode,
+                                           const plat::Rect& main = plat::Rect{0, 0, 800, 600})
     {
         screen.Init(m_App.GetGraphic(), &m_Keys);
         screen.SetMainGroup(&m_Main);
-        m_Main.Init(plat::Rect{0, 0, 800, 600}, &screen);
+        m_Main.Init(main, &screen);
         CGuidKey key;
         MakeGuidKey(&key, "IGUID_CSaveLoadGC");
         std::unique_ptr<CSaveLoadGC> panel(CreateClassInstanceAs<CSaveLoadGC>(ResolveClassIndex(key)));
@@ -125,7 +128,10 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->GetRowCount(), 1);
     EXPECT_EQ(panel->GetRow(0)->m_sFile, "1.sav");
-    EXPECT_EQ(panel->GetRow(0)->GetTitle().GetText(), caption);
+    // Its caption is the time the row offered: the row shows its own
+    // label alone.
+    EXPECT_TRUE(IsSaveLabel(caption)) << caption;
+    EXPECT_STREQ(panel->GetRow(0)->GetTitle().GetText(), "");
     // The location's display name from the sample's texts.
     EXPECT_EQ(panel->GetRow(0)->m_sInfo[0], plat::Utf8ToCp1251("Пустошь"));
     EXPECT_EQ(panel->m_nThumbnail, CSaveLoadGC::kThumbScreen);
@@ -144,6 +150,12 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     EXPECT_TRUE(Near(frame[std::size_t(cy) * width + cx], scene, 24))
         << std::hex << frame[std::size_t(cy) * width + cx] << " vs " << scene;
     EXPECT_EQ(frame[std::size_t(40 + 25) * width + 200 + 100] & 0xFFFFFF, 0xFFFFFFu); // the white frame
+    // The chosen row stands out from the rows' ground below it: bluer,
+    // right of its text.
+    const plat::Rect row = panel->GetRow(0)->m_Rect;
+    const std::uint32_t chosen = frame[std::size_t(row.top + 30) * width + std::size_t(row.right - 12)];
+    const std::uint32_t ground = frame[std::size_t(row.bottom + 20) * width + std::size_t(row.right - 12)];
+    EXPECT_GT(Channel(chosen, 0), Channel(ground, 0) + 30) << std::hex << chosen << " vs " << ground;
 
     PressEnter(loadScreen);
     ASSERT_EQ(loadScreen.GetResult(), 1003);
@@ -214,41 +226,47 @@ TEST_F(SaveLoadInTheApp, TheListStandsInsideItsFrameAndShowsWholeLabels)
     Close(screen, panel);
 }
 
-// A save the game cannot load is not offered: the list leaves it out with
-// one line. One damaged after the list was made is refused when chosen: the
-// panel says so in a box, keeps its screen running and lists it no more.
-TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsNotOffered)
+// Every save whose header reads is listed, one the game cannot load too;
+// choosing it is refused: one line, a box that says so, the screen still
+// running and the row still there (to be deleted). A file that is no saved
+// game at all is left out with one line.
+TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsListedAndRefusedWithABox)
 {
     ASSERT_TRUE(m_App.SaveGame("1.sav", "Whole", "")) << Tree().ErrorLog();
     ASSERT_TRUE(m_App.SaveGame("2.sav", "Later", "")) << Tree().ErrorLog();
     const std::filesystem::path saves = Tree().Path() / "SAVES";
-    const auto cut = [&](const char* name)
-    {
-        const std::uintmax_t size = std::filesystem::file_size(saves / name);
-        std::filesystem::resize_file(saves / name, size - 2);
-    };
-    cut("1.sav");
+    const std::uintmax_t size = std::filesystem::file_size(saves / "1.sav");
+    std::filesystem::resize_file(saves / "1.sav", size - 2);
+    Tree().WriteText("SAVES/junk.sav", "no saved game at all");
     CSaveScreen screen;
-    std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false);
+    std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false, plat::Rect{170, 130, 353, 529});
     ASSERT_TRUE(panel);
-    ASSERT_EQ(panel->GetRowCount(), 1);
-    EXPECT_EQ(panel->GetRow(0)->m_sFile, "2.sav");
+    ASSERT_EQ(panel->GetRowCount(), 2);
     std::string log = Tree().ErrorLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("junk.sav' is not an archive"), std::string::npos) << log;
     EXPECT_NE(log.find("it is not listed"), std::string::npos) << log;
     std::filesystem::remove(Tree() / "error.log");
 
-    // 2.sav damaged while the list shows it.
-    cut("2.sav");
+    // The damaged one chosen.
+    int damaged = -1;
+    for (int i = 0; i < panel->GetRowCount(); ++i)
+        if (panel->GetRow(i)->m_sFile == "1.sav") damaged = i;
+    ASSERT_GE(damaged, 0);
+    panel->OnCommand(CSaveLoadGC::kRowCommand + damaged, 0);
     PressEnter(screen);
     EXPECT_EQ(screen.GetResult(), 0) << "the screen ended for a save that cannot be loaded";
     EXPECT_EQ(screen.m_Choice.file[0], '\0');
     ASSERT_TRUE(panel->m_pNoticeBox);
     EXPECT_EQ(screen.m_pPopup, panel->m_pNoticeBox.get());
-    EXPECT_EQ(panel->GetRowCount(), 0);
+    EXPECT_EQ(panel->GetRowCount(), 2);
+    // In the middle of the screen, not moved by where the menu stands.
+    const plat::Rect box = panel->m_pNoticeBox->m_Rect;
+    const plat::Point screenSize = m_App.GetGraphic()->GetScreenSize();
+    EXPECT_NEAR((box.left + box.right) / 2, screenSize.x / 2, 1) << box.left;
+    EXPECT_NEAR((box.top + box.bottom) / 2, screenSize.y / 2, 1) << box.top;
     log = Tree().ErrorLog();
-    EXPECT_NE(log.find("2.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
     EXPECT_NE(log.find("it is not loaded"), std::string::npos) << log;
     // OK closes the box.
     panel->m_pNoticeBox->SetResult(1);

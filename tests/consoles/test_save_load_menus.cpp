@@ -10,6 +10,7 @@
 #include "consoles/SaveLoadGC.h"
 #include "consoles/SaveRecords.h"
 #include "foundation/FileArchive.h"
+#include "hud/messages/Messager.h"
 #include "menus/DialogButton.h"
 #include "menus/MainMenuButton.h"
 #include "menus/MainUI.h"
@@ -131,6 +132,15 @@ TEST_F(SaveLoadThroughTheMenus, SaveFromThePauseMenuLoadFromTheMainMenu)
         EXPECT_EQ(summary.player, "Ilsa");
     }
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
+    // The menu's save goes back to flight without a word (F5's quick save
+    // is the one that posts "Игра сохранена."; a failed save says so).
+    ASSERT_NE(g_pMessager, nullptr);
+    const CMessageRing& ring = g_pMessager->m_Ring;
+    for (int i = ring.m_nRead; i != ring.m_nWrite; i = (i + 1) % ring.m_nCapacity)
+    {
+        EXPECT_STRNE(ring.m_Records[std::size_t(i)].id, "INT_GAME_SAVED");
+        EXPECT_STRNE(ring.m_Records[std::size_t(i)].id, CMMApp::kTextNotSaved);
+    }
 
     // Back to the main menu; what the game held is gone.
     Drive(CMainUI::kMainMenu);

@@ -302,7 +302,7 @@ TEST_F(SaveLoadPanelTest, LoadingHandsTheRowsFileAndLabelToTheScreen)
     EXPECT_EQ(m_Screen.GetResult(), 1003);
 }
 
-TEST_F(SaveLoadPanelTest, DamagedFilesAreSkippedWithALineAndTheRestListed)
+TEST_F(SaveLoadPanelTest, FilesWithoutAHeaderAreSkippedWithALineAndTheRestListed)
 {
     Write({"good.sav", 10, "good", "Ilsa", true, "HALL_7"});
     Write({"nocaption.sav", 20, std::nullopt, std::nullopt});
@@ -325,34 +325,36 @@ TEST_F(SaveLoadPanelTest, DamagedFilesAreSkippedWithALineAndTheRestListed)
         std::FILE* junk = plat::FOpen(Path("junk.sav").c_str(), "wb");
         std::fputs("not an archive", junk);
         std::fclose(junk);
-        // A save cut off inside its last record: the records are not whole.
+        // A save cut off inside a record after its HEADER: listed (a load
+        // refuses it).
         std::filesystem::copy_file(Path("good.sav"), Path("cut.sav"));
         std::filesystem::resize_file(Path("cut.sav"), std::filesystem::file_size(Path("cut.sav")) - 2);
         SetTime("cut.sav", 50);
     }
 
     Open(false);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"longcaption.sav", "nocaption.sav", "good.sav"}));
-    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "---");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"cut.sav", "longcaption.sav", "nocaption.sav", "good.sav"}));
     EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "---");
+    EXPECT_STREQ(m_pPanel->GetRow(2)->GetTitle().GetText(), "---");
     const std::string log = ReadText("error.log");
     for (const char* named : {"noheader.sav", "short.sav", "junk.sav", "longcaption.sav"})
         EXPECT_NE(log.find(named), std::string::npos) << named;
-    EXPECT_NE(log.find("cut.sav': record 'PLAYER': 8 bytes of data run past the end"), std::string::npos) << log;
+    // The record it was cut inside reads as missing.
+    EXPECT_NE(log.find("cut.sav': record PLAYER could not be read"), std::string::npos) << log;
 
     // The info lines: location, the place saved in and the player, each
     // only when known.
-    const CSaveRow* good = m_pPanel->GetRow(2);
+    const CSaveRow* good = m_pPanel->GetRow(3);
     EXPECT_EQ(good->m_sInfo[0], "North Shore");
     EXPECT_EQ(good->m_sInfo[1], "The Seventh Hall");
     EXPECT_EQ(good->m_sInfo[2], "Ilsa");
-    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 2, 0);
+    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 3, 0);
     Frame();
     EXPECT_EQ(m_pPanel->m_InfoLines,
               (std::vector<std::string>{"Location: <color=green>North Shore<color>",
                                         "Place: <color=green>The Seventh Hall<color>",
                                         "Player: <color=green>Ilsa<color>"}));
-    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 1, 0);
+    m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + 2, 0);
     Frame();
     EXPECT_EQ(m_pPanel->m_InfoLines, (std::vector<std::string>{"Location: <color=green>North Shore<color>"}));
 }
@@ -452,6 +454,25 @@ TEST_F(SaveLoadPanelTest, LabelsArePaddedToTwoDigits)
     EXPECT_EQ(FormatSaveLabel(9, 5, 3, 7, 2024), "09:05 | 03.07.2024");
     EXPECT_EQ(FormatSaveLabel(10, 30, 12, 11, 2025), "10:30 | 12.11.2025");
     EXPECT_EQ(FormatSaveLabel(0, 0, 1, 1, 2000), "00:00 | 01.01.2000");
+}
+
+// A save made from the new-save row as it was offered has the row's time as
+// its caption; its row shows the time once (its own label), a caption the
+// player typed as its title.
+TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsNotShownTwice)
+{
+    for (const char* label : {"09:05 | 03.07.2024", "23:59 | 31.12.12345"})
+        EXPECT_TRUE(IsSaveLabel(label)) << label;
+    for (const char* text : {"Before the bridge", "9:05 | 03.07.2024", "09:05 | 03.07.", "09:05 | 03.07.2024 x",
+                             "09:05 - 03.07.2024", ""})
+        EXPECT_FALSE(IsSaveLabel(text)) << text;
+    Write({"1.sav", 10, FormatSaveLabel(12, 0, 1, 2, 2026)});
+    Write({"2.sav", 20, "12:00 | 01.02.2026 at the bridge"});
+    Open(false);
+    ASSERT_EQ(Files(), (std::vector<std::string>{"2.sav", "1.sav"}));
+    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "12:00 | 01.02.2026 at the bridge");
+    EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "");
+    EXPECT_EQ(m_pPanel->GetRow(1)->Label(), LocalLabel(10));
 }
 
 TEST_F(SaveLoadPanelTest, TheThumbnailComesFromScreenOrTheFrozenFrame)

@@ -1,7 +1,8 @@
 // Fuzz target of the model block reader: any bytes as one model block,
 // loaded into heap meshes; a loaded model is evaluated at a few animation
 // values and written back, and what it writes must load again with the
-// same point list (the damage records' points).
+// same point list (the damage records' points, none where a record's point
+// is not numbers).
 #include "foundation/PakFileSystem.h"
 #include "graphics/Mesh.h"
 #include "graphics/Model.h"
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap(); // the writer wrote what the reader refuses
     if (again.GetPointCount() != model.GetPointCount()) __builtin_trap();
     for (std::int32_t i = 0; i < model.GetPointCount(); ++i)
-        if (std::memcmp(again.GetPoint(i), model.GetPoint(i), 12) != 0) __builtin_trap();
+    {
+        const float* a = again.GetPoint(i);
+        const float* b = model.GetPoint(i);
+        if ((a == nullptr) != (b == nullptr) || (a && std::memcmp(a, b, 12) != 0)) __builtin_trap();
+    }
     return 0;
 }

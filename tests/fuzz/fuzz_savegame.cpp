@@ -2,7 +2,7 @@
 // "SAVES\Fuzz.sav", checked whole by CSavedGames::CheckGame (the archive's
 // structure and sums, the records every save holds, each record's reader
 // over a copy: HEADER, CAPTION, PLAYER, SCREEN, SCRIPTS, GAMEDATA,
-// QUESTLOG, ENV, OTHERS, TRADE, TRADEEQP and the world's mech,
+// QUESTLOG, ENV, OTHERS, MAINMECH, TRADE, TRADEEQP and the world's mech,
 // organisation-data, building, state, configuration and clock records),
 // then read by CSavedGames::LoadGame header only and whole (no world,
 // scripts or radar to read into). The check and a header-only read never
@@ -12,9 +12,9 @@
 // GAMEDATA chunk that reads back to the same bytes. Built with
 // TVX_FUZZ_WRITE_SEEDS this file is instead the seed writer:
 // fuzz_savegame_seeds DIR writes saved games made by CSavedGames::SaveGame
-// (inside and outside a building, with a SCREEN record added, and one with
-// a world, scripts, a quest log and the trades), plus damaged variants of
-// each.
+// (inside and outside a building, with SCREEN and MAINMECH records added,
+// and one with a world, scripts, a quest log and the trades), plus damaged
+// variants of each.
 #include "app/GameData.h"
 #include "app/SaveGameFile.h"
 #include "foundation/FileArchive.h"
@@ -143,7 +143,8 @@ int main(int argc, char** argv)
     fuzz::WriteSeeds(dir, "savegame_outside", ReadFile("SAVES/outside.sav"));
     fuzz::WriteSeeds(dir, "savegame_inside", ReadFile("SAVES/inside.sav"));
 
-    // The same save with a thumbnail: its records again, SCREEN after PLAYER.
+    // The same save with a thumbnail: its records again, SCREEN after PLAYER,
+    // and the glider's own record.
     {
         FileArchive in;
         if (!in.Open("SAVES/outside.sav")) return 1;
@@ -167,6 +168,18 @@ int main(int argc, char** argv)
                 out.WriteRecord(*MakeGuidKey(&screenKey, "SCREEN"), screen);
             }
         }
+        // The glider's own record last, as a game in flight writes it: two
+        // parts broken, some damage on each.
+        CMemStream glider;
+        const std::uint32_t broken = 0x5;
+        glider.Write(&broken, 4);
+        for (int part = 0; part < 8; ++part)
+        {
+            const float damage = 1.5f * float(part);
+            glider.Write(&damage, 4);
+        }
+        CGuidKey gliderKey;
+        out.WriteRecord(*MakeGuidKey(&gliderKey, "MAINMECH"), glider);
         out.Close();
         in.Close();
     }

@@ -343,7 +343,7 @@ bool Models(const fs::path& root, const fs::path& work)
     if (triangle.empty()) return false;
     WriteSeed(root / "model", "triangle", triangle);
 
-    // mksample's "sparks.mdl": a plate, an "FX" marker and a particle system.
+    // A plate, an "FX" marker and a particle system.
     CComplexObject object;
     SObjectPart plate = Part(0, "PLATE", 1);
     plate.m_pModel = BoxModel(true);

@@ -214,6 +214,24 @@ TEST_F(ModelBlock, SaveWritesBackTheSameBytes)
     EXPECT_FLOAT_EQ(fourth.GetPoint(0)[2], -0.4f);
     EXPECT_FLOAT_EQ(fourth.GetPoint(1)[2], -1.0f);
     EXPECT_EQ(Save(fourth), pointed.bytes);
+
+    // A point that is not numbers is no point; the model loads, and the
+    // header's bytes go back as they came.
+    CBlock unpointed;
+    unpointed.header.damageCount = 3;
+    unpointed.Begin();
+    unpointed.Damage({0}, false, {0.0f, NAN, 1.0f});
+    unpointed.Damage({1}, false, {INFINITY, 0.0f, 0.0f});
+    unpointed.Damage({0, 1}, true, {0.5f, 0.0f, 0.0f});
+    CModel fifth;
+    ASSERT_TRUE(Load(unpointed.bytes, fifth)) << m_dir.ErrorLog();
+    EXPECT_EQ(m_dir.ErrorLog(), "");
+    ASSERT_EQ(fifth.GetPointCount(), 3);
+    EXPECT_EQ(fifth.GetPoint(0), nullptr);
+    EXPECT_EQ(fifth.GetPoint(1), nullptr);
+    ASSERT_NE(fifth.GetPoint(2), nullptr);
+    EXPECT_FLOAT_EQ(fifth.GetPoint(2)[0], 0.5f);
+    EXPECT_EQ(Save(fifth), unpointed.bytes);
 }
 
 struct SCorrupt
@@ -259,8 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
         SCorrupt{"truncated deltas",
                  [](CBlock& b) { b.header.animationCount = 1; b.Begin(); b.Animation(2, "A"); b.bytes.resize(b.bytes.size() - 8); }},
         SCorrupt{"removed triangle past the list", [](CBlock& b) { b.header.damageCount = 1; b.Begin(); b.Damage({2}); }},
-        SCorrupt{"damage point not a number",
-                 [](CBlock& b) { b.header.damageCount = 1; b.Begin(); b.Damage({0}, false, {0.0f, NAN, 1.0f}); }},
         SCorrupt{"truncated damage header",
                  [](CBlock& b)
                  {

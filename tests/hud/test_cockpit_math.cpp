@@ -85,6 +85,26 @@ TEST(CockpitMath, ClockAndQuestTimers)
 
 #include "hud/Renderer.h"
 
+// The anomaly overlay's alpha: steady at 1 without an anomaly, swinging
+// between 1/2 and 1 twice a second at full strength (levels above 1 count
+// as 1), as white with that alpha.
+TEST(CockpitMath, AnomalyPulse)
+{
+    struct SCase
+    {
+        float m;
+        double t;
+        float alpha;
+    };
+    const SCase cases[] = {{0.0f, 0.125, 1.0f},  {0.0f, 0.375, 1.0f}, {1.0f, 0.0, 0.75f},
+                           {1.0f, 0.125, 1.0f},  {1.0f, 0.375, 0.5f}, {1.0f, 0.625, 1.0f},
+                           {0.5f, 0.375, 0.75f}, {4.0f, 0.375, 0.5f}};
+    for (const SCase& c : cases)
+        EXPECT_NEAR(cockpit::AnomalyAlpha(c.m, c.t), c.alpha, 1e-5f) << c.m << " at " << c.t;
+    EXPECT_EQ(cockpit::AnomalyColour(0.5f), 0x80FFFFFFu);
+    EXPECT_EQ(cockpit::AnomalyColour(1.0f), 0xFFFFFFFFu);
+}
+
 TEST(CockpitWarnings, TimeOutAndIconTimers)
 {
     CRenderer renderer;

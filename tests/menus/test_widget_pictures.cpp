@@ -9,6 +9,7 @@
 
 #include "ui/UITestKit.h"
 
+#include "common/MissingAssets.h"
 #include "common/SampleTree.h"
 
 #include "foundation/ResourceDB.h"
@@ -144,10 +145,10 @@ protected:
 
 TEST_F(GoodsGridPicture, TheSampleGoodsTurnInTheirCellsBesideACountSelector)
 {
-    for (const char* model : {"MOD_TOV_ORE", "MOD_TOV_FOOD", "MOD_BOX", "MOD_GL_SAMPLE"})
+    testutil::ForgetMissingAssets();
+    for (const char* model : {"MOD_TOV_ORE", "MOD_TOV_FOOD", "MOD_GUN_LASER", "MOD_GL_SAMPLE"})
         Preload(model);
-    for (const char* texture :
-         {"TEX_ITEM_ORE", "TEX_ITEM_FOOD", "TEX_BOX", "TEX_INT_UII", "TEX_INT_UI_STARS"})
+    for (const char* texture : {"TEX_ITEM_ORE", "TEX_ITEM_FOOD", "TEX_INT_UII", "TEX_INT_UI_STARS"})
         ASSERT_NE(g_pTextureManager->GetTextureForce(g_pTextureManager->FindName(texture)), nullptr)
             << texture;
 
@@ -212,7 +213,16 @@ TEST_F(GoodsGridPicture, TheSampleGoodsTurnInTheirCellsBesideACountSelector)
         std::snprintf(n.item->m_ClassID.name, sizeof n.item->m_ClassID.name, "%s", n.model.c_str());
     }
 
+    // What the first frames ask for (the models' textures) is loaded before
+    // the frames that are compared: the loader thread would otherwise put it
+    // in between them, on a slow run.
     std::vector<std::uint32_t> first = Draw();
+    for (int i = 0; i < 2; ++i)
+    {
+        g_pModelManager->WaitLoad();
+        g_pTextureManager->WaitLoad();
+        first = Draw();
+    }
     for (int i = 0; i < 8; ++i)
         first = Draw();
     const std::vector<std::uint32_t> later = Draw(), last = Draw();
@@ -261,6 +271,8 @@ TEST_F(GoodsGridPicture, TheSampleGoodsTurnInTheirCellsBesideACountSelector)
     const std::int32_t depth = graph.m_nRenderTargetCount;
     UIRenderObject(SUIModelName("MOD_NOBODY"), 0.0f, plat::Rect{0, 0, 50, 50}, false);
     EXPECT_EQ(graph.m_nRenderTargetCount, depth);
+    // That is the one name asked for that the sample lacks.
+    EXPECT_EQ(testutil::MissingAssets(), std::vector<std::string>{"model MOD_NOBODY"});
 
     grid.ClearFilterButtons();
     m_pMain->RemoveControl(&all);

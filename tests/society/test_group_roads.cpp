@@ -108,6 +108,9 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
     const SCase cases[] = {
         {"dead end turns back", 5, 6, {800, 790, 0}, {0, 0, -1}, 5},
         {"a node without links: the nearest but node 0", 7, 7, {10, 10, 0}, {0, 0, -1}, 1},
+        // A building's door node that no road leads to: a group that came
+        // out there goes on to the nearest road, not to its own node.
+        {"standing on a node without links: the nearest other road", 7, 7, {2000, 2000, 0}, {0, 0, -1}, 6},
         {"a fork away from the pursuer", 1, 2, {800, 0, 0}, {800, -600, 0}, 5},
         {"the other way round", 1, 2, {800, 0, 0}, {800, 900, 0}, 8},
     };
@@ -127,6 +130,11 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
         EXPECT_EQ(ai->m_nCurrentRoad, c.expected) << c.name;
         ai->m_pTarget = nullptr;
     }
+    // People choose their next node by their own rule, and leave it so too.
+    CGroupAI* people = Traveller(2, 7);
+    m_pGroup->m_vCentre = CVector{2000, 2000, 0};
+    people->GetNextRoadItem();
+    EXPECT_EQ(people->m_nCurrentRoad, 6);
 }
 
 TEST_F(GroupRoads, OneLongFrameAdvancesAtMostSixNodes)

@@ -13,7 +13,9 @@
 #include "society/MMTrade.h"
 #include "society/OrgManager.h"
 #include "society/Organization.h"
+#include "units/GunManager.h"
 #include "units/KindManagers.h"
+#include "units/MechConfigManager.h"
 #include "units/Mechanoid.h"
 #include "world/MMEngine.h"
 #include "world/World.h"
@@ -41,9 +43,17 @@ TEST_F(SampleStock, ConfigurationsAndTheSampleBuildingsStock)
         CMMEngine engine;
         ASSERT_TRUE(worldtest::StartSampleEngine(engine, {RegisterUnitManagers, RegisterTradeClasses}));
 
-        // The sample groups' two, the patrol's, the player's and the new
-        // game's start ("CFG_STARTUP").
-        ASSERT_EQ(g_MechConfigManager.GetCount(), 5);
+        // The sample groups' two, the patrol's, the player's, the new
+        // game's start ("CFG_STARTUP") and the player clan's three, which
+        // the world fits the clan's configurations (the garage's pages in a
+        // clan building) from when the clan names none.
+        ASSERT_EQ(g_MechConfigManager.GetCount(), 8);
+        for (const char* name : {"CFG_PLAYER_DEF", "CFG_PLAYER_AT", "CFG_PLAYER_TRADE"})
+        {
+            const std::int32_t index = g_MechConfigManager.FindName(name);
+            ASSERT_GE(index, 0) << name;
+            EXPECT_GE(g_MechConfigManager.GetConfig(index)->m_Config[CFG_GLIDER].m_Key.Index(), 0) << name;
+        }
         const SMechanoidEquipment* light =
             g_MechConfigManager.GetConfig(g_MechConfigManager.FindName("MECH_LIGHT"));
         ASSERT_NE(light, nullptr);
@@ -80,18 +90,18 @@ TEST_F(SampleStock, ConfigurationsAndTheSampleBuildingsStock)
         EXPECT_FLOAT_EQ(m.AddToConfig("GL_HAULER", "SAMPLE_HALL", 1, 0, true), 6000.0f + 4000.0f + 1200.0f);
         EXPECT_EQ(
             CEqpTrade::Find(stock->FindBuilding("SAMPLE_HALL")->m_Items, "REACTOR_SMALL", 0x3001)->m_nCount,
-            2);
+            3);
         // Every game hour restocks it: a rate of 120 brings one each hour,
         // and one in eight hours takes one away.
-        SEqpItem* launcher =
-            CEqpTrade::Find(stock->FindBuilding("SAMPLE_HALL")->m_Items, "GUN_ROCKET_LAUNCHER", 0);
-        ASSERT_NE(launcher, nullptr);
-        launcher->m_fRate = 120.0f;
-        const std::int32_t before = launcher->m_nCount;
+        SEqpItem* cannon =
+            CEqpTrade::Find(stock->FindBuilding("SAMPLE_HALL")->m_Items, "GUN_CANNON", 0);
+        ASSERT_NE(cannon, nullptr);
+        cannon->m_fRate = 120.0f;
+        const std::int32_t before = cannon->m_nCount;
         g_Random.SetState(7);
         g_pWorld->SimulateTime(24 * 120.0f);
-        EXPECT_GE(launcher->m_nCount, before + 12);
-        EXPECT_LE(launcher->m_nCount, before + 24);
+        EXPECT_GE(cannon->m_nCount, before + 12);
+        EXPECT_LE(cannon->m_nCount, before + 24);
         g_pWorld->DoneWorld();
         EXPECT_EQ(ReadText("error.log"), "");
         engine.Done();
@@ -151,6 +161,56 @@ TEST_F(SampleStock, TheSampleBuildingsGoodsAndTheOrganisations)
             for (std::uint32_t kind = 0; kind < 3; ++kind)
                 org->StartGroupConstruct(kind);
         }
+        g_pWorld->DoneWorld();
+        EXPECT_EQ(ReadText("error.log"), "");
+        engine.Done();
+        g_ResourceDB.Done();
+    }
+}
+
+// Every configuration's guns sit in the mounts of their class (a light
+// gun, TYPE 0, in front; the garage names a gun by its TYPE), and no
+// building sells the engine's own launchers, which every glider carries
+// as its third and fourth guns: a heavy gun bought is a gun of its own.
+TEST_F(SampleStock, GunsSitInTheMountsOfTheirClassAndNoStockSellsTheLaunchers)
+{
+    const testutil::CInSampleTree sample;
+    if (!sample.Root()) GTEST_SKIP() << "TARVOX_SAMPLE_DIR not set";
+    ASSERT_TRUE(sample.Entered());
+    {
+        worldtest::CScene scene;
+        CMMEngine engine;
+        ASSERT_TRUE(worldtest::StartSampleEngine(engine, {RegisterUnitManagers, RegisterTradeClasses}));
+        for (std::int32_t i = 0; i < g_MechConfigManager.GetCount(); ++i)
+        {
+            const SMechanoidEquipment* c = g_MechConfigManager.GetConfig(i);
+            for (int mount : {0, 1})
+            {
+                const std::int32_t gun = c->m_Config[CFG_LIGHTGUN + mount].m_Key.Index();
+                if (gun < 0) continue;
+                EXPECT_EQ(g_GunManager.GetGun(gun)->m_nType == 0, mount == 0)
+                    << c->m_szName << ": " << g_GunManager.GetName(gun) << " in the "
+                    << (mount == 0 ? "light" : "heavy") << " mount";
+            }
+        }
+        engine.LoadWorld("sample.loc");
+        auto* stock = dynamic_cast<CEqpTrade*>(g_pWorld ? g_pWorld->m_pEqpTrade : nullptr);
+        ASSERT_NE(stock, nullptr);
+        std::vector<const SEqpItem*> offered;
+        for (const SEqpItem& item : stock->m_Common)
+            offered.push_back(&item);
+        for (const CEqpTrade::SBuilding& b : stock->m_Buildings)
+            for (const SEqpItem& item : b.m_Items)
+                offered.push_back(&item);
+        int guns = 0;
+        for (const SEqpItem* item : offered)
+        {
+            if (g_GunManager.FindName(item->m_szName) < 0) continue;
+            ++guns;
+            for (const char* own : {"GUN_ROCKET_LAUNCHER", "GUN_BOMB_LAUNCHER"})
+                EXPECT_STRNE(item->m_szName, own);
+        }
+        EXPECT_GE(guns, 2);
         g_pWorld->DoneWorld();
         EXPECT_EQ(ReadText("error.log"), "");
         engine.Done();

@@ -59,7 +59,8 @@ protected:
               "EXPLO=EXP_SMALL\n"
               "[MIS_FUSE]\nTYPE=2\nSPEED=100\nDISTANCE_DETONATION=20\nLIFE_TIME=10\nEXPLO=EXP_SMALL\n"
               "[MIS_CLUSTER]\nTYPE=4\nSUBTYPE=3\nNUMSTATE=4\nSUBMISSILE=MIS_PLASMA\nLIFE_TIME=10\n"
-              "EXPLO=EXP_SMALL\n");
+              "EXPLO=EXP_SMALL\n"
+              "[MIS_PARTICLE]\nTYPE=6\nSPEED=100\nLIFE_TIME=5\n");
         ASSERT_TRUE(g_MissileManager.Init(kMissiles));
         ASSERT_TRUE(g_GunManager.Init(kWeapons));
         m_savedTimer = g_FrameTimer;

@@ -147,7 +147,7 @@ TEST_F(CombatSound, AnExplosionSoundsOnItsFirstFrameAndATriggeredMineAlerts)
     CMissileObject* mine =
         static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_LAID"), at, nullptr, 0));
     mine->m_bActive = 1;
-    mine->m_bMoving = 0;
+    mine->m_bPhysics = 0;
     auto* passer = new CGliderObject;
     passer->m_fRadius = 5.0f;
     passer->SetPosition(kAt);

@@ -168,7 +168,8 @@ TEST_F(Explo, ASplinterBouncesRestsSinksAndEnds)
     s->m_vVelocity = {};
     for (int i = 0; i < 6; ++i)
         s->RunMove(Dt());
-    EXPECT_FALSE(s->m_bMoving);
+    EXPECT_FALSE(s->m_bPhysics);
+    EXPECT_TRUE(s->m_bMoving) << "still run, to sink and go";
     const float z = s->GetPosition().z;
     s->Run();
     EXPECT_NEAR(s->GetPosition().z, z - Dt(), 1e-5f);

@@ -2,8 +2,10 @@
 // damage and its records.
 #include "CombatFixture.h"
 
+#include "foundation/GameTime.h"
 #include "foundation/MemStream.h"
 #include "foundation/Random.h"
+#include "foundation/StreamReader.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "units/GliderAI.h"
@@ -25,6 +27,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,58 @@ TEST_F(Glider, AssignMechanoidKeepsTheAmmunitionOfTheGliderFlownBefore)
     EXPECT_EQ(m->m_lpObject, &second);
     EXPECT_FLOAT_EQ(second.m_fMass, m->GetSumWeight());
     m->m_lpObject = nullptr;
+}
+
+// The player's record keeps the light and the heavy gun's ammunition (as
+// the bits of two floats) while the glider flies; read back, it waits in
+// the mechanoid until the next glider takes it. An empty gun is kept as
+// less than one round (0 would mean that nothing waits, and a full gun);
+// a value that is no amount is refused and changes nothing.
+TEST_F(Glider, TheGunsAmmunitionWaitsInThePlayersRecordForTheNextGlider)
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto amount = [](std::uint32_t u) { return std::bit_cast<float>(u); };
+    auto m = Fitted();
+    m->m_bPlayer = 1;
+    m->m_gEqp.m_Config[CFG_LIGHTGUN].m_Key = STypeKey(Gun("GUN_ROCKET"));
+    {
+        CGliderObject first;
+        Place(first, *m);
+        first.m_Guns[0].m_fAmmo = 3.0f;
+        std::uint32_t values[2] = {7, 7};
+        m->GetGliderValues(values);
+        EXPECT_EQ(amount(values[0]), 3.0f);
+        EXPECT_EQ(values[1], 0u) << "no heavy gun";
+        first.m_Guns[0].m_fAmmo = 0.0f;
+        m->GetGliderValues(values);
+        EXPECT_GT(amount(values[0]), 0.0f);
+        EXPECT_LT(amount(values[0]), 1.0f);
+        m->m_lpObject = nullptr;
+    }
+    for (const float kept : {3.0f, std::numeric_limits<float>::min()})
+    {
+        m->SetPendingValues(bits(kept), 0, 0);
+        CGliderObject next;
+        Place(next, *m);
+        ASSERT_NE(next.m_Guns[0].GetGunDesc(), nullptr);
+        EXPECT_FLOAT_EQ(next.m_Guns[0].m_fAmmo, next.m_Guns[0].GetGunDesc()->m_fSpare)
+            << "a new gun comes full";
+        next.TakeWaitingAmmo();
+        EXPECT_EQ(next.m_Guns[0].m_fAmmo, kept);
+        EXPECT_EQ(m->m_fWaitingAmmo[0], 0.0f);
+        m->m_lpObject = nullptr;
+    }
+    m->SetPendingValues(bits(4.0f), bits(5.0f), bits(6.0f));
+    for (const float bad : {std::nanf(""), -1.0f, std::numeric_limits<float>::infinity()})
+        for (int at = 0; at < 3; ++at)
+        {
+            std::uint32_t v[3] = {0, 0, 0};
+            v[at] = bits(bad);
+            EXPECT_THROW(m->SetPendingValues(v[0], v[1], v[2]), CStreamError) << bad << " at " << at;
+            EXPECT_EQ(m->m_fWaitingAmmo[0], 4.0f);
+            EXPECT_EQ(m->m_fWaitingAmmo[1], 5.0f);
+            EXPECT_EQ(m->GetStreamValue(), bits(6.0f));
+        }
 }
 
 TEST_F(Glider, ATargetThatIsDeletedIsLetGo)
@@ -339,22 +394,107 @@ TEST_F(Glider, AJumpCostsEnergyNeedsReadinessAndIsWeakerHighUp)
     m->m_lpObject = nullptr;
 }
 
-TEST_F(Glider, CollisionsHurtAboveNinetyAndAtMostOneHundredFifty)
+// What a contact costs: the glider's speed against what it meets (its
+// whole speed, along the wall or into it; the other's own velocity taken
+// off when that moves) over 90 hurts 150 x (speed / 540)^2, at most 150, on
+// stones, trees, buildings, gliders, fences and tanks and on nothing else.
+// A contact hurts once: a scrape along a wall is reported by every
+// collision pass while it lasts and costs no more than its first knock;
+// the same wall met again half a second later is a new knock.
+TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
 {
-    CHitRecorder g;
-    auto* stone = new worldtest::CBall({0.0f, 0.0f, 0.0f}, {});
-    stone->m_nType = OBJ_STONE;
-    g_ObjectList.AddObject(stone);
-    const CVector at = g.GetPosition();
-    for (float speed : {90.0f, 270.0f, 1000.0f})
+    struct SCase
     {
-        // Only a contact that hurts may have changed objects for the
-        // collision pass.
-        EXPECT_EQ(g.Collision(stone, speed * speed, &at), speed > 90.0f) << speed;
+        float speed;
+        float angle; // between the glider's course and the way into the other, degrees
+        int surface;
+        float other; // the other's own speed along the glider's course
+        float damage;
+    };
+    const SCase cases[] = {
+        {30.0f, 90.0f, OBJ_BUILDING, 0.0f, 0.0f},     // walking along a wall
+        {89.0f, 0.0f, OBJ_BUILDING, 0.0f, 0.0f},      // head on, just below the knock
+        {90.0f, 0.0f, OBJ_STONE, 0.0f, 0.0f},         // exactly 90: a sound, no damage
+        {110.0f, 80.0f, OBJ_BUILDING, 0.0f, 6.2243f}, // cruising, grazing
+        {110.0f, 0.0f, OBJ_BUILDING, 0.0f, 6.2243f},  // cruising, head on: the same
+        {270.0f, 45.0f, OBJ_TREE, 0.0f, 37.5f},        {540.0f, 0.0f, OBJ_BOUND, 0.0f, 150.0f},
+        {1000.0f, 30.0f, OBJ_TANK, 0.0f, 150.0f},      // at most 150
+        {200.0f, 0.0f, OBJ_GLIDER, 150.0f, 0.0f},      // 50 against another glider
+        {200.0f, 0.0f, OBJ_GLIDER, -100.0f, 46.2963f}, // 300 against one coming
+        {300.0f, 0.0f, OBJ_LAMP, 0.0f, 0.0f},          // a lamp only knocks
+        {300.0f, 0.0f, OBJ_THING, 0.0f, 0.0f},
+    };
+    const double clock = g_GameTime;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.speed << " at " << c.angle << " degrees on type " << c.surface);
+        CHitRecorder g;
+        const float a = c.angle * 3.14159265f / 180.0f;
+        g.m_vVelocity = CVector{std::sin(a), std::cos(a), 0.0f} * c.speed;
+        auto* other = new worldtest::CBall({0.0f, 5.0f, 0.0f}, g.m_vVelocity * (c.other / c.speed));
+        other->m_nType = c.surface;
+        other->m_bMoving = other->m_bPhysics = c.other != 0.0f;
+        g_ObjectList.AddObject(other);
+        const CVector at = g.GetPosition() + CVector{0.0f, 2.0f, 0.0f};
+        // Reported by four passes of one frame, then by the next frames.
+        for (int frame = 0; frame < 3; ++frame, g_GameTime += 0.05)
+            for (int pass = 0; pass < 4; ++pass)
+                g.SetColissionObject(other, CVector{}, at);
+        ASSERT_EQ(g.m_Amounts.size(), c.damage > 0.0f ? 1u : 0u);
+        if (c.damage == 0.0f) continue;
+        EXPECT_NEAR(g.m_Amounts[0], c.damage, 1e-3f);
+        // Faster along the same wall: the contact has hurt already.
+        g.m_vVelocity *= 1.5f;
+        g.SetColissionObject(other, CVector{}, at);
+        EXPECT_EQ(g.m_Amounts.size(), 1u);
+        // Met again after a while: a new knock.
+        g_GameTime += 0.6;
+        g.SetColissionObject(other, CVector{}, at);
+        EXPECT_EQ(g.m_Amounts.size(), 2u);
     }
-    ASSERT_EQ(g.m_Amounts.size(), 2u); // none at 90 exactly
-    EXPECT_FLOAT_EQ(g.m_Amounts[0], 37.5f);
-    EXPECT_FLOAT_EQ(g.m_Amounts[1], 150.0f);
+    // A scrape that starts slow hurts once when it passes 90.
+    CHitRecorder g;
+    auto* wall = new worldtest::CBall({0.0f, 5.0f, 0.0f}, {});
+    wall->m_nType = OBJ_BUILDING;
+    wall->m_bMoving = wall->m_bPhysics = 0;
+    g_ObjectList.AddObject(wall);
+    const CVector at = g.GetPosition();
+    for (float speed = 30.0f; speed < 130.0f; speed += 10.0f, g_GameTime += 0.05)
+    {
+        g.m_vVelocity = CVector{speed, 0.0f, 0.0f};
+        g.SetColissionObject(wall, CVector{}, at);
+    }
+    ASSERT_EQ(g.m_Amounts.size(), 1u);
+    EXPECT_NEAR(g.m_Amounts[0], 150.0f * 100.0f * 100.0f / 291600.0f, 1e-3f);
+    g_GameTime = clock;
+}
+
+// The cockpit's anomaly overlay follows the damage of the three anomaly
+// kinds the player's glider takes (radiation-like, heat, electromagnetic),
+// each into its own level; weapons, a wall's knock, stuns and the others
+// raise none. The levels decay with the mechanoid's step.
+TEST_F(Glider, OnlyTheAnomalyKindsRaiseTheAnomalyLevels)
+{
+    auto m = Fitted();
+    m->m_bPlayer = 1;
+    CGliderObject g;
+    Place(g, *m);
+    for (const int kind : {-1, 0, 1, 2, 4, 5, 6, 100})
+    {
+        m->Repair();
+        std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+        g.Damage(2.0f, g.GetPosition(), 1, nullptr, kind, 666);
+        for (int level = 0; level < 3; ++level)
+            EXPECT_EQ(g_PlayerAnomalyLevels[level] > 0.0f, level == kind)
+                << "kind " << kind << " level " << level;
+    }
+    g.Damage(2.0f, g.GetPosition(), 1, nullptr, 2, 666);
+    const float raised = g_PlayerAnomalyLevels[2];
+    m->Run(0.5f);
+    EXPECT_LT(g_PlayerAnomalyLevels[2], raised);
+    std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+    m->m_lpObject = nullptr;
 }
 
 // A crowd of gliders bumping into each other: after a report that says it
@@ -560,9 +700,11 @@ TEST_F(Glider, AWeaponHitBreaksThePartsItComesFromOnceTheArmourIsBelowHalf)
         g.m_Frame.UpdateAxes();
         SGliderParameters type = *g_GliderManager.GetGlider(0);
         type.m_bPrepared = 1;
-        type.m_nPoints = 4;
-        const float dirs[4][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}};
-        for (int i = 0; i < 4; ++i)
+        // The fifth record has no point (its model's was not numbers): no
+        // hit faces it.
+        type.m_nPoints = 5;
+        const float dirs[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}, {0, 0, 0}};
+        for (int i = 0; i < 5; ++i)
             type.m_Points[i] = SGliderPoint{{dirs[i][0], dirs[i][1], dirs[i][2]}, 1u << i};
         g.m_pType = &type;
         ASSERT_FLOAT_EQ(type.m_fDamage, 200.0f);

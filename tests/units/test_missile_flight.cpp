@@ -6,6 +6,7 @@
 #include "graphics/ParticleSystem.h"
 #include "location/Environment.h"
 #include "location/Location.h"
+#include "location/ViewCamera.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,7 +43,7 @@ protected:
         CMissileObject* mine = Make("MIS_LAID", at);
         mine->SetOwner(owner);
         mine->m_bActive = 1;
-        mine->m_bMoving = 0;
+        mine->m_bPhysics = 0;
         return mine;
     }
     void RunFrames(CMissileObject* m, int n)
@@ -152,7 +153,8 @@ TEST_F(Flight, ADirectHitDamagesTheObjectAndExplodes)
     rocket->m_nWeaponKind = 3;
     EXPECT_TRUE(rocket->SetColissionObject(target, {}, {})); // the collision pass checks its copies again
     EXPECT_TRUE(rocket->HasExploded());
-    EXPECT_FALSE(rocket->m_bMoving);
+    EXPECT_FALSE(rocket->m_bPhysics);
+    EXPECT_TRUE(rocket->m_bMoving) << "still run, to go once its trail has";
     EXPECT_EQ(ExploCount(), 1);
 }
 
@@ -281,4 +283,74 @@ TEST_F(Flight, AStoppedMissileWaitsForItsTailsParticles)
     }
     EXPECT_FALSE(m->m_bAlive);
     EXPECT_GT(frames, 1); // not at once: the particles lived on
+}
+
+// The smoke of a fight clears: a rocket that has ended, a particle shot
+// with its puffs and a splinter come to rest are still run by the object
+// list (not only by a test calling their step), so their trails age and
+// they go after their life; before, an ended missile or a resting splinter
+// was no longer run, and its smoke hung in the air for the rest of the game.
+TEST_F(Flight, TheSmokeOfEndedMissilesAndRestingSplintersIsGoneAfterItsLife)
+{
+    CComplexObject trail;
+    SObjectPart part;
+    part.m_Record.type = 4;
+    part.m_pParticles = std::make_unique<CParticleViewer>();
+    SEmitterParams params = SEmitterParams::Defaults();
+    params.maxParticles = 50;
+    params.rate = 100.0f;
+    params.lifetime = 0.5f;
+    part.m_pParticles->Init(params);
+    trail.m_Parts.push_back(std::move(part));
+    const auto withTrail = [&](CModelInstance& tail, std::uint8_t& has)
+    {
+        tail.Init(-1, &trail);
+        has = 1;
+        ASSERT_TRUE(tail.HasParticles());
+    };
+    // The list runs what is within the view of the camera.
+    const CVector near = g_ViewCamera.m_vPosition + CVector{200.0f, 0.0f, 0.0f};
+    const auto frames = [&](float seconds)
+    {
+        for (int i = 0; i < int(seconds / Dt()); ++i)
+        {
+            g_ObjectList.Run();
+            g_ObjectList.Pack(true);
+            Tick();
+        }
+    };
+
+    CMissileObject* rocket = Make("MIS_ROCKET", near + CVector{0.0f, 0.0f, 500.0f});
+    withTrail(rocket->m_Tail, rocket->m_bHasTail);
+    rocket->m_fLifeTime = 0.2f; // ends in the air with its explosion
+    CMissileObject* shot = Make("MIS_PARTICLE", near + CVector{0.0f, 50.0f, 500.0f});
+    ASSERT_EQ(shot->GetKind(), 6);
+    auto* splinter = new CSplinterObject;
+    CMatrix at(1.0f);
+    at.SetTranslation(near + CVector{0.0f, -50.0f, 0.0f});
+    splinter->Init(at, STypeKey(-1), 0, nullptr);
+    withTrail(splinter->m_Tail, splinter->m_bHasTail);
+    g_ObjectList.AddObject(splinter);
+    // A thing dropped with a splinter lies where it was laid; the splinter
+    // sinks alone.
+    auto* thing = new CMMObject;
+    thing->m_fRadius = 2.0f;
+    g_ObjectList.AddObject(thing);
+    auto* carrier = new CSplinterObject;
+    at.SetTranslation(near + CVector{30.0f, -50.0f, 0.0f});
+    carrier->Init(at, STypeKey(-1), CSplinterObject::kTrailCarry, thing);
+    g_ObjectList.AddObject(carrier);
+
+    frames(1.0f);
+    const float laid = thing->GetPosition().z;
+    ASSERT_EQ(Count(OBJ_MISSILE), 1) << "the rocket ended, its trail faded and it went";
+    shot->m_fLifeTime = 0.0f; // the particle shot ends, and its puffs with it
+    frames(3.0f);
+    EXPECT_EQ(Count(OBJ_MISSILE), 0) << "the particle shot stayed with its puffs";
+    EXPECT_EQ(Count(OBJ_SPLINTER), 2) << "a splinter lies for its ten seconds";
+    EXPECT_EQ(thing->GetPosition().z, laid);
+    frames(8.0f);
+    EXPECT_EQ(Count(OBJ_SPLINTER), 1) << "the splinter at rest was not run to its end";
+    EXPECT_EQ(thing->GetPosition().z, laid);
+    EXPECT_EQ(Count(OBJ_EXPLOSION), 0);
 }

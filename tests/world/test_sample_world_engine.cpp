@@ -70,6 +70,44 @@ TEST_F(SampleWorldEngine, StartsUpAndEntersTheSampleLocation)
     }
 }
 
+// Every stone and tree of both sample locations stands upright, whatever
+// its heading: the up axis of its model (the second row of the matrix it
+// is drawn with) is the world's. The pine by the hall, turned by 1 radian,
+// lay at 57 degrees with its foot in the air.
+TEST_F(SampleWorldEngine, ItsStonesAndTreesStandUpright)
+{
+    const testutil::CInSampleTree sample;
+    if (!sample.Root()) GTEST_SKIP() << "TARVOX_SAMPLE_DIR not set";
+    ASSERT_TRUE(sample.Entered());
+    worldtest::CScene scene;
+    CMMEngine engine;
+    ASSERT_TRUE(worldtest::StartSampleEngine(engine, {RegisterUnitManagers}));
+    int checked = 0;
+    for (const char* location : {"sample.loc", "north.mmp"})
+    {
+        engine.LoadWorld(location);
+        ASSERT_NE(g_pWorld, nullptr) << location;
+        for (const std::int32_t type : {OBJ_STONE, OBJ_TREE})
+        {
+            SPointerArray<CMMObject> objects;
+            g_ObjectList.GetObjectList(type, objects);
+            for (int i = 0; i < objects.count; ++i)
+            {
+                const CMatrix& m = objects.items[i]->m_Frame.m_Matrix;
+                const CVector up{m.m[1][0], m.m[1][1], m.m[1][2]};
+                EXPECT_GT(up.z / up.Length(), 0.9999f)
+                    << location << " " << objects.items[i]->m_TypeRef << " at " << m.m[3][0] << ", " << m.m[3][1];
+                ++checked;
+            }
+        }
+        g_pWorld->DoneWorld();
+    }
+    EXPECT_GE(checked, 9);
+    EXPECT_EQ(ReadText("error.log"), "");
+    engine.Done();
+    g_ResourceDB.Done();
+}
+
 namespace
 {
 struct SObjectState

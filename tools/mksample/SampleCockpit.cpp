@@ -308,6 +308,15 @@ std::vector<SLayer> Icon(int n)
                      return d;
                  },
                  kMetal}};
+    case 15: // cannon: a heavy barrel with a muzzle brake and a shell before it
+        return {{[](float x, float y) { return Box(x, y, 14, 17, 8, 7); }, 0xFF8A9448u},
+                {[](float x, float y) { return Box(x, y, 30, 17, 9, 3.5f); }, kMetal},
+                {[](float x, float y) { return Box(x, y, 40, 17, 2, 5.5f); }, kDark},
+                {[](float x, float y) { return Box(x, y, 52, 17, 4, 2.5f); }, 0xFFE0C050u},
+                {[](float x, float y) { return Triangle(x, y, 56, 14.5f, 61, 17, 56, 19.5f); }, 0xFFE0C050u}};
+    case 16: // glider: a delta wing about its hull
+        return {{[](float x, float y) { return Triangle(x, y, 18, 27, 32, 4, 46, 27); }, 0xFFB8C4D0u},
+                {[](float x, float y) { return Box(x, y, 32, 17, 3, 11); }, 0xFFE05040u}};
     default: // a plain chip
         return {{[](float x, float y) { return Box(x, y, 32, 16, 10, 8); }, kDark},
                 {[](float x, float y) { return Box(x, y, 32, 16, 5, 4); }, kMetal}};
@@ -323,18 +332,53 @@ std::vector<std::uint32_t> WeaponIcons()
     return px;
 }
 
-// The anomaly overlay: a yellow haze, opaque in the middle of each cell the
-// cockpit cuts from it and fading towards their edges.
-std::vector<std::uint32_t> AnomalyHaze()
+// The anomaly overlay: four pieces of a ring round the screen's centre,
+// drawn from two cells of the picture (the pieces above and left of the
+// centre are the cells mirrored). The cell (319, 367), 193 x 66, lies below
+// the centre with its top row towards it; the cell (448, 174), 66 x 193
+// (its last two columns past the picture's edge), right of it with its
+// first column towards it. Each holds an arc bowed away from the centre: a
+// hot yellow core in segments, an orange glow round it fading out, and a
+// faint shimmer on the side of the centre; the rest of the picture is
+// clear, so that the scene shows between the strokes.
+std::vector<std::uint32_t> AnomalyRing()
 {
     CSheet s(512, 512);
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x)
+    // along: 0 .. length across the arc; depth: 0 at the edge towards the
+    // centre; put: the texel of (along, depth).
+    const auto arc = [&](int length, int depthSize, const auto& put)
+    {
+        const float half = float(length - 1) * 0.5f;
+        for (int a = 0; a < length; ++a)
         {
-            const float d = std::hypot(float(x) - 415.0f, float(y) - 300.0f) / 360.0f;
-            const auto a = std::uint32_t(255.0f * std::max(0.0f, 1.0f - d * d * 0.5f));
-            s.Fill(x, y, 1, 1, a << 24 | 0xFFE030u);
+            const float u = (float(a) - half) / half;
+            // The ring's bow: the ends lie nearer the centre than the middle.
+            const float line = 40.0f - 24.0f * u * u;
+            // Segments of 18 texels with soft 4-texel gaps, brighter in the middle.
+            const float phase = std::fmod(float(a) + 3.0f, 18.0f);
+            const float segment = std::clamp(std::min(phase, 14.0f - phase) * 0.5f, 0.0f, 1.0f);
+            const float ends = std::clamp((1.0f - std::fabs(u)) * 6.0f, 0.0f, 1.0f);
+            for (int d = 0; d < depthSize; ++d)
+            {
+                const float off = float(d) - line;
+                const float core = std::max(0.0f, 1.0f - std::fabs(off) / 2.5f) * segment;
+                const float glow = std::exp(-off * off / 60.0f) * 0.55f;
+                const float shimmer =
+                    off < 0.0f ? std::exp(off / 14.0f) * 0.18f * (0.6f + 0.4f * std::sin(float(a) * 0.7f))
+                               : 0.0f;
+                const float alpha = std::clamp((core + glow + shimmer) * ends, 0.0f, 1.0f);
+                if (alpha < 0.02f) continue;
+                // Orange at the glow's rim, yellow to white in the core.
+                const float heat = std::clamp(core + glow * 0.6f, 0.0f, 1.0f);
+                const auto r = std::uint32_t(255.0f);
+                const auto g = std::uint32_t(120.0f + 125.0f * heat);
+                const auto b = std::uint32_t(30.0f + 170.0f * core);
+                put(a, d, std::uint32_t(alpha * 255.0f + 0.5f) << 24 | r << 16 | g << 8 | b);
+            }
         }
+    };
+    arc(193, 66, [&](int a, int d, std::uint32_t c) { s.Fill(319 + a, 367 + d, 1, 1, c); });
+    arc(193, 64, [&](int a, int d, std::uint32_t c) { s.Fill(448 + d, 174 + a, 1, 1, c); });
     return s.m_Pixels;
 }
 
@@ -379,7 +423,7 @@ const STexture kTextures[] = {
     {"TEX_INT_RADAR_POINT", "Data\\Textures\\int_radar_point.tm", RadarPoint, 128, 128},
     {"TEX_INT_MINIMAP_BACK", "Data\\Textures\\int_minimap_back.tm", MapBack, 64, 64},
     {"TEX_INT_WEAPON_ICONS", "Data\\Textures\\int_weapon_icons.tm", WeaponIcons, 256, 512},
-    {"TEX_INT_ANOMALY", "Data\\Textures\\int_anomaly.tm", AnomalyHaze, 512, 512},
+    {"TEX_INT_ANOMALY", "Data\\Textures\\int_anomaly.tm", AnomalyRing, 512, 512},
     {"TEX_INT_NOISE", "Data\\Textures\\int_noise.tm", MenuNoise, 128, 128},
 };
 constexpr std::size_t kCockpitRows = 6;
@@ -424,4 +468,28 @@ bool WriteSampleCockpit(const std::string& root)
 bool WriteSampleMenuNoise(const std::string& root)
 {
     return WriteTextures(root, std::span(kTextures).subspan(kCockpitRows));
+}
+
+void PaintSlotPicture(std::vector<std::uint32_t>& sheet, int x0, int y0, int icon)
+{
+    constexpr int kWidth = 1024, kCellW = 72, kCellH = 74;
+    if (sheet.size() != std::size_t(kWidth) * kWidth) return;
+    auto put = [&](int x, int y, std::uint32_t c) { sheet[std::size_t(y) * kWidth + std::size_t(x)] = c; };
+    // A faint ground, a thin frame and the place's icon, dimmed: a place
+    // with nothing fitted.
+    for (int y = y0; y < y0 + kCellH; ++y)
+        for (int x = x0; x < x0 + kCellW; ++x)
+        {
+            const bool edge = x == x0 || y == y0 || x == x0 + kCellW - 1 || y == y0 + kCellH - 1;
+            put(x, y, edge ? 0x906890B0u : 0x30182838u);
+        }
+    std::vector<std::uint32_t> cell(64 * 32, 0);
+    icons::Paint(cell, 64, 0, 0, icons::Icon(icon));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::uint32_t c = cell[std::size_t(y) * 64 + std::size_t(x)];
+            const std::uint32_t a = (c >> 24) * 3 / 5;
+            if (a > 0x30) put(x0 + 4 + x, y0 + 21 + y, a << 24 | (c & 0xFFFFFFu));
+        }
 }

@@ -13,3 +13,7 @@ bool WriteSampleCockpit(const std::string& root);
 // The menus' dimming noise "TEX_INT_NOISE" with its texture row, added after
 // the menus' rows.
 bool WriteSampleMenuNoise(const std::string& root);
+// An empty garage place's picture: the 72 x 74 cell at (x, y) of a 1024 x
+// 1024 sheet, a faint framed ground with the weapon-icon sheet's icon
+// number icon, dimmed.
+void PaintSlotPicture(std::vector<std::uint32_t>& sheet, int x, int y, int icon);

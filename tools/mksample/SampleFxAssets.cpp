@@ -201,6 +201,7 @@ std::vector<std::uint32_t> Logo()
 const char* const kItemModels[][2] = {
     {"GUN_LASER", "gun_laser.mdl"},         {"GUN_BLASTER", "gun_blaster.mdl"},
     {"GUN_ROCKET_LAUNCHER", "gun_launcher.mdl"}, {"MIS_ROCKET", "item_rocket.mdl"},
+    {"GUN_CANNON", "gun_cannon.mdl"},
     {"MIS_MINE", "mine.mdl"},               {"ARMOR_SMALL", "item_armor.mdl"},
     {"SHIELD_SMALL", "item_shield.mdl"},    {"ENGINE_SMALL", "item_engine.mdl"},
     {"REACTOR_SMALL", "item_reactor.mdl"},  {"REACTOR_GLIDER", "item_reactor.mdl"},
@@ -208,7 +209,9 @@ const char* const kItemModels[][2] = {
     {"EQP_BOOSTER", "item_booster.mdl"},    {"MOD_GUN_RATE_1", "item_modif_gun.mdl"},
     {"MOD_REACTOR_1", "item_modif_reactor.mdl"}, {"MOD_SHIELD_1", "item_modif_shield.mdl"},
     {"GL_SCOUT", "glider_scout.mdl"},       {"GL_HAULER", "glider_hauler.mdl"},
+    {"GL_SAMPLE", "glider.mdl"},
     {"TOV_ORE", "item_ore.mdl"},            {"TOV_FOOD", "item_food.mdl"},
+    {"TOV_RAW_FRAGMENT", "item_armor.mdl"}, {"TOV_CRYSTAL", "crystal.mdl"},
     {"MOD_ICO_01_USER", "item_shield.mdl"}, {"MOD_TOV_MECHMIND", "item_modif_gun.mdl"},
     {"MOD_TOV_MECHMIND_2", "item_modif_gun.mdl"}, {"MOD_TOV_MECHMIND_L5", "item_modif_gun.mdl"},
     // The clan's other emblems (the clan console offers them in turn).

@@ -1,5 +1,7 @@
 #include "tools/mksample/SampleGarage.h"
 
+#include "tools/mksample/SampleCockpit.h"
+
 #include "platform/CodePage.h"
 #include "society/EqpTrade.h"
 
@@ -20,20 +22,34 @@ SEqpItem GarageItem(const char* name, std::uint32_t kind, float price, std::int3
 }
 } // namespace
 
+void PaintGarageSlotPictures(std::vector<std::uint32_t>& uii)
+{
+    // The cells the garage's slot bars show while their place is empty:
+    // shield, glider, armour, reactor, engine, gun (both gun bars).
+    const struct
+    {
+        int x, y, icon;
+    } kCells[] = {{385, 0, 12}, {458, 0, 16}, {385, 75, 13}, {458, 75, 10}, {385, 150, 11}, {458, 150, 1}};
+    for (const auto& c : kCells)
+        PaintSlotPicture(uii, c.x, c.y, c.icon);
+}
+
 void AddSampleGarageStock(CEqpTrade& stock)
 {
     // Counted items restock now and then; the cheap ones are plenty.
     stock.m_Buildings.push_back({"SAMPLE_GARAGE",
                                  {GarageItem("GUN_LASER", 3, 1500.0f, 3, 1.0f),
-                                  GarageItem("GUN_ROCKET_LAUNCHER", 3, 4000.0f, 2, 1.0f),
+                                  GarageItem("GUN_CANNON", 3, 4000.0f, 2, 1.0f),
                                   GarageItem("ARMOR_SMALL", 2, 500.0f, 4, 1.0f),
                                   GarageItem("SHIELD_SMALL", 2, 600.0f, 2, 1.0f),
                                   GarageItem("ENGINE_SMALL", 2, 700.0f, 2, 1.0f),
                                   GarageItem("REACTOR_SMALL", 2, 800.0f, 2, 1.0f),
                                   GarageItem("MIS_ROCKET", 4, 60.0f, 200, 20.0f),
                                   GarageItem("MIS_MINE", 4, 90.0f, 50, 10.0f),
-                                  GarageItem("MOD_GUN_RATE_1", 3, 900.0f, 2, 0.5f),
-                                  GarageItem("MOD_SHIELD_1", 2, 1000.0f, 1, 0.5f)}});
+                                  // Restocked faster than the world buys
+                                  // them: on sale when a new game starts.
+                                  GarageItem("MOD_GUN_RATE_1", 3, 900.0f, 3, 20.0f),
+                                  GarageItem("MOD_SHIELD_1", 2, 1000.0f, 2, 20.0f)}});
 }
 
 std::vector<SSampleMenuText> SampleGarageTexts()
@@ -180,7 +196,8 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         // What the garage sells and fits.
         {"GUN_LASER", "Лазер", "Лёгкое орудие: луч без боезапаса."},
         {"GUN_BLASTER", "Бластер", "Орудие планера по умолчанию."},
-        {"GUN_ROCKET_LAUNCHER", "Ракетомёт", "Тяжёлое орудие: ракеты из боезапаса."},
+        {"GUN_CANNON", "Пушка", "Тяжёлое орудие: снаряды из своего магазина."},
+        {"GUN_ROCKET_LAUNCHER", "Ракетомёт", "Пускает ракеты из трюма."},
         {"ARMOR_SMALL", "Лёгкая броня", "Принимает часть урона на себя."},
         {"SHIELD_SMALL", "Малый щит", "Поглощает удары, пока хватает заряда."},
         {"ENGINE_SMALL", "Малый двигатель", "Тяга для лёгких планеров."},

@@ -6,6 +6,7 @@
 
 #include "tools/mksample/SampleMenus.h"
 
+#include <cstdint>
 #include <vector>
 
 class CEqpTrade;
@@ -15,6 +16,9 @@ class CEqpTrade;
 constexpr float kSampleGarageX = 1450.0f;
 constexpr float kSampleGarageY = 850.0f;
 
+// The pictures of the garage's empty places in the 1024 x 1024 sheet
+// "TEX_INT_UII".
+void PaintGarageSlotPictures(std::vector<std::uint32_t>& uii);
 // The garage's own items, added to the stock that block 5 writes.
 void AddSampleGarageStock(CEqpTrade& stock);
 // The garage console's texts and the names and descriptions of its goods.

@@ -5,6 +5,7 @@
 // streaming benchmark build the same map.
 #pragma once
 
+#include "foundation/Vector.h"
 #include "location/MapWriter.h"
 
 #include <cstdint>
@@ -45,6 +46,13 @@ inline constexpr float kSampleRoadDepth = 5.0f;
 SMapSource MakeTiledSampleLocation();
 // root + "\" + kSampleLocationMap.
 bool WriteSampleLocation(const std::string& root);
+// The placement of a stone or a tree: its rows, the model's axes in the
+// world (the matrix it is drawn and collides with), turned about the
+// world's up axis, so that the model stands upright whatever its heading.
+// An object frame's turn (RotateZ) turns the columns instead, which tips
+// such a model over about the world's y by the heading (the pine by the
+// hall lay at 57 degrees, its foot in the air).
+CMatrix StandingPlacement(float x, float y, float z, float heading, float scale);
 // The tunnel building of the sample location ("TUNNEL_EAST"), out east of
 // the roads with a road node of its own at its door, and its way to the
 // second location "north" (SampleTravel.cpp).

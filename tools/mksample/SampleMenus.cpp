@@ -568,6 +568,7 @@ std::vector<std::uint32_t> SheetUII()
     DrawMenuPiecesUII(pixels);
     DrawMenuButtonPictures(pixels, false);
     PaintWidgetSheetPieces(pixels);
+    PaintGarageSlotPictures(pixels);
     return pixels;
 }
 

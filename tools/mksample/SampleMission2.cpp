@@ -1,15 +1,17 @@
 // The second sample mission: the depot's sensor, an escort, a timer and the
 // pick-ups that a special action scatters.
 //
-//   sample_escort  game script, [EVENTS] OnTen: once, an hour's timer
+//   sample_escort  game script, [EVENTS] OnTen: once in a game (the
+//                  saved variable DEPOT_ARMED tells), an hour's timer
 //                  (built-in 16) calling OnDepotTimer, which hands the
 //                  group of a mech of neither the merchants nor the player
 //                  (built-in 30) to the player as its escort (44), or,
 //                  where there is no such mech (a journey took the
 //                  player to the north), sets itself again an hour on;
-//                  [OBJECTS] DEPOT_YARD: OnEnterSensor gives the depot
-//                  to the player's clan (built-in 102), so that its clan
-//                  console is played, and says DEPOT_REACHED;
+//                  [OBJECTS] DEPOT_YARD: OnEnterSensor, once in a game
+//                  (DEPOT_REACHED), gives the depot to the player's clan
+//                  (built-in 102), so that its clan console is played,
+//                  and says DEPOT_REACHED;
 //                  [EVENTS] OnEscortDie says ESCORT_LOST for any escort
 //                  without a script of its own. Each also sets the script
 //                  variable of its name (DEPOT_ARMED, DEPOT_REACHED,
@@ -60,6 +62,7 @@ std::vector<std::uint8_t> SampleEscort()
 {
     CCodeTreeBuilder b;
     SScriptSymbol* armed = b.Var("ARMED", DT_INT);
+    SScriptSymbol* reached = b.Var("REACHED", DT_INT);
     SScriptSymbol* guard = b.Var("GUARD", DT_CHAR);
     SScriptSymbol* object = b.Var("OBJECT", DT_CHAR, nullptr, 1);
     SScriptSymbol* ten = b.Proc("OnTen", DT_INT);
@@ -67,17 +70,27 @@ std::vector<std::uint8_t> SampleEscort()
     SScriptSymbol* escort = b.Proc("OnEscortDie", DT_INT);
     SScriptSymbol* timer = b.Proc("OnDepotTimer", DT_INT);
     auto s = [&b](const char* text) { return b.Str(text); };
+    // The depot is armed and given once in a game: what tells it is the
+    // script variable of the manager (built-ins 4 and 5), which the saved
+    // game keeps, not a variable of this script, which a load starts from
+    // 0 again. The mission's hourly script puts the yard's sensor again
+    // after a load (its events are the mission's own and a load clears
+    // them): its second firing finds the depot given.
     CTreeNode* tenDecl = b.ProcDecl(
         ten, {object},
-        b.List({b.If(b.Binary(EQUAL_EXPR, b.Ident(armed), b.Int(0)),
+        b.List({b.Assign(armed, b.Oper(5, DT_INT, {s("DEPOT_ARMED")})),
+                b.If(b.Binary(EQUAL_EXPR, b.Ident(armed), b.Int(0)),
                      b.List({b.Assign(armed, b.Int(1)), b.Oper(4, DT_CHAR, {s("DEPOT_ARMED"), s("1")}),
                              b.Oper(16, DT_CHAR, {s("OnDepotTimer"), s("1"), s("SAMPLE_DEPOT")})})),
                 b.Assign(ten, b.Ident(armed))}));
-    CTreeNode* sensorDecl =
-        b.ProcDecl(sensor, {object},
-                   b.List({b.Oper(kCaptureBuilding, DT_CHAR, {s("ORG_PLAYER"), s("SAMPLE_DEPOT")}),
-                           b.Oper(1, DT_CHAR, {s("DEPOT_REACHED")}),
-                           b.Oper(4, DT_CHAR, {s("DEPOT_REACHED"), s("1")}), b.Assign(sensor, b.Int(1))}));
+    CTreeNode* sensorDecl = b.ProcDecl(
+        sensor, {object},
+        b.List({b.Assign(reached, b.Oper(5, DT_INT, {s("DEPOT_REACHED")})),
+                b.If(b.Binary(EQUAL_EXPR, b.Ident(reached), b.Int(0)),
+                     b.List({b.Oper(kCaptureBuilding, DT_CHAR, {s("ORG_PLAYER"), s("SAMPLE_DEPOT")}),
+                             b.Oper(1, DT_CHAR, {s("DEPOT_REACHED")}),
+                             b.Oper(4, DT_CHAR, {s("DEPOT_REACHED"), s("1")})})),
+                b.Assign(sensor, b.Int(1))}));
     CTreeNode* escortDecl =
         b.ProcDecl(escort, {object},
                    b.List({b.Oper(1, DT_CHAR, {s("ESCORT_LOST")}),

@@ -262,7 +262,8 @@ std::unique_ptr<CMesh> MakeBlock(const float size[3], const float c[3])
 // fire points "FX" and "FX1" at the muzzle and the "FIRE" part the firing
 // moves. The kinds differ at a glance: the laser a long thin red barrel
 // with a lens ring, the blaster a short thick barrel in two green coils,
-// the rocket launcher a grey pod of four tubes; the sample's own gun is the
+// the rocket launcher a grey pod of four tubes, the cannon a long heavy
+// barrel with a muzzle brake on an olive breech; the sample's own gun is the
 // laser's shape in bare metal. The body wears the gun's own colour (its
 // item texture), the metal parts the sample's model sheet.
 struct SGunLook
@@ -271,7 +272,8 @@ struct SGunLook
     {
         Laser,
         Blaster,
-        Launcher
+        Launcher,
+        Cannon
     } shape;
     const char* texture; // the body's colour; null: bare metal
 };
@@ -308,6 +310,12 @@ bool WriteGunModel(const std::string& path, const SGunLook& look)
         fx = SKitPoint{0.04f, -0.08f, 0.21f};
         fx1 = SKitPoint{-0.04f, -0.16f, 0.21f};
         break;
+    case SGunLook::Cannon:
+        body.Box(SKitPoint{-0.11f, -0.22f, -0.18f}, SKitPoint{0.11f, -0.02f, 0.08f}, paint);
+        iron.ColumnZ(SKitPoint{0.0f, -0.12f, 0.08f}, 0.045f, 0.04f, 0.34f, 8, metal, dark);
+        body.ColumnZ(SKitPoint{0.0f, -0.12f, 0.42f}, 0.075f, 0.075f, 0.07f, 8, paint, dark);
+        fx = fx1 = SKitPoint{0.0f, -0.12f, 0.5f};
+        break;
     }
     std::vector<SKitPart> parts;
     parts.push_back(look.texture ? MakeDrawnPart("BODY", look.texture, body) : PropPart("BODY", body));
@@ -323,7 +331,8 @@ bool WriteGunModels(const std::string& dir)
     return WriteGunModel(dir + "\\gun.mdl", {SGunLook::Laser, nullptr}) &&
            WriteGunModel(dir + "\\gun_laser.mdl", {SGunLook::Laser, "TEX_ITEM_LASER"}) &&
            WriteGunModel(dir + "\\gun_blaster.mdl", {SGunLook::Blaster, "TEX_ITEM_BLASTER"}) &&
-           WriteGunModel(dir + "\\gun_launcher.mdl", {SGunLook::Launcher, "TEX_ITEM_LAUNCHER"});
+           WriteGunModel(dir + "\\gun_launcher.mdl", {SGunLook::Launcher, "TEX_ITEM_LAUNCHER"}) &&
+           WriteGunModel(dir + "\\gun_cannon.mdl", {SGunLook::Cannon, "TEX_ITEM_CANNON"});
 }
 
 // The muzzle flash: three crossed squares, one across the muzzle and two
@@ -476,7 +485,6 @@ bool AddRecords(const std::string& root)
     // MOD_BOX has radius 0: the model manager measures it at start.
     static const SModelRow kModels[] = {
         {"MOD_BOX", "Data\\Models\\box.mdl", 0.0f},
-        {"MOD_BOX_GIVEN", "Data\\Models\\box.mdl", 1.5f},
         {"MOD_HALL", "Data\\Models\\hall.mdl", 0.0f},
         {"MOD_STATION", "Data\\Models\\station.mdl", 0.0f},
         // The self-acting machines' built-in kinds.
@@ -494,6 +502,7 @@ bool AddRecords(const std::string& root)
         {"MOD_GUN_LASER", "Data\\Models\\gun_laser.mdl", 0.0f},
         {"MOD_GUN_BLASTER", "Data\\Models\\gun_blaster.mdl", 0.0f},
         {"MOD_GUN_LAUNCHER", "Data\\Models\\gun_launcher.mdl", 0.0f},
+        {"MOD_GUN_CANNON", "Data\\Models\\gun_cannon.mdl", 0.0f},
         // The bracket a gun sits on, and the effects the engine names: the
         // rocket's flame, the pick-up's and the force field's flash.
         {"MOD_GUN_CORBEL", "Data\\Models\\gun_corbel.mdl", 0.0f},

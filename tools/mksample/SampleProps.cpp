@@ -51,7 +51,7 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
 {
     CMeshKit hull;
     // The pieces a badly hurt hull loses, in the order of its damage
-    // records: the left wing, the right wing, the engine nozzle (third, as
+    // records: the right wing, the left wing, the engine nozzle (third, as
     // the "FIRE" part is: losing it puts the flame out) and the fin; each
     // with the direction in which it sits, from which a hit breaks it.
     SKitPart::SBreak pieces[4]{};
@@ -89,7 +89,8 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
     body.breaks.assign(std::begin(pieces), std::end(pieces));
     // The engine flame at the nozzle, and the guns' mounts under the
     // wings by the hull, clear of the view over it: the light gun on the
-    // right, the heavy one on the left (their models hang from the mount).
+    // left, the heavy one on the right (the model's x runs to the glider's
+    // right; their models hang from the mount).
     return PartList(std::move(body), MakeMarkerPart("SHAPE", shape.Mesh()),
                     MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.05f, -0.82f})),
                     MakeMarkerPart("LIGHTGUN", MakePointMarker(P{-0.42f, -0.06f, -0.02f})),

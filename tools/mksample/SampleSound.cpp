@@ -204,6 +204,18 @@ std::vector<std::int16_t> RocketLaunch()
     });
 }
 
+// The cannon: a short deep thump with a crack on top.
+std::vector<std::int16_t> Cannon()
+{
+    CNoise noise;
+    CLowPass low;
+    return Mono(0.35, 16000.0, [&](double t, double k) {
+        const double thump = std::sin(2 * kPi * (75.0 - 30.0 * k) * t) * std::exp(-t * 9.0);
+        const double crack = low(noise.Next(), 0.35) * std::exp(-t * 40.0);
+        return std::min(1.0, t / 0.003) * (thump + 0.8 * crack);
+    });
+}
+
 std::vector<std::int16_t> Explosion()
 {
     CNoise noise;
@@ -383,6 +395,7 @@ bool WriteSampleSounds(const std::string& root)
         {"gun_laser.wav", Faded(Laser())},
         {"gun_blaster.wav", Faded(Blaster())},
         {"gun_rocket.wav", Faded(RocketLaunch())},
+        {"gun_cannon.wav", Faded(Cannon())},
         {"explosion.wav", Faded(Explosion())},
         {"jump.wav", Faded(Jump())},
         {"jump_charge.wav", JumpCharge()},
@@ -438,6 +451,7 @@ bool WriteSampleSounds(const std::string& root)
         {"SND_GUN_LASER", "Laser", "Data\\Sounds\\gun_laser.wav", 1, 10.0f, 0.8f},
         {"SND_GUN_BLASTER", "Blaster", "Data\\Sounds\\gun_blaster.wav", 1, 10.0f, 0.8f},
         {"SND_GUN_ROCKET", "Rocket launch", "Data\\Sounds\\gun_rocket.wav", 1, 15.0f, 0.9f},
+        {"SND_GUN_CANNON", "Cannon", "Data\\Sounds\\gun_cannon.wav", 1, 15.0f, 0.9f},
         {"SND_EXPLOSION", "Explosion", "Data\\Sounds\\explosion.wav", 1, 40.0f, 1.0f},
         {"SND_G_JUMP", "Jump", "Data\\Sounds\\jump.wav", 1, 10.0f, 0.9f},
         {"SND_G_JUMP_CHARGE_L", "Jump charge", "Data\\Sounds\\jump_charge.wav", 1, 10.0f, 0.6f},
@@ -547,6 +561,7 @@ bool WriteSampleUnitSounds(const std::string& root)
         {"Оружие", "GUN_LASER", "IDSOUND", "SND_GUN_LASER"},
         {"Оружие", "GUN_BLASTER", "IDSOUND", "SND_GUN_BLASTER"},
         {"Оружие", "GUN_ROCKET_LAUNCHER", "IDSOUND", "SND_GUN_ROCKET"},
+        {"Оружие", "GUN_CANNON", "IDSOUND", "SND_GUN_CANNON"},
         {"Взрывы", "EXP_SMALL", "SOUND", "SND_EXPLOSION"},
     };
     DataBase db;

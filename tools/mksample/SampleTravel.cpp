@@ -4,10 +4,12 @@
 //                        mirrored east to west (the lake lies on the other
 //                        side), written with the engine's map writer;
 //   Data\Locs\north.mmo  its objects: a start point at the tunnel's mouth,
-//                        the tunnel building "TUNNEL_NORTH" with a short
-//                        road out of it, two stones and a pine; its five blocks (no groups, no trade, the
-//                        theme as music, no organisations or buildings of
-//                        its own, no equipment stock);
+//                        the first mission's base point, the tunnel
+//                        building "TUNNEL_NORTH" with a short road out of
+//                        it, two stones and a pine; its five blocks (no
+//                        groups, no trade, the theme as music, no
+//                        organisations or buildings of its own, no
+//                        equipment stock);
 //   Data\Locs\north.mmm  its radar map, drawn as the first location's;
 //   Data\Locs\sample.mm? the first location under the map name a journey
 //                        back to it asks for ("sample.mmp": a tunnel leads
@@ -103,17 +105,23 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
     WriteObjectSection(out, OBJ_HELPER,
                        {MakeLocObjectRecord(At(kTunnelX - 40.0f, kTunnelY,
                                                ground(kTunnelX - 40.0f, kTunnelY) + 10.0f, 3.1f, 1.0f),
-                                            "START", "TUNNEL_NORTH")});
+                                            "START", "TUNNEL_NORTH"),
+                        // The first mission's north base (SAMPLE_Q1.qst).
+                        MakeLocObjectRecord(At(1300, 1300, ground(1300, 1300) + 10.0f, 0.0f, 1.0f), "SPAWN",
+                                            "SAMPLE_BASE_NORTH")});
     WriteObjectSection(out, OBJ_BUILDING,
                        {MakeLocObjectRecord(At(kTunnelX, kTunnelY, ground(kTunnelX, kTunnelY), 0.0f, 1.0f),
                                             "TUNNEL_SAMPLE", "TUNNEL_NORTH")});
     WriteObjectSection(
         out, OBJ_STONE,
-        {MakeLocObjectRecord(At(1200, 1250, ground(1200, 1250), 0.4f, 1.5f), "STONE_BIG", "north_stone"),
-         MakeLocObjectRecord(At(1240, 1380, ground(1240, 1380), 1.2f, 1.0f), "STONE_BOX", "")});
+        {MakeLocObjectRecord(StandingPlacement(1200, 1250, ground(1200, 1250), 0.4f, 1.5f), "STONE_BIG",
+                             "north_stone"),
+         MakeLocObjectRecord(StandingPlacement(1240, 1380, ground(1240, 1380), 1.2f, 1.0f), "STONE_BOX",
+                             "")});
     WriteObjectSection(
         out, OBJ_TREE,
-        {MakeLocObjectRecord(At(1350, 1220, ground(1350, 1220), 0.0f, 14.0f), "TREE_PINE", "north_pine")});
+        {MakeLocObjectRecord(StandingPlacement(1350, 1220, ground(1350, 1220), 0.0f, 14.0f), "TREE_PINE",
+                             "north_pine")});
     CMemStream groups;
     WriteMechGroupBlock(groups, {}, true);
     Block(out, groups);

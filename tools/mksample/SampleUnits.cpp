@@ -185,13 +185,15 @@ bool AddUnitTables(DataBase& db)
                          {"MAXDISTANCE", 600.0},
                          {"RColor", 1.0},
                          {"GColor", 0.2}}},
+                       // The start glider's light gun (TYPE 0: its glider's
+                       // front mount takes only light guns).
                        {"GUN_BLASTER",
                         {{"ICON", 2}, {"Model", "MOD_GUN_BLASTER"},
                          {"FXMODEL", "MOD_FX_FLASH"},
                          {"FXMODEL2", "MOD_FX_FLASH"},
                          {"FXMODELTIME", 0.1},
                          {"EXPLO", "EXP_BLASTER"},
-                         {"TYPE", 1},
+                         {"TYPE", 0},
                          {"ShootType", 1},
                          {"ShootTex", "TEX_FX_SHOT"},
                          {"ShootScale", 6.0},
@@ -211,6 +213,8 @@ bool AddUnitTables(DataBase& db)
                          {"INSIDE_X", 0.8},
                          {"INSIDE_Y", -0.8},
                          {"INSIDE_Z", 0.6}}},
+                       // The engine's own rocket launcher, the third gun of
+                       // every glider (the rockets of the hold); not sold.
                        {"GUN_ROCKET_LAUNCHER",
                         {{"ICON", 3}, {"Model", "MOD_GUN_LAUNCHER"},
                          {"FXMODEL", "MOD_FX_FLASH"},
@@ -222,6 +226,40 @@ bool AddUnitTables(DataBase& db)
                          {"SPARE", 20.0},
                          {"PRICE", 4000.0},
                          {"WEIGHT", 40.0}}},
+                       // The heavy gun the hall and the garage sell: shells
+                       // from its own magazine, bursting where they hit.
+                       {"GUN_CANNON",
+                        {{"ICON", 15}, {"Model", "MOD_GUN_CANNON"},
+                         {"FXMODEL", "MOD_FX_FLASH"},
+                         {"FXMODELTIME", 0.15},
+                         {"EXPLO", "EXP_SMALL"},
+                         {"TYPE", 1},
+                         {"ShootType", 1},
+                         {"ShootTex", "TEX_FX_SHOT"},
+                         {"ShootScale", 4.0},
+                         {"RATEOFFIRE", 60.0},
+                         {"TYPEARMS", 1},
+                         {"SPARE", 30.0},
+                         {"DAMAGE", 35.0},
+                         {"DAMAGETYPE", 1},
+                         {"POWER", 2.0},
+                         {"PRICE", 4000.0},
+                         {"WEIGHT", 40.0},
+                         {"MAXDISTANCE", 700.0},
+                         {"RColor", 1.0},
+                         {"GColor", 0.8},
+                         {"BColor", 0.3}}},
+                       // Every glider's fourth gun, the engine's own:
+                       // it drops the bombs and mines of the hold.
+                       {"GUN_BOMB_LAUNCHER",
+                        {{"ICON", 4}, {"TYPE", 1},
+                         {"ShootType", 2},
+                         {"MISSILE", "MIS_MINE"},
+                         {"RATEOFFIRE", 30.0},
+                         {"TYPEARMS", 1},
+                         {"SPARE", 10.0},
+                         {"PRICE", 3000.0},
+                         {"WEIGHT", 30.0}}},
                        {"GUN_PLASMA",
                         {{"ICON", 5}, {"TYPE", 1},
                          {"ShootType", 0},
@@ -455,11 +493,13 @@ bool AddUnitTables(DataBase& db)
                      {"WEIGHT", 60.0},
                      {"PRICE", 800.0},
                      {"STANDARD", 1}}},
+                   // Thrust, as the glider's own engine's (the garage shows
+                   // it in thousands).
                    {"ENGINE_SMALL",
                     {{"ICON", 11}, {"MODEL", "MOD_EQ_ENGINE"},
                      {"TYPE", 4},
                      {"POWER", 3.0},
-                     {"VALUE1", 120.0},
+                     {"VALUE1", 30000.0},
                      {"DAMAGE", 150.0},
                      {"WEIGHT", 50.0},
                      {"PRICE", 700.0}}},
@@ -569,6 +609,12 @@ bool AddUnitTables(DataBase& db)
                        {"TOV_ORE", {{"MASSA", 2}, {"PRICE", 15.0}, {"TYPE", 0}, {"Model", "MOD_TOV_ORE"}}},
                        {"TOV_FOOD", {{"MASSA", 1}, {"PRICE", 40.0}, {"TYPE", 1}, {"Model", "MOD_TOV_FOOD"}}},
                        {"TOV_MECHANOID", {{"MASSA", 50}, {"NOTRADE", 1}, {"TYPE", 2}}},
+                       // What a destroyed glider leaves behind besides its
+                       // cargo: the pieces of its hull.
+                       {"TOV_RAW_FRAGMENT",
+                        {{"MASSA", 3}, {"PRICE", 6.0}, {"TYPE", 0}, {"Model", "MOD_CRASH_BIG_01"}}},
+                       // The first mission's crystals for the north base.
+                       {"TOV_CRYSTAL", {{"MASSA", 1}, {"PRICE", 120.0}, {"TYPE", 0}, {"Model", "MOD_CRYSTAL"}}},
                    }) &&
            AddSampleGlider(db) &&
            // "Организации": the two clans of the sample location besides the
@@ -590,10 +636,11 @@ bool AddUnitTables(DataBase& db)
                    });
 }
 
-// Two mechanoid configurations on the unit tables' glider types:
+// Mechanoid configurations on the unit tables' glider types:
 // "MECH_LIGHT", which the sample groups' members are fitted from, with both
 // guns, missiles and two extra devices; "MECH_TRADER", not traded, on a hull
-// with one gun mount. "CfgEquipment" has one row marked deleted.
+// with one gun mount; the player clan's "CFG_PLAYER_DEF", "CFG_PLAYER_AT" and
+// "CFG_PLAYER_TRADE". "CfgEquipment" has one row marked deleted.
 bool AddMechConfigTables(DataBase& db)
 {
     using namespace unit_sections;
@@ -603,7 +650,7 @@ bool AddMechConfigTables(DataBase& db)
                         {{"RATING", 2},
                          {"GLIDER", "GL_SCOUT"},
                          {"LIGHTGUN1", "GUN_LASER"},
-                         {"HEAVYGUN1", "GUN_ROCKET_LAUNCHER"},
+                         {"HEAVYGUN1", "GUN_CANNON"},
                          {"REACTOR", "REACTOR_SMALL"},
                          {"ENGINE", "ENGINE_SMALL"},
                          {"SHIELD", "SHIELD_SMALL"},
@@ -617,6 +664,35 @@ bool AddMechConfigTables(DataBase& db)
                          {"NO_TRADING", 1},
                          {"GLIDER", "GL_HAULER"},
                          {"LIGHTGUN1", "GUN_LASER"},
+                         {"REACTOR", "REACTOR_SMALL"},
+                         {"ENGINE", "ENGINE_SMALL"},
+                         {"ARMOR", "ARMOR_SMALL"}}},
+                       // The player's clan's three configurations, which the
+                       // garage of a clan building fits: defence, attack, trade.
+                       {"CFG_PLAYER_DEF",
+                        {{"RATING", 1},
+                         {"GLIDER", "GL_SAMPLE"},
+                         {"LIGHTGUN1", "GUN_BLASTER"},
+                         {"HEAVYGUN1", "GUN_CANNON"},
+                         {"REACTOR", "REACTOR_GLIDER"},
+                         {"ENGINE", "ENGINE_GLIDER"},
+                         {"SHIELD", "SHIELD_SMALL"},
+                         {"ARMOR", "ARMOR_SMALL"},
+                         {"NAME_MISSILE1", "MIS_ROCKET"},
+                         {"COUNT_MISSILE1", 20}}},
+                       {"CFG_PLAYER_AT",
+                        {{"RATING", 1},
+                         {"GLIDER", "GL_SAMPLE"},
+                         {"LIGHTGUN1", "GUN_LASER"},
+                         {"HEAVYGUN1", "GUN_CANNON"},
+                         {"REACTOR", "REACTOR_GLIDER"},
+                         {"ENGINE", "ENGINE_GLIDER"},
+                         {"ARMOR", "ARMOR_SMALL"},
+                         {"NAME_MISSILE1", "MIS_ROCKET"},
+                         {"COUNT_MISSILE1", 40}}},
+                       {"CFG_PLAYER_TRADE",
+                        {{"RATING", 1},
+                         {"GLIDER", "GL_HAULER"},
                          {"REACTOR", "REACTOR_SMALL"},
                          {"ENGINE", "ENGINE_SMALL"},
                          {"ARMOR", "ARMOR_SMALL"}}},
@@ -646,8 +722,8 @@ SEqpItem StockItem(const char* name, std::uint32_t kind, std::uint32_t modif, fl
 
 // Block 5 of the sample objects file: the common offer is what
 // "MECH_LIGHT" is made of, and the sample building "SAMPLE_HALL" has a
-// rocket launcher and a booster of its own, and a modified reactor that
-// comes back now and then.
+// cannon and a booster of its own, and a modified reactor that
+// comes back faster than the world buys it.
 void WriteSampleEquipmentStock(CMemStream& out)
 {
     CEqpTrade stock;
@@ -657,9 +733,9 @@ void WriteSampleEquipmentStock(CMemStream& out)
         StockItem("SHIELD_SMALL", 2, 0, 600.0f, -1, 0.0f),  StockItem("ARMOR_SMALL", 2, 0, 500.0f, -1, 0.0f),
         StockItem("MIS_ROCKET", 4, 0, 60.0f, -1, 0.0f)};
     stock.m_Buildings.push_back({"SAMPLE_HALL",
-                                 {StockItem("GUN_ROCKET_LAUNCHER", 3, 0, 4000.0f, 2, 1.0f),
+                                 {StockItem("GUN_CANNON", 3, 0, 4000.0f, 2, 1.0f),
                                   StockItem("EQP_BOOSTER", 2, 0, 2000.0f, 1, 0.0f),
-                                  StockItem("REACTOR_SMALL", 2, 0x3001, 1200.0f, 1, 0.5f)}});
+                                  StockItem("REACTOR_SMALL", 2, 0x3001, 1200.0f, 2, 20.0f)}});
     AddSampleGarageStock(stock);
     stock.SaveToStream(out);
 }

@@ -437,8 +437,8 @@ const SItem kItems[] = {
 };
 
 // The guns' and the mine's textures, for the models the world flies with
-// (SampleModels.cpp): laser red, blaster green, rocket launcher grey, the
-// mine dark red.
+// (SampleModels.cpp): laser red, blaster green, rocket launcher grey,
+// cannon olive, the mine dark red.
 struct SPlainTexture
 {
     const char* texture;
@@ -449,6 +449,7 @@ const SPlainTexture kPlainTextures[] = {
     {"TEX_ITEM_LASER", "Data\\Textures\\item_laser.tm", 0xFFC83030u, 0xFFFFC0C0u},
     {"TEX_ITEM_BLASTER", "Data\\Textures\\item_blaster.tm", 0xFF30A040u, 0xFFD0FFD0u},
     {"TEX_ITEM_LAUNCHER", "Data\\Textures\\item_launcher.tm", 0xFF687078u, 0xFFFFD040u},
+    {"TEX_ITEM_CANNON", "Data\\Textures\\item_cannon.tm", 0xFF86A030u, 0xFFF0F8B0u},
     {"TEX_ITEM_MINE", "Data\\Textures\\item_mine.tm", 0xFF682020u, 0xFFFFE040u},
 };
 } // namespace

@@ -26,6 +26,7 @@
 #include "world/RoadManager.h"
 #include "world/World.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,6 +88,10 @@ bool AddKindRecords(const std::string& root)
     return db.CloseDatabase() && ok;
 }
 
+// A placement turned by the heading as an object frame turns (RotateZ):
+// the frame's axes, which the matrix keeps in its columns, turn about the
+// world's up axis; a start point is read so. Stones and trees take
+// StandingPlacement (SampleLocation.h).
 CMatrix Placement(float x, float y, float z, float heading, float scale);
 
 // GCC 12 warns in its own std::vector code that the empty field lists of
@@ -168,10 +173,18 @@ bool AddSceneryRecords(DataBase& db)
            add("THINGS", true,
                {{"CONT_SMALL", "MOD_CRATE", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
                 {"CONT_MONEY", "MOD_CRATE", {}, {{"TYPE", 515}}, {}},
-                {"CONT_WRECK", "", {}, {{"TYPE", 769}}, {}}}) &&
+                {"CONT_WRECK", "", {}, {{"TYPE", 769}}, {}},
+                // The kinds the game makes by name: a destroyed glider's
+                // hold, money, pilot and hull pieces, the scattered
+                // pick-ups of a mission, a script's find.
+                {"TT_CONTAINER", "MOD_CRATE", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
+                {"TT_MONEY", "MOD_CRATE", {}, {{"TYPE", 515}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
+                {"TT_MECHANOID", "", {}, {{"TYPE", 257}}, {}},
+                {"TT_RAW_FRAGMENT", "MOD_CRASH_BIG_01", {}, {{"TYPE", 1}}, {}},
+                {"TT_CONTAINER_WHITE", "MOD_CONT_001", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
+                {"TT_FUNGUS", "MOD_TREE_BUSH", {}, {{"TYPE", 1}}, {}}}) &&
            add("Здания", true,
-               {{"HOUSE_SMALL", "MOD_BOX_GIVEN", {}, {{"Cluster", 1}, {"NORADIATE", 1}, {"TYPE", 0}}, {}},
-                {"HALL_SAMPLE", "MOD_HALL", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
+               {{"HALL_SAMPLE", "MOD_HALL", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
                  {"DEPOT_SAMPLE", "MOD_DEPOT", {}, {{"Cluster", 1}, {"TYPE", 1}}, {}},
                  {"STATION", "MOD_STATION", {}, {{"TYPE", 13}, {"SUBTYPE", 2}}, {}},
                  // The in-game menu offers consoles by building type: a
@@ -181,7 +194,7 @@ bool AddSceneryRecords(DataBase& db)
                  // its door).
                  {"TRADE_POST", "MOD_HALL", {}, {{"TYPE", 5}}, {}},
                  {"GARAGE_SAMPLE", "MOD_HALL", {}, {{"TYPE", 11}}, {}},
-                 {"TUNNEL_SAMPLE", "MOD_TUNNEL", {}, {{"TYPE", 3}}, {}}}) &&
+                 {"TUNNEL_SAMPLE", "MOD_TUNNEL", {}, {{"NORADIATE", 1}, {"TYPE", 3}}, {}}}) &&
            AddUnitKindRecords(add);
 }
 
@@ -203,10 +216,13 @@ void WriteScenerySections(CMemStream& out)
     const SMapSource map = MakeSampleLocation();
     auto ground = [&map](float x, float y) { return SampleGround(map, x, y); };
     WriteObjectSection(out, OBJ_TREE,
-                       {MakeLocObjectRecord(Placement(1180, 1360, ground(1180, 1360), 0.0f, 12.0f), "TREE_PINE", ""),
+                       {MakeLocObjectRecord(StandingPlacement(1180, 1360, ground(1180, 1360), 0.0f, 12.0f),
+                                            "TREE_PINE", ""),
                         // Big enough to stop a glider, and to be rammed down.
-                        MakeLocObjectRecord(Placement(1230, 1400, ground(1230, 1400), 1.0f, 22.0f), "TREE_PINE", "big_pine"),
-                        MakeLocObjectRecord(Placement(1350, 1330, ground(1350, 1330), 2.0f, 8.0f), "TREE_BUSH", "")});
+                        MakeLocObjectRecord(StandingPlacement(1230, 1400, ground(1230, 1400), 1.0f, 22.0f),
+                                            "TREE_PINE", "big_pine"),
+                        MakeLocObjectRecord(StandingPlacement(1350, 1330, ground(1350, 1330), 2.0f, 8.0f),
+                                            "TREE_BUSH", "")});
     WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Placement(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
                                                            "square_lamp")});
     // A glowing spot on the ground beside the lamp.
@@ -384,9 +400,11 @@ bool WriteObjectsFile(const std::string& path)
     const std::uint32_t sections = 4 + kScenerySections + kUnitSections;
     out.Write(&sections, 4);
     WriteObjectSection(out, OBJ_STONE,
-                       {MakeLocObjectRecord(Placement(1200, 1300, 20, 0.0f, 1.0f), "STONE_BOX", "FirstStone"),
-                        MakeLocObjectRecord(Placement(1260, 1320, 22, 0.8f, 2.0f), "STONE_BIG", ""),
-                        MakeLocObjectRecord(Placement(1330, 1250, 60, 1.6f, 1.0f), "STONE_FLY", "floater")});
+                       {MakeLocObjectRecord(StandingPlacement(1200, 1300, 20, 0.0f, 1.0f), "STONE_BOX",
+                                            "FirstStone"),
+                        MakeLocObjectRecord(StandingPlacement(1260, 1320, 22, 0.8f, 2.0f), "STONE_BIG", ""),
+                        MakeLocObjectRecord(StandingPlacement(1330, 1250, 60, 1.6f, 1.0f), "STONE_FLY",
+                                            "floater")});
     WriteObjectSection(out, OBJ_HELPER,
                        {MakeLocObjectRecord(Placement(1280, 1280, 30, 0.0f, 1.0f), "SPAWN", "start"),
                         MakeLocObjectRecord(Placement(1500, 1280, 30, 3.1f, 1.0f), "GATE", "gate_east"),
@@ -403,22 +421,25 @@ bool WriteObjectsFile(const std::string& path)
                         // waits (SampleMission2.cpp): a point of radius 200.
                         MakeLocObjectRecord(Placement(1730, 1450, SampleGround(MakeSampleLocation(), 1730, 1450),
                                                       0.0f, 1.0f),
-                                            "SPAWN", "DEPOT_YARD")});
+                                            "SPAWN", "DEPOT_YARD"),
+                        // The first mission's home base by the hall, which
+                        // SAMPLE_Q1.qst marks for the way back.
+                        MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN",
+                                            "SAMPLE_BASE_SOUTH")});
     WriteBoundarySection(out, {{MakeLocObjectRecord(Placement(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
                                {MakeLocObjectRecord(Placement(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
                                {MakeLocObjectRecord(Placement(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
     // Beside the roads, nodes of their own at the tunnel's and the garage's
     // doors, where a group that leaves the building comes out (no road
-    // leads there).
+    // leads there). They lie on the ground as the road nodes do: a group
+    // takes a node as reached within 80 of it, and at a fixed height of 30
+    // (the hills there stand at 130 and more) the gliders that came out
+    // hovered over it for good.
     std::vector<SRoadEntry> roads = SampleRoads();
-    roads.push_back({MakeLocObjectRecord(Placement(kSampleTunnelX - 60.0f, kSampleTunnelY, 30.0f, 0, 1), "MAIN",
-                                         "TUNNEL_EAST"),
-                     113,
-                     {}});
-    roads.push_back({MakeLocObjectRecord(Placement(kSampleGarageX, kSampleGarageY - 60.0f, 30.0f, 0, 1), "MAIN",
-                                         "SAMPLE_GARAGE"),
-                     114,
-                     {}});
+    const SMapSource map = MakeSampleLocation();
+    const auto door = [&](float x, float y) { return Placement(x, y, SampleGround(map, x, y) - kSampleRoadDepth, 0, 1); };
+    roads.push_back({MakeLocObjectRecord(door(kSampleTunnelX - 60.0f, kSampleTunnelY), "MAIN", "TUNNEL_EAST"), 113, {}});
+    roads.push_back({MakeLocObjectRecord(door(kSampleGarageX, kSampleGarageY - 60.0f), "MAIN", "SAMPLE_GARAGE"), 114, {}});
     WriteRoadSection(out, roads);
     WriteScenerySections(out);
     WriteUnitSections(out);
@@ -466,6 +487,22 @@ bool WriteObjectsFile(const std::string& path)
 }
 
 } // namespace
+
+CMatrix StandingPlacement(float x, float y, float z, float heading, float scale)
+{
+    const float c = std::cos(heading), s = std::sin(heading);
+    CMatrix turn(1.0f);
+    turn.m[0][0] = c;
+    turn.m[0][1] = s;
+    turn.m[1][0] = -s;
+    turn.m[1][1] = c;
+    CMatrix m;
+    const CMatrix upright = MakeDefaultObjectMatrix();
+    MatrixMultiply(&m, &upright, &turn);
+    m.ScaleRotation(scale);
+    m.SetTranslation(CVector{x, y, z});
+    return m;
+}
 
 // Called after the database and the models are written.
 bool WriteSampleWorld(const std::string& root)

@@ -1,0 +1,112 @@
+// The sample's road guards in the running application, as a player meets
+// them: a rocket that hits one of them makes the pair fly at the player and
+// fire; and a pair whose gliders were made anew in the middle of an attack
+// (they came near the viewer again), with the player now far above them,
+// flies on instead of hovering where it stands, waiting for an order that
+// never comes.
+#include "common/GameDriver.h"
+
+#include "society/BasicAI.h"
+#include "society/GroupAI.h"
+#include "society/MechGroup.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
+#include "world/Mech.h"
+
+#include "SampleAppTest.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class Guards : public apptest::CRunningAppTest
+{
+protected:
+    void SetUp() override
+    {
+        CRunningAppTest::SetUp();
+        m_pGuard = g_MechGroupList2.FindGroup("GUARD1");
+        ASSERT_NE(m_pGuard, nullptr);
+        m_pPlayer = gametest::g_GameDriver.GetPlayerGlider();
+        ASSERT_NE(m_pPlayer, nullptr);
+        // Out among the roads before the player comes near.
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(Frame());
+        ASSERT_EQ(m_pGuard->m_bAssembled, 0);
+        ASSERT_EQ(m_pGuard->GetMemberCount(), 2);
+    }
+    // The player's glider held still at a point for a number of frames.
+    void HoldPlayer(const CVector& at, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            m_pPlayer->SetPosition(at);
+            m_pPlayer->m_vVelocity = CVector{};
+            ASSERT_TRUE(Frame());
+        }
+    }
+    // Members whose AI is after the player.
+    int MembersAtThePlayer() const
+    {
+        int n = 0;
+        for (int i = 0; i < m_pGuard->GetMemberCount(); ++i)
+            if (const CBasicAI* ai = m_pGuard->GetMemberAI(i))
+                n += ai->m_nMode == CBasicAI::MODE_ATTACK && ai->m_pTarget == m_pPlayer->m_pMech;
+        return n;
+    }
+
+    CMechGroup2* m_pGuard = nullptr;
+    CGliderObject* m_pPlayer = nullptr;
+};
+
+} // namespace
+
+TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
+{
+    CGliderObject* struck = GetMemberGlider(m_pGuard->GetMember(0));
+    ASSERT_NE(struck, nullptr);
+    // The player 80 units from the guard, level with the pair.
+    const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
+    const CVector player{at.x, at.y, m_pGuard->m_vCentre.z};
+    HoldPlayer(player, 2);
+    const float armour = m_pPlayer->m_pMechanoid->GetArmor(1), shield = m_pPlayer->m_pMechanoid->GetShield(1);
+    // The player's rocket.
+    struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
+    // Ten seconds: both members are after the player, and their shots hurt.
+    int after = 0;
+    for (int s = 0; s < 10 && after < 2; ++s)
+    {
+        HoldPlayer(player, 20);
+        after = MembersAtThePlayer();
+    }
+    EXPECT_EQ(after, 2);
+    ASSERT_NE(m_pGuard->GetGroupAI(), nullptr);
+    EXPECT_EQ(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
+    HoldPlayer(player, 100);
+    EXPECT_LT(m_pPlayer->m_pMechanoid->GetArmor(1) + m_pPlayer->m_pMechanoid->GetShield(1), armour + shield);
+}
+
+TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
+{
+    CGroupAI* ai = m_pGuard->GetGroupAI();
+    ASSERT_NE(ai, nullptr);
+    // The pair attacks the player level with it.
+    const CVector beside = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 0.0f};
+    HoldPlayer(beside, 1);
+    ai->Attack1(m_pPlayer->m_pMech, true);
+    ASSERT_EQ(ai->m_nMode, CGroupAI::MODE_ATTACK);
+    // Its gliders go and come again (as when it leaves the view and comes
+    // back), and the player is now 60 units above the pair.
+    m_pGuard->Assemble();
+    m_pGuard->Disassemble(false);
+    const CVector above = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 60.0f};
+    HoldPlayer(above, 300);
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_ATTACK);
+    for (int i = 0; i < m_pGuard->GetMemberCount(); ++i)
+    {
+        const CBasicAI* member = m_pGuard->GetMemberAI(i);
+        ASSERT_NE(member, nullptr);
+        EXPECT_NE(member->m_nMode, CBasicAI::MODE_IDLE) << "member " << i << " waits for an order";
+    }
+}

@@ -1,0 +1,272 @@
+// A TERM (the desktop closing the window) ends the game in every state it
+// can be in, as it does in flight: the main menu and its quit question, the
+// options dialog, the network dialog, the loading of a game, the pause menu,
+// a script's message box in flight and one in a building's console, and the
+// end texts a script shows. The program's run loop returns (RunApplication
+// then ends with code 0) within a second of the game's clock, no game cycle
+// begins after it, and error.log stays empty. A state that ignored the TERM
+// would run on until the test's own bound stops it.
+#include "app/MMAppEvent.h"
+#include "menus/MainMenuButton.h"
+#include "menus/MainUI.h"
+#include "menus/NetDialog.h"
+#include "menus/OptionDialog.h"
+#include "menus/SimpleMessageBox.h"
+#include "menus/UIMenu.h"
+#include "script/game/ScriptManager.h"
+
+#include "SampleAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace
+{
+constexpr int kEscape = 1;
+
+// The application with a hook at the loading of a game's map, and the
+// count of game cycles begun.
+class CTermApp : public apptest::CSampleApp
+{
+public:
+    void InitMap(const char* mapFile, bool newGame) override
+    {
+        CSampleApp::InitMap(mapFile, newGame);
+        if (m_OnLoaded) m_OnLoaded();
+    }
+    void CycleGame(int kind) override
+    {
+        ++m_nCycles;
+        CSampleApp::CycleGame(kind);
+    }
+    std::function<void()> m_OnLoaded;
+    int m_nCycles = 0;
+};
+
+// The menus' input (CMenuInput), which also hands each frame read outside a
+// menu (in flight, the end texts) to a hook with its number, and counts
+// every read, in a menu or not, after the TERM. The clock moves on in
+// either. A state never reached, or one that ignores the TERM, stops the
+// test at kMaxFrames reads with a failure.
+class CTermInput : public apptest::CMenuInput
+{
+public:
+    static constexpr int kMaxFrames = 1500;
+    CTermInput(const CMMApp& app, std::function<void()> clock)
+        : CMenuInput(app, clock), m_Game(app), m_Tick(std::move(clock))
+    {
+    }
+    int Update() override
+    {
+        CMenuInput::Update();
+        if (m_bTermed) ++m_nAfter;
+        if (++m_nFrames == kMaxFrames)
+        {
+            ADD_FAILURE() << "still running after " << kMaxFrames << " frames";
+            std::raise(SIGTERM);
+        }
+        if (m_Game.m_pDialog) return 0;
+        m_Tick();
+        if (m_Flight) m_Flight(m_nIdle++);
+        return 0;
+    }
+    // The TERM, once.
+    void Term()
+    {
+        if (m_bTermed) return;
+        m_bTermed = true;
+        std::raise(SIGTERM);
+    }
+
+    std::function<void(int frame)> m_Flight;
+    bool m_bTermed = false;
+    int m_nAfter = 0;
+    int m_nCyclesAtTerm = -1;
+
+private:
+    const CMMApp& m_Game;
+    std::function<void()> m_Tick;
+    int m_nFrames = 0;
+    int m_nIdle = 0;
+};
+
+// A vital script result (the sample's autosave caption), shown as the game
+// shows them: in flight its own box, in a building's menu a box in the
+// console in front.
+void PostVitalResult()
+{
+    SScriptResults* results = g_pScriptManager ? g_pScriptManager->GetResults() : nullptr;
+    ASSERT_NE(results, nullptr);
+    SScriptResult& vital = results->m_Results[results->m_iResultCount++];
+    vital = SScriptResult{};
+    vital.type = 2;
+    std::snprintf(vital.text, sizeof vital.text, "%s", "OTH_AUTOSAVE");
+    auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
+    ASSERT_NE(sink, nullptr);
+    sink->UpdateRuntimeScriptMessages(1);
+}
+
+// The main menu's New game, clicked from its second pass on.
+bool StartNewGame(CTermInput& input, IUI& screen, int pass)
+{
+    auto* menu = dynamic_cast<CMainUI*>(&screen);
+    if (!menu || menu->IsPause()) return false;
+    input.ClickAt(menu->FindItem(CMainUI::kNewGame)->m_Rect, pass, 2);
+    return true;
+}
+
+struct SState
+{
+    const char* name;
+    // Sets the input's script and hooks before the run loop starts.
+    void (*prepare)(CTermApp& app, CTermInput& input);
+};
+
+class TermInEveryState : public apptest::CSteppedAppTest, public ::testing::WithParamInterface<SState>
+{
+protected:
+    CTermApp m_App;
+    CTermInput m_Input{m_App, [this] { Tick(); }};
+};
+
+TEST_P(TermInEveryState, EndsTheGameAtOnce)
+{
+    g_Random.SetState(kStartState);
+    std::string commandLine;
+    ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "term test"))
+        << Tree().ErrorLog();
+    m_Input.Install();
+    GetParam().prepare(m_App, m_Input);
+    m_App.Run();
+    m_Input.Remove();
+    EXPECT_TRUE(m_Input.m_bTermed) << "the state was not reached";
+    EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeQuit);
+    // A second of the clock, a step a frame or a pass.
+    EXPECT_LE(m_Input.m_nAfter, int(1.0f / kStep)) << "frames after the TERM";
+    EXPECT_EQ(m_App.m_nCycles, m_Input.m_nCyclesAtTerm) << "a game cycle began after the TERM";
+    m_App.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// Each row's TERM also notes the cycles begun so far.
+#define TERM_NOW(app, input)                                                                                       \
+    do                                                                                                             \
+    {                                                                                                              \
+        if (!(input).m_bTermed) (input).m_nCyclesAtTerm = (app).m_nCycles;                                        \
+        (input).Term();                                                                                            \
+    } while (0)
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TermInEveryState,
+    ::testing::Values(
+        SState{"MainMenu",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI&, int pass)
+                   {
+                       if (pass == 2) TERM_NOW(app, input);
+                   };
+               }},
+        SState{"QuitQuestion",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       auto* menu = dynamic_cast<CMainUI*>(&screen);
+                       if (pass == 2) input.Press(kEscape);
+                       if (pass == 3) input.Release(kEscape);
+                       if (menu && menu->GetQuestion() && pass >= 5) TERM_NOW(app, input);
+                   };
+               }},
+        SState{"OptionsDialog",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       auto* menu = dynamic_cast<CMainUI*>(&screen);
+                       if (!menu) return;
+                       if (menu->GetOptions() && menu->GetOptions()->m_bVisible)
+                           TERM_NOW(app, input);
+                       else
+                           input.ClickAt(menu->FindItem(CMainUI::kSettings)->m_Rect, pass, 2);
+                   };
+               }},
+        SState{"NetworkDialog",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   app.m_bNetDialog = 1;
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       if (dynamic_cast<CNetUI*>(&screen) && pass == 3) TERM_NOW(app, input);
+                   };
+               }},
+        SState{"LoadingAGame",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass) { StartNewGame(input, screen, pass); };
+                   app.m_OnLoaded = [&] { TERM_NOW(app, input); };
+               }},
+        SState{"PauseMenu",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       if (!StartNewGame(input, screen, pass) && pass == 3) TERM_NOW(app, input);
+                   };
+                   // The first frame in flight reads Escape.
+                   input.m_Flight = [&](int frame)
+                   {
+                       if (frame == 0) input.Press(kEscape);
+                   };
+               }},
+        SState{"MessageBoxInFlight",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       if (!StartNewGame(input, screen, pass) && dynamic_cast<CBoxUI*>(&screen) && pass == 3)
+                           TERM_NOW(app, input);
+                   };
+                   input.m_Flight = [](int frame)
+                   {
+                       if (frame == 0) PostVitalResult();
+                   };
+               }},
+        SState{"MessageBoxInABuilding",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       if (StartNewGame(input, screen, pass)) return;
+                       auto* building = dynamic_cast<CUIMenu*>(&screen);
+                       if (!building) return;
+                       if (pass == 4) PostVitalResult();
+                       if (pass > 4 && building->m_pPopup) TERM_NOW(app, input);
+                   };
+                   // The game starts in the sample's hall: its menu first.
+                   app.m_OnLoaded = [&app] { std::snprintf(app.m_szStartBuilding, 32, "%s", "SAMPLE_HALL"); };
+               }},
+        SState{"EndTexts",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass) { StartNewGame(input, screen, pass); };
+                   // A script ends the game with its texts (the cycle's
+                   // exit); the TERM comes while they show.
+                   input.m_Flight = [&](int frame)
+                   {
+                       if (frame == 0)
+                       {
+                           g_MMEngine.m_bLeaveCycle = 1;
+                           g_MMEngine.m_nExitReason = CMMApp::kExitEndText1;
+                       }
+                       if (frame == 2) TERM_NOW(app, input);
+                   };
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
