@@ -1,5 +1,6 @@
 #include "platform/Time.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace plat
@@ -35,6 +36,8 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
 
 thread_local std::uint32_t t_randState = 1;
 
+std::atomic<TickSource> g_tickSource{nullptr};
+
 } // namespace
 
 bool QueryPerformanceCounter(std::int64_t* count)
@@ -55,7 +58,13 @@ bool QueryPerformanceFrequency(std::int64_t* frequency)
 
 std::uint32_t GetTickCount()
 {
+    if (const TickSource source = g_tickSource.load(std::memory_order_acquire)) return source();
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(MonotonicNanoseconds() / 1'000'000));
+}
+
+void SetTickSource(TickSource source)
+{
+    g_tickSource.store(source, std::memory_order_release);
 }
 
 void GetLocalTime(SystemTime* time)

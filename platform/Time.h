@@ -19,6 +19,13 @@ bool QueryPerformanceCounter(std::int64_t* count);
 bool QueryPerformanceFrequency(std::int64_t* frequency);
 // Milliseconds since an arbitrary start; wraps at 2^32 like Windows.
 std::uint32_t GetTickCount();
+// The clock GetTickCount reads from now on, on every thread: a test that
+// steps the game's frame time by hand steps this one with it, so that what
+// is timed in milliseconds (the keys' stamps and the input's reads among
+// them) is the same at any load of the machine. Null puts the monotonic
+// clock back.
+using TickSource = std::uint32_t (*)();
+void SetTickSource(TickSource source);
 
 struct SystemTime
 {

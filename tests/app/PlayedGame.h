@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,16 @@ inline std::function<void()> g_Player;
 // The clock of the desk's key stamps and of the device's reads, when a test
 // stamps its keys on a clock of its own (null: the tick count).
 inline std::function<std::uint32_t()> g_DeskClock;
+
+// The desk's clock: GetTickCount's, while a played test runs (the stamps of
+// the desk's keys and the input's reads of them), moved on with the frame
+// time, so that the share of a read for which a key was held is the same
+// at any load of the machine.
+inline std::atomic<std::uint32_t> g_DeskTicks{0};
+inline std::uint32_t DeskTicks()
+{
+    return g_DeskTicks.load(std::memory_order_relaxed);
+}
 
 // The application's own input device over the test's desk.
 class CPlayedInput : public CInput
@@ -83,11 +94,18 @@ struct SStep
 class CPlayedAppTest : public CSteppedAppTest
 {
 protected:
+    void SetUp() override
+    {
+        CSteppedAppTest::SetUp();
+        g_DeskTicks = std::uint32_t(m_now);
+        plat::SetTickSource(&DeskTicks);
+    }
     void TearDown() override
     {
         g_Player = nullptr;
         g_DeskClock = nullptr;
         g_Desk.Attach(nullptr);
+        plat::SetTickSource(nullptr);
         CSteppedAppTest::TearDown();
     }
 
@@ -166,9 +184,10 @@ protected:
         m_sPicture = std::move(picture);
         g_Player = [this]
         {
+            Tick();
+            g_DeskTicks = std::uint32_t(m_now);
             m_uLastRead = m_uRead;
             m_uRead = plat::GetTickCount();
-            Tick();
             // A step that ends hands the same read to the next one.
             while (m_nStep < m_Steps.size())
             {
@@ -215,7 +234,7 @@ protected:
     std::size_t m_nStep = 0;
     int m_nPass = 0;
     std::string m_sPicture;
-    // The wall clock (the input's key times) at this read and the one
+    // The desk's clock (the input's key times) at this read and the one
     // before: a key pressed and let go between them is held for a share
     // of the frame.
     std::uint32_t m_uRead = 0, m_uLastRead = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -133,6 +135,27 @@ TEST(PlatformTime, ClocksAndStrTime)
     EXPECT_GE(now.year, 2020);
     EXPECT_LE(now.hour, 23);
     EXPECT_LE(now.milliseconds, 999);
+}
+
+// A set tick source is GetTickCount on every thread, wrap included; null
+// puts the moving clock back.
+TEST(PlatformTime, TickCountFromASetSourceThenTheClockAgain)
+{
+    static std::atomic<std::uint32_t> ticks{0xFFFFFFF0u};
+    SetTickSource([] { return ticks.load(); });
+    const std::uint32_t first = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::uint32_t other = 0;
+    std::thread([&] { other = GetTickCount(); }).join();
+    ticks = 40;
+    const std::uint32_t moved = GetTickCount();
+    SetTickSource(nullptr);
+    EXPECT_EQ(first, 0xFFFFFFF0u);
+    EXPECT_EQ(other, 0xFFFFFFF0u) << "another thread read another clock";
+    EXPECT_EQ(moved - first, 56u);
+    const std::uint32_t a = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(GetTickCount() - a, 20u) << "the clock did not come back";
 }
 
 } // namespace
