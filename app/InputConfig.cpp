@@ -256,14 +256,50 @@ bool CInputConfig::Down(int a, int b) const
     return (IsBindingLive(a) && IsKeyDown(m_Keys[a])) || (IsBindingLive(b) && IsKeyDown(m_Keys[b]));
 }
 
-float CInputConfig::DownShare(int a, int b) const
+bool CInputConfig::HeldOrTapped(int a, int b) const
+{
+    return Down(a, b) || Pressed(a, b);
+}
+
+SButtonTimeline CInputConfig::Timeline(int a, int b) const
 {
     IInput* input = GetInput();
-    if (!input) return 0.0f;
-    float share = 0.0f;
+    SButtonTimeline either;
+    if (!input) return either;
     for (int slot : {a, b})
-        if (IsBindingLive(slot) && m_Keys[slot]) share = std::max(share, input->GetDownShare(m_Keys[slot]));
-    return share;
+        if (IsBindingLive(slot) && m_Keys[slot])
+            either = SButtonTimeline::Either(either, input->GetTimeline(m_Keys[slot]));
+    return either;
+}
+
+void CInputConfig::BuildTurnSteps()
+{
+    SActionState& s = m_Actions;
+    const SButtonTimeline left = Timeline(KEY_LEFT, KEY_LEFT2);
+    const SButtonTimeline right = Timeline(KEY_RIGHT, KEY_RIGHT2);
+    const auto turnAt = [&](float share)
+    { return (left.DownAt(share) ? 1.0f : 0.0f) - (right.DownAt(share) ? 1.0f : 0.0f); };
+    s.TurnSteps = 1;
+    s.TurnFrom[0] = 0.0f;
+    s.TurnStep[0] = (left.wasDown ? 1.0f : 0.0f) - (right.wasDown ? 1.0f : 0.0f);
+    int i = 0, j = 0;
+    while (i < left.count || j < right.count)
+    {
+        const float at = j >= right.count || (i < left.count && left.at[i] <= right.at[j]) ? left.at[i++]
+                                                                                          : right.at[j++];
+        const float turn = turnAt(at);
+        if (turn == s.TurnStep[s.TurnSteps - 1]) continue;
+        if (at <= 0.0f)
+            s.TurnStep[s.TurnSteps - 1] = turn; // changed as the span began
+        else if (s.TurnSteps < SActionState::kMaxTurnSteps)
+        {
+            s.TurnFrom[s.TurnSteps] = at;
+            s.TurnStep[s.TurnSteps++] = turn;
+        }
+        else
+            s.TurnStep[s.TurnSteps - 1] = turn;
+    }
+    s.Turn = s.TurnStep[s.TurnSteps - 1];
 }
 
 bool CInputConfig::Pressed(int a, int b) const
@@ -306,12 +342,14 @@ void CInputConfig::ProcessInput()
     InputVector mouse = input->GetMouseDelta();
     if (m_Options.InverseMouse) mouse.y = -mouse.y;
 
-    if (Down(KEY_FORWARD, KEY_FORWARD2)) s.Thrust = 1.0f;
-    if (Down(KEY_BACKWARD, KEY_BACKWARD2)) s.Thrust -= 0.5f;
-    // A turn key counts for the share of the frame it was held, so that a
-    // tap turns as far whether it fell between two reads or across one, at
-    // any frame rate (held throughout, 1.0).
-    s.Turn = DownShare(KEY_LEFT, KEY_LEFT2) - DownShare(KEY_RIGHT, KEY_RIGHT2);
+    // The keys that push the glider count for the share of the frame they
+    // were held (held throughout, 1.0; a tap between two reads for its
+    // length): the push is the same, however the frames fall. The turn
+    // keys' changes inside the frame are kept with their times: a turn is
+    // not in proportion to its input, so that a tap must turn at full
+    // input for its time (BuildTurnSteps).
+    s.Thrust = HeldShare(KEY_FORWARD, KEY_FORWARD2) - 0.5f * HeldShare(KEY_BACKWARD, KEY_BACKWARD2);
+    BuildTurnSteps();
 
     if (input->IsJoystickEnabled())
     {
@@ -320,15 +358,17 @@ void CInputConfig::ProcessInput()
         const InputVector axes = input->GetJoystickAxes();
         const InputVector rotation = input->GetJoystickRotation();
         const InputVector sliders = input->GetJoystickSliders();
-        s.Turn -= axes.x * k;
         s.LookVertical -= axes.y * k;
         s.Thrust -= axes.z + rotation.z + sliders.x;
-        s.Turn = std::clamp(s.Turn, -1.0f, 1.0f);
         s.Thrust = std::min(s.Thrust, 1.0f);
+        // The stick and the hat turn alike all through the frame.
+        const float stick = s.Turn - s.TurnStep[s.TurnSteps - 1] - axes.x * k;
+        for (int i = 0; i < s.TurnSteps; ++i)
+            s.TurnStep[i] = std::clamp(s.TurnStep[i] + stick, -1.0f, 1.0f);
+        s.Turn = s.TurnStep[s.TurnSteps - 1];
     }
 
-    if (Down(KEY_STRAFELEFT, KEY_STRAFELEFT2)) s.Strafe = 1.0f;
-    if (Down(KEY_STRAFERIGHT, KEY_STRAFERIGHT2)) s.Strafe -= 1.0f;
+    s.Strafe = HeldShare(KEY_STRAFELEFT, KEY_STRAFELEFT2) - HeldShare(KEY_STRAFERIGHT, KEY_STRAFERIGHT2);
     s.StrafeLeftState = HeldState(KEY_STRAFELEFT, KEY_STRAFELEFT2);
     s.StrafeRightState = HeldState(KEY_STRAFERIGHT, KEY_STRAFERIGHT2);
     s.JumpState = HeldState(KEY_JUMP, KEY_JUMP2);
@@ -336,12 +376,14 @@ void CInputConfig::ProcessInput()
 
     // The third fire bindings are kept for the options page; the frame
     // consults the first two.
-    s.Fire = Down(KEY_FIRE, KEY_FIRE2);
-    s.FireAlt = Down(KEY_FIREALT, KEY_FIREALT2);
-    s.Rocket = Down(KEY_ROCKET, KEY_ROCKET2);
+    // What acts while held acts once for a key pressed and let go between
+    // two reads (a short press on a slow machine).
+    s.Fire = HeldOrTapped(KEY_FIRE, KEY_FIRE2);
+    s.FireAlt = HeldOrTapped(KEY_FIREALT, KEY_FIREALT2);
+    s.Rocket = HeldOrTapped(KEY_ROCKET, KEY_ROCKET2);
     s.Mine = Pressed(KEY_MINE, KEY_MINE2);
     s.JumpPressed = Pressed(KEY_JUMP, KEY_JUMP2);
-    s.Brake = Down(KEY_BRAKE, KEY_BRAKE2);
+    s.Brake = HeldOrTapped(KEY_BRAKE, KEY_BRAKE2);
     s.NightLight = Pressed(KEY_NIGHTLIGHT, KEY_NIGHTLIGHT2);
     s.ShowHold = Released(KEY_SHOWHOLD, KEY_SHOWHOLD2);
     s.ShowMap = Released(KEY_SHOWMAP, KEY_SHOWMAP2);
@@ -357,7 +399,7 @@ void CInputConfig::ProcessInput()
     s.Shield = Pressed(KEY_SHIELD, KEY_SHIELD2);
     s.Stasis = Pressed(KEY_STASIS, KEY_STASIS2);
     s.Pusher = Pressed(KEY_PUSHER, KEY_PUSHER2);
-    s.Run = Down(KEY_RUN, KEY_RUN2);
+    s.Run = HeldOrTapped(KEY_RUN, KEY_RUN2);
     s.AlwaysRun = Pressed(KEY_ALWAYSRUN, KEY_ALWAYSRUN2);
     s.Select = Pressed(KEY_SELECT, KEY_SELECT2);
     s.ChangeAmmo = Pressed(KEY_CHANGEAMMO, KEY_CHANGEAMMO2);

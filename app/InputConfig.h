@@ -20,6 +20,7 @@
 // Threads: main thread. One global instance, g_InputConfig.
 #pragma once
 
+#include "foundation/Input.h"
 #include "foundation/Vector.h"
 
 #include <cstdint>
@@ -65,6 +66,15 @@ struct SActionState
     std::uint8_t Select = 0;
     std::uint8_t ChangeAmmo = 0;
     std::uint8_t Cruise = 0;
+
+    // The turn keys inside the frame: Turn was TurnStep[i] from the share
+    // TurnFrom[i] of the time between the two reads (TurnFrom[0] is 0) to
+    // the next step; the last step is Turn as the frame reads the keys. One
+    // step when the keys did not change between the reads.
+    static constexpr int kMaxTurnSteps = 9;
+    std::int32_t TurnSteps = 1;
+    float TurnFrom[kMaxTurnSteps] = {};
+    float TurnStep[kMaxTurnSteps] = {};
 };
 
 struct SInputOptions
@@ -251,8 +261,15 @@ public:
 
 private:
     bool Down(int a, int b) const;
-    // The larger share of the frame either live binding was held (0..1).
-    float DownShare(int a, int b) const;
+    // Down as the frame reads it, or pressed since the last read: a key
+    // pressed and let go between two reads acts once.
+    bool HeldOrTapped(int a, int b) const;
+    // How either live binding was held between the two reads.
+    SButtonTimeline Timeline(int a, int b) const;
+    // The share of the time between the reads either was held (0..1).
+    float HeldShare(int a, int b) const { return Timeline(a, b).HeldShare(); }
+    // The turn keys' steps over the frame (SActionState::TurnStep).
+    void BuildTurnSteps();
     bool Pressed(int a, int b) const;
     bool Released(int a, int b) const;
     // 1 held, 2 released this frame (release wins), else 0.
@@ -270,15 +287,27 @@ extern CInputConfig g_InputConfig;
 
 // One frame of sight steering from the offsets h and v: the glider's yaw
 // and pitch inputs, the offsets for the next frame and the sight's
-// forward part (sight = side x h + up x v + forward x forward).
+// forward part (sight = side x h + up x v + forward x forward). The turn
+// keys may change inside the frame: turn[i] held from the share
+// turnFrom[i] of the frame (turnFrom[0] is 0) to the next step, each step
+// with its own yaw input (stepYaw; yaw is the last one's, the keys as the
+// frame reads them). The offsets drift back through the frame, and each
+// step's input is the drifting offset's mean over its time.
 struct SSightStep
 {
+    static constexpr int kMaxSteps = SActionState::kMaxTurnSteps;
     float yaw = 0.0f;
     float pitch = 0.0f;
     float h = 0.0f;
     float v = 0.0f;
     float forward = 1.0f;
+    int steps = 1;
+    float stepFrom[kMaxSteps] = {};
+    float stepYaw[kMaxSteps] = {};
 };
+SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn, int steps, float lookHorizontal,
+                      float lookVertical, bool autoRotate, float dt);
+// The same with the turn keys as they were throughout the frame.
 SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float lookVertical, bool autoRotate,
                       float dt);
 // Run and cruise: a negative thrust ends cruise, cruise holds full thrust

@@ -101,23 +101,68 @@ int NumberKey()
 
 // ---- sight steering -----------------------------------------------------------------
 
-SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float lookVertical, bool autoRotate,
-                      float dt)
+namespace
 {
+// The mean over [from, to] seconds of a value that falls by the factor base
+// each second, as a share of its value at 0.
+float MeanDecay(float base, float from, float to)
+{
+    const float k = std::log(base);
+    if (to - from <= 1e-6f || k <= 0.0f) return std::pow(base, -from);
+    return (std::pow(base, -from) - std::pow(base, -to)) / ((to - from) * k);
+}
+} // namespace
+
+SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn, int steps, float lookHorizontal,
+                      float lookVertical, bool autoRotate, float dt)
+{
+    constexpr float kSightBack = 4.0f, kSightDown = 120.0f;
     SSightStep s;
-    h = std::clamp(h - (lookHorizontal * 0.01f + turn * 0.5f), -0.5f, 0.5f);
+    steps = std::clamp(steps, 1, SSightStep::kMaxSteps);
+    // The mouse moves the sight once, as the frame begins; the keys swing it
+    // for each step of the frame in which they were held as they were (one
+    // step: the frame's keys as they are at the read). The sight drifts
+    // back all through the frame, so that each step steers with the
+    // offset's mean over its time: a mouse move turns the glider as far
+    // however long the frames are.
     v = std::clamp(v - lookVertical * 0.01f, -0.5f, 0.5f);
-    s.forward = std::sqrt(h * h + 1.0f - v * v);
-    // A sight to the left (h < 0: the side axis points to the glider's
-    // right) turns the glider left: the yaw input is -2h.
-    s.yaw = -2.0f * h;
-    s.pitch = -(std::fabs(v * 0.5f) <= 0.1f ? 5.0f * v : (v > 0.0f ? 1.0f : -1.0f));
-    h += turn * 0.5f;
-    if (std::fabs(h) < 0.2f || !autoRotate) DampValue(&h, dt, 4.0f, 1e10f);
-    DampValue(&v, dt, 120.0f, 1e10f);
+    float offsets[SSightStep::kMaxSteps];
+    h -= lookHorizontal * 0.01f;
+    for (int i = 0; i < steps; ++i)
+    {
+        offsets[i] = h;
+        h = std::clamp(h - turn[i] * 0.5f, -0.5f, 0.5f) + turn[i] * 0.5f;
+    }
+    const bool drifts = std::fabs(h) < 0.2f || !autoRotate;
+    const float hBase = drifts ? kSightBack : 1.0f;
+    const float first = std::clamp(offsets[0] - turn[0] * 0.5f, -0.5f, 0.5f);
+    for (int i = 0; i < steps; ++i)
+    {
+        const float from = (i == 0 ? 0.0f : std::clamp(turnFrom[i], 0.0f, 1.0f)) * dt;
+        const float to = (i + 1 < steps ? std::clamp(turnFrom[i + 1], 0.0f, 1.0f) : 1.0f) * dt;
+        const float mean = std::clamp(offsets[i] * MeanDecay(hBase, from, to) - turn[i] * 0.5f, -0.5f, 0.5f);
+        // A sight to the left (h < 0: the side axis points to the glider's
+        // right) turns the glider left: the yaw input is -2h.
+        s.stepFrom[i] = i == 0 ? 0.0f : std::clamp(turnFrom[i], 0.0f, 1.0f);
+        s.stepYaw[i] = -2.0f * mean;
+    }
+    s.steps = steps;
+    s.yaw = s.stepYaw[steps - 1];
+    s.forward = std::sqrt(first * first + 1.0f - v * v);
+    const float vMean = v * MeanDecay(kSightDown, 0.0f, dt);
+    s.pitch = -(std::fabs(vMean * 0.5f) <= 0.1f ? 5.0f * vMean : (vMean > 0.0f ? 1.0f : -1.0f));
+    if (drifts) DampValue(&h, dt, kSightBack, 1e10f);
+    DampValue(&v, dt, kSightDown, 1e10f);
     s.h = h;
     s.v = v;
     return s;
+}
+
+SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float lookVertical, bool autoRotate,
+                      float dt)
+{
+    const float from = 0.0f;
+    return SteerSight(h, v, &from, &turn, 1, lookHorizontal, lookVertical, autoRotate, dt);
 }
 
 float ApplyRunAndCruise(float thrust, bool run, bool alwaysRun, bool* cruise, bool fixCursor)
@@ -264,6 +309,8 @@ void CMMApp::ProcessInput()
     config.ProcessInput();
     ProcessCheatKeys();
     CGliderObject* glider = g_pPlayerGlider;
+    // The keys' turn pieces are this frame's alone.
+    if (glider) glider->ClearTurnPieces();
     if (glider) config.UpdateGunRecoil(&glider->m_Guns[0], &glider->m_Guns[1]);
     SActionState& a = config.m_Actions;
     // The first read after a menu holds the menu's motion.
@@ -363,8 +410,13 @@ void CMMApp::ProcessInput()
         }
         else
         {
-            const SSightStep s = SteerSight(m_fSightH, m_fSightV, a.Turn, a.LookHorizontal, a.LookVertical,
-                                            config.m_Options.MouseAutoRotate != 0, dt);
+            const SSightStep s =
+                SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps, a.LookHorizontal,
+                           a.LookVertical, config.m_Options.MouseAutoRotate != 0, dt);
+            // The steps of the frame before the keys' state at the read turn
+            // for their share of the frame's time, the last one after them.
+            for (int i = 0; i + 1 < s.steps; ++i)
+                glider->AddTurnPiece((s.stepFrom[i + 1] - s.stepFrom[i]) * dt, s.stepYaw[i], s.pitch);
             glider->SetRotationX(s.yaw);
             glider->SetRotationY(s.pitch);
             glider->m_Frame.UpdateAxes();

@@ -41,6 +41,72 @@ struct SInputInit
     std::uint8_t windowed;
 };
 
+// How a button went between the last two reads of the device: down or up
+// at the read before (wasDown) and its changes since, in order, each at its
+// share (0..1) of the time between the two reads. A key pressed and let go
+// between two reads shows as two changes; held throughout, as none.
+struct SButtonTimeline
+{
+    static constexpr int kMaxChanges = 16;
+    bool wasDown = false;
+    int count = 0;
+    float at[kMaxChanges] = {};
+    bool down[kMaxChanges] = {};
+
+    // Down at the share s (a change at s has happened).
+    bool DownAt(float s) const
+    {
+        bool state = wasDown;
+        for (int i = 0; i < count && at[i] <= s; ++i)
+            state = down[i];
+        return state;
+    }
+    // Down at the later read.
+    bool DownAtEnd() const { return count > 0 ? down[count - 1] : wasDown; }
+    // The share of the time between the reads in which it was down.
+    float HeldShare() const
+    {
+        float held = 0.0f, from = 0.0f;
+        bool state = wasDown;
+        for (int i = 0; i < count; ++i)
+        {
+            if (state) held += at[i] - from;
+            from = at[i];
+            state = down[i];
+        }
+        if (state) held += 1.0f - from;
+        return held;
+    }
+    // Appends a change (at a share not before the last one); one that
+    // leaves the state as it is adds nothing. With every slot taken, it
+    // and the last change cancel: the state at the read stays right.
+    void Add(float share, bool isDown)
+    {
+        if (isDown == DownAtEnd()) return;
+        if (count == kMaxChanges)
+        {
+            --count;
+            return;
+        }
+        at[count] = share;
+        down[count] = isDown;
+        ++count;
+    }
+    // Down while either is down.
+    static SButtonTimeline Either(const SButtonTimeline& a, const SButtonTimeline& b)
+    {
+        SButtonTimeline u;
+        u.wasDown = a.wasDown || b.wasDown;
+        int i = 0, j = 0;
+        while (i < a.count || j < b.count)
+        {
+            const float s = j >= b.count || (i < a.count && a.at[i] <= b.at[j]) ? a.at[i++] : b.at[j++];
+            u.Add(s, a.DownAt(s) || b.DownAt(s));
+        }
+        return u;
+    }
+};
+
 constexpr int kInputButtonCount = 768;
 constexpr int kMouseButtonBase = 257;
 constexpr int kJoystickButtonBase = 513;
@@ -69,11 +135,19 @@ public:
     virtual InputVector GetJoystickRotation() = 0;
     virtual const InputQueue& GetEvents() = 0;
     virtual const InputQueue& GetPendingChars() = 0;
-    // The share (0..1) of the time between the last two reads (Update) in
-    // which the button was down: a key tapped between two reads counts for
-    // as long as it was held, not for a whole frame or for none. A device
-    // that does not time its buttons answers whether the button is down.
-    virtual float GetDownShare(int code) { return IsDown(code) ? 1.0f : 0.0f; }
+    // How the button went between the last two reads (Update): a key tapped
+    // between two reads shows when it went down and when up. A device that
+    // does not time its buttons answers the button's state at the read,
+    // held throughout or up throughout.
+    virtual SButtonTimeline GetTimeline(int code)
+    {
+        SButtonTimeline t;
+        t.wasDown = IsDown(code);
+        return t;
+    }
+    // The share (0..1) of the time between the last two reads in which the
+    // button was down.
+    float GetDownShare(int code) { return GetTimeline(code).HeldShare(); }
 };
 
 extern IInput* g_pInput;

@@ -37,28 +37,31 @@ bool Append(InputQueue& queue, std::uint8_t kind, std::uint8_t isDown, std::uint
 
 } // namespace
 
-float KeyDownShare(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from, std::uint32_t to)
+SButtonTimeline KeyTimeline(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from,
+                            std::uint32_t to)
 {
+    SButtonTimeline timeline;
+    timeline.wasDown = wasDown;
     const std::int64_t span = std::int32_t(to - from);
-    bool down = wasDown;
     if (span <= 0)
     {
+        bool down = wasDown;
         for (int i = 0; i < count; ++i)
             down = changes[i].down;
-        return down ? 1.0f : 0.0f;
+        timeline.wasDown = down;
+        return timeline;
     }
-    // Times as milliseconds into the span (the tick count wraps).
-    std::int64_t at = 0, held = 0;
+    // Times as milliseconds into the span (the tick count wraps); a change
+    // stamped before an earlier one counts with it.
+    std::int64_t last = 0;
     for (int i = 0; i < count; ++i)
     {
         std::int64_t t = std::clamp<std::int64_t>(std::int32_t(changes[i].time - from), 0, span);
         if (span - t <= 1) t = span;
-        if (down) held += t - at;
-        at = t;
-        down = changes[i].down;
+        last = std::max(last, t);
+        timeline.Add(float(double(last) / double(span)), changes[i].down);
     }
-    if (down) held += span - at;
-    return float(double(held) / double(span));
+    return timeline;
 }
 
 CInputEffect::CInputEffect() = default;
@@ -111,7 +114,7 @@ bool CInput::Init(SInputInit* init)
         return false;
     }
     if (plat::Failed(m_pKeyboard->SetBufferSize(kDeviceBufferSize))) return false;
-    m_uKeyRead = plat::GetTickCount();
+    m_uKeyRead = Now();
     g_ErrorLog.LogDebug("Input: keyboard opened (%s)", init->windowed ? "windowed" : "full screen");
 
     m_pMouse = m_pSystem->CreateMouse();
@@ -215,9 +218,9 @@ void CInput::ReadKeyboard()
     {
         count = 0;
     }
-    // The keys' changes of this span, by key, for the share each was held.
+    // The keys' changes of this span, by key, for when each was held.
     const std::uint32_t from = m_uKeyRead;
-    m_uKeyRead = plat::GetTickCount();
+    m_uKeyRead = Now();
     std::vector<SKeyChange> changes[256];
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -237,17 +240,27 @@ void CInput::ReadKeyboard()
     }
     for (int k = 0; k < 256; ++k)
     {
-        m_KeyDownShare[k] = changes[k].empty() ? float(m_Down[k])
-                                               : KeyDownShare(m_KeyWasDown[k] != 0, changes[k].data(),
-                                                              int(changes[k].size()), from, m_uKeyRead);
+        if (changes[k].empty())
+        {
+            m_KeyTimeline[k] = SButtonTimeline();
+            m_KeyTimeline[k].wasDown = m_Down[k] != 0;
+        }
+        else
+            m_KeyTimeline[k] = KeyTimeline(m_KeyWasDown[k] != 0, changes[k].data(), int(changes[k].size()), from,
+                                           m_uKeyRead);
         m_KeyWasDown[k] = m_Down[k];
     }
 }
 
-float CInput::GetDownShare(int code)
+std::uint32_t CInput::Now() const
 {
-    if (code >= 0 && code < 256) return m_KeyDownShare[code];
-    return IsDown(code) ? 1.0f : 0.0f;
+    return m_Clock ? m_Clock() : plat::GetTickCount();
+}
+
+SButtonTimeline CInput::GetTimeline(int code)
+{
+    if (code >= 0 && code < 256) return m_KeyTimeline[code];
+    return IInput::GetTimeline(code);
 }
 
 void CInput::ReadMouse()

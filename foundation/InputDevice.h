@@ -12,6 +12,7 @@
 #include "foundation/Input.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace plat
@@ -44,13 +45,20 @@ struct SKeyChange
     bool down;
 };
 
-// The share (0..1) of the span from..to (tick counts) in which a key was
-// down that was down at from (wasDown) and changed as given, in order. A
-// change in the millisecond before to counts as at to (the tick count's
-// grain: a key pressed as the frame reads it has not yet been held); a
-// change outside the span counts at its nearer end. An empty span answers
-// the last state.
-float KeyDownShare(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from, std::uint32_t to);
+// The timeline over the span from..to (tick counts) of a key that was down
+// at from (wasDown) and changed as given, in order: each change at its
+// share of the span. A change in the millisecond before to counts as at to
+// (the tick count's grain: a key pressed as the frame reads it has not yet
+// been held); a change outside the span counts at its nearer end. An empty
+// span keeps only the last state.
+SButtonTimeline KeyTimeline(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from,
+                            std::uint32_t to);
+// The share (0..1) of the span in which that key was down.
+inline float KeyDownShare(bool wasDown, const SKeyChange* changes, int count, std::uint32_t from,
+                          std::uint32_t to)
+{
+    return KeyTimeline(wasDown, changes, count, from, to).HeldShare();
+}
 
 class CInput : public IInput
 {
@@ -88,8 +96,9 @@ public:
     InputVector GetJoystickRotation() override { return m_JoyRotation; }
     const InputQueue& GetEvents() override { return m_Events; }
     const InputQueue& GetPendingChars() override { return m_PendingChars; }
-    // Keyboard keys from the stamps of their events; other buttons as IsDown.
-    float GetDownShare(int code) override;
+    // Keyboard keys from the stamps of their events; other buttons as they
+    // are at the read.
+    SButtonTimeline GetTimeline(int code) override;
 
     // Null without a force-feedback joystick; otherwise a holder with the
     // first effect of the file (a data-tree path) that the joystick accepts,
@@ -99,6 +108,10 @@ public:
     // The event source the next Init reads instead of the desktop (tests);
     // the caller keeps it alive until Done.
     void SetInputSource(plat::IInputSource* source) { m_pSource = source; }
+    // The clock that dates the reads (the tick count's, milliseconds), for a
+    // test whose keys are stamped on a clock of its own; null for the tick
+    // count.
+    void SetClock(std::function<std::uint32_t()> clock) { m_Clock = std::move(clock); }
 
     // Read by the game from its options; the joystick is read only while set.
     std::uint8_t m_bJoystickEnabled = 1;
@@ -121,9 +134,12 @@ private:
     std::uint8_t m_Pressed[kInputButtonCount] = {};
     std::uint8_t m_Down[kInputButtonCount] = {};
     std::uint8_t m_Released[kInputButtonCount] = {};
-    // The keyboard's keys: the share of the last span each was down, the
-    // state at the last read and that read's tick count.
-    float m_KeyDownShare[256] = {};
+    std::uint32_t Now() const;
+
+    std::function<std::uint32_t()> m_Clock;
+    // The keyboard's keys: how each went over the last span, the state at
+    // the last read and that read's tick count.
+    SButtonTimeline m_KeyTimeline[256];
     std::uint8_t m_KeyWasDown[256] = {};
     std::uint32_t m_uKeyRead = 0;
     InputVector m_MouseDelta;

@@ -22,7 +22,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -52,6 +54,30 @@ bool IsInsideBox(const SBox& box, const CVector& p)
 {
     return IsBoxPresent(box) && p.x > box.m_vMin.x && p.x < box.m_vMax.x && p.y > box.m_vMin.y &&
            p.y < box.m_vMax.y && p.z > box.m_vMin.z && p.z < box.m_vMax.z;
+}
+
+bool SegmentCrossesBox(const SBox& box, const CVector& a, const CVector& b)
+{
+    if (!IsBoxPresent(box)) return false;
+    // The part of the segment a + (b - a) t, 0 <= t <= 1, between each pair
+    // of the box's planes; the parts meet when the segment runs through it.
+    float from = 0.0f, to = 1.0f;
+    const float start[3] = {a.x, a.y, a.z}, step[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const float lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z}, hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (step[i] == 0.0f)
+        {
+            if (start[i] <= lo[i] || start[i] >= hi[i]) return false;
+            continue;
+        }
+        float t0 = (lo[i] - start[i]) / step[i], t1 = (hi[i] - start[i]) / step[i];
+        if (t0 > t1) std::swap(t0, t1);
+        from = std::max(from, t0);
+        to = std::min(to, t1);
+        if (from > to) return false;
+    }
+    return true;
 }
 
 CBuildingObject::CBuildingObject()
@@ -283,8 +309,15 @@ void CBuildingObject::ProcessDoors()
             if (!c || !c->m_pMechanoid || c->m_pMechanoid->m_bOutOfAction) continue;
             CVector local = c->GetPosition() - GetPosition();
             VectorTransformNormal(&local, &m_Frame2.m_Matrix, &local);
+            // Where this frame's motion takes it: a glider that would run
+            // through the entry zone within the frame goes in now. Tested
+            // at its place alone, a fast glider at a few frames a second
+            // leapt over the zone, twelve units deep, into the wall behind.
+            CVector ahead = c->GetPosition() + c->m_vVelocity * dt - GetPosition();
+            VectorTransformNormal(&ahead, &m_Frame2.m_Matrix, &ahead);
             const SBuildingType& k = *m_pKind;
-            if (IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local))
+            if (IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local) ||
+                SegmentCrossesBox(k.m_Into, local, ahead) || SegmentCrossesBox(k.m_Into1, local, ahead))
             {
                 const bool isPlayer = c == player;
                 if (!isPlayer && m_nDoorState != kClosed)
@@ -295,6 +328,15 @@ void CBuildingObject::ProcessDoors()
                     break;
                 }
                 if (!isPlayer) m_pApproaching = nullptr;
+                // In, it goes no further: the rest of the frame's physics
+                // would fly it on into the wall behind the doorway, its
+                // drive too (from a stop it pushes three times as hard).
+                if (isPlayer)
+                {
+                    c->m_vVelocity = CVector{};
+                    c->SetTraction(0.0f);
+                    c->m_fStrafe = 0.0f;
+                }
                 g_pBuildingHost->OnEnterBuilding(*this, *c);
                 break;
             }

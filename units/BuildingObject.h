@@ -186,4 +186,6 @@ static_assert(sizeof(SBuildingSavedName) == 32);
 // Whether a point lies strictly inside the box (an absent box, min = max,
 // holds nothing).
 bool IsInsideBox(const SBox& box, const CVector& p);
+// Whether the segment from a to b runs through the box (ends inside too).
+bool SegmentCrossesBox(const SBox& box, const CVector& a, const CVector& b);
 bool IsBoxPresent(const SBox& box);

@@ -67,6 +67,12 @@ void CDynamicObject::SetRotationY(float y)
     m_bChanged = 1;
 }
 
+void CDynamicObject::AddTurnPiece(float seconds, float yaw, float pitch)
+{
+    if (!(seconds > 0.0f) || std::isnan(yaw) || std::isnan(pitch) || m_nTurnPieces >= kMaxTurnPieces) return;
+    m_TurnPieces[m_nTurnPieces++] = STurnPiece{seconds, yaw, pitch};
+}
+
 void CDynamicObject::WriteNetDescriptor(void* buffer, int* size)
 {
     CMMObject::WriteNetDescriptor(buffer, size);

@@ -38,6 +38,21 @@ public:
     // Pitch input.
     void SetRotationY(float y);
 
+    // Turn inputs that come before m_vR in the next physics time, each for
+    // its seconds, in order: the player's keys pressed or let go inside a
+    // frame, so that a tap turns as it was held, not as an input spread
+    // over the frame. PreMove uses them up; the player input sets them
+    // afresh each frame. Past the last slot, a piece is left out.
+    struct STurnPiece
+    {
+        float seconds;
+        float yaw;
+        float pitch;
+    };
+    static constexpr int kMaxTurnPieces = 8;
+    void AddTurnPiece(float seconds, float yaw, float pitch);
+    void ClearTurnPieces() { m_nTurnPieces = 0; }
+
     std::int32_t m_nDynWord = 0;
     float m_fLastJump = -1e10f;
     float m_fMass = 1.0f;
@@ -69,4 +84,6 @@ public:
     CVector m_vR;
     CVector m_vSteps;
     CVector m_vForce;
+    std::int32_t m_nTurnPieces = 0;
+    STurnPiece m_TurnPieces[kMaxTurnPieces] = {};
 };

@@ -283,7 +283,15 @@ bool CObjectList::CheckCollisionSphere(CDynamicObject* a, CMMObject* b, float dt
         const CVector q = s + v * t;
         if (IsOutsideBound(tri, q, reachSq)) continue;
         CVector at = q;
-        if (!IsPointInTriangle(tri, q) && !GetEdgeContact(tri, q, reachSq, &at)) continue;
+        // An edge is touched when it lies within the sphere's radius of
+        // where the sphere crosses the plane, or of where its sideways
+        // motion takes it within the step: the travel across the plane
+        // brings it no nearer. Counted with the whole travel, a doorway a
+        // glider fits through stood a step's flight narrower, so that at a
+        // few frames a second a glider flying straight in knocked both
+        // jambs.
+        const float across = (v - tri.normal * vn).Length() * dt * 1.1f;
+        if (!IsPointInTriangle(tri, q) && !GetEdgeContact(tri, q, (rs + across) * (rs + across), &at)) continue;
         const CVector normal = Normalize(space.DirectionToWorld(tri.normal));
         const CVector point = space.ToWorld(at);
         Report(a, b, normal, point);

@@ -202,14 +202,36 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
     // takes as long at any frame rate. A yaw rate beyond the response turns
     // at twice the response (a full input's turn); a pitch rate is held to
     // the response.
+    // Inputs that changed inside the frame come first, each for its time:
+    // the turn is not in proportion to its input, so that a key held for
+    // part of a frame turns as a full input for that part, not as a smaller
+    // one over the whole frame.
     float yawAngle = 0.0f;
     if (o->m_bSteering)
     {
         const float response = o->m_fSteeringResponse;
-        const float yaw = FollowAndTurn(o->m_vSteps.x, o->m_vR.x * response * kYawGain, kYawSettle, response,
-                                        2.0f * response, dt);
-        const float pitch =
-            FollowAndTurn(o->m_vSteps.y, o->m_vR.y * response * kPitchGain, kPitchSettle, response, response, dt);
+        float yaw = 0.0f, pitch = 0.0f, left = dt;
+        const auto turn = [&](float rx, float ry, float seconds)
+        {
+            yaw += FollowAndTurn(o->m_vSteps.x, rx * response * kYawGain, kYawSettle, response, 2.0f * response,
+                                 seconds);
+            pitch += FollowAndTurn(o->m_vSteps.y, ry * response * kPitchGain, kPitchSettle, response, response,
+                                   seconds);
+        };
+        int used = 0;
+        for (; used < o->m_nTurnPieces && left > 0.0f; ++used)
+        {
+            CDynamicObject::STurnPiece& piece = o->m_TurnPieces[used];
+            const float seconds = std::min(piece.seconds, left);
+            turn(piece.yaw, piece.pitch, seconds);
+            left -= seconds;
+            piece.seconds -= seconds;
+            if (piece.seconds > 0.0f) break;
+        }
+        // What the step did not reach waits for the next one.
+        std::copy(o->m_TurnPieces + used, o->m_TurnPieces + o->m_nTurnPieces, o->m_TurnPieces);
+        o->m_nTurnPieces -= used;
+        if (left > 0.0f) turn(o->m_vR.x, o->m_vR.y, left);
         yawAngle = yaw * (speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f);
         f.RotateZ(yawAngle);
         f.RotateX(pitch);

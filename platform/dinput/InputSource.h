@@ -35,13 +35,17 @@ public:
 };
 
 // Maps the stamps a desktop puts on its events (milliseconds on a clock of
-// its own) to GetTickCount's clock. An event is never seen before it
-// happened, so the smallest lag seen between a stamp and the tick count at
-// which its event arrived is taken as the offset of the two clocks; a stamp
-// never maps past the tick count at which it is seen. Both clocks may wrap.
+// its own) to GetTickCount's clock. A stamp up to kSameClockLag before the
+// tick count is on the same clock (the X server of this machine stamps on
+// the monotonic clock) and stays as it is. Otherwise, an event is never
+// seen before it happened, so the smallest lag seen between a stamp and the
+// tick count at which its event arrived is taken as the offset of the two
+// clocks; a stamp never maps past the tick count at which it is seen. Both
+// clocks may wrap.
 class EventClock
 {
 public:
+    static constexpr std::uint32_t kSameClockLag = 10000;
     std::uint32_t ToTick(std::uint32_t stamp, std::uint32_t now);
 
 private:

@@ -441,6 +441,12 @@ std::unique_ptr<InputSystem> CreateDesktopInputSystem()
 std::uint32_t EventClock::ToTick(std::uint32_t stamp, std::uint32_t now)
 {
     const std::uint32_t lag = now - stamp;
+    // A desktop on this machine stamps on the same monotonic clock: a stamp
+    // a little before now is taken as it is. Learning the offset instead
+    // took the first events' lags for it, which on a slow frame are a frame
+    // long and shrink event by event, so that a key's press and release,
+    // both seen at one read, mapped to that read's tick: a held time of 0.
+    if (lag <= kSameClockLag) return stamp;
     if (!m_bKnown || static_cast<std::int32_t>(lag - m_uOffset) < 0) m_uOffset = lag;
     m_bKnown = true;
     return stamp + m_uOffset;

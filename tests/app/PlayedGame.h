@@ -35,6 +35,9 @@ inline constexpr std::uint8_t kPlayedEscape = 0x01, kPlayedEnter = 0x1C;
 // who acts on them before each read of the application's input.
 inline plat::ScriptedInputSource g_Desk;
 inline std::function<void()> g_Player;
+// The clock of the desk's key stamps and of the device's reads, when a test
+// stamps its keys on a clock of its own (null: the tick count).
+inline std::function<std::uint32_t()> g_DeskClock;
 
 // The desk's clock: GetTickCount's, while a played test runs (the stamps of
 // the desk's keys and the input's reads of them), moved on with the frame
@@ -50,7 +53,11 @@ inline std::uint32_t DeskTicks()
 class CPlayedInput : public CInput
 {
 public:
-    CPlayedInput() { SetInputSource(&g_Desk); }
+    CPlayedInput()
+    {
+        SetInputSource(&g_Desk);
+        SetClock([] { return g_DeskClock ? g_DeskClock() : plat::GetTickCount(); });
+    }
     int Update() override
     {
         if (g_Player) g_Player();
@@ -96,6 +103,7 @@ protected:
     void TearDown() override
     {
         g_Player = nullptr;
+        g_DeskClock = nullptr;
         g_Desk.Attach(nullptr);
         plat::SetTickSource(nullptr);
         CSteppedAppTest::TearDown();

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -271,7 +272,7 @@ protected:
     }
     // The clock moves on by one step; the next frame (the game's, or a
     // menu's) takes it.
-    void Tick() { m_now += std::int64_t(kStep * 1000.0f); }
+    void Tick() { m_now += std::int64_t(std::lround(m_fStep * 1000.0f)); }
     // The frame timer's mean step down to its least: in the frames that
     // follow (paused ones too) nothing moves on the frame's unscaled time
     // either (the view angle's approach to the glider's speed, the
@@ -294,6 +295,8 @@ protected:
 
     std::int64_t m_now = 0;
     CFrameTimer m_savedTimer;
+    // The step of Tick (a test of another frame rate sets it before SetUp).
+    float m_fStep = kStep;
 };
 
 // The stepped application flown by keys the test holds down (m_keys).

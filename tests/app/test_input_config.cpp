@@ -16,6 +16,8 @@
 #include "units/Gun.h"
 #include "units/GunManager.h"
 #include "world/MMObject.h"
+#include "world/Physics.h"
+#include "world/DynamicObject.h"
 
 #include "common/DataTree.h"
 #include "common/NullInput.h"
@@ -24,9 +26,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -52,6 +56,11 @@ public:
     InputVector GetJoystickSliders() override { return m_sliders; }
     InputVector GetJoystickRotation() override { return m_rotation; }
     const InputQueue& GetEvents() override { return m_events; }
+    SButtonTimeline GetTimeline(int code) override
+    {
+        const auto it = m_timelines.find(code);
+        return it != m_timelines.end() ? it->second : CNullInput::GetTimeline(code);
+    }
 
     void Type(std::initializer_list<int> codes)
     {
@@ -61,6 +70,7 @@ public:
     }
 
     std::set<int> m_down, m_pressed, m_released;
+    std::map<int, SButtonTimeline> m_timelines;
     InputVector m_mouse, m_axes, m_sliders, m_rotation;
     int m_pov = -1;
     bool m_bJoystick = false;
@@ -222,6 +232,68 @@ TEST_F(InputConfig, ThrustTurnAndStrafeTables)
     EXPECT_EQ(Frame().StrafeLeftState, 2);
     m_input.m_released.clear();
     EXPECT_EQ(Frame().StrafeLeftState, 0);
+}
+
+// Keys pressed or let go between two reads: the push of a thrust or strafe
+// key is the share of the frame it was held; the turn keys keep their
+// changes as steps over the frame (either binding of a side, the two sides
+// against each other), the last one the keys at the read; what acts while
+// held acts once for a key tapped between the reads, and what acts on the
+// press or the release acts too.
+TEST_F(InputConfig, KeysChangedBetweenTwoReadsCountForTheirTimeAndAreNeverLost)
+{
+    Load("LEFT2=A\n");
+    const auto timeline = [](bool wasDown, std::initializer_list<std::pair<float, bool>> changes)
+    {
+        SButtonTimeline t;
+        t.wasDown = wasDown;
+        for (const auto& [at, down] : changes)
+            t.Add(at, down);
+        return t;
+    };
+    m_input.m_timelines = {{0x11, timeline(false, {{0.25f, true}, {0.75f, false}})},
+                           {0x1F, timeline(true, {{0.5f, false}})},
+                           {0x20, timeline(false, {{0.9f, true}})},
+                           {0xCB, timeline(false, {{0.2f, true}, {0.6f, false}})},
+                           {0x1E, timeline(false, {{0.4f, true}})},
+                           {0xCD, timeline(true, {{0.5f, false}})}};
+    m_input.m_down = {0x20, 0x1E};
+    const SActionState& s = Frame();
+    EXPECT_FLOAT_EQ(s.Thrust, 0.5f - 0.5f * 0.5f);
+    EXPECT_FLOAT_EQ(s.Strafe, 0.6f - 0.1f);
+    // Left (either binding: 0.2 to 0.6, and from 0.4 on) against Right
+    // (until 0.5).
+    ASSERT_EQ(s.TurnSteps, 3);
+    const float from[] = {0.0f, 0.2f, 0.5f}, step[] = {-1.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(s.TurnFrom[i], from[i]) << i;
+        EXPECT_FLOAT_EQ(s.TurnStep[i], step[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(s.Turn, 1.0f);
+
+    // Each pressed and let go between the reads: up at both.
+    m_input.m_timelines.clear();
+    m_input.m_down.clear();
+    m_input.m_pressed = m_input.m_released = {0x1D, 0x36, 0x3A, 0x2D, 0x2A, 0x39, 0x30, 0x16, 0x29, 0x10};
+    const SActionState& t = Frame();
+    EXPECT_EQ(t.Fire, 1);
+    EXPECT_EQ(t.FireAlt, 1);
+    EXPECT_EQ(t.Rocket, 1);
+    EXPECT_EQ(t.Brake, 1);
+    EXPECT_EQ(t.Run, 1);
+    EXPECT_EQ(t.JumpPressed, 1);
+    EXPECT_EQ(t.JumpState, 2);
+    EXPECT_EQ(t.BombState, 2);
+    EXPECT_EQ(t.NightLight, 1);
+    EXPECT_EQ(t.Cruise, 1);
+    EXPECT_EQ(t.ChangeAmmo, 1);
+    // Once: the next read has nothing of them.
+    m_input.m_pressed.clear();
+    m_input.m_released.clear();
+    const SActionState& u = Frame();
+    EXPECT_EQ(u.Fire + u.FireAlt + u.Rocket + u.Brake + u.Run + u.JumpPressed + u.NightLight + u.Cruise, 0);
+    EXPECT_EQ(u.JumpState + u.BombState, 0);
 }
 
 TEST_F(InputConfig, HatThrustsAndTurnsByItsAngle)
@@ -466,6 +538,52 @@ TEST(PlayerInputSteps, SightClampsAndTurnsTheWayItLooks)
     const SSightStep back = SteerSight(0.4f, 0.0f, 0.0f, 0.0f, 0.0f, false, 0.5f);
     EXPECT_FLOAT_EQ(kept.h, 0.4f);
     EXPECT_LT(back.h, 0.3f);
+}
+
+// A move of the mouse turns and pitches the glider as far at 5, 10, 15,
+// 30, 60 and 144 frames a second as a fine step does (1000 a second), within
+// a few percent: each frame steers with the sight's mean offset while it
+// drifts back, not with its offset at the frame's start (which at 5 frames
+// a second pitched half as far again). The sample's sensitivity 5 (6.0):
+// 10 pixels down, 6 sideways.
+TEST(PlayerInputSteps, AMouseMoveTurnsAsFarAtAnyFrameRate)
+{
+    CPhysics physics;
+    const auto moved = [&physics](int fps, float x, float y)
+    {
+        CDynamicObject o;
+        o.m_bSteering = 1;
+        o.m_fSteeringResponse = 1.0f;
+        const float dt = 1.0f / float(fps);
+        float h = 0.0f, v = 0.0f, yaw = 0.0f, pitch = 0.0f;
+        for (int i = 0, n = 4 * fps; i < n; ++i)
+        {
+            const float look = i == 0 ? 1.0f : 0.0f;
+            const SSightStep s = SteerSight(h, v, 0.0f, -x * 6.0f * 0.05f * look, y * 6.0f * 0.05f * look, false, dt);
+            h = s.h;
+            v = s.v;
+            o.SetRotationX(s.yaw);
+            o.SetRotationY(s.pitch);
+            o.m_Frame.UpdateAxes();
+            const CVector f = o.m_Frame.m_vForward, side = o.m_Frame.m_vSide, up = o.m_Frame.m_vUp;
+            physics.PreMove(&o, dt);
+            o.m_Frame.UpdateAxes();
+            yaw += std::atan2(Dot(o.m_Frame.m_vForward, side), Dot(o.m_Frame.m_vForward, f));
+            pitch += std::atan2(Dot(o.m_Frame.m_vForward, up), Dot(o.m_Frame.m_vForward, f));
+        }
+        return std::pair<float, float>{yaw, pitch};
+    };
+    for (const auto& [x, y] : {std::pair<float, float>{0.0f, 10.0f}, {6.0f, 0.0f}, {-40.0f, -30.0f}})
+    {
+        const auto fine = moved(1000, x, y);
+        for (int fps : {5, 10, 15, 30, 60, 144})
+        {
+            const auto [yaw, pitch] = moved(fps, x, y);
+            SCOPED_TRACE(::testing::Message() << x << ", " << y << " pixels at " << fps << " frames a second");
+            EXPECT_NEAR(yaw, fine.first, std::fabs(fine.first) * 0.04f + 1e-6f);
+            EXPECT_NEAR(pitch, fine.second, std::fabs(fine.second) * 0.04f + 1e-6f);
+        }
+    }
 }
 
 TEST(PlayerInputSteps, RunAndCruise)

@@ -56,7 +56,8 @@ TEST_F(PlayPrograms, AFlightThroughDayNightRainAFightAndTheHallCompilesNone)
     ASSERT_GE(g_Environment.GetCount(), 3);
 
     // Each environment record (day, night, rain), flown forward with the
-    // light gun firing.
+    // light gun firing, away from the hall that the new game faces.
+    glider->m_Frame.SetForward(CVector{0.0f, -1.0f, 0.0f});
     for (int environment = 0; environment < 3; ++environment)
     {
         g_Environment.SetEnvironment(environment, true);

@@ -61,7 +61,14 @@ TEST_F(PlayedDesk, AKeysShareOfAReadDoesNotHangOnHowLongTheMachineTook)
     }
     const std::vector<std::pair<float, float>> expected = {{0.0f, 0.0f}, {0.4f, 0.0f}, {0.0f, 0.0f},
                                                            {0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}};
-    EXPECT_EQ(shares, expected) << "the shares of Right and forward, read by read";
+    // The share is measured from the key's times within the read, not
+    // divided out once: equal within a float's rounding.
+    ASSERT_EQ(shares.size(), expected.size());
+    for (std::size_t i = 0; i < shares.size(); ++i)
+    {
+        EXPECT_NEAR(shares[i].first, expected[i].first, 1e-5f) << "Right at read " << i;
+        EXPECT_NEAR(shares[i].second, expected[i].second, 1e-5f) << "forward at read " << i;
+    }
     input.Done();
 }
 

@@ -39,7 +39,7 @@ using apptest::g_Desk;
 
 constexpr std::uint8_t kEscapeKey = 0x01, kForwardKey = 0x11, kRightShiftKey = 0x36;
 // The sample's start point of a new game (named after the hall).
-const CVector kStartPoint{1280.0f, 1260.0f, 0.0f};
+const CVector kStartPoint{1130.0f, 1250.0f, 0.0f};
 
 class PlayedFlight : public apptest::CPlayedAppTest
 {

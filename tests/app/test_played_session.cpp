@@ -339,9 +339,12 @@ protected:
             }
             if (phase == 1)
             {
-                // Slower as the point comes near.
+                // Slower as the point comes near, braked from a fast
+                // approach: a glider that comes at it faster than its turn
+                // can follow circles round it.
                 const float left = std::hypot(before.x - at.x, before.y - at.y);
-                if (FlyTowards(before, 6.0f, left > 60.0f || speed < 15.0f)) phase = 2;
+                Hold(kBrake, left < 60.0f && speed > 12.0f);
+                if (FlyTowards(before, 6.0f, left > 60.0f || speed < 8.0f)) phase = 2;
             }
             // On the door's line: a point on it a little ahead.
             const CVector ahead{door.x, at.y + 25.0f, door.z};

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -74,6 +75,10 @@ TEST_F(PlayerInput, KeysReboundInTheConfigurationFlyTheGlider)
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "bindings test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr) << Tree().ErrorLog();
+    // Turned away from the hall's door, which the start faces: the flight
+    // stays in the open.
+    Glider().m_Frame.RotateZ(3.14159265f);
+    Glider().m_Frame.UpdateAxes();
     EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_FORWARD], kI);
     EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_LEFT], kJ);
     EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_FIRE3], 513);
@@ -370,35 +375,36 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-// Left held for one second of game time turns the glider as far at 25
+// Left held for one second of game time turns the glider as far at 8
 // frames a second as at 60: the sight's full turn input of 1 turns at twice
-// the steering response (the sample glider's 120 degrees a second, so 240
-// degrees), and the turn runs out over a few frames after the key is let
-// go, about 16 degrees more.
+// the steering response (the sample glider's 50 degrees a second, so 100
+// degrees, less the first moments' run-up), and after the key is let go
+// the turn runs on for about 8 degrees (the settle factor's run-out: a
+// rate that falls from 2.84 times the response, at twice the response
+// while it is above it), at both rates.
 TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
 {
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "turn rate test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
-    // A clock of 3000 ticks a second: 25 and 60 frames a second are whole
+    // A clock of 1200 ticks a second: 8 and 60 frames a second are whole
     // steps of it.
     std::int64_t now = 0;
-    g_FrameTimer = CFrameTimer([&now] { return now; }, 3000);
+    g_FrameTimer = CFrameTimer([&now] { return now; }, 1200);
     const auto heading = []
     {
         Glider().m_Frame.UpdateAxes();
         const CVector f = Glider().ForwardAxis();
         return std::atan2(f.x, f.y);
     };
-    // The heading's change, summed frame by frame: the turn passes 180
-    // degrees.
+    // The heading's change, summed frame by frame.
     float turned = 0.0f;
     const auto fly = [&](int fps, float seconds, int key)
     {
         const int frames = int(std::lround(seconds * float(fps)));
         for (int i = 0; i < frames; ++i)
         {
-            now += 3000 / fps;
+            now += 1200 / fps;
             m_keys.m_held = key;
             const float before = heading();
             ASSERT_TRUE(gametest::g_GameDriver.Frame(1.0f / float(fps), &m_keys));
@@ -407,33 +413,37 @@ TEST_F(PlayerInput, LeftHeldOneSecondTurnsAsFarAtAnyFrameRate)
         }
     };
     const float rate = Glider().m_fSteeringResponse * 180.0f / 3.14159265f;
-    ASSERT_NEAR(rate, 120.0f, 0.5f);
-    std::vector<float> turns;
-    for (int fps : {25, 60})
+    ASSERT_NEAR(rate, 50.0f, 0.5f);
+    const float runOut = rate * (2.0f * std::log(2.837f) + 1.0f) / std::log(1e8f);
+    std::vector<float> turns, runOuts;
+    for (int fps : {8, 60})
     {
         SCOPED_TRACE(fps);
         // The timer's mean step settles at the rate, the glider at rest.
-        fly(fps, 1.0f, -1);
+        fly(fps, 1.5f, -1);
         Glider().m_vVelocity = CVector{};
         turned = 0.0f;
         fly(fps, 1.0f, kLeft);
-        fly(fps, 0.5f, -1);
         turns.push_back(std::fabs(turned));
-        EXPECT_NEAR(std::fabs(turned), 2.0f * rate + 16.0f, 12.0f);
+        turned = 0.0f;
+        fly(fps, 0.5f, -1);
+        runOuts.push_back(std::fabs(turned));
+        EXPECT_NEAR(turns.back(), 2.0f * rate, 2.0f * rate * 0.03f);
+        EXPECT_NEAR(runOuts.back(), runOut, 1.0f);
     }
-    EXPECT_NEAR(turns[0], turns[1], 3.0f);
+    EXPECT_NEAR(turns[0], turns[1], 1.0f);
+    EXPECT_NEAR(runOuts[0], runOuts[1], 0.5f);
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-// A tap of Left of a fifth of a second turns the glider as far as the
-// steering's 60-frames-a-second step turns it for that time (the sample
-// glider: twice its 120 degrees a second while held, and the turn running
-// out after the key is let go, about 64 degrees), over 5, 10 or 20 frames,
-// and when the tap begins and ends inside a frame: the key counts for the
-// share of each frame it was held.
-TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
+// A tap of Left turns the glider as far at 5, 10, 15, 30, 60 and 144
+// frames a second, for taps of 0.05, 0.1, 0.25 and 1 s that begin and end
+// inside frames: the key's changes are timed at the device, and the turn is
+// the key held at full input for its time, not a smaller input spread over
+// the frame. Each angle is the turn with its run-out, the glider at rest.
+TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
 {
     // The key held from down to up (seconds of the test's clock); each
     // read is the end of a frame of 1 / fps seconds.
@@ -441,61 +451,162 @@ TEST_F(PlayerInput, ATapTurnsAsFarAsItWasHeldAtAnyFrameRate)
     {
     public:
         bool IsDown(int code) override { return code == kLeft && m_fDown <= m_fRead && m_fRead < m_fUp; }
-        float GetDownShare(int code) override
+        bool IsPressed(int code) override { return code == kLeft && In(m_fDown); }
+        bool IsReleased(int code) override { return code == kLeft && In(m_fUp); }
+        SButtonTimeline GetTimeline(int code) override
         {
-            if (code != kLeft) return 0.0f;
-            const float held = std::min(m_fRead, m_fUp) - std::max(m_fRead - m_fFrame, m_fDown);
-            return std::max(held, 0.0f) / m_fFrame;
+            SButtonTimeline t;
+            if (code != kLeft) return t;
+            const float from = m_fRead - m_fFrame;
+            t.wasDown = m_fDown <= from && from < m_fUp;
+            if (In(m_fDown)) t.Add((m_fDown - from) / m_fFrame, true);
+            if (In(m_fUp)) t.Add((m_fUp - from) / m_fFrame, false);
+            return t;
         }
+        bool In(float t) const { return m_fRead - m_fFrame < t && t <= m_fRead; }
         float m_fDown = 0.0f, m_fUp = 0.0f, m_fRead = 0.0f, m_fFrame = 0.0f;
     };
     apptest::CSampleApp app;
     ASSERT_TRUE(StartGame(app, "tap turn test"));
     ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    // A clock of 7200 ticks a second: every frame rate of the table is a
+    // whole number of its ticks.
+    constexpr int kTicks = 7200;
     std::int64_t now = 0;
-    g_FrameTimer = CFrameTimer([&now] { return now; }, 3000);
+    g_FrameTimer = CFrameTimer([&now] { return now; }, kTicks);
     const auto heading = []
     {
         Glider().m_Frame.UpdateAxes();
         const CVector f = Glider().ForwardAxis();
         return std::atan2(f.x, f.y);
     };
-    struct SCase
+    const int rates[] = {5, 10, 15, 30, 60, 144};
+    const float taps[] = {0.05f, 0.1f, 0.25f, 1.0f};
+    float turned[std::size(taps)][std::size(rates)] = {};
+    for (std::size_t r = 0; r < std::size(rates); ++r)
     {
-        const char* name;
-        int fps;
-        float down; // into the fourth second of the case
-    };
-    const SCase cases[] = {
-        {"over five frames of 25 a second", 25, 0.4f},
-        {"over ten frames of 50 a second", 50, 0.5f},
-        {"over twenty frames of 100 a second", 100, 0.5f},
-        {"from the middle of a frame of 50 a second", 50, 0.51f},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
+        const int fps = rates[r];
         CTap tap;
-        tap.m_fFrame = 1.0f / float(c.fps);
-        const auto fly = [&](float from, float to)
+        tap.m_fFrame = 1.0f / float(fps);
+        int frame = 0;
+        const auto fly = [&](float seconds)
         {
-            for (int i = int(std::lround(from * float(c.fps))) + 1; i <= int(std::lround(to * float(c.fps))); ++i)
+            for (int n = int(std::lround(seconds * float(fps))); n > 0; --n)
             {
-                now += 3000 / c.fps;
-                tap.m_fRead = float(i) / float(c.fps);
+                now += kTicks / fps;
+                tap.m_fRead = float(++frame) / float(fps);
                 ASSERT_TRUE(gametest::g_GameDriver.Frame(tap.m_fFrame, &tap));
             }
         };
-        // The timer's mean step settles at the rate, the glider at rest.
-        tap.m_fDown = tap.m_fUp = 100.0f;
-        fly(0.0f, 3.0f);
-        Glider().m_vVelocity = CVector{};
-        const float before = heading();
-        tap.m_fDown = 3.0f + c.down;
-        tap.m_fUp = tap.m_fDown + 0.2f;
-        fly(3.0f, 5.0f);
-        const float turned = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
-        EXPECT_NEAR(turned, 63.6f, 2.0f);
+        // The frame timer's mean step settles at the rate.
+        tap.m_fDown = tap.m_fUp = 1e6f;
+        fly(float(CFrameTimer::kStamps + 1) / float(fps));
+        for (std::size_t t = 0; t < std::size(taps); ++t)
+        {
+            SCOPED_TRACE(::testing::Message() << fps << " frames a second, a tap of " << taps[t] << " s");
+            Glider().m_vVelocity = CVector{};
+            const float before = heading();
+            // Down a third of the way into a frame; the run-out is over
+            // well within 0.6 s.
+            tap.m_fDown = tap.m_fRead + tap.m_fFrame / 3.0f;
+            tap.m_fUp = tap.m_fDown + taps[t];
+            fly(taps[t] + 0.6f);
+            turned[t][r] = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
+        }
+    }
+    for (std::size_t t = 0; t < std::size(taps); ++t)
+        for (std::size_t r = 0; r < std::size(rates); ++r)
+            EXPECT_NEAR(turned[t][r], turned[t][4], turned[t][4] * 0.03f)
+                << "a tap of " << taps[t] << " s at " << rates[r] << " frames a second; at 60: " << turned[t][4];
+    // The README's figure: a tenth of a second turns the glider at rest
+    // about 16 degrees.
+    EXPECT_NEAR(turned[1][4], 15.7f, 0.5f);
+    g_FrameTimer = m_savedTimer;
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A key pressed and let go between two reads of the keys (a short press
+// on a slow machine, or a quick one on any) acts once, at 5 and at 60
+// frames a second, with the sample's keys: R fires one rocket, Left Ctrl
+// the light gun, Space jumps, U switches the headlight, the grave accent
+// opens the command menu and its 2 the requests, C cruise and Caps Lock
+// always-run.
+TEST_F(PlayerInput, AKeyPressedAndLetGoBetweenTwoReadsActsOnce)
+{
+    // The key went down and up since the last read: pressed and released,
+    // up at the read.
+    class CShortPress : public apptest::CHeldKeys
+    {
+    public:
+        int Update() override
+        {
+            m_now = m_next;
+            m_next = -1;
+            return 0;
+        }
+        bool IsPressed(int code) override { return code == m_now; }
+        bool IsReleased(int code) override { return code == m_now; }
+        bool IsDown(int) override { return false; }
+        int m_now = -1, m_next = -1;
+    };
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "short press test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    constexpr int kTicks = 600;
+    std::int64_t now = 0;
+    g_FrameTimer = CFrameTimer([&now] { return now; }, kTicks);
+    CShortPress keys;
+    struct SCase
+    {
+        const char* name;
+        int key;
+        std::function<float()> state; // what the press changes by one
+        int menu = -1;                 // the command menu's level before it
+    };
+    CGliderObject& glider = Glider();
+    // Cruise last: it flies the glider on towards the hall.
+    const SCase cases[] = {
+        {"a rocket", 0x13, [&] { return -glider.m_Guns[2].m_fAmmo; }},
+        {"the light gun", 0x1D, [&] { return glider.m_Guns[0].IsFiring() ? 1.0f : 0.0f; }},
+        {"a jump", 0x39, [&] { return glider.m_fLastJump > 0.0f ? 1.0f : 0.0f; }},
+        {"the headlight", 0x16, [&] { return float(glider.m_bHeadlight); }},
+        {"always-run", 0x3A, [&] { return app.m_bAlwaysRun ? 1.0f : 0.0f; }},
+        {"the command menu", 0x29, [&] { return app.m_nCommandMenu >= 0 ? 1.0f : 0.0f; }},
+        {"the command menu's requests", 0x03, [&] { return app.m_nCommandMenu == 2 ? 1.0f : 0.0f; }, 0},
+        {"cruise", 0x2E, [&] { return app.m_bCruise ? 1.0f : 0.0f; }},
+    };
+    for (int fps : {5, 60})
+    {
+        const auto fly = [&](float seconds)
+        {
+            for (int n = int(std::lround(seconds * float(fps))); n > 0; --n)
+            {
+                now += kTicks / fps;
+                ASSERT_TRUE(gametest::g_GameDriver.Frame(1.0f / float(fps), &keys));
+            }
+        };
+        // The frame timer's mean step at the rate, the guns reloaded and the
+        // jump ready again, the glider still (the last rate's cruise off).
+        app.m_bCruise = false;
+        glider.m_vVelocity = CVector{};
+        fly(2.0f);
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << " at " << fps << " frames a second");
+            glider.m_fLastJump = -1e10f;
+            app.m_bCruise = app.m_bAlwaysRun = false;
+            glider.m_bHeadlight = 0;
+            glider.m_vVelocity = CVector{};
+            app.m_nCommandMenu = c.menu;
+            const float before = c.state();
+            keys.m_next = c.key;
+            fly(1.0f / float(fps));
+            EXPECT_FLOAT_EQ(c.state() - before, 1.0f) << "in the frame of the press";
+            fly(0.5f);
+            EXPECT_FLOAT_EQ(c.state() - before, c.key == 0x1D ? 0.0f : 1.0f) << "half a second later";
+        }
+        app.m_nCommandMenu = -1;
     }
     g_FrameTimer = m_savedTimer;
     app.Done();

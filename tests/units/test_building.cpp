@@ -210,6 +210,28 @@ TEST_F(Building, PlayerEntersAtOnceAndAnAIGliderWaitsForTheClosedDoor)
     EXPECT_EQ(b->m_pApproaching, nullptr);
 }
 
+// A glider that this frame's flight carries right through the entry zone
+// (ten units deep) goes in now: at a few frames a second a fast one lands
+// beyond the zone, in the wall; one flying away from it does not. Gone in,
+// it stops and its drive with it: the frame's physics flies it no further.
+TEST_F(Building, AGliderThatTheFrameCarriesThroughTheEntryZoneGoesIn)
+{
+    CBuildingObject* b = Make("HALL", "HALL1");
+    CGliderObject* player = Glider(kAt + CVector{0, -45, 0}, true);
+    b->m_nDoorState = CBuildingObject::kOpen;
+    player->m_vVelocity = CVector{0.0f, -40.0f / Dt(), 0.0f};
+    Frames(b, 1);
+    EXPECT_TRUE(m_Host.m_Entered.empty());
+    player->SetPosition(kAt + CVector{0, -45, 0});
+    player->m_vVelocity = CVector{0.0f, 40.0f / Dt(), 0.0f};
+    player->SetTraction(1.0f);
+    Frames(b, 1);
+    ASSERT_EQ(m_Host.m_Entered.size(), 1u);
+    EXPECT_EQ(m_Host.m_Entered[0].second, player);
+    EXPECT_EQ(player->m_vVelocity.Length(), 0.0f);
+    EXPECT_EQ(player->m_fDrive, 0.0f);
+}
+
 // Leaving: by the exit object's exits (AI gliders wait 2 s while one is
 // taken, the player takes the first free one or the third), by the door
 // zone, or 300 units behind a building without parts, turned by pi.

@@ -111,6 +111,27 @@ TEST_F(Collision, ASphereFallingOnTrianglesIsPushedAlongTheirNormal)
     EXPECT_GT(edge->m_vVelocity.z, 0.0f);
 }
 
+// A gap between two slabs ten units wide, like a doorway: a ball of radius
+// 2 falling through its middle at 100 units a second touches neither edge,
+// at 8 frames a second as at 60, and one falling 1.5 units from an edge
+// touches it at both. (The edges were reached with the whole step's travel
+// added to the radius: at 8 frames a second the ball knocked both.)
+TEST_F(Collision, ABallFallingThroughAGapTouchesItsEdgesAsAtAnyFrameRate)
+{
+    for (const float dt : {1.0f / 8.0f, 1.0f / 60.0f})
+        for (const float x : {1025.0f, 1021.5f})
+        {
+            SCOPED_TRACE(::testing::Message() << "a step of " << dt << " s, the ball at x " << x);
+            g_ObjectList.Clear();
+            g_ObjectList.AddObject(new CSlab({1000.0f, 1000.0f, 0.0f}, 20.0f, 0.0f));
+            g_ObjectList.AddObject(new CSlab({1050.0f, 1000.0f, 0.0f}, 20.0f, 0.0f));
+            // Its lowest point half a step's fall over the slabs.
+            CBall* ball = Ball({x, 1000.0f, 2.0f + 50.0f * dt}, {0.0f, 0.0f, -100.0f}, 2.0f);
+            g_ObjectList.CheckCollision(dt);
+            EXPECT_EQ(ball->m_Contacts.empty(), x == 1025.0f);
+        }
+}
+
 TEST_F(Collision, APointColliderHitsTheFirstTriangle)
 {
     auto* slab = new CSlab({1000.0f, 1000.0f, 0.0f}, 20.0f, 0.0f);

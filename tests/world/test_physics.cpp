@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -427,4 +428,62 @@ TEST_F(Physics, AHeldTurnInputTurnsAtTheSameRateAtAnyFrameRate)
                     EXPECT_NEAR(turned[1][0], -turned[0][0], 1e-4f);
                     EXPECT_NEAR(turned[1][1], -turned[0][1], 1e-4f);
                 }
+}
+
+// A tap of the yaw or the pitch input turns as far at 5, 10, 15, 30, 60
+// and 144 frames a second, for taps of 0.05, 0.1, 0.25 and 1 s that begin
+// and end inside frames: the frame's input before the change is a piece
+// for its time, as the player input gives it, and the input at the frame's
+// end is the object's own. The angle with the run-out after the release is
+// the one a fine step gives (1000 steps a second), within a percent; so it
+// is at 4 frames a second, whose frames the object list steps in two
+// slices, a piece carried from the first into the second.
+TEST_F(Physics, ATapOfATurnInputTurnsAsFarAtAnyFrameRate)
+{
+    constexpr float kResponse = 1.0f;
+    // The angle turned with a tap from down to down + length, in frames of
+    // 1 / fps, until 0.6 s after the release.
+    const auto tapped = [this](int fps, float length, bool yaw)
+    {
+        CDynamicObject o;
+        o.m_bSteering = 1;
+        o.m_fSteeringResponse = kResponse;
+        const float frame = 1.0f / float(fps);
+        const float down = frame * 0.85f, up = down + length;
+        const auto input = [yaw](bool held)
+        { return !held ? CVector{} : yaw ? CVector{1.0f, 0.0f, 0.0f} : CVector{0.0f, 1.0f, 0.0f}; };
+        float sum = 0.0f;
+        for (int i = 0, n = int(std::ceil((up + 0.6f) * float(fps))); i < n; ++i)
+        {
+            const float from = float(i) * frame, to = from + frame;
+            // The changes inside the frame split it into pieces.
+            float at = from;
+            for (float change : {down, up})
+                if (change > from && change < to)
+                {
+                    const CVector r = input(at >= down && at < up);
+                    o.AddTurnPiece(change - at, r.x, r.y);
+                    at = change;
+                }
+            o.m_vR = input(at >= down && at < up);
+            for (float left = frame; left > 0.0f; left -= CObjectList::kMaxPhysicsStep)
+            {
+                o.m_Frame.UpdateAxes();
+                const CVector f = o.m_Frame.m_vForward, axis = yaw ? o.m_Frame.m_vSide : o.m_Frame.m_vUp;
+                m_Physics.PreMove(&o, std::min(left, CObjectList::kMaxPhysicsStep));
+                o.m_Frame.UpdateAxes();
+                sum += std::atan2(Dot(o.m_Frame.m_vForward, axis), Dot(o.m_Frame.m_vForward, f));
+            }
+            EXPECT_EQ(o.m_nTurnPieces, 0);
+        }
+        return std::fabs(sum);
+    };
+    for (float length : {0.05f, 0.1f, 0.25f, 1.0f})
+        for (bool yaw : {true, false})
+        {
+            const float fine = tapped(1000, length, yaw);
+            for (int fps : {4, 5, 10, 15, 30, 60, 144})
+                EXPECT_NEAR(tapped(fps, length, yaw), fine, fine * 0.01f)
+                    << "a tap of " << length << " s at " << fps << " frames a second" << (yaw ? ", yaw" : ", pitch");
+        }
 }

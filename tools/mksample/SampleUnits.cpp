@@ -91,11 +91,35 @@ bool AddSampleGlider(DataBase& db)
                          {"TURBULENCE", 9.0},
                          {"STABFRONT", 50.0},
                          {"STABSIDE", 50.0},
-                         {"ROTATESPEED", 120.0},
+                         // The steering response, degrees a second: held,
+                         // the glider turns at twice it (a full turn in 3.6 s
+                         // at rest); a tenth of a second's tap turns some 16
+                         // degrees at rest, 11 at cruising speed, so that a
+                         // new player lines up with a door in a few taps.
+                         {"ROTATESPEED", 50.0},
                          {"CAREEN", 10.0},
                          {"DELTAT", 10.0},
                          {"PRICE", 10000.0},
                          // A light gun in front, a heavy one behind.
+                         {"GUNMASK", 0x201}}},
+                       {"GL_PATROL",
+                        {{"Model", "MOD_GL_SAMPLE"},
+                         {"WEIGHT", 100.0},
+                         {"MAXWEIGHT", 800.0},
+                         {"STANDARD", 1},
+                         {"DAMAGE", 500.0},
+                         {"RESFRONT", 1.2},
+                         {"RESSIDE", 3.0},
+                         {"RESTOP", 1.5},
+                         {"TURBULENCE", 9.0},
+                         {"STABFRONT", 50.0},
+                         {"STABSIDE", 50.0},
+                         // The patrol's glider is the sample glider with
+                         // the steering its pilots were tuned for.
+                         {"ROTATESPEED", 120.0},
+                         {"CAREEN", 10.0},
+                         {"DELTAT", 10.0},
+                         {"PRICE", 10000.0},
                          {"GUNMASK", 0x201}}},
                    }) &&
            AddRows(db, kConfigurations,
@@ -126,7 +150,7 @@ bool AddSampleGlider(DataBase& db)
                        // The fitting of the sample's patrolling gliders of the world.
                        {"MECH_PATROL",
                         {{"RATING", 1},
-                         {"GLIDER", "GL_SAMPLE"},
+                         {"GLIDER", "GL_PATROL"},
                          {"LIGHTGUN1", "GUN_BLASTER"},
                          {"HEAVYGUN1", ""},
                          {"REACTOR", "REACTOR_GLIDER"},

@@ -410,7 +410,12 @@ bool WriteObjectsFile(const std::string& path)
                         MakeLocObjectRecord(Placement(1500, 1280, 30, 3.1f, 1.0f), "GATE", "gate_east"),
                         // The game's start points: one named after the hall (a
                         // game that starts in it), one at the tunnel's mouth.
-                        MakeLocObjectRecord(Placement(1280, 1260, 30, 0.3f, 1.0f), "START", "SAMPLE_HALL"),
+                        // The hall's start lies 170 units south of its door,
+                        // the glider facing it (the glider faces away from the
+                        // point's own heading): W alone flies over the road
+                        // and the square in through the door, not out to the
+                        // map's burning edge.
+                        MakeLocObjectRecord(Placement(1130, 1250, 30, 3.14159265f, 1.0f), "START", "SAMPLE_HALL"),
                         MakeLocObjectRecord(Placement(1480, 1300, 30, 3.1f, 1.0f), "START", "TUNNEL_EAST"),
                         // The depot's yard, where the second mission's sensor
                         // waits (SampleMission2.cpp): a point of radius 200.

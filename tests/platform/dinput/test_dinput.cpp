@@ -109,6 +109,18 @@ TEST(EventClock, StampsMapByTheSmallestLagSeen)
         EXPECT_EQ(clock.ToTick(c.stamp, c.now), c.tick) << c.name;
 }
 
+// Stamps on this machine's own clock, a little before the tick count, stay
+// as they are: a tap of 120 ms seen at one read of a slow frame, after a
+// first press seen 284 ms late, keeps its 120 ms (learnt from the lags,
+// both ends went to the read's tick).
+TEST(EventClock, StampsOnTheSameClockStayAsTheyAre)
+{
+    EventClock clock;
+    EXPECT_EQ(clock.ToTick(5956945u, 5957229u), 5956945u);
+    EXPECT_EQ(clock.ToTick(5957065u, 5957229u), 5957065u);
+    EXPECT_EQ(clock.ToTick(0xFFFFFFF0u, 0x00000010u), 0xFFFFFFF0u); // across the wrap
+}
+
 TEST_F(Devices, FocusLossLosesForegroundDevices)
 {
     auto keyboard = Keyboard(8);
