@@ -23,6 +23,7 @@
 #include "units/TowerObject.h"
 #include "world/TypeManagers.h"
 #include "world/GameWorldState.h"
+#include "world/KindManagers.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
 #include "graphics/ModelInstance.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -710,11 +712,17 @@ TEST_F(SampleBuiltIns, GuardsEndCleanlyWithOneLine)
     // No goods type left that the hall lacks.
     SExBuildingTrade* hall = g_pTrade->FindBuilding("SAMPLE_HALL");
     ASSERT_NE(hall, nullptr);
-    STradeGood mechanoids;
-    std::strcpy(mechanoids.m_szName, "TOV_MECHANOID");
-    mechanoids.m_fUnitMass = 50.0f;
-    mechanoids.m_fStock = 500.0f;
-    hall->m_Goods.push_back(mechanoids);
+    for (std::int32_t i = 0; i < g_GoodsManager.GetCount(); ++i)
+    {
+        const char* name = g_GoodsManager.GetName(i);
+        const auto held = [&](const STradeGood& g) { return std::strcmp(g.m_szName, name) == 0; };
+        if (!name || std::any_of(hall->m_Goods.begin(), hall->m_Goods.end(), held)) continue;
+        STradeGood good;
+        std::snprintf(good.m_szName, sizeof good.m_szName, "%s", name);
+        good.m_fUnitMass = 50.0f;
+        good.m_fStock = 500.0f;
+        hall->m_Goods.push_back(good);
+    }
     EXPECT_EQ(Call(28, true, {"SAMPLE_HALL"}), "");
     EXPECT_TRUE(Logged("SCRIPT: building 'SAMPLE_HALL' holds every goods type: no goods to name"));
 
