@@ -241,7 +241,10 @@ TEST_F(GamePreparation, EachModeTakesItsStepsInOrder)
         app.m_sLoadFile = "slot1.sav";
         app.m_bStateReads = c.storedReads;
         ASSERT_EQ(app.PrepareGame(), c.loads) << Tree().ErrorLog();
-        if (!c.loads) EXPECT_EQ(app.m_nGameMode, CMMApp::kModeMainMenu);
+        if (!c.loads)
+        {
+            EXPECT_EQ(app.m_nGameMode, CMMApp::kModeMainMenu);
+        }
         EXPECT_EQ(m_Log, c.steps);
         const std::string errors = Tree().ErrorLog();
         int lines = 0;

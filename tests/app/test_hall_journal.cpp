@@ -77,7 +77,9 @@ protected:
         const std::size_t first = detail.find(name);
         EXPECT_NE(first, std::string::npos) << detail;
         if (first != std::string::npos)
+        {
             EXPECT_EQ(detail.find(name, first + 1), std::string::npos) << "the quest's name twice: " << detail;
+        }
     }
     static CGCLog* Journal(IUI& screen)
     {

@@ -179,7 +179,10 @@ TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSilentAndAfterADeathAtTheEdgeANe
              EXPECT_EQ(ScreenAs<CUIMenu>(), nullptr) << "the new game started in a building";
              if (!InFlight()) return false;
              const CVector at = g_pPlayerGlider->GetPosition();
-             if (flown == 0) EXPECT_LT(std::hypot(at.x - kStartPoint.x, at.y - kStartPoint.y), 30.0f);
+             if (flown == 0)
+             {
+                 EXPECT_LT(std::hypot(at.x - kStartPoint.x, at.y - kStartPoint.y), 30.0f);
+             }
              EXPECT_EQ(App().m_nGameMode, CMMApp::kModeNewGame);
              return ++flown > 60;
          }},

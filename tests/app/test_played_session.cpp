@@ -973,7 +973,10 @@ protected:
             }
             if (at < 3) return false;
             EXPECT_EQ(App().m_nCommandMenu, level) << "the menu's level after the key";
-            if (order) EXPECT_EQ(OrderSaid(order), said + 1) << "the order was not said";
+            if (order)
+            {
+                EXPECT_EQ(OrderSaid(order), said + 1) << "the order was not said";
+            }
             return true;
         };
     }
@@ -1142,7 +1145,10 @@ TEST_P(PlayedTour, CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndAN
          {
              if (said < 0) said = OrderSaid(21);
              const bool over = step(pass);
-             if (over) EXPECT_EQ(OrderSaid(21), said);
+             if (over)
+             {
+                 EXPECT_EQ(OrderSaid(21), said);
+             }
              return over;
          }},
         {"a glider of the sample's clan targeted (Tab)", 300, TargetAGlider()},

@@ -246,10 +246,12 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
                 if (!button->IsShown()) continue;
                 const std::string caption = button->GetText().GetText();
                 for (const CTextBoxGraphic::SText& t : m_Graphic.m_Texts)
-                    if (t.text == caption)
-                        EXPECT_TRUE(t.box.left >= button->m_Rect.left && t.box.right <= button->m_Rect.right)
-                            << "\"" << caption << "\" is " << t.box.right - t.box.left << " wide in a button of "
-                            << button->m_Rect.right - button->m_Rect.left;
+                {
+                    if (t.text != caption) continue;
+                    EXPECT_TRUE(t.box.left >= button->m_Rect.left && t.box.right <= button->m_Rect.right)
+                        << "\"" << caption << "\" is " << t.box.right - t.box.left << " wide in a button of "
+                        << button->m_Rect.right - button->m_Rect.left;
+                }
             }
         }
     }

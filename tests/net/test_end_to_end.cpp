@@ -250,7 +250,10 @@ TEST_F(NetEndToEnd, EveryMessageGoesWithOneZeroByteMoreThanItsLength)
     {
         SCOPED_TRACE(row.name);
         const std::size_t before = m_Host.GetReceived(row.type).size();
-        if (row.send) ASSERT_EQ(row.send(), plat::S_OK);
+        if (row.send)
+        {
+            ASSERT_EQ(row.send(), plat::S_OK);
+        }
         ASSERT_TRUE(
             m_Host.WaitForMessages(row.type, row.send ? before + 1 : std::max<std::size_t>(before, 1), 2000));
         const auto received = m_Host.GetReceived(row.type);
