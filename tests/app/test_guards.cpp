@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -46,6 +48,24 @@ protected:
             ASSERT_TRUE(Frame());
         }
     }
+    // The player held as above, and the least armour and shield the
+    // player's mechanoid had after any of those frames: the shield grows
+    // back within seconds, so a hit shows in the frame it lands, not at
+    // the end of the wait.
+    float HoldPlayerLeast(const CVector& at, int frames)
+    {
+        float least = Protection();
+        for (int i = 0; i < frames; ++i)
+        {
+            HoldPlayer(at, 1);
+            least = std::min(least, Protection());
+        }
+        return least;
+    }
+    float Protection() const
+    {
+        return m_pPlayer->m_pMechanoid->GetArmor(1) + m_pPlayer->m_pMechanoid->GetShield(1);
+    }
     // Members whose AI is after the player.
     int MembersAtThePlayer() const
     {
@@ -70,21 +90,27 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
     const CVector player{at.x, at.y, m_pGuard->m_vCentre.z};
     HoldPlayer(player, 2);
-    const float armour = m_pPlayer->m_pMechanoid->GetArmor(1), shield = m_pPlayer->m_pMechanoid->GetShield(1);
+    const float before = Protection();
     // The player's rocket.
     struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
     // Ten seconds: both members are after the player, and their shots hurt.
+    // Whether a given second's shots land depends on where the chase has
+    // taken the pair (the AI's scatter puts the aim off by a few units, and
+    // a member circling the player does not fire), so the hits are looked
+    // for over the whole fight, frame by frame: the shield mends a hit
+    // within seconds.
     int after = 0;
+    float least = before;
     for (int s = 0; s < 10 && after < 2; ++s)
     {
-        HoldPlayer(player, 20);
+        least = std::min(least, HoldPlayerLeast(player, 20));
         after = MembersAtThePlayer();
     }
     EXPECT_EQ(after, 2);
     ASSERT_NE(m_pGuard->GetGroupAI(), nullptr);
     EXPECT_EQ(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
-    HoldPlayer(player, 100);
-    EXPECT_LT(m_pPlayer->m_pMechanoid->GetArmor(1) + m_pPlayer->m_pMechanoid->GetShield(1), armour + shield);
+    least = std::min(least, HoldPlayerLeast(player, 100));
+    EXPECT_LT(least, before);
 }
 
 TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
