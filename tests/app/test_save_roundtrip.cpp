@@ -130,7 +130,15 @@ protected:
 
 TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
 {
-    // Some minutes of play.
+    // Some minutes of play, away from the hall's door that a new game
+    // faces: flown forward, the glider went in through it and the flight
+    // ended in the frame the hall's cycle took over.
+    {
+        CGliderObject* start = gametest::g_GameDriver.GetPlayerGlider();
+        ASSERT_NE(start, nullptr);
+        start->m_Frame.RotateZ(3.14159265f);
+        start->m_Frame.UpdateAxes();
+    }
     m_keys.m_held = kW;
     Fly(40);
     m_keys.m_held2 = kLeft;

@@ -1,15 +1,21 @@
 // The sample location's groups in the game application: the world makes
 // the road guard and the patrol from the location's descriptions; near the
 // start they fly as gliders steered by their AIs and travel the sample
-// roads, staying over the map, or go into a building on their way.
+// roads, staying over the map, or go into a building on their way. Groups
+// fight whom they meet: a new game's clans start at odds with one another,
+// and the pair of the sample's clan attacks the lone player at the start on
+// sight, or chases a merchant off the roads; the flight here is that of a
+// world at peace.
 #include "common/GameDriver.h"
 
 #include "society/BasicAI.h"
 #include "society/GroupAI.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
+#include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/RoadManager.h"
+#include "world/Trade.h"
 #include "world/WorldTerrain.h"
 
 #include "SampleAppTest.h"
@@ -34,6 +40,21 @@ TEST_F(WorldGroups, TheDescribedGroupsFlyTheSampleRoads)
     CMechGroup2* patrol = g_MechGroupList2.FindGroup("PATROL1");
     ASSERT_NE(guard, nullptr);
     ASSERT_NE(patrol, nullptr);
+    // Every clan at peace with every other, the groups told at once (they
+    // weighed their neighbours as the game started); a group already after
+    // someone goes back to its road.
+    ASSERT_NE(g_pOrgManager, nullptr);
+    for (std::int32_t a = 0; a < g_pOrgManager->GetOrgCount(); ++a)
+        for (std::int32_t b = 0; b < g_pOrgManager->GetOrgCount(); ++b)
+            g_pOrgManager->SetRelation(a, b, 1.0f, true, true);
+    for (CMechGroup2* g : {guard, patrol})
+    {
+        CGroupAI* ai = g->GetGroupAI();
+        ASSERT_NE(ai, nullptr) << g->m_szName;
+        for (int k = 0; k < g_MechGroupList2.GetCount(); ++k)
+            if (CMechGroup2* other = g_MechGroupList2.GetGroup(k); other && other != g) ai->SetRelation(other, 1.0f, false);
+        if (ai->m_nMode == CGroupAI::MODE_ATTACK) ai->Move();
+    }
     std::set<std::int32_t> roads;
     for (int i = 0; i < 400; ++i) // 20 s
     {
