@@ -515,8 +515,11 @@ void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, f
     d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
     // Cut triangles lie in the ground's planes but not exactly on its
-    // depths: a step toward the viewer keeps them in front of it.
-    d->SetRenderState(D3DRS_ZBIAS, 1);
+    // depths: two steps toward the viewer keep them in front of it. With
+    // one, a triangle cut near the hull's outline (at a wing tip) drew its
+    // depth behind the ground's on some pixels, and the ground showed
+    // through the shadow there in stripes.
+    d->SetRenderState(D3DRS_ZBIAS, 2);
     SetTextureFactor(std::uint32_t(s.alpha * 255.0f) << 24, kFactorRenderState | kFactorPixelShader);
     g_pTexShaderManager->ApplyStateBlock(SHADER_ALPHA_EFFECT_FACTOR, mesh, &lent);
     d->SetRenderState(D3DRS_ZBIAS, 0);

@@ -3,9 +3,10 @@
 //
 // The pictures are paused frames of a scene held still: the cockpit's panels
 // off (they show the guns and animate), the other groups hidden (their
-// engine flames flicker from frame to frame), the hover dust and the view
-// angle set back before each frame, and the glider at rest, nose raised
-// over the land so that a shot meets nothing and ends at its full range.
+// engine flames flicker from frame to frame), the day's dry sky, the hover
+// dust and the view angle set back before each frame, and the glider at
+// rest, nose raised over the land so that a shot meets nothing and ends at
+// its full range.
 // Pictures drawn one after the other then differ only by what the test
 // changed between them. The shot's frame is written as "cockpit_shot.png".
 #include "common/GameDriver.h"
@@ -14,6 +15,7 @@
 #include "graphics/PngWriter.h"
 #include "graphics/TextureManager.h"
 #include "hud/Renderer.h"
+#include "location/Environment.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
 #include "units/UnitTypes.h"
@@ -50,6 +52,11 @@ protected:
         if (HasFatalFailure()) return;
         g_bDrawCockpit = false;
         HideOtherGroups();
+        // The day's sky: a new game starts in the rain, whose streaks run
+        // along the camera's last move, so that the first still frame after
+        // the camera settles draws the drops in view and the next ones do
+        // not (from the start facing the hall, a few fall in the view).
+        g_Environment.SetEnvironment(0, true);
     }
     void TearDown() override
     {

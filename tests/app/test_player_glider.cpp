@@ -168,6 +168,11 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
     ASSERT_NE(glider.m_pMechanoid, nullptr);
     EXPECT_EQ(glider.m_Guns[0].m_bMounted, 1);
     EXPECT_GT(glider.m_fMass, 100.0f);
+    // Turned round: a new game faces the hall's door, 170 units ahead, and
+    // W would fly it in; behind it lie the open hills.
+    glider.m_Frame.UpdateAxes();
+    glider.m_Frame.SetForward(-glider.ForwardAxis());
+    glider.m_Frame.UpdateAxes();
 
     // Two seconds untouched: it settles into its hover over the ground.
     Fly(40);

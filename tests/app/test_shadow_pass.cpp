@@ -68,6 +68,14 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     g_Environment.SetEnvironment(0, true);
     g_Environment.m_fTime = 12.0f;
     CGliderObject& glider = Glider();
+    // On the open ground east of the hall, turned away from the noon sun:
+    // its shadow falls ahead of it, in the view from behind and above. (A
+    // new game faces the hall's door, towards the sun, and the shadow fell
+    // behind the glider, under that view.)
+    const CVector open{1280.0f, 1260.0f, 0.0f};
+    glider.SetPosition(CVector{open.x, open.y, g_Location.GetHeight(open) + 10.0f});
+    glider.m_Frame.SetForward(CVector{-std::sin(0.3f), -std::cos(0.3f), 0.0f});
+    glider.m_Frame.UpdateAxes();
     Fly(40);
 
     // Seen from above and behind, the world held still.
