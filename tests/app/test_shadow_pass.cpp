@@ -294,7 +294,10 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
                     if (lighter > most) most = lighter, atX = sx, atY = sy;
                 }
             }
-        if (discInView) EXPECT_GT(inside, 100) << view << ": the glowing spot lights no ground round it";
+        if (discInView)
+        {
+            EXPECT_GT(inside, 100) << view << ": the glowing spot lights no ground round it";
+        }
         EXPECT_EQ(outside, 0) << view << ": the glowing spot lights the ground past its disc, up to " << most
                               << " levels at (" << atX << ", " << atY << ")";
         return covered;
