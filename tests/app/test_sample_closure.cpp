@@ -588,10 +588,8 @@ TEST_F(SampleClosure, EveryNameTheCodeAndTheSampleAskForResolves)
     CHTMLObject page(0, 0, 640, 480, &recorder);
     DataBase texts;
     ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
-    ASSERT_TRUE(texts.SelectTable("INFORMATION"));
     std::vector<std::string> keys;
-    for (const SDbIndexEntry& e : texts.GetIndex())
-        if (e.tableId == texts.GetSelectedTableId()) keys.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+    ASSERT_TRUE(testutil::SelectTableKeys(texts, "INFORMATION", &keys));
     ASSERT_GT(keys.size(), 100u);
     for (const std::string& key : keys)
     {

@@ -38,10 +38,8 @@ TEST_F(SampleTexts, NoRunOfATextEndsWhereTheNextWordOrItsStopGoesOn)
     CHTMLObject page(0, 0, 10000, 480, &recorder);
     DataBase texts;
     ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
-    ASSERT_TRUE(texts.SelectTable("INFORMATION"));
     std::vector<std::string> keys;
-    for (const SDbIndexEntry& e : texts.GetIndex())
-        if (e.tableId == texts.GetSelectedTableId()) keys.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+    ASSERT_TRUE(testutil::SelectTableKeys(texts, "INFORMATION", &keys));
     ASSERT_GT(keys.size(), 100u);
     std::vector<std::string> gaps;
     for (const std::string& key : keys)
@@ -78,10 +76,8 @@ TEST_F(SampleTexts, NoTextCallsThePlayerByTheNameTwice)
     ASSERT_TRUE(testutil::WriteSampleTreeCopy(Tree().Path().string()));
     DataBase texts;
     ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
-    ASSERT_TRUE(texts.SelectTable("INFORMATION"));
     std::vector<std::string> keys;
-    for (const SDbIndexEntry& e : texts.GetIndex())
-        if (e.tableId == texts.GetSelectedTableId()) keys.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+    ASSERT_TRUE(testutil::SelectTableKeys(texts, "INFORMATION", &keys));
     // Code page 1251 in lower case: the Cyrillic capitals lie 0x20 below
     // their small letters.
     const auto lower = [](std::string t)

@@ -5,17 +5,23 @@
 //
 // WriteSampleTreeCopy: the sample tree written into a test's own directory,
 // copied from one written once per test binary (SampleTreeCache).
+//
+// SelectTableKeys: a table of an opened database (the sample's texts)
+// selected, and the keys of its records.
 #pragma once
 
+#include "foundation/DataBase.h"
 #include "platform/File.h"
 #include "tools/mksample/SampleTree.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace testutil
 {
@@ -88,6 +94,16 @@ inline bool WriteSampleTreeCopy(const std::string& root)
     std::error_code ec;
     fs::copy(cache, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     return !ec || WriteSampleTree(root);
+}
+
+// False when the database has no such table (keys then stays empty).
+inline bool SelectTableKeys(DataBase& db, const char* table, std::vector<std::string>* keys)
+{
+    keys->clear();
+    if (!db.SelectTable(table)) return false;
+    for (const SDbIndexEntry& e : db.GetIndex())
+        if (e.tableId == db.GetSelectedTableId()) keys->emplace_back(e.name, strnlen(e.name, sizeof e.name));
+    return true;
 }
 
 } // namespace testutil

@@ -60,8 +60,10 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     // Every engine's thrust carries a glider, as the start glider's does;
     // the garage shows it in thousands, none of them 0.
     for (std::int32_t i = 0; i < g_EquipmentManager.GetCount(); ++i)
-        if (g_EquipmentManager.GetEquipment(i)->m_nType == 4)
-            EXPECT_GE(g_EquipmentManager.GetEquipment(i)->m_fValue1, 10000.0f) << g_EquipmentManager.GetName(i);
+    {
+        if (g_EquipmentManager.GetEquipment(i)->m_nType != 4) continue;
+        EXPECT_GE(g_EquipmentManager.GetEquipment(i)->m_fValue1, 10000.0f) << g_EquipmentManager.GetName(i);
+    }
     EXPECT_EQ(g_EquipmentManager.GetEquipment(g_EquipmentManager.FindName("EQP_ACCUMULATOR"))->m_nType, 5);
     SEquipmentParameters reactor;
     g_EquipmentManager.GetParam(&reactor, g_EquipmentManager.FindName("REACTOR_SMALL"), 0x3001);
