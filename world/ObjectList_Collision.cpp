@@ -92,10 +92,16 @@ void PrefetchMovers(const CLinkedList<CMMObject>& list)
     }
 }
 
-float MinimumSpeed(float u)
+// Contacts are resolved as if the two met at 10 units per second at least:
+// a speed along the normal towards the other (positive for the first of the
+// pair, negative for the second) of less than 10 counts as 10. A speed away
+// from the other, or none, is taken as it is: raised to 10 as well, a
+// glider at rest or drifting away from one that struck it counted as
+// fleeing at 10, took a share of the blow too small to part them, and the
+// other flew on through it.
+float MinimumSpeed(float u, float towards)
 {
-    // Contacts are resolved as if the two met at 10 units per second at least.
-    if (std::fabs(u) < 10.0f) return u < 0.0f ? -10.0f : 10.0f;
+    if (u * towards > 0.0f && std::fabs(u) < 10.0f) return towards * 10.0f;
     return u;
 }
 
@@ -230,8 +236,8 @@ bool CObjectList::CheckSphereCollisionMove(CDynamicObject* a, CDynamicObject* b,
         g_ErrorLog.LogError("m1>0 && m2>0");
         return true;
     }
-    const float u1 = MinimumSpeed(Dot(a->m_vVelocity, n));
-    const float u2 = MinimumSpeed(Dot(b->m_vVelocity, n));
+    const float u1 = MinimumSpeed(Dot(a->m_vVelocity, n), 1.0f);
+    const float u2 = MinimumSpeed(Dot(b->m_vVelocity, n), -1.0f);
     // Momentum kept, the kinetic energy along the normal down to 80 %.
     const float p = m1 * u1 + m2 * u2;
     float q = ((m2 * u2 * u2 + m1 * u1 * u1) * 0.8f * (m1 + m2) - p * p) * m1 * m2;

@@ -3,7 +3,8 @@
 // fire; and a pair whose gliders were made anew in the middle of an attack
 // (they came near the viewer again), with the player now far above them,
 // flies on instead of hovering where it stands, waiting for an order that
-// never comes.
+// never comes. And a guard flown into the player's glider at rest knocks
+// it aside instead of flying through it.
 #include "common/GameDriver.h"
 
 #include "society/BasicAI.h"
@@ -135,4 +136,26 @@ TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
         ASSERT_NE(member, nullptr);
         EXPECT_NE(member->m_nMode, CBasicAI::MODE_IDLE) << "member " << i << " waits for an order";
     }
+}
+
+TEST_F(Guards, AGuardFlownIntoThePlayerAtRestPushesItAwayInsteadOfFlyingThroughIt)
+{
+    CGliderObject* guard = GetMemberGlider(m_pGuard->GetMember(0));
+    ASSERT_NE(guard, nullptr);
+    // The player at rest level with the guard 10 units off its side, and
+    // the guard sent at it at 20 units a second.
+    const CVector side = m_pPlayer->SideAxis();
+    HoldPlayer(guard->GetPosition() - side * 10.0f, 1);
+    guard->m_vVelocity = side * -20.0f;
+    float nearest = 10.0f;
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        nearest = std::min(nearest, (guard->GetPosition() - m_pPlayer->GetPosition()).Length());
+    }
+    // They meet as two spheres of their radius and the player is knocked
+    // aside (before, the guard took a tenth of its speed off and flew on
+    // through the player's hull).
+    EXPECT_GT(nearest, guard->m_fRadius + m_pPlayer->m_fRadius - 0.5f);
+    EXPECT_LT(Dot(m_pPlayer->m_vVelocity, side), -3.0f);
 }

@@ -55,6 +55,26 @@ TEST_F(Collision, TwoEqualMassesHeadOnLeaveWithEightyPercentOfTheEnergyOnce)
     }
 }
 
+TEST_F(Collision, ABallAtRestOrDriftingAwayTakesTheBlowOfOneThatStrikesIt)
+{
+    // Only a speed towards the other counts as 10 when it is less: a ball
+    // at rest, or drifting away at 1, is taken as it is, so that the
+    // struck one leaves faster than the striker and the two part.
+    struct SCase
+    {
+        float drift, striker, struck;
+    };
+    for (const SCase c : {SCase{0.0f, 1.6905f, 13.3095f}, SCase{1.0f, 2.8619f, 13.1381f}})
+    {
+        g_ObjectList.Clear();
+        CBall* a = Ball({1000.0f, 1000.0f, 50.0f}, {15.0f, 0.0f, 0.0f});
+        CBall* b = Ball({1004.2f, 1000.0f, 50.0f}, {c.drift, 0.0f, 0.0f});
+        g_ObjectList.CheckCollision(0.1f);
+        EXPECT_NEAR(a->m_vVelocity.x, c.striker, 1e-3f) << c.drift;
+        EXPECT_NEAR(b->m_vVelocity.x, c.struck, 1e-3f) << c.drift;
+    }
+}
+
 TEST_F(Collision, AMissilePassesThroughItsLauncherAndBadMoversAreNotTested)
 {
     CBall* glider = Ball({1000.0f, 1000.0f, 50.0f}, {0.0f, 5.0f, 0.0f});
