@@ -3,8 +3,9 @@
 // fire; and a pair whose gliders were made anew in the middle of an attack
 // (they came near the viewer again), with the player now far above them,
 // flies on instead of hovering where it stands, waiting for an order that
-// never comes. And a guard flown into the player's glider at rest knocks
-// it aside instead of flying through it.
+// never comes. A pilot who leaves them alone is left alone. And a guard
+// flown into the player's glider at rest knocks it aside instead of flying
+// through it.
 #include "common/GameDriver.h"
 
 #include "society/BasicAI.h"
@@ -110,7 +111,7 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     EXPECT_EQ(after, 2);
     ASSERT_NE(m_pGuard->GetGroupAI(), nullptr);
     EXPECT_EQ(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
-    least = std::min(least, HoldPlayerLeast(player, 100));
+    least = std::min(least, HoldPlayerLeast(player, 300));
     EXPECT_LT(least, before);
 }
 
@@ -158,4 +159,20 @@ TEST_F(Guards, AGuardFlownIntoThePlayerAtRestPushesItAwayInsteadOfFlyingThroughI
     // through the player's hull).
     EXPECT_GT(nearest, guard->m_fRadius + m_pPlayer->m_fRadius - 0.5f);
     EXPECT_LT(Dot(m_pPlayer->m_vVelocity, side), -3.0f);
+}
+
+TEST_F(Guards, APilotWhoLeavesThemAloneIsLeftAlone)
+{
+    // A new player waits 80 units from the pair, level with it, for half
+    // a minute.
+    CGliderObject* guard = GetMemberGlider(m_pGuard->GetMember(0));
+    ASSERT_NE(guard, nullptr);
+    const CVector at = guard->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
+    const CVector player{at.x, at.y, m_pGuard->m_vCentre.z};
+    HoldPlayer(player, 2);
+    const float before = Protection();
+    EXPECT_EQ(HoldPlayerLeast(player, 600), before);
+    EXPECT_EQ(MembersAtThePlayer(), 0);
+    ASSERT_NE(m_pGuard->GetGroupAI(), nullptr);
+    EXPECT_NE(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
 }

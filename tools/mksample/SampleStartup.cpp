@@ -38,6 +38,7 @@ constexpr int kTravel = 66;
 constexpr int kMarkOnRadar = 8;
 // The call table's number of a mechanoid's name (mechanoid or "PLAYER", name).
 constexpr int kSetMechName = 76;
+constexpr int kSetOrgRelation = 68;
 
 // A start script: its main body sets START_SCRIPT to number and, when map
 // is not empty, names the first map.
@@ -60,7 +61,14 @@ std::vector<std::uint8_t> SampleStart()
     CTreeNode* startDecl = b.ProcDecl(
         start, {object},
         b.List({b.Oper(kSetVariable, DT_CHAR, {s("GAME_STARTED"), s("1")}),
-                b.Oper(kSetMechName, DT_CHAR, {s("PLAYER"), s(plat::Utf8ToCp1251("Пилот").c_str())})}));
+                b.Oper(kSetMechName, DT_CHAR, {s("PLAYER"), s(plat::Utf8ToCp1251("Пилот").c_str())}),
+                // Every clan starts at odds with every other (about -0.4),
+                // and at that the road's guards and patrol, two to one,
+                // shot a new pilot down before the hall's door. The pilot's
+                // clan starts at -0.2 with theirs: they leave a pilot who
+                // leaves them alone in peace, and a rocket into one of them
+                // still turns the pair on the pilot.
+                b.Oper(kSetOrgRelation, DT_CHAR, {s("ORG_PLAYER"), s("ORG_SAMPLE"), s("-2")})}));
     CTreeNode* enterDecl =
         b.ProcDecl(enter, {object},
                    b.List({b.Oper(kCreateGroup, DT_CHAR, {s("GUARD1"), s(""), s("0")}),
