@@ -151,6 +151,9 @@ public:
     // ---- sky, horizon and fog (Environment_Sky.cpp)
     void SetFog(bool on, float scale, float add);
     void ClearScreen();
+    // Whether any of the picture looks above the horizon (the view's
+    // highest corner, by g_ViewCamera's view and projection).
+    bool SkyInView() const;
     void RenderEnv();
     // Clears the depth and draws the horizon limit's depth: the ground
     // beyond the view's radius is hidden.

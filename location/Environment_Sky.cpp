@@ -166,10 +166,26 @@ void CEnvironment::SetFog(bool on, float scale, float add)
     SetRS(D3DRS_FOGCOLOR, m_uFogColor);
 }
 
+bool CEnvironment::SkyInView() const
+{
+    // The highest corner of the view: the viewing axis plus the up and
+    // side axes out to the picture's edges (their tangents from the
+    // projection's scale).
+    const auto& v = g_ViewCamera.m_mView.m;
+    const auto& p = g_ViewCamera.m_mProjection.m;
+    const float up = p[1][1] > 0.0f ? 1.0f / p[1][1] : 1.0f;
+    const float side = p[0][0] > 0.0f ? 1.0f / p[0][0] : 1.0f;
+    return v[2][2] + std::fabs(v[2][1]) * up + std::fabs(v[2][0]) * side >= -0.05f;
+}
+
 void CEnvironment::ClearScreen()
 {
     if (!graph.m_lpDevice) return;
-    if (ViewDirection().z < -0.05f)
+    // Looking down, the ground covers the picture and only depth is
+    // cleared. Judged by the viewing axis alone, a glider nosing a little
+    // down still saw sky at the top of the picture, whose clouds blend
+    // over what the buffer held: the frames before, a building twice.
+    if (ViewDirection().z < -0.05f && !SkyInView())
         graph.Clear(D3DCLEAR_ZBUFFER, 0);
     else
         graph.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_uSkyColor);

@@ -281,6 +281,15 @@ TEST_F(EnvironmentPixels, SkyColourAtNoonAndAtNight)
     graph.Clear(D3DCLEAR_TARGET, 0xFF00FF00u);
     const auto down = Frame([&] { m_env->ClearScreen(); });
     EXPECT_EQ(down[24 * 64 + 32] & 0xFFFFFF, 0x00FF00u);
+    // Nosing ten degrees down, the top of the picture still looks above
+    // the horizon: the colour is cleared with the sky's (the clouds blend
+    // over what the buffer holds).
+    Camera(CVector{0.0f, 0.0f, 100.0f}, CVector{0.0f, 1000.0f, -76.0f});
+    graph.Clear(D3DCLEAR_TARGET, 0xFF00FF00u);
+    const auto nosing = Frame([&] { m_env->ClearScreen(); });
+    const std::uint32_t sky = m_env->m_Records[1].skyColor;
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int(Channel(nosing[2 * 64 + 32], shift)), int(Channel(sky, shift)), 1);
 }
 
 TEST_F(EnvironmentPixels, FogColourAtTwoDepths)
