@@ -18,6 +18,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 bool WriteSampleUnits(const std::string& root);
 bool WriteSampleMechConfigs(const std::string& root);
@@ -49,7 +50,7 @@ struct SField
 struct SRow
 {
     const char* name;
-    std::initializer_list<SField> fields;
+    std::vector<SField> fields;
 };
 
 bool AddRows(DataBase& db, const char* section, std::initializer_list<SRow> rows)
@@ -70,6 +71,16 @@ bool AddRows(DataBase& db, const char* section, std::initializer_list<SRow> rows
     return ok;
 }
 
+// The sample's glider type with the steering response given: a light gun
+// in front, a heavy one behind.
+std::vector<SField> SampleGliderType(double rotateSpeed)
+{
+    return {{"Model", "MOD_GL_SAMPLE"}, {"WEIGHT", 100.0},   {"MAXWEIGHT", 800.0},      {"STANDARD", 1},
+            {"DAMAGE", 500.0},          {"RESFRONT", 1.2},   {"RESSIDE", 3.0},          {"RESTOP", 1.5},
+            {"TURBULENCE", 9.0},        {"STABFRONT", 50.0}, {"STABSIDE", 50.0},        {"ROTATESPEED", rotateSpeed},
+            {"CAREEN", 10.0},           {"DELTAT", 10.0},    {"PRICE", 10000.0},        {"GUNMASK", 0x201}};
+}
+
 // The sample glider type and the player's fitting: a configuration row
 // of the glider, its guns, drive, shield and armour and a rocket stock.
 bool AddSampleGlider(DataBase& db)
@@ -79,48 +90,15 @@ bool AddSampleGlider(DataBase& db)
         "\xca\xee\xed\xf4\xe8\xe3\xf3\xf0\xe0\xf6\xe8\xe8"; // Конфигурации
     return AddRows(db, kGliders,
                    {
-                       {"GL_SAMPLE",
-                        {{"Model", "MOD_GL_SAMPLE"},
-                         {"WEIGHT", 100.0},
-                         {"MAXWEIGHT", 800.0},
-                         {"STANDARD", 1},
-                         {"DAMAGE", 500.0},
-                         {"RESFRONT", 1.2},
-                         {"RESSIDE", 3.0},
-                         {"RESTOP", 1.5},
-                         {"TURBULENCE", 9.0},
-                         {"STABFRONT", 50.0},
-                         {"STABSIDE", 50.0},
-                         // The steering response, degrees a second: held,
-                         // the glider turns at twice it (a full turn in 3.6 s
-                         // at rest); a tenth of a second's tap turns some 16
-                         // degrees at rest, 11 at cruising speed, so that a
-                         // new player lines up with a door in a few taps.
-                         {"ROTATESPEED", 50.0},
-                         {"CAREEN", 10.0},
-                         {"DELTAT", 10.0},
-                         {"PRICE", 10000.0},
-                         // A light gun in front, a heavy one behind.
-                         {"GUNMASK", 0x201}}},
-                       {"GL_PATROL",
-                        {{"Model", "MOD_GL_SAMPLE"},
-                         {"WEIGHT", 100.0},
-                         {"MAXWEIGHT", 800.0},
-                         {"STANDARD", 1},
-                         {"DAMAGE", 500.0},
-                         {"RESFRONT", 1.2},
-                         {"RESSIDE", 3.0},
-                         {"RESTOP", 1.5},
-                         {"TURBULENCE", 9.0},
-                         {"STABFRONT", 50.0},
-                         {"STABSIDE", 50.0},
-                         // The patrol's glider is the sample glider with
-                         // the steering its pilots were tuned for.
-                         {"ROTATESPEED", 120.0},
-                         {"CAREEN", 10.0},
-                         {"DELTAT", 10.0},
-                         {"PRICE", 10000.0},
-                         {"GUNMASK", 0x201}}},
+                       // The steering response, degrees a second: held, the
+                       // glider turns at twice it (a full turn in 3.6 s at
+                       // rest); a tenth of a second's tap turns some 16
+                       // degrees at rest, 11 at cruising speed, so that a new
+                       // player lines up with a door in a few taps.
+                       {"GL_SAMPLE", SampleGliderType(50.0)},
+                       // The patrol's glider is the sample glider with the
+                       // steering its pilots were tuned for.
+                       {"GL_PATROL", SampleGliderType(120.0)},
                    }) &&
            AddRows(db, kConfigurations,
                    {
