@@ -346,6 +346,37 @@ protected:
         return drawn;
     }
 
+    // The application's input step alone, with the key pressed once: a
+    // whole frame would move the world on, and the game in play could not
+    // be compared.
+    void PressInOneInputStep(int code)
+    {
+        CHeldKeys keys;
+        keys.m_pressed = code;
+        IInput* const input = g_pInput;
+        g_pInput = &keys;
+        m_App.ProcessInput();
+        g_pInput = input;
+    }
+    // F9 in one input step. A load it began ends the cycle, and what the
+    // main loop then does is done: the game closed, the saved one prepared;
+    // true. False: the key began no load, the game goes on.
+    bool QuickLoad()
+    {
+        PressInOneInputStep(kKeyF9);
+        if (g_MMEngine.m_bLeaveCycle) m_App.HandleCycleExit(0, true);
+        if (!m_App.m_nQuit) return false;
+        EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeSavedGame);
+        m_App.CloseGame();
+        EXPECT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+        m_App.m_nQuit = 0;
+        g_MMEngine.m_bLeaveCycle = 0;
+        g_MMEngine.m_nExitReason = 0;
+        gametest::g_GameDriver.SetFreeCamera(false);
+        return true;
+    }
+
+    static constexpr int kKeyF5 = 0x3F, kKeyF9 = 0x43;
     CSampleApp m_App;
     CMenuInput m_Menus{m_App, [this] { Tick(); }};
 };

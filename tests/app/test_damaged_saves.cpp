@@ -150,7 +150,6 @@ std::vector<SPlace> Places(const Bytes& file)
 class DamagedSaves : public apptest::CRunningAppTest
 {
 protected:
-    static constexpr int kKeyF9 = 0x43;
     static constexpr std::uint32_t kLoadState = 97531;
 
     void SetUp() override
@@ -169,24 +168,7 @@ protected:
     {
         // Each load deals the world's chances alike.
         g_Random.SetState(kLoadState);
-        // The frame's input step with the key down: a whole frame would
-        // move the world on, and the game in play could not be compared.
-        m_Keys.m_pressed = kKeyF9;
-        IInput* const input = g_pInput;
-        g_pInput = &m_Keys;
-        m_App.ProcessInput();
-        g_pInput = input;
-        m_Keys.Update();
-        if (g_MMEngine.m_bLeaveCycle) m_App.HandleCycleExit(0, true);
-        if (!m_App.m_nQuit) return false;
-        EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeSavedGame);
-        m_App.CloseGame();
-        EXPECT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
-        m_App.m_nQuit = 0;
-        g_MMEngine.m_bLeaveCycle = 0;
-        g_MMEngine.m_nExitReason = 0;
-        gametest::g_GameDriver.SetFreeCamera(false);
-        return true;
+        return CRunningAppTest::QuickLoad();
     }
     // The lines of the message panel with the text key.
     static int Told(const char* key)
@@ -206,7 +188,6 @@ protected:
         EXPECT_NE(log.find("quicksave.sav': record " + record), std::string::npos) << log;
     }
 
-    apptest::CHeldKeys m_Keys;
 };
 
 // The quick save of the sample game, and every damage a file meets: cut off

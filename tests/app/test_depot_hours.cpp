@@ -30,7 +30,6 @@ namespace
 class DepotHours : public apptest::CRunningAppTest
 {
 protected:
-    static constexpr int kKeyF9 = 0x43;
 
     void SetUp() override
     {
@@ -96,26 +95,6 @@ protected:
             if (text.find(m_Guard) != std::string::npos) ++m_nGuard;
         }
     }
-    bool QuickLoad()
-    {
-        m_Keys.m_pressed = kKeyF9;
-        IInput* const input = g_pInput;
-        g_pInput = &m_Keys;
-        m_App.ProcessInput();
-        g_pInput = input;
-        m_Keys.Update();
-        if (g_MMEngine.m_bLeaveCycle) m_App.HandleCycleExit(0, true);
-        if (!m_App.m_nQuit) return false;
-        m_App.CloseGame();
-        EXPECT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
-        m_App.m_nQuit = 0;
-        g_MMEngine.m_bLeaveCycle = 0;
-        g_MMEngine.m_nExitReason = 0;
-        gametest::g_GameDriver.SetFreeCamera(false);
-        return true;
-    }
-
-    apptest::CHeldKeys m_Keys;
     const std::string m_Reached = plat::Utf8ToCp1251("Торговцы отдали склад");
     const std::string m_Guard = plat::Utf8ToCp1251("Торговцы выслали охрану");
     int m_nSeen = 0;

@@ -433,7 +433,6 @@ std::string Differences(const std::vector<std::string>& before, const std::vecto
 // menu: each load gives back what was saved, the guns' ammunition among it.
 TEST_F(SaveRoundTrip, EveryFieldThePlayerChangesComesBack)
 {
-    constexpr int kKeyF5 = 0x3F, kKeyF9 = 0x43;
     g_MMEngine.m_bOutsideSave = 1;
     CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
     ASSERT_NE(glider, nullptr);
@@ -481,16 +480,7 @@ TEST_F(SaveRoundTrip, EveryFieldThePlayerChangesComesBack)
     const std::vector<std::string> saved = PlayerState();
     ASSERT_EQ(Tree().ErrorLog(), "");
 
-    const auto key = [&](int code)
-    {
-        apptest::CHeldKeys keys;
-        keys.m_pressed = code;
-        IInput* const input = g_pInput;
-        g_pInput = &keys;
-        m_App.ProcessInput();
-        g_pInput = input;
-    };
-    key(kKeyF5);
+    PressInOneInputStep(kKeyF5);
     ASSERT_TRUE(std::filesystem::exists(Tree() / "SAVES/quicksave.sav")) << Tree().ErrorLog();
 
     // Played on: the heavy gun fired empty, the money spent, the clock on.
@@ -498,14 +488,7 @@ TEST_F(SaveRoundTrip, EveryFieldThePlayerChangesComesBack)
     m->m_Garbage.m_fMoney = 1.0f;
     g_Environment.m_fDays += 0.1f;
 
-    key(kKeyF9);
-    if (g_MMEngine.m_bLeaveCycle) m_App.HandleCycleExit(0, true);
-    ASSERT_EQ(m_App.m_nQuit, 1);
-    ASSERT_EQ(m_App.m_nGameMode, CMMApp::kModeSavedGame);
-    m_App.CloseGame();
-    ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
-    m_App.m_nQuit = 0;
-    g_MMEngine.m_bLeaveCycle = 0;
+    ASSERT_TRUE(QuickLoad());
     EXPECT_EQ(Differences(saved, PlayerState()), "") << "after F9";
 
     // Killed, and the save loaded from the main menu.
