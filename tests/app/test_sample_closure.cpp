@@ -68,6 +68,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -586,19 +587,14 @@ TEST_F(SampleClosure, EveryNameTheCodeAndTheSampleAskForResolves)
     // The texts' markup: links to other texts, pictures and icons.
     uitest::CDrawRecorder recorder;
     CHTMLObject page(0, 0, 640, 480, &recorder);
-    DataBase texts;
-    ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
-    std::vector<std::string> keys;
-    ASSERT_TRUE(testutil::SelectTableKeys(texts, "INFORMATION", &keys));
-    ASSERT_GT(keys.size(), 100u);
-    for (const std::string& key : keys)
+    std::vector<std::pair<std::string, std::string>> texts;
+    ASSERT_TRUE(testutil::ReadTableTexts(Tree().Path() / "SCRIPT" / "Quest.dat", "INFORMATION", &texts));
+    ASSERT_GT(texts.size(), 100u);
+    for (const auto& [key, text] : texts)
     {
-        char text[DataBase::kMaxValue + 1] = {};
-        ASSERT_TRUE(texts.Get(key.c_str())) << key;
-        texts.GetStringField("TEXT", text, sizeof text);
-        if (!std::strchr(text, '<')) continue;
+        if (text.find('<') == std::string::npos) continue;
         page.Clear();
-        page.AddText(text, "closure", "", true);
+        page.AddText(text.c_str(), "closure", "", true);
         for (int i = 0; i < page.m_iStrNum; ++i)
         {
             const SHTMLElement& e = page.m_Elements[std::size_t(i)];
@@ -607,7 +603,6 @@ TEST_F(SampleClosure, EveryNameTheCodeAndTheSampleAskForResolves)
             if (e.Type == SHTMLElement::kLink) asked.AskPrefixed(e.Kind, "text " + key + " link");
         }
     }
-    texts.CloseDatabase();
 
     // Every prefixed name in the records of the resource database.
     g_ResourceDB.BuildSectionList();

@@ -8,7 +8,6 @@
 #include "common/SampleTree.h"
 #include "ui/UITestKit.h"
 
-#include "foundation/DataBase.h"
 #include "platform/CodePage.h"
 #include "ui/markup/HTMLObject.h"
 
@@ -17,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -36,20 +36,15 @@ TEST_F(SampleTexts, NoRunOfATextEndsWhereTheNextWordOrItsStopGoesOn)
     ASSERT_TRUE(testutil::WriteSampleTreeCopy(Tree().Path().string()));
     uitest::CDrawRecorder recorder;
     CHTMLObject page(0, 0, 10000, 480, &recorder);
-    DataBase texts;
-    ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
-    std::vector<std::string> keys;
-    ASSERT_TRUE(testutil::SelectTableKeys(texts, "INFORMATION", &keys));
-    ASSERT_GT(keys.size(), 100u);
+    std::vector<std::pair<std::string, std::string>> texts;
+    ASSERT_TRUE(testutil::ReadTableTexts(Tree().Path() / "SCRIPT" / "Quest.dat", "INFORMATION", &texts));
+    ASSERT_GT(texts.size(), 100u);
     std::vector<std::string> gaps;
-    for (const std::string& key : keys)
+    for (const auto& [key, text] : texts)
     {
-        char text[DataBase::kMaxValue + 1] = {};
-        ASSERT_TRUE(texts.Get(key.c_str())) << key;
-        texts.GetStringField("TEXT", text, sizeof text);
-        if (!std::strchr(text, '<')) continue;
+        if (text.find('<') == std::string::npos) continue;
         page.Clear();
-        page.AddText(text, "text", "", true);
+        page.AddText(text.c_str(), "text", "", true);
         for (int i = 0; i + 1 < page.m_iStrNum; ++i)
         {
             const SHTMLElement& run = page.m_Elements[std::size_t(i)];
@@ -62,7 +57,6 @@ TEST_F(SampleTexts, NoRunOfATextEndsWhereTheNextWordOrItsStopGoesOn)
                 gaps.push_back(key + ": \"" + run.Text + "\" | \"" + next.Text + "\"");
         }
     }
-    texts.CloseDatabase();
     std::string list;
     for (const std::string& g : gaps)
         list += "\n  " + g;
@@ -74,10 +68,8 @@ TEST_F(SampleTexts, NoRunOfATextEndsWhereTheNextWordOrItsStopGoesOn)
 TEST_F(SampleTexts, NoTextCallsThePlayerByTheNameTwice)
 {
     ASSERT_TRUE(testutil::WriteSampleTreeCopy(Tree().Path().string()));
-    DataBase texts;
-    ASSERT_TRUE(texts.OpenDatabase((Tree().Path() / "SCRIPT" / "Quest.dat").c_str(), false, false));
-    std::vector<std::string> keys;
-    ASSERT_TRUE(testutil::SelectTableKeys(texts, "INFORMATION", &keys));
+    std::vector<std::pair<std::string, std::string>> texts;
+    ASSERT_TRUE(testutil::ReadTableTexts(Tree().Path() / "SCRIPT" / "Quest.dat", "INFORMATION", &texts));
     // Code page 1251 in lower case: the Cyrillic capitals lie 0x20 below
     // their small letters.
     const auto lower = [](std::string t)
@@ -92,17 +84,13 @@ TEST_F(SampleTexts, NoTextCallsThePlayerByTheNameTwice)
     const std::string name = plat::Utf8ToCp1251("Пилот");
     const std::string twice = lower(name + " " + name);
     std::vector<std::string> found;
-    for (const std::string& key : keys)
+    for (const auto& [key, text] : texts)
     {
-        char text[DataBase::kMaxValue + 1] = {};
-        ASSERT_TRUE(texts.Get(key.c_str())) << key;
-        texts.GetStringField("TEXT", text, sizeof text);
         std::string said = text;
         for (std::size_t at = said.find("%NAME"); at != std::string::npos; at = said.find("%NAME", at))
             said.replace(at, 5, name);
         if (lower(said).find(twice) != std::string::npos) found.push_back(key);
     }
-    texts.CloseDatabase();
     std::string list;
     for (const std::string& k : found)
         list += " " + k;

@@ -6,8 +6,8 @@
 // WriteSampleTreeCopy: the sample tree written into a test's own directory,
 // copied from one written once per test binary (SampleTreeCache).
 //
-// SelectTableKeys: a table of an opened database (the sample's texts)
-// selected, and the keys of its records.
+// ReadTableTexts: the records of a table of a database (the sample's
+// texts), each record's key with its "TEXT" field.
 #pragma once
 
 #include "foundation/DataBase.h"
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace testutil
@@ -96,14 +97,29 @@ inline bool WriteSampleTreeCopy(const std::string& root)
     return !ec || WriteSampleTree(root);
 }
 
-// False when the database has no such table (keys then stays empty).
-inline bool SelectTableKeys(DataBase& db, const char* table, std::vector<std::string>* keys)
+// False when the database does not open, has no such table or one of its
+// records does not read.
+inline bool ReadTableTexts(const std::string& path, const char* table,
+                           std::vector<std::pair<std::string, std::string>>* texts)
 {
-    keys->clear();
-    if (!db.SelectTable(table)) return false;
-    for (const SDbIndexEntry& e : db.GetIndex())
-        if (e.tableId == db.GetSelectedTableId()) keys->emplace_back(e.name, strnlen(e.name, sizeof e.name));
-    return true;
+    texts->clear();
+    DataBase db;
+    if (!db.OpenDatabase(path.c_str(), false, false)) return false;
+    bool ok = db.SelectTable(table);
+    std::vector<std::string> keys;
+    if (ok)
+        for (const SDbIndexEntry& e : db.GetIndex())
+            if (e.tableId == db.GetSelectedTableId()) keys.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+    for (const std::string& key : keys)
+    {
+        char text[DataBase::kMaxValue + 1] = {};
+        ok = ok && db.Get(key.c_str());
+        if (!ok) break;
+        db.GetStringField("TEXT", text, sizeof text);
+        texts->emplace_back(key, text);
+    }
+    db.CloseDatabase();
+    return ok;
 }
 
 } // namespace testutil
