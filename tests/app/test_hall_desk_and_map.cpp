@@ -50,10 +50,7 @@ protected:
         ASSERT_NE(glider, nullptr);
         auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
         ASSERT_NE(hall, nullptr);
-        const CVector at = hall->GetPosition();
-        glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-        glider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
-        glider->m_vVelocity = CVector{};
+        apptest::PutAtTheDoor(*glider, *hall);
         m_Menus.m_Script = std::move(script);
         ASSERT_TRUE(Frame());
         m_Menus.m_Script = nullptr;

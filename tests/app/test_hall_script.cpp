@@ -41,10 +41,7 @@ protected:
     // sample hall's own test flies in.
     void FlyIntoTheHall(CGliderObject& glider, const CBuildingObject& hall)
     {
-        const CVector at = hall.GetPosition();
-        glider.m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-        glider.SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
-        glider.m_vVelocity = CVector{};
+        apptest::PutAtTheDoor(glider, hall);
         Tick();
         ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, nullptr));
     }

@@ -95,10 +95,7 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
         m_Menus.ClickExitTab(screen, pass, 9);
     };
     // Into the hall: the cycle's exit opens its menu.
-    const CVector at = hall->GetPosition();
-    glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-    glider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
-    glider->m_vVelocity = CVector{};
+    apptest::PutAtTheDoor(*glider, *hall);
     ASSERT_TRUE(Frame());
     m_Menus.m_Script = nullptr;
     ASSERT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);

@@ -40,10 +40,7 @@ protected:
     // opens (the script plays it) before the frame is over.
     void Enter()
     {
-        const CVector at = m_pHall->GetPosition();
-        m_pGlider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-        m_pGlider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
-        m_pGlider->m_vVelocity = CVector{};
+        apptest::PutAtTheDoor(*m_pGlider, *m_pHall);
         ASSERT_TRUE(Frame());
     }
     // The links a window shows whose target begins with prefix.

@@ -52,11 +52,9 @@ protected:
     void Visit(CMMApp& app, CGliderObject& glider, CBuildingObject& garage, apptest::CMenuInput& menus,
                apptest::CMenuInput::Script script)
     {
-        const CVector at = garage.GetPosition();
-        glider.m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-        glider.SetPosition(CVector{at.x, at.y - 45.0f, at.z + 8.0f});
-        glider.m_vVelocity = CVector{};
+        apptest::PutAtTheDoor(glider, garage, 17.0f);
         Frames(2);
+        const CVector at = garage.GetPosition();
         glider.SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
         glider.m_vVelocity = CVector{};
         Tick();
