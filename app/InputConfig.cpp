@@ -350,6 +350,7 @@ void CInputConfig::ProcessInput()
     // input for its time (BuildTurnSteps).
     s.Thrust = HeldShare(KEY_FORWARD, KEY_FORWARD2) - 0.5f * HeldShare(KEY_BACKWARD, KEY_BACKWARD2);
     BuildTurnSteps();
+    s.ReadSpan = input->GetReadSpan();
 
     if (input->IsJoystickEnabled())
     {

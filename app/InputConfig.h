@@ -75,6 +75,9 @@ struct SActionState
     std::int32_t TurnSteps = 1;
     float TurnFrom[kMaxTurnSteps] = {};
     float TurnStep[kMaxTurnSteps] = {};
+    // The time between the two reads, seconds, as the device measured it
+    // (0 from a device that does not time its reads).
+    float ReadSpan = 0.0f;
 };
 
 struct SInputOptions
@@ -310,6 +313,14 @@ SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn
 // The same with the turn keys as they were throughout the frame.
 SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float lookVertical, bool autoRotate,
                       float dt);
+// The time the keys of one read turn the glider for: the span the device
+// measured between its reads (what the keys' shares are shares of) at the
+// game's time scale (dt over the unscaled frame time), however the frame
+// timer's mean lags that span after a stall. Never more than the frame
+// timer's own last frame (frameSpan) and the tick count's grain: time the
+// game skipped (a load, the first frame's set-up) turns no one. A device
+// that does not time its reads (readSpan 0) turns for dt.
+float TurnTime(float readSpan, float frameSpan, float dt, float unscaled);
 // Run and cruise: a negative thrust ends cruise, cruise holds full thrust
 // (neither with the fixed cursor); Run alone or AlwaysRun alone doubles a
 // forward thrust.

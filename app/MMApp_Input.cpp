@@ -165,6 +165,15 @@ SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float 
     return SteerSight(h, v, &from, &turn, 1, lookHorizontal, lookVertical, autoRotate, dt);
 }
 
+float TurnTime(float readSpan, float frameSpan, float dt, float unscaled)
+{
+    // The device's reads are stamped in whole milliseconds.
+    constexpr float kTickGrain = 0.002f;
+    if (!(readSpan > 0.0f)) return dt;
+    const float scale = unscaled > 0.0f ? dt / unscaled : 1.0f;
+    return std::min(readSpan, std::max(frameSpan, 0.0f) + kTickGrain) * scale;
+}
+
 float ApplyRunAndCruise(float thrust, bool run, bool alwaysRun, bool* cruise, bool fixCursor)
 {
     if (!fixCursor)
@@ -413,10 +422,17 @@ void CMMApp::ProcessInput()
             const SSightStep s =
                 SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps, a.LookHorizontal,
                            a.LookVertical, config.m_Options.MouseAutoRotate != 0, dt);
-            // The steps of the frame before the keys' state at the read turn
-            // for their share of the frame's time, the last one after them.
-            for (int i = 0; i + 1 < s.steps; ++i)
-                glider->AddTurnPiece((s.stepFrom[i + 1] - s.stepFrom[i]) * dt, s.stepYaw[i], s.pitch);
+            // Each step of the frame, the keys' state at the read the last,
+            // turns for its share of the time the keys were read over, and
+            // the physics takes it over the same share of the frame's time:
+            // a tap turns for the time it was held, also while the frame
+            // timer's mean still holds a stall.
+            const float turnTime = TurnTime(a.ReadSpan, g_FrameTimer.GetFrameSpan(), dt, m_fTime);
+            for (int i = 0; i < s.steps; ++i)
+            {
+                const float share = (i + 1 < s.steps ? s.stepFrom[i + 1] : 1.0f) - s.stepFrom[i];
+                glider->AddTurnPiece(share * dt, share * turnTime, s.stepYaw[i], s.pitch);
+            }
             glider->SetRotationX(s.yaw);
             glider->SetRotationY(s.pitch);
             glider->m_Frame.UpdateAxes();

@@ -60,6 +60,7 @@ void CFrameTimer::Reset()
         m_ai64Stamps[kStamps - 1 - k] = now - (k * m_i64Frequency) / 40;
     m_fFrameTime = kResetFrameTime;
     m_fPrevFrameTime = kResetFrameTime;
+    m_fFrameSpan = kResetFrameTime;
     m_dwFpsFrames = 0;
     m_fFpsTime = 0.0f;
     m_dwFps = kResetFps;
@@ -86,9 +87,9 @@ float CFrameTimer::Update()
     if (m_fFrameTime < kMinFrameTime) m_fFrameTime = kMinFrameTime;
 
     // The frames-per-second count uses this frame alone, not the mean.
+    m_fFrameSpan = static_cast<float>(static_cast<double>(now - previous) / static_cast<double>(m_i64Frequency));
     ++m_dwFpsFrames;
-    m_fFpsTime +=
-        static_cast<float>(static_cast<double>(now - previous) / static_cast<double>(m_i64Frequency));
+    m_fFpsTime += m_fFrameSpan;
     if (m_fFpsTime > 1.0f)
     {
         m_dwFps = m_dwFpsFrames;

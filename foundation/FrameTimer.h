@@ -40,6 +40,9 @@ public:
     // what reads GetFrameTime afterwards sees the scaled value.
     void SetFrameTime(float frameTime) { m_fFrameTime = frameTime; }
     float GetPrevFrameTime() const { return m_fPrevFrameTime; }
+    // The last frame alone, seconds from the update before (as Reset and
+    // SkipElapsed left it: a pause or a load is not in it), unclamped.
+    float GetFrameSpan() const { return m_fFrameSpan; }
     std::uint32_t GetFps() const { return m_dwFps; }
     std::uint32_t GetFrames() const { return m_dwFrames; }
     double GetElapsed() const { return m_dElapsed; }
@@ -57,6 +60,7 @@ private:
     std::int64_t m_ai64Stamps[kStamps] = {}; // oldest first
     float m_fPrevFrameTime = 0.0f;
     float m_fFrameTime = 0.0f;
+    float m_fFrameSpan = 0.0f;
     std::uint32_t m_dwFpsFrames = 0;
     float m_fFpsTime = 0.0f;
     std::uint32_t m_dwFps = 0;

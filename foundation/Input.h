@@ -148,6 +148,10 @@ public:
     // The share (0..1) of the time between the last two reads in which the
     // button was down.
     float GetDownShare(int code) { return GetTimeline(code).HeldShare(); }
+    // The time between the last two reads, seconds, on the clock that timed
+    // the buttons' changes: what the shares of GetTimeline are shares of.
+    // 0 from a device that does not time its reads.
+    virtual float GetReadSpan() { return 0.0f; }
 };
 
 extern IInput* g_pInput;

@@ -221,6 +221,8 @@ void CInput::ReadKeyboard()
     // The keys' changes of this span, by key, for when each was held.
     const std::uint32_t from = m_uKeyRead;
     m_uKeyRead = Now();
+    // The tick count wraps; a clock set back gives no span.
+    m_fReadSpan = float(std::max<std::int32_t>(std::int32_t(m_uKeyRead - from), 0)) * 0.001f;
     std::vector<SKeyChange> changes[256];
     for (std::uint32_t i = 0; i < count; ++i)
     {

@@ -99,6 +99,8 @@ public:
     // Keyboard keys from the stamps of their events; other buttons as they
     // are at the read.
     SButtonTimeline GetTimeline(int code) override;
+    // The span of the keys' timelines: from the read before to the last.
+    float GetReadSpan() override { return m_fReadSpan; }
 
     // Null without a force-feedback joystick; otherwise a holder with the
     // first effect of the file (a data-tree path) that the joystick accepts,
@@ -142,6 +144,7 @@ private:
     SButtonTimeline m_KeyTimeline[256];
     std::uint8_t m_KeyWasDown[256] = {};
     std::uint32_t m_uKeyRead = 0;
+    float m_fReadSpan = 0.0f;
     InputVector m_MouseDelta;
     InputVector m_JoyAxes;
     InputVector m_JoySliders;

@@ -22,8 +22,8 @@
 
 namespace
 {
-// Reports of one object closer together than this are one contact.
-constexpr double kContactGap = 0.5;
+// A contact hurts at most once in each such window while it goes on.
+constexpr double kHurtWindow = 0.5;
 
 float GroundAt(const CVector& p)
 {
@@ -521,6 +521,45 @@ bool CGliderObject::SetColissionObject(CMMObject* other, CVector, CVector point)
     return Collision(other, v.LengthSq(), &point);
 }
 
+bool CGliderObject::ContactHurts(std::int32_t with, double now)
+{
+    // A glider held against a wall is reported touching it by every
+    // collision pass (several a frame, more the faster the game draws, once
+    // for each wall triangle it reaches): each report hurting made a scrape
+    // deadly within seconds, the more so the higher the frame rate. So each
+    // object touched has its window: its first report hurts, by its own
+    // speed, and the others in the window do not. While the contact goes on
+    // (no gap of a window between its reports) the windows follow one
+    // another on the clock, not on the reports' frames, so a long scrape
+    // hurts twice a second at any frame rate; a glider wedged between two
+    // objects, reported by each in turn, is hurt by each in its own
+    // windows. A contact met anew, or a clock set back (a load), starts a
+    // window at its report.
+    SContact* contact = nullptr;
+    for (SContact& c : m_Contacts)
+        if (c.with == with) contact = &c;
+    if (contact && now >= contact->from && now < contact->from + kHurtWindow)
+    {
+        contact->last = now;
+        return false;
+    }
+    if (contact && now >= contact->from && now - contact->last <= kHurtWindow)
+        contact->from += kHurtWindow * std::floor((now - contact->from) / kHurtWindow);
+    else
+    {
+        // A new contact takes the place of the one that hurt longest ago.
+        if (!contact)
+        {
+            contact = &m_Contacts[0];
+            for (SContact& c : m_Contacts)
+                if (c.from < contact->from) contact = &c;
+        }
+        *contact = SContact{with, now, now};
+    }
+    contact->last = now;
+    return true;
+}
+
 bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
 {
     XTRACE("CGliderObject::Collision");
@@ -539,25 +578,12 @@ bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
     }
     const bool hurts = t == OBJ_STONE || t == OBJ_TREE || t == OBJ_BUILDING || t == OBJ_GLIDER ||
                        t == OBJ_BOUND || t == OBJ_TANK;
-    // One knock per contact. A glider held against a wall is reported
-    // touching it by every collision pass (several a frame, more the faster
-    // the game draws, once for each wall triangle it reaches), and each
-    // report hurting made a scrape along a wall deadly within seconds, the
-    // more so the higher the frame rate. A report from the object of the
-    // contact under way, less than half a second after its last, is that
-    // contact going on, and hurts only when the contact has not hurt yet.
-    // (A clock set back, as by a load, ends the contact too.)
-    if (other->m_nObjectNumber != m_nContactWith || std::fabs(g_GameTime - m_dContactTime) > kContactGap)
-        m_bContactHurt = 0;
-    m_nContactWith = other->m_nObjectNumber;
-    m_dContactTime = g_GameTime;
     // A knock only plays a sound, and the AI only weighs the other's group
     // (IGliderAI::OnCollision): what else happens may change objects (the
     // damage may kill, the application's handler is not ours to know).
     bool changed = false;
-    if (q > 8100.0f && hurts && !m_bContactHurt)
+    if (q > 8100.0f && hurts && ContactHurts(other->m_nObjectNumber, g_GameTime))
     {
-        m_bContactHurt = 1;
         Damage(std::min(150.0f * q / 291600.0f, 150.0f), *point, 1, other, 100, 10);
         changed = true;
     }

@@ -67,10 +67,12 @@ void CDynamicObject::SetRotationY(float y)
     m_bChanged = 1;
 }
 
-void CDynamicObject::AddTurnPiece(float seconds, float yaw, float pitch)
+void CDynamicObject::AddTurnPiece(float seconds, float turnSeconds, float yaw, float pitch)
 {
-    if (!(seconds > 0.0f) || std::isnan(yaw) || std::isnan(pitch) || m_nTurnPieces >= kMaxTurnPieces) return;
-    m_TurnPieces[m_nTurnPieces++] = STurnPiece{seconds, yaw, pitch};
+    if (!(seconds > 0.0f) || !(turnSeconds >= 0.0f) || std::isinf(turnSeconds) || std::isnan(yaw) ||
+        std::isnan(pitch) || m_nTurnPieces >= kMaxTurnPieces)
+        return;
+    m_TurnPieces[m_nTurnPieces++] = STurnPiece{seconds, turnSeconds, yaw, pitch};
 }
 
 void CDynamicObject::WriteNetDescriptor(void* buffer, int* size)

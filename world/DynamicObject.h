@@ -38,19 +38,23 @@ public:
     // Pitch input.
     void SetRotationY(float y);
 
-    // Turn inputs that come before m_vR in the next physics time, each for
-    // its seconds, in order: the player's keys pressed or let go inside a
-    // frame, so that a tap turns as it was held, not as an input spread
-    // over the frame. PreMove uses them up; the player input sets them
-    // afresh each frame. Past the last slot, a piece is left out.
+    // Turn inputs that come before m_vR in the next physics time, in order,
+    // each taking its seconds of that time and turning for its turnSeconds:
+    // the player's keys over a frame, each state of them for the time it
+    // was held, so that a tap turns as it was held, not as an input spread
+    // over the frame nor for a share of a frame time that a stall made
+    // longer or shorter than the keys' own. PreMove uses them up, what a
+    // step does not reach in the next; the player input sets them afresh
+    // each frame. Past the last slot, a piece is left out.
     struct STurnPiece
     {
         float seconds;
+        float turnSeconds;
         float yaw;
         float pitch;
     };
-    static constexpr int kMaxTurnPieces = 8;
-    void AddTurnPiece(float seconds, float yaw, float pitch);
+    static constexpr int kMaxTurnPieces = 9;
+    void AddTurnPiece(float seconds, float turnSeconds, float yaw, float pitch);
     void ClearTurnPieces() { m_nTurnPieces = 0; }
 
     std::int32_t m_nDynWord = 0;

@@ -205,7 +205,8 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
     // Inputs that changed inside the frame come first, each for its time:
     // the turn is not in proportion to its input, so that a key held for
     // part of a frame turns as a full input for that part, not as a smaller
-    // one over the whole frame.
+    // one over the whole frame. A piece turns for the time its input was
+    // held, spread over the step's time it takes.
     float yawAngle = 0.0f;
     if (o->m_bSteering)
     {
@@ -223,9 +224,12 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
         {
             CDynamicObject::STurnPiece& piece = o->m_TurnPieces[used];
             const float seconds = std::min(piece.seconds, left);
-            turn(piece.yaw, piece.pitch, seconds);
+            const float turnSeconds =
+                seconds < piece.seconds ? piece.turnSeconds * (seconds / piece.seconds) : piece.turnSeconds;
+            turn(piece.yaw, piece.pitch, turnSeconds);
             left -= seconds;
             piece.seconds -= seconds;
+            piece.turnSeconds -= turnSeconds;
             if (piece.seconds > 0.0f) break;
         }
         // What the step did not reach waits for the next one.

@@ -9,10 +9,12 @@
 #include "common/GameDriver.h"
 
 #include "foundation/FrameTimer.h"
+#include "foundation/InputDevice.h"
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
 #include "location/ViewCamera.h"
 #include "platform/File.h"
+#include "platform/dinput/ScriptedInputSource.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
@@ -522,6 +524,118 @@ TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
     // about 16 degrees.
     EXPECT_NEAR(turned[1][4], 15.7f, 0.5f);
     g_FrameTimer = m_savedTimer;
+    app.Done();
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A tap of Left of a tenth of a second turns the glider as far when the
+// game stalls around it (a quick save, an autosave, a location loaded: a
+// frame of 1.5 s) or its frames slow down, as in steady frames: the turn is
+// the key held for its time on the clock of the device's reads, not for
+// that time's share of the frame timer's mean, which holds a stall for ten
+// frames. One clock drives the frame timer and the application's own input
+// device, whose keys are stamped on it.
+TEST_F(PlayerInput, ATapTurnsForItsTimeAroundAStall)
+{
+    struct SRow
+    {
+        const char* name;
+        std::vector<int> before; // ms, the frames after ten of 80 ms and before the tap's
+        int frame;               // ms, the frame in which the key goes down
+        int down;                // ms into that frame
+        int after;               // ms, the frames after it
+    };
+    const std::vector<int> slower(CFrameTimer::kStamps + 1, 200);
+    const SRow rows[] = {
+        {"steady frames of 80 ms", {}, 80, 27, 80},
+        {"steady frames of 200 ms", slower, 200, 67, 200},
+        {"frames of 200 ms from two frames before the tap's", {200, 200}, 200, 67, 200},
+        {"a stall in the tap's frame, the key held over its read", {}, 1500, 1460, 80},
+        {"the whole tap inside a stalled frame", {}, 1500, 700, 80},
+        {"a stall one frame before", {1500}, 80, 27, 80},
+        {"a stall two frames before", {1500, 80}, 80, 27, 80},
+        {"a stall three frames before", {1500, 80, 80}, 80, 27, 80},
+        {"a stall four frames before", {1500, 80, 80, 80}, 80, 27, 80},
+        {"a stall five frames before", {1500, 80, 80, 80, 80}, 80, 27, 80},
+    };
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "tap after a stall test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    plat::ScriptedInputSource desk;
+    CInput input;
+    input.SetInputSource(&desk);
+    input.SetClock([this] { return std::uint32_t(m_now); });
+    SInputInit init{nullptr, nullptr, 0};
+    ASSERT_TRUE(input.Init(&init));
+    const auto heading = []
+    {
+        Glider().m_Frame.UpdateAxes();
+        const CVector f = Glider().ForwardAxis();
+        return std::atan2(f.x, f.y);
+    };
+    // The key's changes not yet on the desk: the time of each, down first.
+    std::vector<std::pair<std::int64_t, bool>> changes;
+    const auto frame = [&](int ms)
+    {
+        m_now += ms;
+        while (!changes.empty() && changes.front().first <= m_now)
+        {
+            desk.Key(std::uint8_t(kLeft), changes.front().second, std::uint32_t(changes.front().first));
+            changes.erase(changes.begin());
+        }
+        ASSERT_TRUE(gametest::g_GameDriver.Frame(float(ms) * 0.001f, &input));
+    };
+    float steady = 0.0f;
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // The frame timer's mean settles at 80 ms, the glider at rest.
+        for (int i = 0; i <= CFrameTimer::kStamps; ++i)
+            frame(80);
+        Glider().m_vVelocity = CVector{};
+        const float before = heading();
+        for (int ms : row.before)
+            frame(ms);
+        const std::int64_t down = m_now + row.down, up = down + 100;
+        changes = {{down, true}, {up, false}};
+        frame(row.frame);
+        // The run-out is over well within 0.6 s.
+        while (m_now < up + 600)
+            frame(row.after);
+        const float turned = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
+        if (steady == 0.0f) steady = turned;
+        EXPECT_NEAR(turned, steady, steady * 0.05f) << "steady frames: " << steady;
+    }
+    // The README's figure.
+    EXPECT_NEAR(steady, 15.7f, 0.5f);
+    // Left held over a load (three seconds that the frame timer skips, no
+    // frame drawn) turns for the time the game counted: the load's seconds
+    // turn no one.
+    float held[2] = {};
+    for (bool load : {false, true})
+    {
+        SCOPED_TRACE(load ? "held over a load" : "held");
+        for (int i = 0; i <= CFrameTimer::kStamps; ++i)
+            frame(80);
+        Glider().m_vVelocity = CVector{};
+        const float before = heading();
+        changes = {{m_now + 27, true}};
+        for (int i = 0; i < 4; ++i)
+            frame(80);
+        if (load)
+        {
+            m_now += 3000;
+            g_FrameTimer.SkipElapsed();
+        }
+        for (int i = 0; i < 4; ++i)
+            frame(80);
+        changes = {{m_now + 27, false}};
+        for (int i = 0; i < 8; ++i)
+            frame(80);
+        held[load] = std::fabs(std::remainder((heading() - before) * 180.0f / 3.14159265f, 360.0f));
+    }
+    EXPECT_NEAR(held[1], held[0], held[0] * 0.05f);
+    input.Done();
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }

@@ -398,9 +398,10 @@ TEST_F(Glider, AJumpCostsEnergyNeedsReadinessAndIsWeakerHighUp)
 // whole speed, along the wall or into it; the other's own velocity taken
 // off when that moves) over 90 hurts 150 x (speed / 540)^2, at most 150, on
 // stones, trees, buildings, gliders, fences and tanks and on nothing else.
-// A contact hurts once: a scrape along a wall is reported by every
-// collision pass while it lasts and costs no more than its first knock;
-// the same wall met again half a second later is a new knock.
+// A contact hurts once in half a second: a scrape along a wall is reported
+// by every collision pass while it lasts and costs no more in that time
+// than its first knock; the same wall met again half a second later is a
+// new knock.
 TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
 {
     struct SCase
@@ -467,6 +468,53 @@ TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
     }
     ASSERT_EQ(g.m_Amounts.size(), 1u);
     EXPECT_NEAR(g.m_Amounts[0], 150.0f * 100.0f * 100.0f / 291600.0f, 1e-3f);
+    g_GameTime = clock;
+}
+
+// A scrape along a wall above the knock's speed hurts twice a second for as
+// long as it lasts, at any frame rate (each frame reports the contact
+// several times, once for each wall triangle the glider reaches): a scrape
+// of 1, 5 or 30 s at 10, 30 or 60 frames a second is hurt 2, 10 or 60
+// times, each by the speed of the report that began its half second. A
+// glider wedged between two walls, reported by each in turn, is hurt by
+// each as that wall alone would hurt it, not at every turn.
+TEST_F(Glider, AScrapeHurtsTwiceASecondAtAnyFrameRate)
+{
+    struct SCase
+    {
+        float seconds;
+        int walls; // the frame's reports from each in turn
+        std::size_t hurts;
+    };
+    const SCase cases[] = {{1.0f, 1, 2}, {5.0f, 1, 10}, {30.0f, 1, 60}, {5.0f, 2, 20}};
+    CMMObject* walls[2] = {};
+    for (CMMObject*& wall : walls)
+    {
+        auto* ball = new worldtest::CBall({0.0f, 5.0f, 0.0f}, {});
+        ball->m_nType = OBJ_BUILDING;
+        ball->m_bMoving = ball->m_bPhysics = 0;
+        g_ObjectList.AddObject(ball);
+        wall = ball;
+    }
+    const double clock = g_GameTime;
+    for (const SCase& c : cases)
+        for (int fps : {10, 30, 60})
+        {
+            SCOPED_TRACE(::testing::Message() << c.seconds << " s along " << c.walls << " walls at " << fps
+                                              << " frames a second");
+            CHitRecorder g;
+            g.m_vVelocity = CVector{120.0f, 0.0f, 0.0f};
+            const CVector at = g.GetPosition();
+            for (int frame = 0, n = int(std::lround(c.seconds * float(fps))); frame < n; ++frame)
+            {
+                for (int pass = 0; pass < 4; ++pass)
+                    g.SetColissionObject(walls[pass % c.walls], CVector{}, at);
+                g_GameTime += 1.0 / fps;
+            }
+            EXPECT_EQ(g.m_Amounts.size(), c.hurts);
+            for (float amount : g.m_Amounts)
+                EXPECT_NEAR(amount, 150.0f * 120.0f * 120.0f / 291600.0f, 1e-3f);
+        }
     g_GameTime = clock;
 }
 

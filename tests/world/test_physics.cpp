@@ -462,7 +462,7 @@ TEST_F(Physics, ATapOfATurnInputTurnsAsFarAtAnyFrameRate)
                 if (change > from && change < to)
                 {
                     const CVector r = input(at >= down && at < up);
-                    o.AddTurnPiece(change - at, r.x, r.y);
+                    o.AddTurnPiece(change - at, change - at, r.x, r.y);
                     at = change;
                 }
             o.m_vR = input(at >= down && at < up);
