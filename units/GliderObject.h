@@ -173,17 +173,11 @@ public:
     float m_fGliderRadius = 0.0f;
     float m_PartDamage[kPartCount] = {};
     float m_fThrottle = 0.0f;
-    // The contacts that hurt lately, one for each object touched (a scrape
-    // reports every collision pass): the object's number, the game clock at
-    // which its window of hurting once began and of its last report.
-    struct SContact
-    {
-        std::int32_t with = INT32_MIN;
-        double from = -1e9;
-        double last = -1e9;
-    };
-    static constexpr int kContacts = 8;
-    SContact m_Contacts[kContacts];
+    // The glider's window of hurting once by a knock (a scrape reports every
+    // collision pass): the game clock at which it began, and of the last
+    // report that would have hurt.
+    double m_dKnockFrom = -1e9;
+    double m_dKnockLast = -1e9;
     CMMObject* m_pLinked = nullptr;
     // The target the pilot locked (the player's choice, or a script's);
     // null when none. Not owned: dropped when that object is deleted.
@@ -247,10 +241,9 @@ public:
     plat::d3d::SLight m_GlowLight{};
 
 private:
-    // Whether a report of a contact that would hurt, from the object with
-    // the number given at the game clock now, hurts: once in each window of
-    // half a second while the contact goes on.
-    bool ContactHurts(std::int32_t with, double now);
+    // Whether a report of a contact that would hurt, at the game clock now,
+    // hurts: once in each window of half a second while contacts go on.
+    bool ContactHurts(double now);
     // Energy rule of the frame: the engines' power more than the energy
     // stops the drive.
     void EnergyRule();

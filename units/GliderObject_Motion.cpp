@@ -521,42 +521,30 @@ bool CGliderObject::SetColissionObject(CMMObject* other, CVector, CVector point)
     return Collision(other, v.LengthSq(), &point);
 }
 
-bool CGliderObject::ContactHurts(std::int32_t with, double now)
+bool CGliderObject::ContactHurts(double now)
 {
     // A glider held against a wall is reported touching it by every
     // collision pass (several a frame, more the faster the game draws, once
     // for each wall triangle it reaches): each report hurting made a scrape
-    // deadly within seconds, the more so the higher the frame rate. So each
-    // object touched has its window: its first report hurts, by its own
-    // speed, and the others in the window do not. While the contact goes on
-    // (no gap of a window between its reports) the windows follow one
-    // another on the clock, not on the reports' frames, so a long scrape
-    // hurts twice a second at any frame rate; a glider wedged between two
-    // objects, reported by each in turn, is hurt by each in its own
-    // windows. A contact met anew, or a clock set back (a load), starts a
-    // window at its report.
-    SContact* contact = nullptr;
-    for (SContact& c : m_Contacts)
-        if (c.with == with) contact = &c;
-    if (contact && now >= contact->from && now < contact->from + kHurtWindow)
+    // deadly within seconds, the more so the higher the frame rate. So the
+    // glider has one window: its first report hurts, by its own speed, and
+    // the others in the window do not, whatever they touch, so that a
+    // glider wedged between two objects, reported by each in turn, is hurt
+    // no more than one held against a wall. While contacts go on (no gap of
+    // a window between their reports) the windows follow one another on the
+    // clock, not on the reports' frames, so a long scrape hurts twice a
+    // second at any frame rate. A contact after a gap, or a clock set back
+    // (a load), starts a window at its report.
+    if (now >= m_dKnockFrom && now < m_dKnockFrom + kHurtWindow)
     {
-        contact->last = now;
+        m_dKnockLast = now;
         return false;
     }
-    if (contact && now >= contact->from && now - contact->last <= kHurtWindow)
-        contact->from += kHurtWindow * std::floor((now - contact->from) / kHurtWindow);
+    if (now >= m_dKnockFrom && now - m_dKnockLast <= kHurtWindow)
+        m_dKnockFrom += kHurtWindow * std::floor((now - m_dKnockFrom) / kHurtWindow);
     else
-    {
-        // A new contact takes the place of the one that hurt longest ago.
-        if (!contact)
-        {
-            contact = &m_Contacts[0];
-            for (SContact& c : m_Contacts)
-                if (c.from < contact->from) contact = &c;
-        }
-        *contact = SContact{with, now, now};
-    }
-    contact->last = now;
+        m_dKnockFrom = now;
+    m_dKnockLast = now;
     return true;
 }
 
@@ -582,7 +570,7 @@ bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
     // (IGliderAI::OnCollision): what else happens may change objects (the
     // damage may kill, the application's handler is not ours to know).
     bool changed = false;
-    if (q > 8100.0f && hurts && ContactHurts(other->m_nObjectNumber, g_GameTime))
+    if (q > 8100.0f && hurts && ContactHurts(g_GameTime))
     {
         Damage(std::min(150.0f * q / 291600.0f, 150.0f), *point, 1, other, 100, 10);
         changed = true;

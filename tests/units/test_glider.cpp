@@ -476,8 +476,8 @@ TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
 // several times, once for each wall triangle the glider reaches): a scrape
 // of 1, 5 or 30 s at 10, 30 or 60 frames a second is hurt 2, 10 or 60
 // times, each by the speed of the report that began its half second. A
-// glider wedged between two walls, reported by each in turn, is hurt by
-// each as that wall alone would hurt it, not at every turn.
+// glider wedged between two walls, reported by each in turn, is hurt no
+// more than by one wall.
 TEST_F(Glider, AScrapeHurtsTwiceASecondAtAnyFrameRate)
 {
     struct SCase
@@ -486,7 +486,7 @@ TEST_F(Glider, AScrapeHurtsTwiceASecondAtAnyFrameRate)
         int walls; // the frame's reports from each in turn
         std::size_t hurts;
     };
-    const SCase cases[] = {{1.0f, 1, 2}, {5.0f, 1, 10}, {30.0f, 1, 60}, {5.0f, 2, 20}};
+    const SCase cases[] = {{1.0f, 1, 2}, {5.0f, 1, 10}, {30.0f, 1, 60}, {5.0f, 2, 10}};
     CMMObject* walls[2] = {};
     for (CMMObject*& wall : walls)
     {
