@@ -5,8 +5,14 @@
 #include "units/KindManagers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+float WholeMoney(double price)
+{
+    return float(std::round(price));
+}
 
 SItemRec& CItemRecArray::Add(const SItemRec& record)
 {

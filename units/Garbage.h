@@ -48,6 +48,13 @@ public:
     void RemoveAt(std::size_t index);
 };
 
+// The money a deal moves: a price in whole coins, half away from zero. A
+// batch's price is a sum of unit prices with parts of a coin (10.1 a unit);
+// the figure shown before the deal, its line in a log and the change of the
+// money held are all this one, so that the money held stays whole and reads
+// as it is.
+float WholeMoney(double price);
+
 // What is added or removed: a name, a count and a unit price.
 struct SGoodsItem
 {
