@@ -38,6 +38,8 @@ float CGCGarage::s_fModelAngle = 0.0f;
 namespace
 {
 std::uint32_t g_iCGCGarage = 0;
+// The information window's block that names the chosen item.
+constexpr char kItemBlock[] = "infogood";
 
 struct SSlotInfo
 {
@@ -445,6 +447,17 @@ void CGCGarage::AddInfo(const std::string& text, const char* captionKey)
                              CHTMLWnd::kNoUserValue, nullptr, false, false);
 }
 
+void CGCGarage::AddItemName(const std::string& name, const std::string& description, bool folded)
+{
+    const std::string heading = "<icon:MINUS>" + name;
+    if (!m_sShownText.empty()) m_sShownText += "\n";
+    m_sShownText += heading + "|" + description;
+    if (!m_pInfoWnd) return;
+    m_pInfoWnd->AddEntry(description.c_str(), heading.c_str(), kItemBlock, CHTMLWnd::kNoUserValue, nullptr, false,
+                         false);
+    if (folded) m_pInfoWnd->CollapseBlock(kItemBlock, true);
+}
+
 void CGCGarage::ShowGood()
 {
     XTRACE("CGCGarage::ShowGood");
@@ -488,18 +501,23 @@ void CGCGarage::ShowGood()
                 return;
             }
             text = dbText.GetText();
-            AddInfo(std::string("<icon:MINUS>") + dbName.GetText(), "infogood");
+            // Its text is the page below: the name heads it alone.
+            AddItemName(dbName.GetText(), "", false);
         }
     }
     else if (m_iGoodKind != kKindConfig)
     {
         if (g_pTextDB) g_pTextDB->Lookup(STextKey(m_szGood), dbText, dbName);
-        // A trade good has no page of its own: its text is its page.
+        // A trade good has no page of its own: its text is its page, and its
+        // name heads it alone. Equipment is headed by its name with its
+        // description folded under it, its figures on the page below.
         if (m_iGoodKind == kKindGoods) text = dbText.GetText();
         if (*dbName.GetText())
         {
-            AddInfo(std::string("<icon:MINUS>") + dbName.GetText(), "infogood");
-            if (m_pInfoWnd && m_iGoodKind != kKindGoods) m_pInfoWnd->CollapseBlock("infogood", true);
+            if (m_iGoodKind == kKindGoods)
+                AddItemName(dbName.GetText(), "", false);
+            else
+                AddItemName(dbName.GetText(), dbText.GetText(), true);
         }
     }
 

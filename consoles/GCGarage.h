@@ -268,6 +268,9 @@ protected:
     // Adds a block to the information window under a caption key (nothing
     // for an empty text; an empty caption text gives no heading).
     void AddInfo(const std::string& text, const char* captionKey);
+    // The block that names the chosen item: its name as the heading (a fold
+    // icon before it), its description under it, folded when asked.
+    void AddItemName(const std::string& name, const std::string& description, bool folded);
     // Fills bar i from an item (an empty key clears it).
     void FillSlot(int i, std::int32_t modelId, const char* typeName, std::uint32_t word, float damage,
                   bool filled);

@@ -144,8 +144,6 @@ const char* const kNames[][3] = {
     {"INT_GARAGE_TEXT23", "", "Выход энергии"},
     {"INT_GARAGE_TEXT24", "", "Прочность"},
     {"INT_GARAGE_TEXT25", "", "Нагрев"},
-    // The caption of the garage's block on the chosen item.
-    {"infogood", "", "Товар"},
     // The garage's glider classes, by the class code in a glider type's
     // name (A, B, C, S, PA, PB, PC, PS).
     {"INT_GARAGE_TEXT36", "", "класс A"},
