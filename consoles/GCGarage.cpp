@@ -658,6 +658,7 @@ void CGCGarage::CheckButtonsEnable()
             CMenuButton* tab = host->GetTab(CUIMenu::ETab(t));
             if (tab && t != CUIMenu::kTabGarage) tab->Enable(ready);
         }
+        m_bTabsShut = !ready;
     }
     // Disabled first; the ammunition and repair buttons are shown below
     // exactly when enabled (hidden and shown again only on a change, so that
@@ -797,6 +798,17 @@ void CGCGarage::DrawPriceLine()
                       repair ? 0xFFFF0000 : 0xFFFFFF00);
 }
 
+void CGCGarage::DrawNotReady()
+{
+    IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
+    if (!g || !m_bTabsShut || !m_pGliderList) return;
+    const std::string text = Text("INT_GARAGE_NOT_READY");
+    if (text.empty()) return;
+    const plat::Rect& list = m_pGliderList->m_Rect;
+    menus::ShadowText(g, text.c_str(), (list.left + list.right - MeasureText(text.c_str())) / 2, list.bottom + 8,
+                      0xFFFF0000);
+}
+
 void CGCGarage::Render()
 {
     XTRACE("CGCGarage::Render");
@@ -820,6 +832,7 @@ void CGCGarage::Render()
     }
     if (m_pScreen && m_pScreen->GetClock()) s_fModelAngle += 0.3f * m_pScreen->GetClock()->GetFrameTime();
     DrawPriceLine();
+    DrawNotReady();
     if (g)
     {
         menus::FillRect(g, plat::Rect{m_Rect.left + 24, m_Rect.bottom - 3, m_Rect.right - 24, m_Rect.bottom},
