@@ -720,11 +720,12 @@ void CGCGarage::CheckButtonsEnable()
 
     const int slot = GetSelectedSlot();
     m_fRepairPrice = slot >= 0 ? SlotRepairCost(*shown, slot) : 0.0f;
-    m_pRepairButton->Enable(m_iConfigPage == 0 && m_fRepairPrice != 0.0f && money >= m_fRepairPrice);
+    // A repair is paid in the whole coins its notice shows.
+    m_pRepairButton->Enable(m_iConfigPage == 0 && m_fRepairPrice != 0.0f && money >= WholeMoney(m_fRepairPrice));
     if (m_iConfigPage == 0 && m_iGoodKind == kKindConfig && player && player->IsDamaged())
     {
         m_fRepairPrice = WholeRepairCost(*player);
-        m_pRepairButton->Enable(money >= m_fRepairPrice);
+        m_pRepairButton->Enable(money >= WholeMoney(m_fRepairPrice));
     }
 
     if (!m_bGliderMenu)
@@ -793,7 +794,7 @@ void CGCGarage::DrawPriceLine()
     }
     const bool repair = m_iNotice == 2;
     std::snprintf(line, sizeof line, "%s %.0f", Text(repair ? "INT_GARAGE_TOOLTIP31" : "INT_GARAGE_TOOLTIP32").c_str(),
-                  double(std::round(repair ? m_fRepairPrice : m_fAmmoPrice)));
+                  double(WholeMoney(repair ? m_fRepairPrice : m_fAmmoPrice)));
     menus::ShadowText(g, line, (panel.left + panel.right - MeasureText(line)) / 2, panel.top - 21,
                       repair ? 0xFFFF0000 : 0xFFFFFF00);
 }
