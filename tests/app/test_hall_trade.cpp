@@ -36,6 +36,13 @@ namespace
 class HallTrade : public apptest::CRunningAppTest
 {
 protected:
+    void SetUp() override
+    {
+        CRunningAppTest::SetUp();
+        m_pGlider = gametest::g_GameDriver.GetPlayerGlider();
+        m_pHall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+        ASSERT_TRUE(m_pGlider && m_pGlider->m_pMechanoid && m_pHall);
+    }
     std::int32_t Food(const CMechanoid& m) const
     {
         std::int32_t n = 0;
@@ -43,15 +50,14 @@ protected:
             if (std::string(e.m_szName) == "TOV_FOOD") n += e.m_nCount;
         return n;
     }
+
+    CGliderObject* m_pGlider = nullptr;
+    CBuildingObject* m_pHall = nullptr;
 };
 
 TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
 {
-    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
-    ASSERT_TRUE(glider && glider->m_pMechanoid);
-    CMechanoid& player = *glider->m_pMechanoid;
-    auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
-    ASSERT_NE(hall, nullptr);
+    CMechanoid& player = *m_pGlider->m_pMechanoid;
     SExBuildingTrade* trade = g_pTrade ? g_pTrade->FindBuilding("SAMPLE_HALL") : nullptr;
     ASSERT_NE(trade, nullptr);
     STradeGood* food = trade->FindGood("TOV_FOOD");
@@ -101,7 +107,7 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
         m_Menus.ClickExitTab(screen, pass, 9);
     };
     // Into the hall: the cycle's exit opens its menu.
-    apptest::PutAtTheDoor(*glider, *hall);
+    apptest::PutAtTheDoor(*m_pGlider, *m_pHall);
     ASSERT_TRUE(Frame());
     m_Menus.m_Script = nullptr;
     ASSERT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
@@ -126,11 +132,7 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
 // food showed as trophies with no goods sold at all.
 TEST_F(HallTrade, TheStatisticsCountResoldGoodsAsGoodsAndPickedUpOnesAsTrophies)
 {
-    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
-    ASSERT_TRUE(glider && glider->m_pMechanoid);
-    CMechanoid& player = *glider->m_pMechanoid;
-    auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
-    ASSERT_NE(hall, nullptr);
+    CMechanoid& player = *m_pGlider->m_pMechanoid;
     // Ore picked up from a container: in the hold, bought by nobody.
     SGoodsItem ore;
     std::snprintf(ore.m_szName, sizeof ore.m_szName, "%s", "TOV_ORE");
@@ -168,7 +170,7 @@ TEST_F(HallTrade, TheStatisticsCountResoldGoodsAsGoodsAndPickedUpOnesAsTrophies)
         }
         m_Menus.ClickExitTab(screen, pass, 1);
     };
-    apptest::PutAtTheDoor(*glider, *hall);
+    apptest::PutAtTheDoor(*m_pGlider, *m_pHall);
     ASSERT_TRUE(Frame());
     m_Menus.m_Script = nullptr;
     ASSERT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
