@@ -453,8 +453,8 @@ void CGCGarage::AddItemName(const std::string& name, const std::string& descript
     if (!m_sShownText.empty()) m_sShownText += "\n";
     m_sShownText += heading + "|" + description;
     if (!m_pInfoWnd) return;
-    m_pInfoWnd->AddEntry(description.c_str(), heading.c_str(), kItemBlock, CHTMLWnd::kNoUserValue, nullptr, false,
-                         false);
+    m_pInfoWnd->AddEntry(description.c_str(), heading.c_str(), kItemBlock, CHTMLWnd::kNoUserValue, nullptr,
+                         false, false);
     if (folded) m_pInfoWnd->CollapseBlock(kItemBlock, true);
 }
 
@@ -721,7 +721,8 @@ void CGCGarage::CheckButtonsEnable()
     const int slot = GetSelectedSlot();
     m_fRepairPrice = slot >= 0 ? SlotRepairCost(*shown, slot) : 0.0f;
     // A repair is paid in the whole coins its notice shows.
-    m_pRepairButton->Enable(m_iConfigPage == 0 && m_fRepairPrice != 0.0f && money >= WholeMoney(m_fRepairPrice));
+    m_pRepairButton->Enable(m_iConfigPage == 0 && m_fRepairPrice != 0.0f &&
+                            money >= WholeMoney(m_fRepairPrice));
     if (m_iConfigPage == 0 && m_iGoodKind == kKindConfig && player && player->IsDamaged())
     {
         m_fRepairPrice = WholeRepairCost(*player);
@@ -793,7 +794,8 @@ void CGCGarage::DrawPriceLine()
         return;
     }
     const bool repair = m_iNotice == 2;
-    std::snprintf(line, sizeof line, "%s %.0f", Text(repair ? "INT_GARAGE_TOOLTIP31" : "INT_GARAGE_TOOLTIP32").c_str(),
+    std::snprintf(line, sizeof line, "%s %.0f",
+                  Text(repair ? "INT_GARAGE_TOOLTIP31" : "INT_GARAGE_TOOLTIP32").c_str(),
                   double(WholeMoney(repair ? m_fRepairPrice : m_fAmmoPrice)));
     menus::ShadowText(g, line, (panel.left + panel.right - MeasureText(line)) / 2, panel.top - 21,
                       repair ? 0xFFFF0000 : 0xFFFFFF00);
@@ -806,8 +808,8 @@ void CGCGarage::DrawNotReady()
     const std::string text = Text("INT_GARAGE_NOT_READY");
     if (text.empty()) return;
     const plat::Rect& list = m_pGliderList->m_Rect;
-    menus::ShadowText(g, text.c_str(), (list.left + list.right - MeasureText(text.c_str())) / 2, list.bottom + 8,
-                      0xFFFF0000);
+    menus::ShadowText(g, text.c_str(), (list.left + list.right - MeasureText(text.c_str())) / 2,
+                      list.bottom + 8, 0xFFFF0000);
 }
 
 void CGCGarage::Render()

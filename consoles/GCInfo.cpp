@@ -398,7 +398,8 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
         const auto line = [&](const char* icon, const char* link, int key, int price)
         {
             const std::string offer = FormatGameText(Text(key).c_str(), {price});
-            if (Money() < float(price)) return std::string("<br>") + icon + "<color=red>" + offer + "<color><br>";
+            if (Money() < float(price))
+                return std::string("<br>") + icon + "<color=red>" + offer + "<color><br>";
             return std::string("<br>") + icon + "<a href=" + link + ">" + offer + "<br>";
         };
         text += line("<icon:TICKET>", "buy", 21, m_nTicketPrice);

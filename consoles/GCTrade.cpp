@@ -358,7 +358,8 @@ void CGCTrade::ShowGood(const STradeGood* good)
         // The largest count the money pays for (the price grows with the
         // count), at least 1.
         const std::int32_t level = PlayerRatingLevel();
-        const auto cost = [&](std::int32_t units) { return WholeMoney(BuyPrice(m_pTrade, shown.m_szName, units, level)); };
+        const auto cost = [&](std::int32_t units)
+        { return WholeMoney(BuyPrice(m_pTrade, shown.m_szName, units, level)); };
         if (n > 1 && cost(n) > money)
         {
             std::int32_t lo = 1, hi = n - 1;

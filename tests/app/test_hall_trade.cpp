@@ -186,7 +186,9 @@ TEST_F(HallTrade, TheStatisticsCountResoldGoodsAsGoodsAndPickedUpOnesAsTrophies)
             if (line.find(words) != std::string::npos)
             {
                 const std::size_t at = line.find("<halign=right>");
-                return at == std::string::npos ? -1 : std::atoi(line.c_str() + line.find_first_of("0123456789", at));
+                return at == std::string::npos
+                           ? -1
+                           : std::atoi(line.c_str() + line.find_first_of("0123456789", at));
             }
         return -1;
     };

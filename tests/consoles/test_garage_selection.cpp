@@ -134,7 +134,8 @@ TEST_F(GarageSelection, TabsStayShutWhileTheGliderCannotFly)
         m_Graphic.Clear();
         g.Render();
         for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
-            if (op.text == "Fit a glider, an engine and a reactor to leave" && op.colour == 0xFFFF0000u) return true;
+            if (op.text == "Fit a glider, an engine and a reactor to leave" && op.colour == 0xFFFF0000u)
+                return true;
         return false;
     };
     ASSERT_TRUE(g.IsGliderReady());

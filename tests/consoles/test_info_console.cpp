@@ -156,7 +156,8 @@ TEST_F(InfoConsole, AnOfferTheMoneyDoesNotPayForIsRedWithoutALink)
             const SHTMLElement& e = document->m_Elements[std::size_t(i)];
             if (e.Text != words) continue;
             if (e.Type == SHTMLElement::kLink) return "link " + e.Kind;
-            return std::string((e.Color & 0xFFFFFFu) == document->m_NamedColours[CHTMLObject::kRed] ? "red" : "plain");
+            return std::string(
+                (e.Color & 0xFFFFFFu) == document->m_NamedColours[CHTMLObject::kRed] ? "red" : "plain");
         }
         return std::string("missing");
     };

@@ -369,7 +369,8 @@ TEST_F(TradeConsole, TheMoneyADealMovesIsTheTotalItShowed)
             std::snprintf(figure, sizeof figure, "%5.0f", double(moved));
             EXPECT_NE(std::find(drawn.begin(), drawn.end(), figure), drawn.end())
                 << "the total shown is not the " << figure << " moved";
-            const std::string line = std::to_string(count) + " units for " + std::to_string(std::lround(moved));
+            const std::string line =
+                std::to_string(count) + " units for " + std::to_string(std::lround(moved));
             EXPECT_NE(LogText(t).find(line), std::string::npos) << LogText(t);
         }
 }
