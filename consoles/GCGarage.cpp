@@ -38,6 +38,8 @@ float CGCGarage::s_fModelAngle = 0.0f;
 namespace
 {
 std::uint32_t g_iCGCGarage = 0;
+// The information window's block that names the chosen item.
+constexpr char kItemBlock[] = "infogood";
 
 struct SSlotInfo
 {
@@ -445,6 +447,17 @@ void CGCGarage::AddInfo(const std::string& text, const char* captionKey)
                              CHTMLWnd::kNoUserValue, nullptr, false, false);
 }
 
+void CGCGarage::AddItemName(const std::string& name, const std::string& description, bool folded)
+{
+    const std::string heading = "<icon:MINUS>" + name;
+    if (!m_sShownText.empty()) m_sShownText += "\n";
+    m_sShownText += heading + "|" + description;
+    if (!m_pInfoWnd) return;
+    m_pInfoWnd->AddEntry(description.c_str(), heading.c_str(), kItemBlock, CHTMLWnd::kNoUserValue, nullptr,
+                         false, false);
+    if (folded) m_pInfoWnd->CollapseBlock(kItemBlock, true);
+}
+
 void CGCGarage::ShowGood()
 {
     XTRACE("CGCGarage::ShowGood");
@@ -488,18 +501,23 @@ void CGCGarage::ShowGood()
                 return;
             }
             text = dbText.GetText();
-            AddInfo(std::string("<icon:MINUS>") + dbName.GetText(), "infogood");
+            // Its text is the page below: the name heads it alone.
+            AddItemName(dbName.GetText(), "", false);
         }
     }
     else if (m_iGoodKind != kKindConfig)
     {
         if (g_pTextDB) g_pTextDB->Lookup(STextKey(m_szGood), dbText, dbName);
-        // A trade good has no page of its own: its text is its page.
+        // A trade good has no page of its own: its text is its page, and its
+        // name heads it alone. Equipment is headed by its name with its
+        // description folded under it, its figures on the page below.
         if (m_iGoodKind == kKindGoods) text = dbText.GetText();
         if (*dbName.GetText())
         {
-            AddInfo(std::string("<icon:MINUS>") + dbName.GetText(), "infogood");
-            if (m_pInfoWnd && m_iGoodKind != kKindGoods) m_pInfoWnd->CollapseBlock("infogood", true);
+            if (m_iGoodKind == kKindGoods)
+                AddItemName(dbName.GetText(), "", false);
+            else
+                AddItemName(dbName.GetText(), dbText.GetText(), true);
         }
     }
 
@@ -640,6 +658,7 @@ void CGCGarage::CheckButtonsEnable()
             CMenuButton* tab = host->GetTab(CUIMenu::ETab(t));
             if (tab && t != CUIMenu::kTabGarage) tab->Enable(ready);
         }
+        m_bTabsShut = !ready;
     }
     // Disabled first; the ammunition and repair buttons are shown below
     // exactly when enabled (hidden and shown again only on a change, so that
@@ -701,11 +720,13 @@ void CGCGarage::CheckButtonsEnable()
 
     const int slot = GetSelectedSlot();
     m_fRepairPrice = slot >= 0 ? SlotRepairCost(*shown, slot) : 0.0f;
-    m_pRepairButton->Enable(m_iConfigPage == 0 && m_fRepairPrice != 0.0f && money >= m_fRepairPrice);
+    // A repair is paid in the whole coins its notice shows.
+    m_pRepairButton->Enable(m_iConfigPage == 0 && m_fRepairPrice != 0.0f &&
+                            money >= WholeMoney(m_fRepairPrice));
     if (m_iConfigPage == 0 && m_iGoodKind == kKindConfig && player && player->IsDamaged())
     {
         m_fRepairPrice = WholeRepairCost(*player);
-        m_pRepairButton->Enable(money >= m_fRepairPrice);
+        m_pRepairButton->Enable(money >= WholeMoney(m_fRepairPrice));
     }
 
     if (!m_bGliderMenu)
@@ -773,10 +794,22 @@ void CGCGarage::DrawPriceLine()
         return;
     }
     const bool repair = m_iNotice == 2;
-    std::snprintf(line, sizeof line, "%s %.0f", Text(repair ? "INT_GARAGE_TOOLTIP31" : "INT_GARAGE_TOOLTIP32").c_str(),
-                  double(std::round(repair ? m_fRepairPrice : m_fAmmoPrice)));
+    std::snprintf(line, sizeof line, "%s %.0f",
+                  Text(repair ? "INT_GARAGE_TOOLTIP31" : "INT_GARAGE_TOOLTIP32").c_str(),
+                  double(WholeMoney(repair ? m_fRepairPrice : m_fAmmoPrice)));
     menus::ShadowText(g, line, (panel.left + panel.right - MeasureText(line)) / 2, panel.top - 21,
                       repair ? 0xFFFF0000 : 0xFFFFFF00);
+}
+
+void CGCGarage::DrawNotReady()
+{
+    IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
+    if (!g || !m_bTabsShut || !m_pGliderList) return;
+    const std::string text = Text("INT_GARAGE_NOT_READY");
+    if (text.empty()) return;
+    const plat::Rect& list = m_pGliderList->m_Rect;
+    menus::ShadowText(g, text.c_str(), (list.left + list.right - MeasureText(text.c_str())) / 2,
+                      list.bottom + 8, 0xFFFF0000);
 }
 
 void CGCGarage::Render()
@@ -802,6 +835,7 @@ void CGCGarage::Render()
     }
     if (m_pScreen && m_pScreen->GetClock()) s_fModelAngle += 0.3f * m_pScreen->GetClock()->GetFrameTime();
     DrawPriceLine();
+    DrawNotReady();
     if (g)
     {
         menus::FillRect(g, plat::Rect{m_Rect.left + 24, m_Rect.bottom - 3, m_Rect.right - 24, m_Rect.bottom},

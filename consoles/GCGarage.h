@@ -140,6 +140,9 @@ public:
     void ShowGood();
     void UpdateModifButton();
     void DrawPriceLine();
+    // While the glider cannot fly the menu's other tabs, its exit among
+    // them, stay shut; a red line under the glider's list says why.
+    void DrawNotReady();
 
     // Prices (a name whose first word is -1 stands for the selection, and
     // only then is m_iGoodKind set).
@@ -245,6 +248,8 @@ public:
     std::int32_t m_iCount = 1;
     std::int32_t m_iSlot = -1;
     bool m_bChanged = false;
+    // The host's other tabs are shut (CheckButtonsEnable).
+    bool m_bTabsShut = false;
     CAnimatedBar* m_apSlots[kSlots] = {};
     std::int32_t m_nSlots = 0;
     // The accepted kind code of each bar.
@@ -268,6 +273,9 @@ protected:
     // Adds a block to the information window under a caption key (nothing
     // for an empty text; an empty caption text gives no heading).
     void AddInfo(const std::string& text, const char* captionKey);
+    // The block that names the chosen item: its name as the heading (a fold
+    // icon before it), its description under it, folded when asked.
+    void AddItemName(const std::string& name, const std::string& description, bool folded);
     // Fills bar i from an item (an empty key clears it).
     void FillSlot(int i, std::int32_t modelId, const char* typeName, std::uint32_t word, float damage,
                   bool filled);

@@ -229,14 +229,16 @@ void CGCGarage::Repair()
     CMechanoid* player = PlayerMechanoid();
     CMechanoid* m = ShownMechanoid();
     if (!player || !m) return;
-    // Nothing is mended without the money for it.
-    if (m_fRepairPrice > player->m_Garbage.m_fMoney)
+    // Paid in the whole coins the repair's notice showed; nothing is
+    // mended without the money for it.
+    const float price = WholeMoney(m_fRepairPrice);
+    if (price > player->m_Garbage.m_fMoney)
     {
         Sound("SND_I_NO");
         return;
     }
-    player->m_Garbage.m_fMoney -= m_fRepairPrice;
-    ConsoleEvents().OnSpendMoney(m_fRepairPrice, 2);
+    player->m_Garbage.m_fMoney -= price;
+    ConsoleEvents().OnSpendMoney(price, 2);
     m_fRepairPrice = 0.0f;
     for (int slot : {kSlotGlider, kSlotArmor, kSlotReactor, kSlotEngine, kSlotReactor2, kSlotEngine2})
     {

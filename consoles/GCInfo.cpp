@@ -392,8 +392,18 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
     if (held == -1) text = LabelOf("INT_YOUHAVE_MULTIKEYS");
     if (held >= 0 && offer)
     {
-        text += "<br><icon:TICKET><a href=buy>" + FormatGameText(Text(21).c_str(), {m_nTicketPrice}) + "<br>";
-        text += "<br><icon:SUBSCR><a href=megabuy>" + FormatGameText(Text(22).c_str(), {m_nSubscriptionPrice}) + "<br>";
+        // An offer the money does not pay for is shown in red with its price
+        // and no link, as the map entry is: the reason a purchase would be
+        // refused, said before the player tries.
+        const auto line = [&](const char* icon, const char* link, int key, int price)
+        {
+            const std::string offer = FormatGameText(Text(key).c_str(), {price});
+            if (Money() < float(price))
+                return std::string("<br>") + icon + "<color=red>" + offer + "<color><br>";
+            return std::string("<br>") + icon + "<a href=" + link + ">" + offer + "<br>";
+        };
+        text += line("<icon:TICKET>", "buy", 21, m_nTicketPrice);
+        text += line("<icon:SUBSCR>", "megabuy", 22, m_nSubscriptionPrice);
         m_sPendingLocation = name;
     }
     if (!text.empty()) Add(static_cast<CHTMLScrollWnd*>(m_pHTML), text, "<icon:MINUS>" + Text(23));

@@ -307,16 +307,18 @@ void CGCTrade::RecalcPrice()
     if (!HasSelectedGood() || !m_pBuyList) return;
     const std::int32_t level = PlayerRatingLevel();
     const char* good = m_SelectedGood.m_szName;
+    // The totals are what the deal moves, in whole coins (the unit price
+    // keeps its cents).
     if (!m_pBuyList->GetSelected())
     {
         // What a unit costs before the rating; the total with it.
         m_fUnitPrice = BuyPrice(m_pTrade, good, 1, 0);
-        m_fBuyTotal = BuyPrice(m_pTrade, good, m_pBuyCount->GetValue(), level);
+        m_fBuyTotal = WholeMoney(BuyPrice(m_pTrade, good, m_pBuyCount->GetValue(), level));
     }
     else
     {
         m_fUnitPrice = SoldPrice(m_pTrade, good, 1, level);
-        m_fSellTotal = SoldPrice(m_pTrade, good, m_pSellCount->GetValue(), level);
+        m_fSellTotal = WholeMoney(SoldPrice(m_pTrade, good, m_pSellCount->GetValue(), level));
     }
 }
 
@@ -356,13 +358,15 @@ void CGCTrade::ShowGood(const STradeGood* good)
         // The largest count the money pays for (the price grows with the
         // count), at least 1.
         const std::int32_t level = PlayerRatingLevel();
-        if (n > 1 && BuyPrice(m_pTrade, shown.m_szName, n, level) > money)
+        const auto cost = [&](std::int32_t units)
+        { return WholeMoney(BuyPrice(m_pTrade, shown.m_szName, units, level)); };
+        if (n > 1 && cost(n) > money)
         {
             std::int32_t lo = 1, hi = n - 1;
             while (lo < hi)
             {
                 const std::int32_t mid = lo + (hi - lo + 1) / 2;
-                if (BuyPrice(m_pTrade, shown.m_szName, mid, level) > money)
+                if (cost(mid) > money)
                     hi = mid - 1;
                 else
                     lo = mid;

@@ -140,7 +140,8 @@ bool SExBuildingTrade::GetBuyPrice(const char* name, std::int32_t count, float* 
     const float f = 1.0f - float(discount) * 0.01f;
     const float K = S > 0.0f ? 100.0f : 300.0f;
     float d = 0.0f;
-    float sum = 0.0f;
+    // Summed in double: in float, 130 units of 10.1 came to 1312.998.
+    double sum = 0.0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         float m = std::exp(K / (g->m_fStock - d + 10.0f));
@@ -154,7 +155,7 @@ bool SExBuildingTrade::GetBuyPrice(const char* name, std::int32_t count, float* 
         sum += std::max(m * p, S);
         d += g->m_fUnitMass;
     }
-    *price = sum;
+    *price = float(sum);
     return true;
 }
 
@@ -174,7 +175,7 @@ bool SExBuildingTrade::GetSoldPrice(const char* name, std::int32_t count, float*
     else if (const SGoodsParameters* t = TableGood(name))
         base = t->m_fPrice * (type == 12 ? 0.75f : 0.25f);
     base *= 1.0f + float(bonus) * 0.01f;
-    float sum = 0.0f;
+    double sum = 0.0;
     float d = 0.0f;
     for (std::int32_t i = 0; i < count; ++i)
     {
@@ -189,7 +190,7 @@ bool SExBuildingTrade::GetSoldPrice(const char* name, std::int32_t count, float*
         sum += m * base;
         d += entry->m_fUnitMass;
     }
-    *price = sum;
+    *price = float(sum);
     return true;
 }
 
@@ -201,10 +202,12 @@ std::int32_t SExBuildingTrade::BuyGoodFromBuilding(const char* name, std::int32_
     if (!g || count <= 0) return 0;
     // Only whole units in stock are sold and only those are paid for.
     count = std::min(count, g->Units());
+    // The money a batch moves is its price in whole coins, the figure the
+    // player was shown.
     auto priceOf = [&](std::int32_t n)
     {
         float p = 0.0f;
-        return GetBuyPrice(name, n, &p, discount) ? p : 0.0f;
+        return GetBuyPrice(name, n, &p, discount) ? WholeMoney(p) : 0.0f;
     };
     float price = priceOf(count);
     if (price > hold.m_fMoney)
@@ -243,6 +246,9 @@ std::int32_t SExBuildingTrade::SoldGoodToBuilding(const char* name, std::int32_t
     float price = 0.0f;
     GetSoldPrice(name, count, &price, bonus);
     if (!(price > 0.0f)) return 0;
+    // The hold is paid the price in whole coins, the figure the player was
+    // shown; a good the building did not list takes the exact average.
+    const float paid = WholeMoney(price);
     STradeGood* g = FindGood(name);
     if (!g)
     {
@@ -262,7 +268,7 @@ std::int32_t SExBuildingTrade::SoldGoodToBuilding(const char* name, std::int32_t
     CopyName(item.m_szName, name);
     item.m_nCount = count;
     hold.RemoveGoods(item, true);
-    hold.m_fMoney += price;
+    hold.m_fMoney += paid;
     return count;
 }
 

@@ -70,6 +70,7 @@ struct SExBuildingTrade
     // The player's deals through the cargo hold: the buyer gets at most the
     // whole units in stock and pays for those only, and at most what the
     // money held pays for; the seller gives at most the units the hold has.
+    // The money moved is the batch's price in whole coins (WholeMoney).
     // Return the units moved.
     std::int32_t BuyGoodFromBuilding(const char* name, std::int32_t count, std::int32_t discount, CGarbage& hold);
     std::int32_t SoldGoodToBuilding(const char* name, std::int32_t count, std::int32_t bonus, CGarbage& hold);

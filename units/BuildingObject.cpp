@@ -407,12 +407,11 @@ void CBuildingObject::RunService(float dt)
             if (cost == 0.0f) continue;
             m_bServicing = 1;
             const float charge = cost * 0.5f / 30.0f * dt;
-            float& money = m.m_Garbage.m_fMoney;
-            if (money < charge)
+            if (m.m_Garbage.m_fMoney < charge)
                 step = dt / 180.0f;
             else
             {
-                money -= charge;
+                m.m_Garbage.PayRunning(charge);
                 if (g_pBuildingHost) g_pBuildingHost->OnSpendMoney(charge, 2);
             }
         }

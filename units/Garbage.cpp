@@ -5,8 +5,14 @@
 #include "units/KindManagers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+float WholeMoney(double price)
+{
+    return float(std::round(price));
+}
 
 SItemRec& CItemRecArray::Add(const SItemRec& record)
 {
@@ -18,6 +24,16 @@ SItemRec& CItemRecArray::Add(const SItemRec& record)
 void CItemRecArray::RemoveAt(std::size_t index)
 {
     if (index < size()) erase(begin() + std::ptrdiff_t(index));
+}
+
+void CGarbage::PayRunning(float amount)
+{
+    if (!(amount > 0.0f)) return;
+    m_fRunningDue += amount;
+    const float whole = std::floor(m_fRunningDue);
+    if (whole < 1.0f) return;
+    m_fMoney -= whole;
+    m_fRunningDue -= whole;
 }
 
 void CGarbage::AddGoods(const SGoodsItem& item, std::int32_t kind, bool counted)

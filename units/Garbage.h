@@ -48,6 +48,13 @@ public:
     void RemoveAt(std::size_t index);
 };
 
+// The money a deal moves: a price in whole coins, half away from zero. A
+// batch's price is a sum of unit prices with parts of a coin (10.1 a unit);
+// the figure shown before the deal, its line in a log and the change of the
+// money held are all this one, so that the money held stays whole and reads
+// as it is.
+float WholeMoney(double price);
+
 // What is added or removed: a name, a count and a unit price.
 struct SGoodsItem
 {
@@ -69,7 +76,16 @@ public:
     // At least count units of that name and kind.
     bool HasGoods(const char* name, std::int32_t kind, std::int32_t count) const;
     std::int32_t GetCount() const { return std::int32_t(m_Items.size()); }
+    // A running cost that comes in a part of a coin each frame (a reactor's
+    // fuel, a service platform's repair): gathered, and taken from the money
+    // in whole coins. Taken from the float money frame by frame, ten
+    // thousand coins could not lose a ten-thousandth of one (the float's step
+    // there is a thousandth), so what went depended on the frame rate and on
+    // the sum held, and a slow frame took more than it cost.
+    void PayRunning(float amount);
 
     float m_fMoney = 0.0f;
     CItemRecArray m_Items;
+    // Running costs gathered and not yet taken (below one coin; not stored).
+    float m_fRunningDue = 0.0f;
 };

@@ -313,9 +313,10 @@ void CMechanoid::Run(float dt)
                 {
                     booster.m_fTimer -= 0.5f * dt;
                 }
+                // The fuel: a ten-thousandth of a coin for each unit made.
                 const float cost = 0.0001f * r;
                 if (m_Garbage.m_fMoney >= cost)
-                    m_Garbage.m_fMoney -= cost;
+                    m_Garbage.PayRunning(cost);
                 else
                     r *= 0.25f;
             }

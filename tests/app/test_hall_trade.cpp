@@ -4,9 +4,11 @@
 // is bought with the player's money and sold back; money, cargo and the
 // hall's stock move together and the deals reach the game data.
 #include "app/GameData.h"
+#include "consoles/GCLog.h"
 #include "consoles/GCQuest.h"
 #include "consoles/GCTrade.h"
 #include "menus/ControlList.h"
+#include "menus/CountSelector.h"
 #include "menus/MenuButton.h"
 #include "menus/UIMenu.h"
 #include "society/MMTrade.h"
@@ -16,13 +18,17 @@
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "world/MMEngine.h"
+#include "platform/CodePage.h"
 #include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,6 +36,13 @@ namespace
 class HallTrade : public apptest::CRunningAppTest
 {
 protected:
+    void SetUp() override
+    {
+        CRunningAppTest::SetUp();
+        m_pGlider = gametest::g_GameDriver.GetPlayerGlider();
+        m_pHall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+        ASSERT_TRUE(m_pGlider && m_pGlider->m_pMechanoid && m_pHall);
+    }
     std::int32_t Food(const CMechanoid& m) const
     {
         std::int32_t n = 0;
@@ -37,15 +50,14 @@ protected:
             if (std::string(e.m_szName) == "TOV_FOOD") n += e.m_nCount;
         return n;
     }
+
+    CGliderObject* m_pGlider = nullptr;
+    CBuildingObject* m_pHall = nullptr;
 };
 
 TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
 {
-    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
-    ASSERT_TRUE(glider && glider->m_pMechanoid);
-    CMechanoid& player = *glider->m_pMechanoid;
-    auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
-    ASSERT_NE(hall, nullptr);
+    CMechanoid& player = *m_pGlider->m_pMechanoid;
     SExBuildingTrade* trade = g_pTrade ? g_pTrade->FindBuilding("SAMPLE_HALL") : nullptr;
     ASSERT_NE(trade, nullptr);
     STradeGood* food = trade->FindGood("TOV_FOOD");
@@ -95,7 +107,7 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
         m_Menus.ClickExitTab(screen, pass, 9);
     };
     // Into the hall: the cycle's exit opens its menu.
-    apptest::PutAtTheDoor(*glider, *hall);
+    apptest::PutAtTheDoor(*m_pGlider, *m_pHall);
     ASSERT_TRUE(Frame());
     m_Menus.m_Script = nullptr;
     ASSERT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
@@ -111,6 +123,77 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
     EXPECT_GT(afterSale.money, afterBuy.money);
     EXPECT_LT(afterSale.money, start.money) << "the hall buys back below its price";
     EXPECT_FLOAT_EQ(g_GameData.m_Counters.goodsBought - bought, start.money - afterBuy.money);
+}
+
+// The journal's statistics tell the two sales apart as the player does:
+// food bought in the hall and sold back counts as goods sold ("Продано
+// товаров"), ore the player picked up and sold as trophies ("Продано
+// трофеев"). The sample's two labels stood the other way round, and sold
+// food showed as trophies with no goods sold at all.
+TEST_F(HallTrade, TheStatisticsCountResoldGoodsAsGoodsAndPickedUpOnesAsTrophies)
+{
+    CMechanoid& player = *m_pGlider->m_pMechanoid;
+    // Ore picked up from a container: in the hold, bought by nobody.
+    SGoodsItem ore;
+    std::snprintf(ore.m_szName, sizeof ore.m_szName, "%s", "TOV_ORE");
+    ore.m_nCount = 20;
+    player.m_Garbage.AddGoods(ore, ITEM_GOODS, false);
+
+    std::vector<std::string> trade;
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* host = dynamic_cast<CUIMenu*>(&screen);
+        ASSERT_NE(host, nullptr);
+        if (pass == 0)
+        {
+            host->ShowMenu(host->GetConsole(CUIMenu::kTabTrade));
+            auto* t = dynamic_cast<CGCTrade*>(host->GetCurrent());
+            ASSERT_NE(t, nullptr);
+            t->GetCargoList()->SelectIndex(-1);
+            t->GetBuildingList()->SelectByName("TOV_FOOD", true, 0);
+            ASSERT_NE(t->GetGood(), nullptr);
+            t->ShowGood(t->GetGood());
+            t->GetBuyCount()->SetValue(10);
+            t->Buy();
+            for (const char* good : {"TOV_FOOD", "TOV_ORE"})
+            {
+                t->GetBuildingList()->SelectIndex(-1);
+                t->GetCargoList()->SelectByName(good, true, 0);
+                ASSERT_NE(t->GetGood(), nullptr) << good;
+                t->ShowGood(t->GetGood());
+                t->Sold();
+            }
+            host->ShowMenu(host->GetConsole(CUIMenu::kTabLog));
+            auto* log = dynamic_cast<CGCLog*>(host->GetCurrent());
+            ASSERT_NE(log, nullptr);
+            trade = log->StatLines("TradeStat");
+        }
+        m_Menus.ClickExitTab(screen, pass, 1);
+    };
+    apptest::PutAtTheDoor(*m_pGlider, *m_pHall);
+    ASSERT_TRUE(Frame());
+    m_Menus.m_Script = nullptr;
+    ASSERT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
+
+    const float food = g_GameData.m_Counters.goodsSoldSecond, trophies = g_GameData.m_Counters.goodsSold;
+    ASSERT_GT(food, 0.0f) << "the food bought was not sold";
+    ASSERT_GT(trophies, 0.0f) << "the ore was not sold";
+    // The line that carries a label: its figure.
+    const auto figure = [&](const char* label)
+    {
+        const std::string words = plat::Utf8ToCp1251(label);
+        for (const std::string& line : trade)
+            if (line.find(words) != std::string::npos)
+            {
+                const std::size_t at = line.find("<halign=right>");
+                return at == std::string::npos
+                           ? -1
+                           : std::atoi(line.c_str() + line.find_first_of("0123456789", at));
+            }
+        return -1;
+    };
+    EXPECT_EQ(figure("Продано товаров"), int(food));
+    EXPECT_EQ(figure("Продано трофеев"), int(trophies));
 }
 
 } // namespace

@@ -184,6 +184,25 @@ TEST_F(GarageCommands, RepairMendsTheFirstSelectedPlaceAndNeedsTheMoney)
     EXPECT_FLOAT_EQ(Money(), 10.0f);
     EXPECT_EQ(m_Events.Played("SND_I_NO"), 1);
     EXPECT_TRUE(m_Events.m_Spent.empty());
+
+    // A cost with a part of a coin is paid as the whole figure its notice
+    // shows ("INT_GARAGE_TOOLTIP31 31"), not as 30.6, which left the money
+    // figure a coin short of what the notice said now and then.
+    m_Mechanoid.m_Garbage.m_fMoney = 100.0f;
+    g.SelectSlot(CGCGarage::kSlotReactor);
+    g.m_fRepairPrice = 30.6f;
+    g.m_iNotice = 2;
+    m_Graphic.m_Ops.clear();
+    g.DrawPriceLine();
+    bool shown = false;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        shown = shown || op.text == "INT_GARAGE_TOOLTIP31 31";
+    EXPECT_TRUE(shown);
+    m_Events.Clear();
+    g.Repair();
+    EXPECT_FLOAT_EQ(Money(), 100.0f - 31.0f);
+    ASSERT_EQ(m_Events.m_Spent.size(), 1u);
+    EXPECT_FLOAT_EQ(m_Events.m_Spent[0].amount, 31.0f);
 }
 
 TEST_F(GarageCommands, AmmunitionFillsTheSelectedGunAndIsChargedOnlyThen)

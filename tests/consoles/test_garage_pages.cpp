@@ -138,6 +138,62 @@ TEST_F(GaragePages, ChangesAreColouredByTheirModificationAndEqualValuesAddNothin
     EXPECT_EQ(summary, "");
 }
 
+// Every item the garage shows is headed by its own name, its description
+// folded under the name and its figures on the page below. The heading read
+// the caption of the block's key ("Товар" in the sample) for every item,
+// the laser, the fitted gun, the engine, a mine or a rocket alike, with the
+// name folded away under it.
+TEST_F(GaragePages, EveryItemIsHeadedByItsName)
+{
+    const struct
+    {
+        const char* name;
+        int slot; // -1: picked in the shop's list
+        int kind;
+    } cases[] = {
+        {"GUN_LASER", -1, CGCGarage::kKindGunLight},
+        {"GUN_ROCKET", -1, CGCGarage::kKindGunHeavy},
+        {"MIS_ROCKET", -1, CGCGarage::kKindMissile},
+        {"GUN_LASER", CGCGarage::kSlotGun1, CGCGarage::kKindGunLight},
+        {"ENGINE_1", CGCGarage::kSlotEngine, CGCGarage::kKindEngine},
+        {"REACTOR_1", CGCGarage::kSlotReactor, CGCGarage::kKindReactor},
+        {"SHIELD_1", CGCGarage::kSlotShield, CGCGarage::kKindShield},
+        {"ARMOR_1", CGCGarage::kSlotArmor, CGCGarage::kKindArmor},
+        {"GL_HEAVY", CGCGarage::kSlotGlider, CGCGarage::kKindGlider},
+    };
+    for (const auto& c : cases)
+    {
+        Text(c.name, (std::string("About the ") + c.name).c_str(), (std::string("The ") + c.name).c_str());
+        if (c.slot < 0) Stock(c.name, 5);
+    }
+    CGCGarage& g = Garage();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.slot < 0 ? " in the shop" : " fitted"));
+        if (c.slot < 0)
+            PickGoods(g, c.name);
+        else
+        {
+            PickSlot(g, c.slot);
+            // The fixture's tables give the fitted items no model, and a
+            // click shows an item only with its picture (the sample's
+            // items have theirs).
+            CGCGarage::SetName(g.m_szModel, "_DEFAULT_");
+            g.ShowGood();
+        }
+        ASSERT_EQ(Good(g), c.name);
+        EXPECT_EQ(g.m_iGoodKind, c.kind);
+        const std::string first = g.m_sShownText.substr(0, g.m_sShownText.find('\n'));
+        EXPECT_EQ(first, std::string("<icon:MINUS>The ") + c.name + "|About the " + c.name);
+        // On the screen: the name first, the description folded, the page
+        // under its caption.
+        const std::string shown = menutest::WindowText(*g.m_pInfoWnd);
+        EXPECT_EQ(shown.rfind(std::string("The ") + c.name + " INT_GARAGE_CAPTION8 INT_GARAGE_TEXT", 0), 0u)
+            << shown;
+        EXPECT_EQ(shown.find("About the"), std::string::npos) << shown;
+    }
+}
+
 TEST_F(GaragePages, TheWholeConfigurationSetsPriceAndWeightAndFillsFourBlocks)
 {
     CGCGarage& g = Garage();

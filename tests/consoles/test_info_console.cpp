@@ -136,6 +136,61 @@ TEST_F(InfoConsole, ExactMoneyBuysATicketAndASubscriptionHidesTheOffers)
     EXPECT_EQ(own.find("loc(north)"), std::string::npos);
 }
 
+// An offer the money does not pay for reads in red with its price and no
+// link, as the map entry does (the subscription stood as a link in the
+// plain colour, and a click on it did nothing that the player could see).
+// A click on an offer shown before the money went is refused with the "no"
+// sound, takes nothing, and the page then shows that offer in red.
+TEST_F(InfoConsole, AnOfferTheMoneyDoesNotPayForIsRedWithoutALink)
+{
+    Text("INT_INFO_TEXT_21", "Ticket: %d</a>");
+    Text("INT_INFO_TEXT_22", "Subscription: %d</a>");
+    CGCInfo& info = Open();
+    // Each offer as the page shows it: "link" with its target, "red", or
+    // "plain".
+    const auto shown = [&](const std::string& words)
+    {
+        const CHTMLObject* document = info.m_pPage->GetDocument();
+        for (int i = 0; i < document->m_iStrNum; ++i)
+        {
+            const SHTMLElement& e = document->m_Elements[std::size_t(i)];
+            if (e.Text != words) continue;
+            if (e.Type == SHTMLElement::kLink) return "link " + e.Kind;
+            return std::string(
+                (e.Color & 0xFFFFFFu) == document->m_NamedColours[CHTMLObject::kRed] ? "red" : "plain");
+        }
+        return std::string("missing");
+    };
+    const struct
+    {
+        float money;
+        const char *ticket, *subscription;
+    } cases[] = {
+        {100000.0f, "link buy", "link megabuy"},
+        {99999.0f, "link buy", "red"},
+        {2999.0f, "red", "red"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.money);
+        SetMoney(c.money);
+        info.ProcessLink("ticket(south)");
+        EXPECT_EQ(shown("Ticket: 3000"), c.ticket);
+        EXPECT_EQ(shown("Subscription: 100000"), c.subscription);
+    }
+
+    SetMoney(100000.0f);
+    info.ProcessLink("ticket(south)");
+    SetMoney(5000.0f);
+    m_Events.Clear();
+    info.ProcessLink("megabuy");
+    EXPECT_EQ(m_Events.Played("SND_I_NO"), 1);
+    EXPECT_FLOAT_EQ(Money(), 5000.0f);
+    EXPECT_EQ(g_GameData.GetLocInfo("south").subscription, 0);
+    EXPECT_EQ(shown("Subscription: 100000"), "red");
+    EXPECT_EQ(shown("Ticket: 3000"), "link buy");
+}
+
 TEST_F(InfoConsole, LocationNamesAreCutTo31Characters)
 {
     CGCInfo& info = Open();

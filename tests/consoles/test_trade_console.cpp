@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -64,9 +67,10 @@ TEST_F(TradeConsole, TheOfferedCountIsTheLargestTheMoneyRoomStockAndCapAllow)
 {
     AddGood("TOV_FOOD", 50, 0.0f, 20.0f);
     const int level = PlayerRatingLevel();
-    // Money for exactly three units, though stock and room allow 50.
-    m_Mechanoid.m_Garbage.m_fMoney = BuyPrice("TOV_FOOD", 3, level) + 0.01f;
-    ASSERT_LT(m_Mechanoid.m_Garbage.m_fMoney, BuyPrice("TOV_FOOD", 4, level));
+    // Money for exactly three units (in whole coins, as a deal moves it),
+    // though stock and room allow 50.
+    m_Mechanoid.m_Garbage.m_fMoney = std::round(BuyPrice("TOV_FOOD", 3, level));
+    ASSERT_LT(m_Mechanoid.m_Garbage.m_fMoney, std::round(BuyPrice("TOV_FOOD", 4, level)));
     CGCTrade& t = Open();
     EXPECT_EQ(t.GetBuyCount()->GetValue(), 3);
     EXPECT_TRUE(t.IsBuyOpen());
@@ -91,7 +95,7 @@ TEST_F(TradeConsole, TheUnitPriceLeavesTheRatingOutAndTheTotalTakesItIn)
     CGCTrade& t = Open();
     const int count = t.GetBuyCount()->GetValue();
     EXPECT_FLOAT_EQ(t.GetUnitPrice(), BuyPrice("TOV_FOOD", 1, 0));
-    EXPECT_FLOAT_EQ(t.GetBuyTotal(), BuyPrice("TOV_FOOD", count, level));
+    EXPECT_FLOAT_EQ(t.GetBuyTotal(), std::round(BuyPrice("TOV_FOOD", count, level)));
     EXPECT_LT(t.GetBuyTotal(), float(count) * t.GetUnitPrice());
 }
 
@@ -165,7 +169,7 @@ TEST_F(TradeConsole, ABuyMovesMoneyCargoAndStockAndIsLoggedAndReported)
     CGCTrade& t = Open();
     const int level = PlayerRatingLevel();
     t.GetBuyCount()->SetValue(4);
-    const float price = BuyPrice("TOV_FOOD", 4, level);
+    const float price = std::round(BuyPrice("TOV_FOOD", 4, level)); // whole coins
     m_pHost->OnCommand(CGCTrade::kBuyCommand, 0);
 
     EXPECT_FLOAT_EQ(Money(), kMoney - price);
@@ -203,7 +207,7 @@ TEST_F(TradeConsole, ACountAboveTheStockIsChargedForTheUnitsDelivered)
     CCountField* field = t.GetBuyCount()->m_pField;
     field->m_nMaximum = 10;
     field->SetValue(10, false);
-    const float price = BuyPrice("TOV_FOOD", 3, PlayerRatingLevel());
+    const float price = std::round(BuyPrice("TOV_FOOD", 3, PlayerRatingLevel()));
     t.Buy();
     EXPECT_EQ(Cargo("TOV_FOOD"), 3);
     EXPECT_FLOAT_EQ(Money(), kMoney - price);
@@ -221,7 +225,7 @@ TEST_F(TradeConsole, ASaleReportsTheUnitsCountedApartWithTheSecondFlag)
     EXPECT_FALSE(t.IsBuyOpen());
     EXPECT_EQ(t.GetSellCount()->GetValue(), 5);
     const float unit = t.GetGood()->m_fBuyPrice;
-    const float total = SoldPrice("TOV_FOOD", 5, PlayerRatingLevel());
+    const float total = std::round(SoldPrice("TOV_FOOD", 5, PlayerRatingLevel()));
     m_pHost->OnCommand(CGCTrade::kSellCommand, 0);
 
     ASSERT_EQ(m_Events.m_Sold.size(), 2u);
@@ -321,9 +325,54 @@ TEST_F(TradeConsole, TheSalePriceReadIsThePricePaid)
         drawn = drawn || text == " 5.05 each";
     EXPECT_TRUE(drawn) << "the unit price above the picture";
 
+    // Ten units fetch 50.5, paid as the whole money the total beside the
+    // sell button shows.
     t.GetSellCount()->SetValue(10);
+    EXPECT_EQ(t.GetSellTotal(), std::round(10.0f * read));
     t.Sold();
-    EXPECT_NEAR(Money() - kMoney, 10.0f * read, 0.001f);
+    EXPECT_EQ(Money() - kMoney, std::round(10.0f * read));
+}
+
+// The money a deal moves is the figure shown beside its button before the
+// deal and written in its log line after it, to the coin: a sale of 130
+// food at 10.1 showed 1313 in both and paid 1312.99, a money figure that
+// then read 1312 more. The hall buys food at 10 and sells it at 12.34 (a
+// unit fetches 10.1 and more at the rating's 1 %, costs 12.2 and more).
+TEST_F(TradeConsole, TheMoneyADealMovesIsTheTotalItShowed)
+{
+    Text("INT_TRADE_TEXT_11", "%d units for %d");
+    SetGlider("GL_HEAVY"); // room for 999 units of food
+    AddGood("TOV_FOOD", 5000, 10.0f, 12.34f);
+    CGCTrade& t = Open();
+    for (const bool sale : {false, true})
+        for (const int count : {1, 10, 130, 999})
+        {
+            SCOPED_TRACE(std::string(sale ? "selling " : "buying ") + std::to_string(count));
+            m_pHallTrade->m_Goods.clear();
+            m_Mechanoid.m_Garbage.m_Items.clear();
+            m_Mechanoid.m_Garbage.m_fMoney = 100000.0f;
+            AddGood("TOV_FOOD", 5000, 10.0f, 12.34f);
+            if (sale) AddCargo("TOV_FOOD", count, count, 12.0f);
+            t.OnActivated();
+            if (sale) SelectCargo(t, "TOV_FOOD");
+            (sale ? t.GetSellCount() : t.GetBuyCount())->SetValue(count);
+            ASSERT_EQ((sale ? t.GetSellCount() : t.GetBuyCount())->GetValue(), count);
+            m_Graphic.Clear();
+            t.Render();
+            const std::vector<std::string> drawn = m_Graphic.Texts();
+            const float before = Money();
+            m_pHost->OnCommand(sale ? CGCTrade::kSellCommand : CGCTrade::kBuyCommand, 0);
+            const float moved = sale ? Money() - before : before - Money();
+            ASSERT_GT(moved, 0.0f);
+            EXPECT_EQ(moved, std::round(moved)) << "a part of a coin moved";
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%5.0f", double(moved));
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), figure), drawn.end())
+                << "the total shown is not the " << figure << " moved";
+            const std::string line =
+                std::to_string(count) + " units for " + std::to_string(std::lround(moved));
+            EXPECT_NE(LogText(t).find(line), std::string::npos) << LogText(t);
+        }
 }
 
 // The goods frame is ruled into squares a ninth of its height: seams one

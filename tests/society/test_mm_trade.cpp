@@ -139,7 +139,7 @@ TEST_F(MMTrade, ThePlayerPaysOnlyForWhatTheStockGivesAndWhatTheMoneyPays)
     ASSERT_TRUE(b->GetBuyPrice("TOV_CHIP", 5, &five, 0));
     EXPECT_EQ(b->BuyGoodFromBuilding("TOV_CHIP", 8, 0, hold), 5);
     EXPECT_EQ(Held(hold, "TOV_CHIP"), 5);
-    EXPECT_FLOAT_EQ(hold.m_fMoney, 100000.0f - five);
+    EXPECT_FLOAT_EQ(hold.m_fMoney, 100000.0f - WholeMoney(five)); // in whole coins
     EXPECT_FLOAT_EQ(b->FindGood("TOV_CHIP")->m_fStock, 0.0f);
 
     // Money for two units and a bit: two units.
@@ -147,7 +147,7 @@ TEST_F(MMTrade, ThePlayerPaysOnlyForWhatTheStockGivesAndWhatTheMoneyPays)
     float two = 0.0f;
     b->GetBuyPrice("TOV_CHIP", 2, &two, 0);
     CGarbage poor;
-    poor.m_fMoney = two + 1.0f;
+    poor.m_fMoney = WholeMoney(two) + 1.0f;
     EXPECT_EQ(b->BuyGoodFromBuilding("TOV_CHIP", 5, 0, poor), 2);
     EXPECT_FLOAT_EQ(poor.m_fMoney, 1.0f);
     EXPECT_FLOAT_EQ(b->FindGood("TOV_CHIP")->m_fStock, 6.0f);
@@ -160,7 +160,7 @@ TEST_F(MMTrade, ThePlayerPaysOnlyForWhatTheStockGivesAndWhatTheMoneyPays)
     b->GetSoldPrice("TOV_CHIP", 5, &paid, 0);
     EXPECT_EQ(b->SoldGoodToBuilding("TOV_CHIP", 9, 0, hold), 5);
     EXPECT_EQ(Held(hold, "TOV_CHIP"), 0);
-    EXPECT_FLOAT_EQ(hold.m_fMoney, before + paid);
+    EXPECT_FLOAT_EQ(hold.m_fMoney, before + WholeMoney(paid));
     EXPECT_FLOAT_EQ(b->FindGood("TOV_CHIP")->m_fStock, 16.0f);
 }
 

@@ -368,7 +368,7 @@ TEST_F(Building, ServicePlatformChargesForDamageAndRepairsThePoorSlower)
     // GL_LIGHT's PRICE 5000: a tenth, half of it damaged.
     const float charge = 0.1f * 5000.0f * 0.5f * 0.5f / 30.0f * Dt();
     EXPECT_NEAR(m_Host.m_fSpent, charge, 1e-4f);
-    EXPECT_NEAR(m.m_Garbage.m_fMoney, 1000.0f - charge, 1e-3f);
+    EXPECT_NEAR(m.m_Garbage.m_fMoney - m.m_Garbage.m_fRunningDue, 1000.0f - charge, 1e-3f);
     EXPECT_NEAR(m.m_GliderData.m_fDamage / durability, 0.5f - Dt() / 30.0f, 1e-5f);
     EXPECT_EQ(service->m_bServicing, 1);
 

@@ -120,12 +120,43 @@ TEST_F(MechanoidRun, PlayerPaysFuelOrGetsAQuarter)
     m->m_Garbage.m_fMoney = 1.0f;
     m->Run(1.0f);
     EXPECT_FLOAT_EQ(m->m_fEnergy, 10.0f);
-    EXPECT_FLOAT_EQ(m->m_Garbage.m_fMoney, 1.0f - 0.001f);
+    // Owed until it makes a whole coin.
+    EXPECT_FLOAT_EQ(m->m_Garbage.m_fMoney - m->m_Garbage.m_fRunningDue, 1.0f - 0.001f);
 
     m->m_Garbage.m_fMoney = 0.0f;
     m->m_fEnergy = 0;
     m->Run(1.0f);
     EXPECT_FLOAT_EQ(m->m_fEnergy, 2.5f);
+}
+
+// A hundred seconds of a reactor making 10 a second cost a tenth of a coin
+// at any frame rate and with any sum held. Taken from the float money
+// frame by frame, the ten-thousandths were lost below a float's step: ten
+// thousand coins paid nothing at 60 frames a second, and a slow frame was
+// charged a whole step. The fuel is owed until it makes a coin, then the
+// coin is taken.
+TEST_F(MechanoidRun, FuelCostsTheSameAtEveryFrameRateAndWithEverySum)
+{
+    for (const float money : {10000.0f, 7000.0f, 100.0f})
+        for (const int fps : {60, 6})
+        {
+            auto m = Bare({}, true);
+            m->m_bPlayer = 1;
+            m->m_Garbage.m_fMoney = money;
+            for (int i = 0; i < 100 * fps; ++i)
+                m->Run(1.0f / float(fps));
+            const float spent = (money - m->m_Garbage.m_fMoney) + m->m_Garbage.m_fRunningDue;
+            EXPECT_NEAR(spent, 0.1f, 1e-4f) << money << " at " << fps << " frames a second";
+            EXPECT_EQ(m->m_Garbage.m_fMoney, money) << "less than a coin owed takes none";
+        }
+    auto m = Bare({}, true);
+    m->m_bPlayer = 1;
+    m->m_Garbage.m_fMoney = 7000.0f;
+    m->m_Garbage.m_fRunningDue = 0.95f;
+    for (int i = 0; i < 100 * 20; ++i)
+        m->Run(1.0f / 20.0f);
+    EXPECT_EQ(m->m_Garbage.m_fMoney, 6999.0f);
+    EXPECT_NEAR(m->m_Garbage.m_fRunningDue, 0.05f, 1e-4f);
 }
 
 TEST_F(MechanoidRun, BoosterWearsTheReactorOnlyAfterNinetySeconds)

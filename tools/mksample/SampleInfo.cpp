@@ -97,11 +97,13 @@ std::vector<SSampleMenuText> SampleInfoTexts()
     // shot-down gliders' lines by clan, on a line of its own). The three
     // counts of fired weapons (05 to 07) count what the missile launchers
     // send off by the missile's kind: rockets, bombs and mines; a gun's beam
-    // counts only in its accuracy (08 to 12, by the gun's class).
+    // counts only in its accuracy (08 to 12, by the gun's class). Of the
+    // sales, 14 counts the units the player did not buy (picked up, given:
+    // trophies) and 15 the units bought and sold again (goods).
     const char* const statistics[] = {
         "Убито механоидов",  "Завербовано",       "Сбито планеров",   "По кланам:<br>",   "Выпущено ракет",
         "Сброшено бомб",     "Поставлено мин",    "Точность лёгкого", "Точность тяжёлого", "Точность ракет",
-        "Точность бомб",     "Точность прочего",  "Куплено товаров",  "Продано товаров",  "Продано трофеев",
+        "Точность бомб",     "Точность прочего",  "Куплено товаров",  "Продано трофеев",  "Продано товаров",
         "На снаряжение",     "На ремонт",         "На боеприпасы",    "Цена планера",     "Активных заданий",
         "Выполнено",         "Провалено",         "Боевой рейтинг",   "Очки",             "Потрачено",
         "До уровня",         "Торговый рейтинг",  "Общий рейтинг",    "Клан",             "Доля клана",

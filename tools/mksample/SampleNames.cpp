@@ -65,7 +65,8 @@ const char* const kNames[][3] = {
     {"Q_SAMPLE_HALL_TITLE", "Условия заказа", "Привезите в торговый зал руду."},
     {"Q_SAMPLE_HALL", "Руда для зала", "Заказ торгового зала: руда с холмов долины."},
     // The command menu: the cockpit lists the names (the number is the key
-    // that picks the line), the player says the texts.
+    // that picks the line), the player says the texts. The buy-out's line
+    // gets ": (price)" after its name, so its name is a label, not a verb.
     {"MSG_PLAYER_COMMAND_1", "1. Приказы своим группам", "Приказы группам, что летят под вашим началом."},
     {"MSG_PLAYER_COMMAND_2", "2. Просьбы к соседям", "Просьбы к группам поблизости."},
     {"MSG_PLAYER_COMMAND_3", "3. Слово группе цели", "Слово группе выбранного планера."},
@@ -79,7 +80,7 @@ const char* const kNames[][3] = {
     {"MSG_PLAYER_COMMAND_22", "2. Попросить атаковать мою цель", "Попросить атаковать мою цель."},
     {"MSG_PLAYER_COMMAND_23", "3. Попросить не вмешиваться", "Попросить не вмешиваться."},
     {"MSG_PLAYER_COMMAND_31", "1. Взять под начало", "Взять группу цели под начало."},
-    {"MSG_PLAYER_COMMAND_32", "2. Выкупить", "Выкупить группу цели"},
+    {"MSG_PLAYER_COMMAND_32", "2. Выкуп группы", "Выкупить группу цели."},
     {"MSG_PLAYER_COMMAND_33", "3. Спровоцировать", "Спровоцировать группу цели."},
     {"MSG_PLAYER_COMMAND_34", "4. Прогнать", "Прогнать группу цели."},
     {"MSG_PLAYER_COMMAND_35", "5. Самоуничтожение", "Приказать планеру цели уничтожить себя."},
@@ -144,8 +145,6 @@ const char* const kNames[][3] = {
     {"INT_GARAGE_TEXT23", "", "Выход энергии"},
     {"INT_GARAGE_TEXT24", "", "Прочность"},
     {"INT_GARAGE_TEXT25", "", "Нагрев"},
-    // The caption of the garage's block on the chosen item.
-    {"infogood", "", "Товар"},
     // The garage's glider classes, by the class code in a glider type's
     // name (A, B, C, S, PA, PB, PC, PS).
     {"INT_GARAGE_TEXT36", "", "класс A"},
