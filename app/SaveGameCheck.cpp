@@ -79,7 +79,9 @@ static std::string ReadTextRecord(CMemStream& s, const char* what)
 }
 
 // MAINMECH, the player's glider's own record: the broken-parts mask of its
-// eight parts and their eight damages, each a number not below 0.
+// eight parts and their eight damages, each a number not below 0. A load
+// does not read it (the world's mech records hold the player): what this
+// finds is only said.
 static void ReadGliderRecord(CMemStream& s)
 {
     CStreamReader in(s, "MAINMECH");
@@ -139,9 +141,12 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
 
     // The structure: a record the scan could not get past loses everything
     // after it. A record that only reads wrong (its length prefix) is met
-    // below, as it is read.
+    // below, as it is read. The glider's own record comes last and is not
+    // read: a save cut off inside it lost nothing a load takes (what the
+    // load needs of the records after it is asked for below).
     const FileArchive::SDamage& damage = archive.GetDamage();
-    if (!damage.empty() && damage.lost) return refuse(damage.record, damage.why);
+    if (!damage.empty() && damage.lost && damage.record != quoted(kGliderRecord))
+        return refuse(damage.record, damage.why);
 
     // Every record read; the first of each name is the one a load takes.
     std::map<std::string, std::vector<std::uint8_t>> records;
@@ -151,10 +156,16 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
         CMemStream stream;
         if (!archive.ReadRecordAt(i, stream))
         {
-            // A picture that cannot be read loses only the picture.
+            // A picture that cannot be read loses only the picture, the
+            // glider's own record nothing.
             if (std::strcmp(name, "SCREEN") == 0)
             {
                 if (check.pictureLost.empty()) check.pictureLost = archive.GetReadFault();
+                continue;
+            }
+            if (std::strcmp(name, kGliderRecord) == 0)
+            {
+                if (check.gliderUnread.empty()) check.gliderUnread = archive.GetReadFault();
                 continue;
             }
             return refuse(quoted(name), archive.GetReadFault());
@@ -174,11 +185,12 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
                 return refuse(quoted(name), world ? "the save has the world's other records but not this one"
                                                   : "the save has none of the world's records");
 
-    // Each record's own reader, over a copy of its bytes.
-    const auto read = [&](const char* name, const std::function<void(CMemStream&)>& reader) -> bool
+    // Each record's own reader, over a copy of its bytes: why it refused
+    // the record, empty when it read it whole (or the save lacks it).
+    const auto fault = [&](const char* name, const std::function<void(CMemStream&)>& reader) -> std::string
     {
         const auto found = records.find(name);
-        if (found == records.end()) return true;
+        if (found == records.end()) return {};
         CMemStream stream;
         if (!found->second.empty())
             std::memcpy(stream.Allocate(std::uint32_t(found->second.size())), found->second.data(),
@@ -188,24 +200,30 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
         {
             reader(stream);
             CStreamReader(stream, name).End();
-            return true;
+            return {};
         }
         catch (const std::runtime_error& e)
         {
-            refuse(quoted(name), e.what());
-            return false;
+            return e.what();
         }
+    };
+    const auto read = [&](const char* name, const std::function<void(CMemStream&)>& reader) -> bool
+    {
+        const std::string why = fault(name, reader);
+        if (!why.empty()) refuse(quoted(name), why);
+        return why.empty();
     };
 
     // What a save of the running game holds besides: a record whose owner
     // is here, and the glider's own beside the world's records (a picture
-    // that is there but cannot be read is said on its own).
+    // or a glider's record that is there but cannot be read is said on its
+    // own).
     const std::pair<const char*, bool> expected[] = {
         {"CAPTION", true},           {"PLAYER", true},       {"SCREEN", m_pScreen && check.pictureLost.empty()},
         {"SCRIPTS", g_pScriptManager != nullptr},            {"RADAR", g_pRadar != nullptr},
         {"GAMEDATA", true},          {"QUESTLOG", g_pQuestLog != nullptr},
         {"ENV", true},               {"ORGREL", g_pOrgManager != nullptr},
-        {"MAINMECH", world != 0}};
+        {kGliderRecord, world != 0 && check.gliderUnread.empty()}};
     for (const auto& [name, written] : expected)
         if (written && !records.count(name)) check.missing.push_back(name);
 
@@ -247,7 +265,6 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
                  s.m_nPosition += CEnvironment::kStateSize;
              }) &&
         read("OTHERS", [](CMemStream& s) { ReadOthers(s); }) &&
-        read("MAINMECH", [](CMemStream& s) { ReadGliderRecord(s); }) &&
         // A world without a trade writes its record empty.
         read("TRADE",
              [](CMemStream& s)
@@ -262,6 +279,7 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
                  if (s.m_nCapacity) scratch.LoadFromStream(s);
              });
     if (!owners) return check;
+    if (check.gliderUnread.empty()) check.gliderUnread = fault(kGliderRecord, ReadGliderRecord);
 
     // The world's records that read without a world; their reader names the
     // record ("record 'MECH': ...").

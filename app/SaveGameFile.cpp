@@ -300,7 +300,7 @@ bool CSavedGames::WriteGame(IArchive& archive, const char* caption, bool inside,
                }))
         return false;
     if (g_pWorld && !g_pWorld->SaveGame(&archive)) return false;
-    if (g_pPlayerGlider && !chunk("MAINMECH",
+    if (g_pPlayerGlider && !chunk(kGliderRecord,
                                   [](CMemStream& s)
                                   {
                                       int size = 0;
@@ -417,6 +417,9 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
         g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': record 'SCREEN': %s; the save loads without its "
                             "picture",
                             path.c_str(), m_LastCheck.pictureLost.c_str());
+    if (!m_LastCheck.gliderUnread.empty())
+        g_ErrorLog.LogError("CMMApp::LoadGame: saved game '%s': record '%s': %s; the load does not read it",
+                            path.c_str(), kGliderRecord, m_LastCheck.gliderUnread.c_str());
     if (!m_LastCheck.missing.empty())
     {
         std::string names;

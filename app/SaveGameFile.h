@@ -47,7 +47,11 @@
 // The first bad record refuses the save. A record a save may lack (CAPTION,
 // PLAYER, SCREEN, SCRIPTS, RADAR, GAMEDATA, QUESTLOG, ENV, ORGREL,
 // MMS_C_CONFIG, MAINMECH) stays optional; a SCREEN that cannot be read
-// loses only the picture. LoadGame runs the check first, header only or
+// loses only the picture. MAINMECH is written but not read: the player's
+// mechanoid comes back with the world's mech records, so a MAINMECH that is
+// missing, cut off, fails its sum or is not laid out as this game writes it
+// (another part count, bytes after it) refuses nothing; a whole load says
+// so in one line. LoadGame runs the check first, header only or
 // whole, and refuses with one line naming the file and the first bad
 // record: false, nothing changed. A whole load of a save that lacks a record
 // the running game would have written (its owner is there: MMS_C_CONFIG
@@ -57,8 +61,7 @@
 // is checked as the records are read into their owners; a record refused
 // there leaves the game partly loaded, and the application prepares the
 // game in play again from the copy it saved aside
-// (CMMApp::BeginSavedGame). MAINMECH is written but not read: the
-// player's mechanoid comes back with the world's mech records.
+// (CMMApp::BeginSavedGame).
 //
 // A header-only load (the save list's preview, the game preparation's
 // first look) takes the header into m_Header and the application fields
@@ -150,6 +153,8 @@ struct SSaveCheck
     std::string why;
     // SCREEN cannot be read: the save loads without its picture.
     std::string pictureLost;
+    // Why MAINMECH cannot be read; the load does not read it, and says so.
+    std::string gliderUnread;
     // The records a save of the running game holds and this one lacks
     // ("RADAR", "MAINMECH"): it loads without them, and the load says so.
     std::vector<std::string> missing;
@@ -167,6 +172,8 @@ public:
     static constexpr int kScreenSize = 128;
     static constexpr std::uint32_t kScreenBytes = kScreenSize * kScreenSize * 4;
     static constexpr std::uint32_t kTransferMinimum = 500;
+    // The player's glider's own record: written, never read.
+    static constexpr const char* kGliderRecord = "MAINMECH";
     // The record keys in their order of declaration.
     static constexpr const char* kChunkNames[] = {"CAPTION", "PLAYER", "HEADER",   "SCREEN", "SCRIPTS",
                                                   "RADAR",   "GAMEDATA", "QUESTLOG", "TRADE",  "ENV",

@@ -6,6 +6,7 @@
 #include "menus/ListRowButton.h"
 #include "net/NetClient.h"
 #include "platform/Thread.h"
+#include "platform/Window.h"
 #include "ui/markup/PictureButton.h"
 #include "ui/markup/ScrollControl.h"
 
@@ -175,9 +176,11 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
     m_bListLocked = true;
     AddItem("", nettext::kInitialising);
 
-    if (RunSetUpThread(&CNetDialog::LoadingThreadNetInit) == kFailure)
+    // Given up, the program ends: the row stays as it is.
+    const std::uint32_t started = RunSetUpThread(&CNetDialog::LoadingThreadNetInit);
+    if (started == kFailure)
         AddItem(nettext::kInitError, "");
-    else
+    else if (started != kGivenUp)
         ServerList();
     UpdateCaptions();
 }
@@ -191,15 +194,26 @@ std::uint32_t CNetDialog::RunSetUpThread(std::uint32_t (*proc)(void*))
         return kFailure;
     }
     plat::SetThreadPriority(thread, plat::THREAD_PRIORITY_ABOVE_NORMAL);
-    // Polled 1 ms apart, so that the caller may draw in between.
+    // Polled 1 ms apart, so that the caller may draw in between, and so
+    // that a request to end the program (TERM, the desktop's logout) is
+    // not kept waiting for a search or a host that never accepts: the
+    // client gives the wait up, and the thread ends at once.
+    bool givenUp = false;
     while (plat::WaitForSingleObject(thread, 1) == plat::WAIT_TIMEOUT)
     {
+        if (!givenUp && m_pClient && plat::IsQuitRequested())
+        {
+            m_pClient->GiveUp();
+            givenUp = true;
+        }
         if (m_WaitFrame) m_WaitFrame();
     }
     std::uint32_t code = kFailure;
     plat::GetExitCodeThread(thread, &code);
     plat::CloseHandle(thread);
-    return code;
+    if (!givenUp) return code;
+    m_pClient->Resume();
+    return kGivenUp;
 }
 
 std::uint32_t CNetDialog::SearchServers()
@@ -213,7 +227,7 @@ std::uint32_t CNetDialog::LoadingThreadNetInit(void* param)
     auto* self = static_cast<CNetDialog*>(param);
     if (!self->m_pClient || plat::Failed(self->m_pClient->Init()))
     {
-        g_ErrorLog.LogError("CNetDialog::LoadingThreadNetInit - Error Net Init");
+        if (!self->GivenUp()) g_ErrorLog.LogError("CNetDialog::LoadingThreadNetInit - Error Net Init");
         return kFailure;
     }
     // A search that finds nobody is not a failed start: the server list
@@ -227,10 +241,29 @@ std::uint32_t CNetDialog::LoadingThreadFindServer(void* param)
     auto* self = static_cast<CNetDialog*>(param);
     if (!self->m_pClient || self->SearchServers() == kFailure)
     {
-        g_ErrorLog.LogError("CNetDialog::LoadingThreadFindServer - Error Find Server");
+        if (!self->GivenUp()) g_ErrorLog.LogError("CNetDialog::LoadingThreadFindServer - Error Find Server");
         return kFailure;
     }
     return 0;
+}
+
+std::uint32_t CNetDialog::LoadingThreadGamesList(void* param)
+{
+    return static_cast<CNetDialog*>(param)->m_pClient->GetGamesList() ? 0 : kFailure;
+}
+
+std::uint32_t CNetDialog::LoadingThreadCreateGame(void* param)
+{
+    netmsg::SGameRecord record{};
+    std::snprintf(record.text1, sizeof record.text1, "%s", nettext::kDefaultGame);
+    std::snprintf(record.text2, sizeof record.text2, "%s", nettext::kNetMap);
+    record.tail = 0xFFFFFFFFu;
+    return static_cast<CNetDialog*>(param)->m_pClient->CreateGame(record) ? 0 : kFailure;
+}
+
+bool CNetDialog::GivenUp() const
+{
+    return m_pClient && m_pClient->HasGivenUp();
 }
 
 void CNetDialog::ServerList()
@@ -263,7 +296,9 @@ void CNetDialog::GameList()
     SetTitle(nettext::kGameList);
     RefreshList();
     m_bListLocked = false;
-    if (!m_pClient->GetGamesList())
+    const std::uint32_t listed = RunSetUpThread(&CNetDialog::LoadingThreadGamesList);
+    if (listed == kGivenUp) return;
+    if (listed != 0)
     {
         // A message row: nothing to choose. A server that could not be
         // reached is not one without games; its longer line goes in the
@@ -319,14 +354,12 @@ void CNetDialog::CreateGame()
         m_iMode = kModeStart;
         return;
     }
-    netmsg::SGameRecord record{};
-    std::snprintf(record.text1, sizeof record.text1, "%s", nettext::kDefaultGame);
-    std::snprintf(record.text2, sizeof record.text2, "%s", nettext::kNetMap);
-    record.tail = 0xFFFFFFFFu;
     // The game goes on once the creation is sent: a server need not answer
     // it. One that gives the player an id (0x2007 or 0x2008) is heard as
     // the network game starts, or later in it.
-    if (!m_pClient->CreateGame(record))
+    const std::uint32_t created = RunSetUpThread(&CNetDialog::LoadingThreadCreateGame);
+    if (created == kGivenUp) return;
+    if (created != 0)
     {
         // No host to create it on (none found, or it went away): the list
         // of hosts again, which says so when there is none, and the
@@ -349,8 +382,7 @@ void CNetDialog::OnCommand(int code, int param)
         Options();
         break;
     case kCmdFindServer:
-        RunSetUpThread(&CNetDialog::LoadingThreadFindServer);
-        ServerList();
+        if (RunSetUpThread(&CNetDialog::LoadingThreadFindServer) != kGivenUp) ServerList();
         break;
     case kCmdNewGame:
         OptionsNewGame();

@@ -36,8 +36,14 @@
 //   // (g_pNetClient->m_iSelected: the chosen server's row until the server
 //   // gives the player an id). 1000: left with Escape.
 // Building the screen runs the network start before the dialog's first
-// frame: the client's Init and the server search (about 2 s with the
+// frame: the client's Init and the server search (about 1.3 s with the
 // layer's default search), on a worker thread while the caller waits.
+// The search again, the games list (its connect waits up to 5 s for a host
+// that never accepts, then up to about a second for the list) and the
+// creation run the same way. A request to end the program (TERM, the
+// desktop's logout) that comes during such a wait gives it up at once
+// (CNetConnection::GiveUp): the dialog leaves its list as it is and
+// writes no line, and its screen ends at its next pass.
 //
 // Threads: the dialog lives on the main thread. Only the set-up thread
 // procedures run on a worker thread, and only while the main thread waits
@@ -137,6 +143,8 @@ public:
     static constexpr int kRowPitch = 45;
     static constexpr int kListTop = 50;
     static constexpr std::uint32_t kFailure = 0x80004005u;
+    // RunSetUpThread's result when the program's end gave the wait up.
+    static constexpr std::uint32_t kGivenUp = 0x80004004u;
     static constexpr std::uint32_t kBackground = 0x7F194B7F;
     static constexpr std::uint32_t kColumnShade = 0x33CCCCCC;
     static constexpr std::uint32_t kGridColour = 0x26FFFFFF;
@@ -190,8 +198,13 @@ public:
 
 private:
     // Runs proc on a worker thread (one step above normal priority) and
-    // waits for it, calling m_WaitFrame between polls; its exit code.
+    // waits for it, calling m_WaitFrame between polls; its exit code, or
+    // kGivenUp when a request to end the program gave the wait up.
     std::uint32_t RunSetUpThread(std::uint32_t (*proc)(void*));
+    static std::uint32_t LoadingThreadGamesList(void* dialog);
+    static std::uint32_t LoadingThreadCreateGame(void* dialog);
+    // The client gave a wait up: its failure is no failure to report.
+    bool GivenUp() const;
     std::uint32_t SearchServers();
     void UpdateCaptions();
     void UpdateScroll();

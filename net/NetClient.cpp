@@ -176,7 +176,9 @@ bool CMMNetClient::GetGamesList()
     m_byChosenHost = std::uint8_t(server.index);
     if (Failed(Connect()))
     {
-        g_ErrorLog.LogError(TVX_CANNOT_CONNECT " \"%s\": %s", server.sessionName, GetConnectFailure().c_str());
+        if (!HasGivenUp())
+            g_ErrorLog.LogError(TVX_CANNOT_CONNECT " \"%s\": %s", server.sessionName,
+                                GetConnectFailure().c_str());
         return false;
     }
     if (Failed(SendHeader(kOpen, kHeaderSize)) || Failed(SendHeader(kGamesList, kGamesListRequestSize)))
@@ -191,8 +193,9 @@ bool CMMNetClient::CreateGame(SGameRecord record)
     {
         if (Failed(Connect()))
         {
-            g_ErrorLog.LogError("CMMNetClient::CreateGame - " TVX_CANNOT_CONNECT ": %s",
-                                GetConnectFailure().c_str());
+            if (!HasGivenUp())
+                g_ErrorLog.LogError("CMMNetClient::CreateGame - " TVX_CANNOT_CONNECT ": %s",
+                                    GetConnectFailure().c_str());
             return false;
         }
         if (Failed(SendHeader(kOpen, kHeaderSize))) return false;

@@ -22,8 +22,10 @@
 //   modal menus in the network game: Senddata(true) and GetData() once a second;
 //   shutdown: DestroyNetClient().
 //
-// Threads: the game thread, except Init and SetHost, which the network
-// dialog runs on a worker thread while the game thread only draws.
+// Threads: the game thread, except Init, SetHost, GetGamesList and
+// CreateGame, which the network dialog runs on a worker thread while the
+// game thread waits; it may give the wait up (GiveUp) when the program is
+// asked to end, and then the failure writes no line.
 #pragma once
 
 #include "net/NetConnection.h"
@@ -73,8 +75,8 @@ public:
     plat::HResult SetHost(const char* hostName, std::uint32_t port);
     // Connects to server m_iSelected and asks for its games; true when the
     // list arrived. False and not connected: the connect failed (its line
-    // in error.log says why); false and connected: no list came (none
-    // within the wait, or an abort).
+    // in error.log says why, unless the wait was given up); false and
+    // connected: no list came (none within the wait, or an abort).
     bool GetGamesList();
     // Connects first when not connected; true once the record is sent.
     bool CreateGame(netmsg::SGameRecord record);

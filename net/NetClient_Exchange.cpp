@@ -158,7 +158,8 @@ bool CMMNetClient::WaitForReply(std::uint32_t type, int tries)
     m_dwAwaited = type;
     m_bAwaitedArrived = false;
     bool arrived = false;
-    for (int i = 0; i < tries; ++i)
+    // A wait given up (the program ends) ends with the next try.
+    for (int i = 0; i < tries && !HasGivenUp(); ++i)
     {
         GetData();
         if (m_bAwaitedArrived)

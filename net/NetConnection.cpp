@@ -46,6 +46,8 @@ std::string HostAndPort(Address* address)
     return text;
 }
 
+constexpr const char* kGivenUpText = "the connect was given up";
+
 // What a failed connect means, as the layer reports it.
 const char* ConnectResultText(HResult hr)
 {
@@ -115,14 +117,17 @@ HResult CNetConnection::Init()
     HResult hr =
         CoCreateInstance(CLSID_DirectPlay8Client, nullptr, kClassContext, IID_IDirectPlay8Client, &object);
     if (Failed(hr)) return hr;
-    m_pClient = static_cast<Client*>(object);
-    hr = m_pClient->Initialize(this, &CNetConnection::MessageHandler, 0);
-    if (Failed(hr))
     {
-        // The next set-up tries again from the start.
-        m_pClient->Release();
-        m_pClient = nullptr;
-        return hr;
+        std::lock_guard<std::mutex> lock(m_ClientLock);
+        m_pClient = static_cast<Client*>(object);
+        hr = m_pClient->Initialize(this, &CNetConnection::MessageHandler, 0);
+        if (Failed(hr))
+        {
+            // The next set-up tries again from the start.
+            m_pClient->Release();
+            m_pClient = nullptr;
+            return hr;
+        }
     }
 
     std::uint32_t size = 0;
@@ -191,6 +196,9 @@ HResult CNetConnection::EnumHosts()
         g_ErrorLog.LogError("CNetConnection::EnumHosts: the network is not initialised");
         return E_FAIL;
     }
+    // Given up before the layer's wait began: a close then would come
+    // before it and not end it.
+    if (HasGivenUp()) return E_FAIL;
     HResult hr = CreateDeviceAddress();
     if (Failed(hr)) return hr;
     hr = SetHostAddress(m_szHostName);
@@ -209,6 +217,11 @@ HResult CNetConnection::Connect()
     {
         g_ErrorLog.LogError("CNetConnection::Connect: the network is not initialised");
         m_strConnectFailure = "the network is not initialised";
+        return E_FAIL;
+    }
+    if (HasGivenUp())
+    {
+        m_strConnectFailure = kGivenUpText;
         return E_FAIL;
     }
     HResult hr = CreateDeviceAddress();
@@ -247,8 +260,17 @@ HResult CNetConnection::Connect()
         return hr;
     }
     const ApplicationDesc description = GameDescription();
-    hr = m_pClient->Connect(&description, host, m_pDeviceAddress, nullptr, nullptr, nullptr, 0, nullptr,
-                            nullptr, DPNCONNECT_SYNC);
+    hr = HasGivenUp() ? E_FAIL
+                      : m_pClient->Connect(&description, host, m_pDeviceAddress, nullptr, nullptr, nullptr, 0,
+                                           nullptr, nullptr, DPNCONNECT_SYNC);
+    if (HasGivenUp())
+    {
+        // Not the host's doing: the waiting thread let it go (a connect that
+        // came through just before is let go with it).
+        m_strConnectFailure = kGivenUpText;
+        host->Release();
+        return Failed(hr) ? hr : E_FAIL;
+    }
     if (!Failed(hr))
     {
         m_bConnected = 1;
@@ -278,11 +300,27 @@ HResult CNetConnection::Reset()
 {
     XTRACE("CNetConnection::Reset");
     m_bConnected = 0;
+    std::lock_guard<std::mutex> lock(m_ClientLock);
     if (!m_pClient) return E_FAIL;
     m_pClient->Close(0);
     // What the ended session left unread is not the next session's.
     m_Ring.SkipAll();
     return m_pClient->Initialize(this, &CNetConnection::MessageHandler, 0);
+}
+
+void CNetConnection::GiveUp()
+{
+    // The flag first: a wait about to begin sees it, one under way ends
+    // with the close.
+    m_bGivenUp = true;
+    std::lock_guard<std::mutex> lock(m_ClientLock);
+    if (m_pClient) m_pClient->Close(0);
+}
+
+void CNetConnection::Resume()
+{
+    if (!m_bGivenUp.exchange(false)) return;
+    Reset();
 }
 
 void CNetConnection::ClearHosts()
@@ -296,11 +334,14 @@ void CNetConnection::ClearHosts()
 void CNetConnection::Close()
 {
     // The client first: its handler thread ends before the list goes.
-    if (m_pClient)
     {
-        m_pClient->Close(0);
-        m_pClient->Release();
-        m_pClient = nullptr;
+        std::lock_guard<std::mutex> lock(m_ClientLock);
+        if (m_pClient)
+        {
+            m_pClient->Close(0);
+            m_pClient->Release();
+            m_pClient = nullptr;
+        }
     }
     m_bConnected = 0;
     ClearHosts();

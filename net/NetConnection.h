@@ -23,8 +23,9 @@
 // the found-host list under m_HostLock (which Connect, ClearHosts and the
 // client's host scan also take), writes the ring (one writer, the game
 // thread the one reader) and sets the connected and host-found flags
-// (atomic). Everything else runs on the game thread; Init, SetHost and the
-// enumeration may run on a worker thread while the game thread waits.
+// (atomic). Everything else runs on the game thread, or on one worker
+// thread while the game thread waits for it (the network dialog's set-up,
+// search, games list and creation); the waiting thread may call GiveUp.
 #pragma once
 
 #include "net/NetRing.h"
@@ -35,6 +36,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,16 @@ public:
     // Ends the session (dropping what it left unread in the ring) and
     // initialises the client again.
     plat::HResult Reset();
+    // From any thread, while another waits in the enumeration, a connect
+    // (up to 5 s for a host that never accepts) or the client's wait for a
+    // reply: the program is asked to end, so the wait ends at once. The
+    // layer's client is closed, and until Resume every search, connect and
+    // wait of this connection fails at once without a line of its own.
+    void GiveUp();
+    bool HasGivenUp() const { return m_bGivenUp.load(); }
+    // On the thread that owns the connection, once the one that waited is
+    // done: the client initialised again, its waits as before.
+    void Resume();
     void ClearHosts();
     // At shutdown; safe without Init and when called twice.
     void Close();
@@ -153,6 +165,11 @@ protected:
     std::atomic<std::uint32_t> m_dwLastReceiveType{0};
     std::atomic<std::uint32_t> m_dwLastReceiveSize{0};
     CNetRing m_Ring{kRingCapacity};
+    // Guards m_pClient's making and release and every close and
+    // initialisation of the layer's client: GiveUp closes it from another
+    // thread, and two closes at once would stop its service thread twice.
+    std::mutex m_ClientLock;
+    std::atomic<bool> m_bGivenUp{false};
     bool m_bComInitialised = false;
     std::string m_strConnectFailure;
 };

@@ -196,7 +196,8 @@ protected:
 // Only a damage to what a load does not take (the picture, the glider's own
 // record, which the world's mech records stand in for) loads, and then to
 // the same game with one line naming the record; every other row is refused
-// before anything changes.
+// before anything changes. A file cut inside a record's header cannot tell
+// which record it lost, and is refused whatever it was.
 TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
 {
     ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
@@ -233,7 +234,7 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
         // The refusal names the damaged record itself.
         bool namesIt;
     };
-    const auto notRead = [](const std::string& record) { return record == "SCREEN"; };
+    const auto notRead = [](const std::string& record) { return record == "SCREEN" || record == "MAINMECH"; };
     const SDamage damages[] = {
         {"cut off before it",
          [&](const SPlace& p) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.header)); },
@@ -244,7 +245,7 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
         {"cut off inside its data",
          [&](const SPlace& p)
          { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.Data() + p.size / 2)); },
-         [](const std::string&) { return false; }, true},
+         [](const std::string& record) { return record == "MAINMECH"; }, true},
         {"16 bytes of its data zeroed (or set, where they are zeros)",
          [&](const SPlace& p)
          {
@@ -298,7 +299,7 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
                 // The loaded game's message panel starts empty.
                 EXPECT_EQ(Told(CMMApp::kTextNotLoaded), 0);
                 // One line says what was lost: the picture, or the
-                // glider's own record the file was cut before.
+                // glider's own record, which the load does not read.
                 const std::string log = Tree().ErrorLog();
                 EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
                 EXPECT_NE(log.find("'" + place.name + "'"), std::string::npos) << log;
@@ -322,7 +323,8 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
 // Each kind of damage a run of the real game met, loaded by F9: refused
 // with one line and the message on the panel whatever the damage (the file
 // no archive at all, or its HEADER no header), or loaded with one line that
-// names the record it lacks. The records changed inside get their sums
+// names the record it lacks or cannot read and does not need (the glider's
+// own, of another layout). The records changed inside get their sums
 // again, as a tool that writes the records anew gives them: only each
 // record's own reader finds the damage then.
 TEST_F(DamagedSaves, EveryKindIsToldOnTheScreenOrNamedInALine)
@@ -381,9 +383,13 @@ TEST_F(DamagedSaves, EveryKindIsToldOnTheScreenOrNamedInALine)
         {"the HEADER's magic", rewritten("HEADER", [](Bytes& b) { b[0] = 'X'; }), "its magic is not \"MM20\"",
          false},
         {"the HEADER's version", rewritten("HEADER", word(259, 4)), "version 259, not 258", false},
-        {"MAINMECH emptied", rewritten("MAINMECH", [](Bytes& b) { b.clear(); }), "record 'MAINMECH'", false},
+        {"MAINMECH emptied", rewritten("MAINMECH", [](Bytes& b) { b.clear(); }),
+         "record 'MAINMECH': MAINMECH at byte 0: 4 bytes wanted, 0 left; the load does not read it", true},
+        {"MAINMECH of a glider with a ninth part",
+         rewritten("MAINMECH", [](Bytes& b) { b.insert(b.end(), 4, 0); }),
+         "record 'MAINMECH': MAINMECH at byte 36: 4 bytes after the end of the record", true},
         {"a part's damage in MAINMECH not a number", rewritten("MAINMECH", word(0x7FC00000u, 8)),
-         "record 'MAINMECH': MAINMECH at byte 12: part damage is not a number", false},
+         "record 'MAINMECH': MAINMECH at byte 12: part damage is not a number", true},
         {"RADAR renamed", renamed, "has no record 'RADAR'; it loads without it", true},
         {"cut off before MAINMECH", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(at("MAINMECH").header)),
          "has no record 'MAINMECH'; it loads without it", true},

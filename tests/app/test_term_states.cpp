@@ -1,12 +1,15 @@
 // A TERM (the desktop closing the window) ends the game in every state it
 // can be in, as it does in flight: the main menu and its quit question, the
-// options dialog, the network dialog, the loading of a game, the pause menu,
-// a script's message box in flight and one in a building's console, and the
-// end texts a script shows. The program's run loop returns (RunApplication
+// options dialog, the network dialog and its wait for a host that never
+// accepts the connection, the loading of a game, the pause menu, a script's
+// message box in flight and one in a building's console, and the end texts
+// a script shows. The program's run loop returns (RunApplication
 // then ends with code 0) within a second of the game's clock, no game cycle
 // begins after it, and error.log stays empty. A state that ignored the TERM
 // would run on until the test's own bound stops it.
 #include "app/MMAppEvent.h"
+#include "menus/DialogButton.h"
+#include "menus/ListRowButton.h"
 #include "menus/MainMenuButton.h"
 #include "menus/MainUI.h"
 #include "menus/NetDialog.h"
@@ -14,6 +17,7 @@
 #include "menus/SimpleMessageBox.h"
 #include "menus/UIMenu.h"
 #include "script/game/ScriptManager.h"
+#include "tools/nethost/NetTestHost.h"
 
 #include "SampleAppTest.h"
 
@@ -46,6 +50,8 @@ public:
     }
     std::function<void()> m_OnLoaded;
     int m_nCycles = 0;
+    // The host a row's network dialog finds.
+    CNetTestHost m_Host;
 };
 
 // The menus' input (CMenuInput), which also hands each frame read outside a
@@ -203,6 +209,52 @@ INSTANTIATE_TEST_SUITE_P(
                    input.m_Script = [&](IUI& screen, int pass)
                    {
                        if (dynamic_cast<CNetUI*>(&screen) && pass == 3) TERM_NOW(app, input);
+                   };
+               }},
+        // The dialog finds the host, which then goes away: the games list's
+        // connect waits 5 s for an accept that never comes, and the TERM
+        // comes in that wait.
+        SState{"NetworkDialogConnectWait",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   app.m_bNetDialog = 1;
+                   input.m_Script = [&app, &input, listed = -1](IUI& screen, int pass) mutable
+                   {
+                       auto* net = dynamic_cast<CNetUI*>(&screen);
+                       if (!net) return;
+                       CNetDialog& dialog = *net->GetDialog();
+                       if (pass == 1)
+                       {
+                           ASSERT_TRUE(app.m_Host.Start(CNetTestHost::SOptions{}));
+                           dialog.SetSearchAddress("127.0.0.1", app.m_Host.GetPort());
+                       }
+                       // "Отмена" (a host on the default port may have been
+                       // found), then "Поиск сервера" for this one alone.
+                       if (pass < 5)
+                       {
+                           input.ClickAt(dialog.GetButton(CNetDialog::kCancelButton)->m_Rect, pass, 2);
+                           return;
+                       }
+                       if (listed < 0 && (pass < 9 || dialog.GetMode() != CNetDialog::kModeServers))
+                       {
+                           input.ClickAt(dialog.GetButton(CNetDialog::kFindServerButton)->m_Rect, pass, 5);
+                           return;
+                       }
+                       if (listed < 0) listed = pass;
+                       const int at = pass - listed;
+                       // The host's row chosen, then "Список игр".
+                       if (const CListRowButton* row = dialog.GetRow(0)) input.ClickAt(row->m_Rect, at, 0);
+                       if (at == 3)
+                       {
+                           app.m_Host.Stop();
+                           dialog.m_WaitFrame = [&app, &input] { TERM_NOW(app, input); };
+                       }
+                       input.ClickAt(dialog.GetButton(CNetDialog::kActionButton)->m_Rect, at, 3);
+                       if (at == 10 && !input.m_bTermed)
+                       {
+                           ADD_FAILURE() << "the dialog did not poll while the games list's connect waited";
+                           TERM_NOW(app, input);
+                       }
                    };
                }},
         SState{"LoadingAGame",

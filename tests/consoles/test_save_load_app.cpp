@@ -11,6 +11,7 @@
 #include "consoles/SaveLoadGC.h"
 #include "consoles/SaveRecords.h"
 #include "foundation/ClassFactory.h"
+#include "foundation/FileArchive.h"
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/PngWriter.h"
 #include "menus/QueryMessageBox.h"
@@ -235,8 +236,21 @@ TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsListedAndRefusedWithABox)
     ASSERT_TRUE(m_App.SaveGame("1.sav", "Whole", "")) << Tree().ErrorLog();
     ASSERT_TRUE(m_App.SaveGame("2.sav", "Later", "")) << Tree().ErrorLog();
     const std::filesystem::path saves = Tree().Path() / "SAVES";
-    const std::uintmax_t size = std::filesystem::file_size(saves / "1.sav");
-    std::filesystem::resize_file(saves / "1.sav", size - 2);
+    // Cut off inside the last record a load reads (the glider's own record
+    // after it the load does not read).
+    std::string cutRecord;
+    {
+        FileArchive archive;
+        ASSERT_TRUE(archive.Open((saves / "1.sav").c_str()));
+        const std::uint32_t count = archive.GetRecordCount();
+        ASSERT_GE(count, 2u);
+        ASSERT_STREQ(archive.GetEntry(count - 1).key.name, "MAINMECH");
+        const SArchiveEntry& last = archive.GetEntry(count - 2);
+        ASSERT_GT(last.size, 4u);
+        cutRecord = last.key.name;
+        archive.Close();
+        std::filesystem::resize_file(saves / "1.sav", last.offset + 4 + (last.size - 4) / 2);
+    }
     Tree().WriteText("SAVES/junk.sav", "no saved game at all");
     CSaveScreen screen;
     std::unique_ptr<CSaveLoadGC> panel = OpenPanel(screen, false, plat::Rect{170, 130, 353, 529});
@@ -266,7 +280,7 @@ TEST_F(SaveLoadInTheApp, ASaveThatCannotBeLoadedIsListedAndRefusedWithABox)
     EXPECT_NEAR((box.left + box.right) / 2, screenSize.x / 2, 1) << box.left;
     EXPECT_NEAR((box.top + box.bottom) / 2, screenSize.y / 2, 1) << box.top;
     log = Tree().ErrorLog();
-    EXPECT_NE(log.find("1.sav': record 'MAINMECH'"), std::string::npos) << log;
+    EXPECT_NE(log.find("1.sav': record '" + cutRecord + "'"), std::string::npos) << log;
     EXPECT_NE(log.find("it is not loaded"), std::string::npos) << log;
     // OK closes the box.
     panel->m_pNoticeBox->SetResult(1);

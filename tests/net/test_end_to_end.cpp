@@ -319,6 +319,43 @@ TEST_F(NetEndToEnd, AnUnnamedHostAndTheHostsThatAreNotThere)
     EXPECT_EQ(m_Client.GetServerCount(), 0);
 }
 
+// The program is asked to end while the games list's connect waits for a
+// host that went away after the search (it never accepts): the wait is
+// given up from the thread that waits for it, with no line, and so is
+// every search and connect after it; Resume makes the client whole again.
+TEST_F(NetEndToEnd, AWaitGivenUpEndsWithoutALineAndResumeMakesTheClientWhole)
+{
+    ASSERT_TRUE(StartHost());
+    InitClient();
+    const std::uint32_t port = m_Host.GetPort();
+    ASSERT_EQ(m_Client.SetHost("127.0.0.1", port), plat::S_OK);
+    m_Client.m_iSelected = 0;
+    m_Host.Stop();
+    // Before the connect or in its wait: either way it ends given up, not
+    // after the 5 s for the accept.
+    std::thread waiter(
+        [this]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            m_Client.GiveUp();
+        });
+    EXPECT_FALSE(m_Client.GetGamesList());
+    waiter.join();
+    EXPECT_TRUE(m_Client.HasGivenUp());
+    EXPECT_EQ(m_Client.GetConnectFailure(), "the connect was given up");
+    EXPECT_EQ(m_Client.SetHost("127.0.0.1", port), plat::E_FAIL);
+    EXPECT_FALSE(m_Client.CreateGame(netmsg::SGameRecord{}));
+    EXPECT_EQ(ReadText("error.log"), "");
+
+    m_Client.Resume();
+    EXPECT_FALSE(m_Client.HasGivenUp());
+    ASSERT_TRUE(StartHost());
+    ASSERT_EQ(m_Client.SetHost("127.0.0.1", m_Host.GetPort()), plat::S_OK);
+    m_Client.m_iSelected = 0;
+    EXPECT_TRUE(m_Client.GetGamesList());
+    EXPECT_TRUE(m_Client.IsConnected());
+}
+
 TEST_F(NetEndToEnd, TheHostAddressNamesOnlyWhatIsSet)
 {
     struct SRow
