@@ -60,7 +60,7 @@ void CUIMenu::RenderFrames()
 {
     const plat::Rect& s = m_SavedRect;
     DrawGlowFrame(s.left, s.top, s.right, s.bottom);
-    if (!m_bSmallScreen && m_pPanel)
+    if (!m_bSmallScreen && !m_bPanelInside && m_pPanel)
     {
         const plat::Rect& p = m_pPanel->m_Rect;
         DrawGlowFrame(p.left, p.top, p.right, p.bottom);

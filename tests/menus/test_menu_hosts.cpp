@@ -96,9 +96,12 @@ TEST_F(MenuHost, TheLayoutFollowsTheScreenSize)
         EXPECT_EQ(host.m_pMainGroup->m_Rect, (plat::Rect{0, 0, 800, 600}));
         EXPECT_EQ(host.m_nTabSpacing, 85);
         EXPECT_EQ(host.m_bSmallScreen, 1);
-        EXPECT_EQ(host.GetConsole(T::kTabQuest)->m_Rect, (plat::Rect{10, 80, 792, 593}));
+        // The screen ends below the console area: the money panel stands
+        // at the area's bottom, which is lower by it.
+        EXPECT_EQ(host.m_bPanelInside, 1);
+        EXPECT_EQ(host.GetConsole(T::kTabQuest)->m_Rect, (plat::Rect{10, 80, 792, 531}));
         CPlayerInfoPanel* panel = host.GetPanel();
-        EXPECT_EQ(panel->m_Rect, (plat::Rect{227, 628, 573, 682}));
+        EXPECT_EQ(panel->m_Rect, (plat::Rect{227, 539, 573, 593}));
         EXPECT_EQ(panel->m_bExpanded, 1);
         // Tabs in placement order (before a building is known): quest,
         // trade, map, garage, log ... 85 apart; exit at the right.
@@ -115,15 +118,13 @@ TEST_F(MenuHost, TheLayoutFollowsTheScreenSize)
                 EXPECT_EQ(tab->m_nClickSound, -1);
             }
         }
-        // The panel glides in while the mouse is in the bottom 54 pixels,
-        // and back out.
-        for (int i = 0; i < 12; ++i)
-            Frame(host, 400, 580);
-        EXPECT_LE(panel->m_Rect.bottom, 603);
-        EXPECT_EQ(panel->m_Rect.bottom - panel->m_Rect.top, 54);
-        for (int i = 0; i < 12; ++i)
-            Frame(host, 400, 300);
-        EXPECT_GE(panel->m_Rect.top, 598);
+        // It stays there wherever the mouse goes.
+        for (const plat::Point at : {plat::Point{400, 580}, plat::Point{400, 300}})
+        {
+            for (int i = 0; i < 12; ++i)
+                Frame(host, at.x, at.y);
+            EXPECT_EQ(panel->m_Rect, (plat::Rect{227, 539, 573, 593}));
+        }
     }
     {
         CBuildingUI host;
@@ -131,6 +132,7 @@ TEST_F(MenuHost, TheLayoutFollowsTheScreenSize)
         EXPECT_EQ(host.m_pMainGroup->m_Rect, (plat::Rect{170, 30, 970, 660}));
         EXPECT_EQ(host.m_SavedRect, (plat::Rect{170, 30, 970, 660}));
         EXPECT_EQ(host.m_bSmallScreen, 0);
+        EXPECT_EQ(host.m_bPanelInside, 0);
         EXPECT_EQ(host.m_nTabSpacing, 85);
         EXPECT_EQ(host.GetConsole(T::kTabQuest)->m_Rect, (plat::Rect{180, 110, 962, 653}));
         const plat::Rect panel = host.GetPanel()->m_Rect;
