@@ -124,6 +124,16 @@ void CNetDialog::SetTitle(const char* text)
     if (m_pTable) m_pTable->SetTitle(text);
 }
 
+std::string CNetDialog::GetStatus() const
+{
+    return m_pTable ? std::string(m_pTable->GetSubtitle().GetText()) : std::string();
+}
+
+void CNetDialog::SetStatus(const char* text)
+{
+    if (m_pTable) m_pTable->SetSubtitle(text);
+}
+
 void CNetDialog::Init(const Rect& rect, IUI* screen)
 {
     CGroupControl::Init(rect, screen);
@@ -273,6 +283,9 @@ void CNetDialog::GameList()
             AddItem("", nettext::kNoGames);
         else
             AddItem(nettext::kCannotConnect, "");
+        // The mode stays the server list's, whose action asks again; the
+        // title says whose list the row stands in.
+        m_pszListTitle = nettext::kGameList;
         return;
     }
     plat::Sleep(kGameListSettle);
@@ -333,6 +346,7 @@ void CNetDialog::CreateGame()
         // dialog back at its start.
         g_ErrorLog.LogError("CNetDialog: the game \"%s\" could not be created", nettext::kDefaultGame);
         ServerList();
+        SetStatus(nettext::kCannotConnect);
         return;
     }
     if (m_pScreen) m_pScreen->EndModal(kResultNetworkGame);
@@ -458,6 +472,8 @@ void CNetDialog::RefreshList()
     m_nRows = 0;
     m_iSelectedRow = -1;
     m_iFirstVisible = 0;
+    m_pszListTitle = nullptr;
+    SetStatus("");
     if (m_pScroll)
     {
         m_pScroll->SetMax(0);
@@ -469,7 +485,7 @@ void CNetDialog::RefreshList()
 
 void CNetDialog::UpdateCaptions()
 {
-    SetTitle(ModeTitle(m_iMode));
+    SetTitle(m_pszListTitle ? m_pszListTitle : ModeTitle(m_iMode));
     if (m_pButtons[kActionButton]) m_pButtons[kActionButton]->SetText(ModeActionCaption(m_iMode));
     for (EButton which : {kNewGameButton, kFindServerButton})
     {
