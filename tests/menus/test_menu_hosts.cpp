@@ -9,6 +9,7 @@
 #include "foundation/ClassFactory.h"
 #include "menus/MenuButton.h"
 #include "menus/PlayerInfoPanel.h"
+#include "menus/QueryMessageBox.h"
 #include "menus/UIMenu.h"
 #include "app/InputConfig.h"
 #include "world/Mech.h"
@@ -360,6 +361,45 @@ TEST_F(MenuHost, APopupMakesTheHostBusy)
     host.SetPopup(nullptr);
     host.GetTab(T::kTabExit)->Enable(0);
     EXPECT_TRUE(host.IsBusy());
+}
+
+// A popup's control under the mouse (the search box's name field) lies
+// over the popup's dimmed backdrop with the rest of the popup: nothing is
+// drawn over the name typed while the mouse is on the field.
+TEST_F(MenuHost, APopupsControlUnderTheMouseIsDrawnOverTheBackdrop)
+{
+    menutest::RegisterTestConsoles();
+    CTestBuildingUI host;
+    host.m_Facts = CUIMenu::SBuildingFacts{true, 5, 1};
+    Start(host);
+    Bind(host, "HALL");
+    ASSERT_NE(host.GetCurrent(), nullptr);
+    CQueryMessageBox box;
+    box.Init(plat::Rect{0, 0, 350, 150}, &host, 0x0F);
+    host.GetCurrent()->AddControl(&box);
+    host.SetPopup(&box);
+    host.Render(); // lays the field out under the lines
+    const plat::Rect& field = box.m_pInput->m_Rect;
+    const int x = (field.left + field.right) / 2, y = (field.top + field.bottom) / 2;
+    Frame(host, x, y, [&] { m_Input.Type('R'); });
+    ASSERT_EQ(box.GetInputText(), "R");
+    ASSERT_EQ(host.m_pHovered, box.m_pInput.get()) << "the mouse is not over the field";
+    m_Graphic.m_Ops.clear();
+    host.Render();
+    std::size_t typed = m_Graphic.m_Ops.size();
+    for (std::size_t i = 0; i < m_Graphic.m_Ops.size(); ++i)
+        if (m_Graphic.m_Ops[i].kind == uitest::SDrawOp::kText && m_Graphic.m_Ops[i].text == "R") typed = i;
+    ASSERT_LT(typed, m_Graphic.m_Ops.size()) << "the typed name is not drawn";
+    const plat::Rect at = m_Graphic.m_Ops[typed].rect;
+    for (std::size_t i = typed + 1; i < m_Graphic.m_Ops.size(); ++i)
+    {
+        const uitest::SDrawOp& op = m_Graphic.m_Ops[i];
+        EXPECT_FALSE(op.kind == uitest::SDrawOp::kFill && op.rect.left <= at.left && op.rect.right > at.left &&
+                     op.rect.top <= at.top && op.rect.bottom > at.top)
+            << std::hex << "fill 0x" << op.colour << " over the typed name";
+    }
+    host.SetPopup(nullptr);
+    host.GetCurrent()->RemoveControl(&box);
 }
 
 TEST_F(MenuHost, TheFrameDrawsRoundTheConsoleAndItsTab)
