@@ -124,7 +124,7 @@ int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
 
 int CListRowButton::SubtitleFont(IGraphicInterface& graphic) const
 {
-    if (!m_bFitSubtitle) return 1;
+    if (!m_bFitSubtitle) return m_iSubtitleFont;
     // The texts start 3 pixels into the row.
     graphic.SelectFont(1);
     return 3 + graphic.TextWidth(m_sText[kSubtitle].GetText()) > Width() ? 0 : 1;

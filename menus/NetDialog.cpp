@@ -131,7 +131,14 @@ std::string CNetDialog::GetStatus() const
 
 void CNetDialog::SetStatus(const char* text)
 {
-    if (m_pTable) m_pTable->SetSubtitle(text);
+    if (!m_pTable) return;
+    m_pTable->SetSubtitle(text);
+    // The header grows to hold the status line under the title, as a
+    // message row grows to hold its line.
+    Rect& header = m_pTable->m_Rect;
+    header.bottom = header.top + kHeaderHeight;
+    if (text && *text && m_pScreen && m_pScreen->m_pGraphic)
+        header.bottom = std::max(header.bottom, header.top + m_pTable->TextsHeight(m_pScreen->m_pGraphic));
 }
 
 void CNetDialog::Init(const Rect& rect, IUI* screen)
@@ -171,8 +178,11 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
 
     // The table's header row: its title is the dialog's.
     m_pTable = new CListRowButton();
-    m_pTable->CreateRow(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 44, kCmdHeader);
+    m_pTable->CreateRow(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 12 + kHeaderHeight,
+                        kCmdHeader);
     m_pTable->m_pScreen = screen;
+    // The status line under the title in the title's small font.
+    m_pTable->m_iSubtitleFont = 0;
     AddControlAt(m_pTable);
     SetTitle(nettext::kServerList);
 

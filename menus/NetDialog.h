@@ -145,6 +145,8 @@ public:
     static constexpr std::uint32_t kGridColour = 0x26FFFFFF;
     // The smallest frame that holds the eight rows and the buttons.
     static constexpr int kMinWidth = 480;
+    // The table's header row's height without a status line.
+    static constexpr int kHeaderHeight = 32;
     static constexpr int kMinHeight = 440;
     // The menu result of a created game.
     static constexpr int kResultNetworkGame = 1004;
@@ -187,6 +189,9 @@ public:
     // The line under the title that says why the last step failed (empty
     // while nothing failed); it goes when the list changes.
     std::string GetStatus() const;
+    void SetStatus(const char* text);
+    // The table's header row: the title and the status line under it.
+    const CListRowButton* GetHeader() const { return m_pTable; }
     CDialogButton* GetButton(EButton which) const { return m_pButtons[which]; }
     CScrollControl* GetScroll() const { return m_pScroll; }
     const plat::Rect& GetListRect() const { return m_ListRect; }
@@ -203,7 +208,6 @@ private:
     void UpdateScroll();
     void CreateGame();
     void SetTitle(const char* text);
-    void SetStatus(const char* text);
     void DrawFrame();
     void DrawGrid();
 
