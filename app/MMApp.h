@@ -329,8 +329,11 @@ public:
     // generator) with 10 cells unless progress is -1, presented. The text
     // is not drawn.
     void DrawWaitScreen(int progress, const char* text, bool newPicture);
-    // The back buffer scaled into the 128 x 128 thumbnail; a failure leaves
-    // the thumbnail as it was (one line).
+    // The picture shown last scaled into the 128 x 128 thumbnail; a failure
+    // leaves the thumbnail as it was (one line). MakeScreenShot takes the
+    // game's frame: when the picture shown last is not one (a menu opened
+    // before a game's first frame, after a load, shows the waiting screen
+    // or the game before it), the scene is drawn anew for it.
     void MakeScreenShot();
     void MakeDialogScreenShot();
     // The thumbnail picture (128 x 128, X8R8G8B8, system memory), its
@@ -473,6 +476,8 @@ public:
     CSavedGames m_SavedGames;
     plat::d3d::Surface* m_pThumbnailTarget = nullptr;
     plat::d3d::Surface* m_pThumbnailDepth = nullptr;
+    // graph's frame count after the game frame shown last (0: none yet).
+    std::uint32_t m_nShownGameFrame = 0;
     // The running modal menus: the current one and the one under it.
     CBaseMenu* m_pDialog = nullptr;
     CBaseMenu* m_pPrevDialog = nullptr;
@@ -567,7 +572,9 @@ private:
     // (nothing chosen) with one line when the factory has no such class.
     int RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag,
                   bool worldBehind = true);
-    void TakeThumbnail(const char* trace);
+    // From the picture shown last, or from the scene drawn into the back
+    // buffer (drawScene).
+    void TakeThumbnail(const char* trace, bool drawScene);
     // The quit flag, the cycle exit and the mode of the table's row for the
     // menu's result; null (nothing done) when the table has none.
     const SMenuOutcome* ApplyMenuResult(const SMenuOutcome* table, std::size_t count, int result);

@@ -210,7 +210,7 @@ void CMMApp::Render(bool firstFrame)
         g_ResourceEngine.NewFrame();
         // The game's cursor only while it is shown (pause, menus); hidden in flight.
         if (m_bCursorShown && interfaceShown) RenderCursor();
-        graph.Present();
+        m_nShownGameFrame = graph.Present();
         // The time before the first frame does not count.
         if (firstFrame) g_FrameTimer.SkipElapsed();
         // A vital script result of this frame: its box, over the picture

@@ -6,7 +6,9 @@
 #include "graphics/Mesh.h"
 #include "graphics/Shaders.h"
 #include "graphics/SurfaceManager.h"
+#include "location/Location.h"
 #include "platform/d3dx/D3DX.h"
+#include "ui/menu/BaseMenu.h"
 
 #include <cstdio>
 
@@ -103,33 +105,49 @@ void CMMApp::DrawWaitScreen(int progress, const char*, bool newPicture)
 
 void CMMApp::MakeScreenShot()
 {
-    TakeThumbnail("CMMApp::MakeScreenShot");
+    // The picture shown last is the game's frame only when no other has
+    // been shown since (the waiting screens of a load, a menu's frames).
+    const bool shown = m_nShownGameFrame != 0 && graph.m_nFrameCount == m_nShownGameFrame;
+    TakeThumbnail("CMMApp::MakeScreenShot", !shown && g_pMenuHost && g_Location.m_nCellsX > 0);
 }
 
 void CMMApp::MakeDialogScreenShot()
 {
-    TakeThumbnail("CMMApp::MakeDialogScreenShot");
+    TakeThumbnail("CMMApp::MakeDialogScreenShot", false);
 }
 
-void CMMApp::TakeThumbnail(const char* trace)
+void CMMApp::TakeThumbnail(const char* trace, bool drawScene)
 {
     XTRACE(trace);
     using namespace plat::d3d;
     Device* device = graph.m_lpDevice;
     if (!device || !m_pThumbnail || graph.m_nScreenWidth <= 0 || graph.m_nScreenHeight <= 0) return;
-    // The game frame is the picture shown last: once a frame is presented
-    // the back buffer holds an older one (the discarding present trades
-    // the two), on a game's first frame the loading screen.
+    // The picture shown last: once a frame is presented the back buffer
+    // holds an older one (the discarding present trades the two). A scene
+    // drawn for the thumbnail is read from the back buffer, unshown.
+    Surface* back = nullptr;
+    if (drawScene)
+    {
+        g_pMenuHost->RenderScene(false);
+        if (plat::Failed(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) back = nullptr;
+    }
+    SSurfaceDesc desc{};
+    if (back) back->GetDesc(&desc);
     Surface* copy = nullptr;
-    if (plat::Failed(device->CreateImageSurface(std::uint32_t(graph.m_nScreenWidth),
-                                                std::uint32_t(graph.m_nScreenHeight), D3DFMT_A8R8G8B8, &copy)))
+    if (plat::Failed(device->CreateImageSurface(back ? desc.Width : std::uint32_t(graph.m_nScreenWidth),
+                                                back ? desc.Height : std::uint32_t(graph.m_nScreenHeight),
+                                                back ? desc.Format : D3DFMT_A8R8G8B8, &copy)))
     {
         g_ErrorLog.LogError("CreateImageSurface failed");
+        if (back) back->Release();
         return;
     }
     // A copy that failed leaves nothing worth scaling: the thumbnail keeps
     // the picture it had rather than the temporary surface's contents.
-    if (plat::Failed(device->GetFrontBuffer(copy)))
+    const plat::HResult copied =
+        back ? device->CopyRects(back, nullptr, 0, copy, nullptr) : device->GetFrontBuffer(copy);
+    if (back) back->Release();
+    if (plat::Failed(copied))
         g_ErrorLog.LogError("Can`t copy rects from back buffer");
     else
         plat::d3d::D3DXLoadSurfaceFromSurface(m_pThumbnail, nullptr, nullptr, copy, nullptr, nullptr,

@@ -28,6 +28,7 @@
 #include "world/World.h"
 #include "world/WorldSeams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -256,9 +257,11 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     m_pPricePanel->SetRectXY(panel.left, panel.top, panel.right, panel.bottom);
     m_pPricePanel->m_pScreen = screen;
     m_pPricePanel->Enable(0);
-    const int side = (panel.right - panel.left) - 14;
+    // Square, and inside the panel however low the console is.
+    const int side = std::min(panel.right - panel.left, panel.bottom - panel.top) - 14;
     m_pPicture = new CImage();
-    m_pPicture->Create(panel.left + 7, panel.top + 7, panel.left + 7 + side, panel.top + 7 + side,
+    const int pictureLeft = panel.left + (panel.right - panel.left - side) / 2;
+    m_pPicture->Create(pictureLeft, panel.top + 7, pictureLeft + side, panel.top + 7 + side,
                        "\xd2\xee\xe2\xe0\xf0"); // Товар
     m_pPicture->m_pScreen = screen;
     m_pPicture->Enable(0);

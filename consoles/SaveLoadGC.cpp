@@ -267,6 +267,9 @@ void CSaveLoadGC::FindSaveFiles()
         CSaveRow* row = AddElement(Label(now).c_str(), "");
         row->m_bNewSave = true;
         row->m_bEditable = 1;
+        // The time is the caption offered; the player types after it (or
+        // empties it with a double click) as much as a save's caption holds.
+        row->m_nMaxLength = sizeof(SSaveChoice::label) - 1;
         // Selected as the first row, it now takes typing.
         Select(m_nSelection);
     }

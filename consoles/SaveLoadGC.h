@@ -14,7 +14,9 @@
 // in the list (to be deleted). A picture that cannot be read shows none.
 //
 // Save mode hides "autosave.sav" and puts a new-save row first, labelled
-// with the current local time; the player may type another label into it.
+// with the current local time; the player may type another label into it,
+// up to the 63 characters a save's caption holds (the row shows the end of
+// a label wider than itself).
 // Eight rows are shown at a time; the scroll bar and the arrow keys move
 // the view, Enter takes the action button.
 //

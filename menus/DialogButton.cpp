@@ -18,6 +18,9 @@ CDialogButton::CDialogButton() : m_iSound(menus::SoundId("SND_I_OK"))
     m_iKind = kPush;
     for (int i = 0; i < 4; ++i)
         m_Colours[i] = kColours[i];
+    // The kit's light grey under a hovered plain button took its white
+    // caption from sight; the dialogs' blue keeps it.
+    m_dwHoverFill = kColours[2];
 }
 
 void CDialogButton::Show()

@@ -2,7 +2,8 @@
 // save/load screen, the mods and the network-game dialog). A button with
 // one of the picture ids of its table is cut from the texture named by its
 // user id ("TEX_INT_UI1", see SetUID) over its rectangle, by state; every
-// other id (0 included) draws the plain CButton in the dialog colours.
+// other id (0 included) draws the plain CButton in the dialog colours, its
+// white caption on the dialogs' blue while the mouse is over it.
 //
 // The dialog shows and hides it with Show and Hide, which also set the
 // button's own visible byte: while it is clear the button draws nothing and

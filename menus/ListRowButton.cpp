@@ -5,6 +5,7 @@
 #include "ui/ClipRect.h"
 #include "ui/UI.h"
 #include "ui/UICodes.h"
+#include "menus/MenuDrawing.h"
 #include "ui/markup/PictureButton.h"
 
 #include <algorithm>
@@ -70,19 +71,21 @@ void CListRowButton::Render()
         graphic->RenderText(title.GetText(), x + 1, y + 1, m_dwShadowColour);
         graphic->RenderText(title.GetText(), x, y, (m_dwTextColour & 0x00FFFFFF) | 0x90000000);
     }
+    graphic->SelectFont(SubtitleFont(*graphic));
+    const int subtitleWidth = graphic->TextWidth(subtitle.GetText());
+    // A typed text wider than the row shows its end, the caret after it.
+    const int subtitleX = m_bEditable ? std::min(x, m_Rect.right - 3 - kCaretWidth - 1 - subtitleWidth) : x;
     if (!subtitle.IsEmpty())
     {
-        graphic->SelectFont(SubtitleFont(*graphic));
         const int y = m_Rect.top + SubtitleOffset();
-        graphic->RenderText(subtitle.GetText(), x + 1, y + 1, m_dwShadowColour);
-        graphic->RenderText(subtitle.GetText(), x, y, m_dwTextColour);
+        graphic->RenderText(subtitle.GetText(), subtitleX + 1, y + 1, m_dwShadowColour);
+        graphic->RenderText(subtitle.GetText(), subtitleX, y, m_dwTextColour);
     }
     clip.reset();
     if (m_bCaretOn)
     {
         if (!m_bEditable) return;
-        graphic->SelectFont(SubtitleFont(*graphic));
-        const int left = m_Rect.left + graphic->TextWidth(subtitle.GetText()) + 2;
+        const int left = subtitleX + subtitleWidth - 1;
         Fill(plat::Rect{left + 1, m_Rect.bottom - 3, left + kCaretWidth + 1, m_Rect.bottom - 1},
              m_dwShadowColour);
         Fill(plat::Rect{left, m_Rect.bottom - 4, left + kCaretWidth, m_Rect.bottom - 2}, m_dwTextColour);
@@ -121,7 +124,7 @@ int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
 
 int CListRowButton::SubtitleFont(IGraphicInterface& graphic) const
 {
-    if (!m_bFitSubtitle) return 1;
+    if (!m_bFitSubtitle) return m_iSubtitleFont;
     // The texts start 3 pixels into the row.
     graphic.SelectFont(1);
     return 3 + graphic.TextWidth(m_sText[kSubtitle].GetText()) > Width() ? 0 : 1;
@@ -153,7 +156,13 @@ void CListRowButton::TakeKeys()
             if (ch != ' ' && ch != '\b' && ch != 0)
             {
                 const std::string longer = text + ch;
-                if (m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6) text = longer;
+                const bool fits = m_nMaxLength
+                                      ? longer.size() <= m_nMaxLength
+                                      : m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6;
+                if (fits)
+                    text = longer;
+                else
+                    menus::PlaySound("SND_I_NO"); // the field is full
             }
         }
         else if (e.code == kBackspace)

@@ -10,13 +10,17 @@
 // "TEX_INT_UI1" unless no-overlay is set); a double click on a focused
 // row empties its subtitle. A Backspace press removes one character;
 // once Backspace has been held for 0.3 s, each of its repeated presses
-// removes two (the time it went down is one value for all rows).
+// removes two (the time it went down is one value for all rows). A row
+// takes characters while its text stays narrower than the row, or, with a
+// maximum length, up to that many characters, showing the end of a text
+// wider than the row; a character it cannot take plays "SND_I_NO".
 //
 // Ownership: the creating dialog. Threads: main thread only.
 #pragma once
 
 #include "ui/Controls.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class IGraphicInterface;
@@ -58,8 +62,9 @@ public:
     // This frame's typed characters and Backspace presses (focused and
     // editable rows only).
     void TakeKeys();
-    // The font the subtitle is drawn in: the second, or with m_bFitSubtitle
-    // the first when the text is wider than the row in the second.
+    // The font the subtitle is drawn in: m_iSubtitleFont, or with
+    // m_bFitSubtitle the first when the text is wider than the row in the
+    // second.
     int SubtitleFont(IGraphicInterface& graphic) const;
 
     std::uint8_t m_bEditable = 0;
@@ -78,4 +83,10 @@ public:
     // A subtitle the second font would cut at the row's edge is drawn whole
     // in the first (the save list's dates).
     std::uint8_t m_bFitSubtitle = 0;
+    // The subtitle's font otherwise: the second, the first for a status
+    // line under a title (the network table's header).
+    std::uint8_t m_iSubtitleFont = 1;
+    // The most characters typing may give the subtitle; 0: as many as the
+    // row's width shows.
+    std::size_t m_nMaxLength = 0;
 };

@@ -125,6 +125,23 @@ void CNetDialog::SetTitle(const char* text)
     if (m_pTable) m_pTable->SetTitle(text);
 }
 
+std::string CNetDialog::GetStatus() const
+{
+    return m_pTable ? std::string(m_pTable->GetSubtitle().GetText()) : std::string();
+}
+
+void CNetDialog::SetStatus(const char* text)
+{
+    if (!m_pTable) return;
+    m_pTable->SetSubtitle(text);
+    // The header grows to hold the status line under the title, as a
+    // message row grows to hold its line.
+    Rect& header = m_pTable->m_Rect;
+    header.bottom = header.top + kHeaderHeight;
+    if (text && *text && m_pScreen && m_pScreen->m_pGraphic)
+        header.bottom = std::max(header.bottom, header.top + m_pTable->TextsHeight(m_pScreen->m_pGraphic));
+}
+
 void CNetDialog::Init(const Rect& rect, IUI* screen)
 {
     CGroupControl::Init(rect, screen);
@@ -162,8 +179,11 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
 
     // The table's header row: its title is the dialog's.
     m_pTable = new CListRowButton();
-    m_pTable->CreateRow(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 44, kCmdHeader);
+    m_pTable->CreateRow(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 12 + kHeaderHeight,
+                        kCmdHeader);
     m_pTable->m_pScreen = screen;
+    // The status line under the title in the title's small font.
+    m_pTable->m_iSubtitleFont = 0;
     AddControlAt(m_pTable);
     SetTitle(nettext::kServerList);
 
@@ -308,6 +328,9 @@ void CNetDialog::GameList()
             AddItem("", nettext::kNoGames);
         else
             AddItem(nettext::kCannotConnect, "");
+        // The mode stays the server list's, whose action asks again; the
+        // title says whose list the row stands in.
+        m_pszListTitle = nettext::kGameList;
         return;
     }
     plat::Sleep(kGameListSettle);
@@ -366,6 +389,7 @@ void CNetDialog::CreateGame()
         // dialog back at its start.
         g_ErrorLog.LogError("CNetDialog: the game \"%s\" could not be created", nettext::kDefaultGame);
         ServerList();
+        SetStatus(nettext::kCannotConnect);
         return;
     }
     if (m_pScreen) m_pScreen->EndModal(kResultNetworkGame);
@@ -490,6 +514,8 @@ void CNetDialog::RefreshList()
     m_nRows = 0;
     m_iSelectedRow = -1;
     m_iFirstVisible = 0;
+    m_pszListTitle = nullptr;
+    SetStatus("");
     if (m_pScroll)
     {
         m_pScroll->SetMax(0);
@@ -501,7 +527,7 @@ void CNetDialog::RefreshList()
 
 void CNetDialog::UpdateCaptions()
 {
-    SetTitle(ModeTitle(m_iMode));
+    SetTitle(m_pszListTitle ? m_pszListTitle : ModeTitle(m_iMode));
     if (m_pButtons[kActionButton]) m_pButtons[kActionButton]->SetText(ModeActionCaption(m_iMode));
     for (EButton which : {kNewGameButton, kFindServerButton})
     {

@@ -13,7 +13,8 @@
 // "network game"): nothing waits for an answer. A creation that cannot be
 // sent (no host found, one that refuses the connection, or one that went
 // away) shows the server list again, which with no host is the row
-// "Серверы не найдены..." at the start (mode 0); error.log says why.
+// "Серверы не найдены..." at the start (mode 0), with the line
+// "Не возможно соединится с сервером" under the title; error.log says why.
 // In mode 3 (join) it does nothing. Its first frame writes one debug line.
 //
 // The list holds at most 30 rows, eight of them shown at a time under the
@@ -22,8 +23,10 @@
 // "Серверы не найдены...", "На сервере нет игр" when the server sent no
 // list or an abort, "Не возможно соединится с сервером" when it could not
 // be connected to) locks the list: it cannot be chosen; it is 20 pixels
-// high, or as high as its text's line needs. A games list of no games is
-// an empty list. A row chosen in an unlocked list becomes the client's
+// high, or as high as its text's line needs. The title names the list the
+// rows stand in: a games list's message row stands under "Список игр"
+// while the action ("Список игр") asks the server again. A games list of
+// no games is an empty list. A row chosen in an unlocked list becomes the client's
 // selected index (the server for the next games list); the settings
 // tables are shown, not read back.
 //
@@ -150,6 +153,8 @@ public:
     static constexpr std::uint32_t kGridColour = 0x26FFFFFF;
     // The smallest frame that holds the eight rows and the buttons.
     static constexpr int kMinWidth = 480;
+    // The table's header row's height without a status line.
+    static constexpr int kHeaderHeight = 32;
     static constexpr int kMinHeight = 440;
     // The menu result of a created game.
     static constexpr int kResultNetworkGame = 1004;
@@ -189,6 +194,12 @@ public:
     int GetFirstVisibleRow() const { return m_iFirstVisible; }
     bool IsListLocked() const { return m_bListLocked; }
     std::string GetTitle() const;
+    // The line under the title that says why the last step failed (empty
+    // while nothing failed); it goes when the list changes.
+    std::string GetStatus() const;
+    void SetStatus(const char* text);
+    // The table's header row: the title and the status line under it.
+    const CListRowButton* GetHeader() const { return m_pTable; }
     CDialogButton* GetButton(EButton which) const { return m_pButtons[which]; }
     CScrollControl* GetScroll() const { return m_pScroll; }
     const plat::Rect& GetListRect() const { return m_ListRect; }
@@ -226,6 +237,8 @@ private:
     bool m_bListLocked = false;
     CListRowButton* m_Rows[kMaxRows] = {};
     int m_nRows = 0;
+    // The title while the rows are not the mode's (null: the mode's).
+    const char* m_pszListTitle = nullptr;
     std::string m_sSearchHost;
     std::uint32_t m_nSearchPort = 0;
     bool m_bShown = false;

@@ -33,6 +33,8 @@ constexpr int kTabTop = 12;
 constexpr int kTabBottom = 68;
 constexpr int kPanelWidth = 346;
 constexpr int kPanelHeight = 54;
+// Between the console area and the panel inside it.
+constexpr int kPanelGap = 8;
 
 struct STabInfo
 {
@@ -123,10 +125,20 @@ void CUIMenu::Init(IGraphicInterface* graphic, IInput* input)
     group->Init(main, this);
     SetMainGroup(group);
     const int W = main.right - main.left, H = main.bottom - main.top;
-    const plat::Rect consoleRect{10, 80, W - 8, H - 7};
+    plat::Rect consoleRect{10, 80, W - 8, H - 7};
 
+    // The money and the hold below the console area; where the screen ends
+    // there (800 x 600), at the bottom of the console area, which gives
+    // them the room: a player trading sees what the money is at all times.
     m_pPanel = std::make_unique<CPlayerInfoPanel>();
-    const int panelLeft = (W - kPanelWidth) / 2, panelTop = H + 28;
+    const int panelLeft = (W - kPanelWidth) / 2;
+    int panelTop = H + 28;
+    m_bPanelInside = main.top + panelTop + kPanelHeight > h ? 1 : 0;
+    if (m_bPanelInside)
+    {
+        panelTop = consoleRect.bottom - kPanelHeight;
+        consoleRect.bottom = panelTop - kPanelGap;
+    }
     m_pPanel->Init(panelLeft, panelTop, panelLeft + kPanelWidth, panelTop + kPanelHeight, this);
     m_pPanel->Toggle();
 
@@ -370,19 +382,9 @@ void CUIMenu::Close()
 void CUIMenu::ProcessMessages()
 {
     XTRACE("CUIMenu::ProcessMessages");
+    // The panel stands where it is always seen (Init): it never glides
+    // over the console's bottom, where the cargo grid and its scroll bar are.
     IUI::ProcessMessages();
-    if (!m_bSmallScreen || !m_pPanel || !m_pMainGroup) return;
-    // The panel glides up into the bottom edge while the mouse is near it,
-    // and back out of view otherwise.
-    const plat::Rect& p = m_pPanel->m_Rect;
-    const plat::Rect& m = m_pMainGroup->m_Rect;
-    // A third of the way each frame, at least a pixel, so that it arrives.
-    if (m.bottom - (p.bottom - p.top) < m_nCursorY)
-    {
-        if (p.bottom > m.bottom) m_pPanel->Move(0, -std::max(1, (p.bottom - m.bottom) / 3));
-    }
-    else if (p.top < m.bottom)
-        m_pPanel->Move(0, std::max(1, (m.bottom - p.top) / 3));
 }
 
 // ---- the three hosts

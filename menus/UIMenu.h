@@ -30,8 +30,10 @@
 //
 // Layout: for a screen of w x h pixels, the main rectangle is (0, 0, 800,
 // 600) up to w = 800, else 800 x 630 at (round(w / 1024 x 170), round(h /
-// 768 x 345 - 315)); below w = 1000 the panel hides under the console area
-// and slides in while the mouse is near the bottom edge.
+// 768 x 345 - 315)). The money and cargo panel stands 28 pixels below it,
+// or, where the screen ends there (800 x 600), inside it at the bottom of
+// the console area, which is that much lower: it is always in view and
+// nothing lies over it.
 //
 // Ownership: the screen owns its tabs, consoles (also those dropped, which
 // stay hidden children of the main group) and panel; the main group is the
@@ -114,6 +116,9 @@ public:
     float m_fScaleX = 0.0f;
     float m_fScaleY = 0.0f;
     std::uint8_t m_bSmallScreen = 0;
+    // The panel stands inside the main rectangle, below a lower console
+    // area (the screen ends below the main rectangle).
+    std::uint8_t m_bPanelInside = 0;
     std::int32_t m_nTabSpacing = 0;
     plat::Rect m_SavedRect;
     std::int32_t m_nPopupHalo = 0;

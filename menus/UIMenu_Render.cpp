@@ -60,7 +60,7 @@ void CUIMenu::RenderFrames()
 {
     const plat::Rect& s = m_SavedRect;
     DrawGlowFrame(s.left, s.top, s.right, s.bottom);
-    if (!m_bSmallScreen && m_pPanel)
+    if (!m_bSmallScreen && !m_bPanelInside && m_pPanel)
     {
         const plat::Rect& p = m_pPanel->m_Rect;
         DrawGlowFrame(p.left, p.top, p.right, p.bottom);
@@ -150,6 +150,20 @@ void CUIMenu::Render()
     FillRect(g, {s.left + 2, s.top + 2, s.left + 3, s.bottom - 2}, kWhite);
     FillRect(g, {s.right - 2, s.top + 2, s.right - 1, s.bottom - 1}, kWhite);
     if (m_pCurrent) RenderConsoleFrame();
+    // The screen draws the control under the mouse after the rest; one of
+    // the popup's waits for the popup, or the backdrop laid under the popup
+    // would cover it (a name typed with the mouse on the field turned pale).
+    CControl* overPopup = nullptr;
+    for (const CControl* c = m_pHovered; m_pPopup && c && !overPopup; c = c->m_pParent)
+        if (c == m_pPopup) overPopup = m_pHovered;
+    if (overPopup)
+    {
+        m_pMainGroup->Render();
+        if (m_pDragged) m_pDragged->Render();
+        RenderPopup();
+        overPopup->Render();
+        return;
+    }
     IUI::Render();
     if (m_pPopup) RenderPopup();
 }

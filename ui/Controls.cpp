@@ -86,7 +86,7 @@ void CButton::Render()
     if (m_bHovered)
     {
         RenderToolTip();
-        hoverFill = kLightGrey;
+        hoverFill = m_dwHoverFill;
     }
     const std::uint32_t fill = m_bChecked ? m_Colours[0] : m_bHovered ? hoverFill : m_Colours[1];
     // The inside, so that the background's frame stays visible.

@@ -40,6 +40,8 @@ public:
     int m_iCommand = 0xF000; // no command
     int m_bChecked = 0;
     int m_iKind = kPush;
+    // The fill while the mouse is over the button.
+    std::uint32_t m_dwHoverFill = kLightGrey;
 };
 
 class CLabel : public CControl

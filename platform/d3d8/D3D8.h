@@ -250,6 +250,20 @@ Direct3D* Direct3DCreate8(std::uint32_t sdkVersion);
 // The caps this layer reports (they describe what it really does).
 SCaps LayerCaps(std::uint32_t deviceType);
 
+// Adapter 0's mode list from the modes the display reports and the
+// display's own size: every reported mode (but one of no size), and the
+// usual sizes (800 x 600,
+// 1024 x 768, ... ) that fit the display, each in X8R8G8B8 and R5G6B5 at the
+// display's refresh rate, ordered by width, height, refresh rate and
+// format. The layer never switches the display's mode (a full-screen game
+// is a borderless window of its size), so any size up to the display's is
+// one the game can take, whatever few modes a display reports (a virtual
+// X server reports one). Without a display size (0) only the reported
+// modes are listed.
+std::vector<SDisplayMode> ListDisplayModes(const std::vector<SDisplayMode>& reported,
+                                           std::uint32_t displayWidth, std::uint32_t displayHeight,
+                                           std::uint32_t refreshRate);
+
 // What the device counts of its own work, for the log.
 struct SDeviceStatistics
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace plat::d3d
@@ -63,7 +64,7 @@ bool IsDisplayFormat(Format f)
 
 std::vector<SDisplayMode> Modes()
 {
-    std::vector<SDisplayMode> modes;
+    std::vector<SDisplayMode> reported;
     if (SDL_WasInit(SDL_INIT_VIDEO))
     {
         const int n = SDL_GetNumDisplayModes(0);
@@ -72,23 +73,56 @@ std::vector<SDisplayMode> Modes()
             SDL_DisplayMode m;
             if (SDL_GetDisplayMode(0, i, &m) == 0)
                 for (Format f : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
-                    modes.push_back(
+                    reported.push_back(
                         {std::uint32_t(m.w), std::uint32_t(m.h), std::uint32_t(m.refresh_rate), f});
         }
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+            return ListDisplayModes(reported, std::uint32_t(desktop.w), std::uint32_t(desktop.h),
+                                    std::uint32_t(std::max(desktop.refresh_rate, 0)));
+        if (!reported.empty()) return ListDisplayModes(reported, 0, 0, 0);
     }
-    if (modes.empty())
-    {
-        // Without a display driver to ask, the usual modes of a desktop.
-        static const std::uint32_t kSizes[][2] = {
-            {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1920, 1080}};
-        for (auto& s : kSizes)
-            for (Format f : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
-                modes.push_back({s[0], s[1], 60, f});
-    }
-    return modes;
+    // Without a display driver to ask, the usual modes of a desktop.
+    return ListDisplayModes({}, 1920, 1080, 60);
 }
 
 } // namespace
+
+std::vector<SDisplayMode> ListDisplayModes(const std::vector<SDisplayMode>& reported,
+                                           std::uint32_t displayWidth, std::uint32_t displayHeight,
+                                           std::uint32_t refreshRate)
+{
+    static const std::uint32_t kUsualSizes[][2] = {
+        {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720}, {1280, 800},
+        {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900}, {1600, 1200},
+        {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
+    };
+    std::vector<SDisplayMode> modes;
+    // The headless driver reports a mode of no size.
+    std::copy_if(reported.begin(), reported.end(), std::back_inserter(modes),
+                 [](const SDisplayMode& m) { return m.Width > 0 && m.Height > 0; });
+    for (const auto& size : kUsualSizes)
+    {
+        if (size[0] > displayWidth || size[1] > displayHeight) continue;
+        for (Format f : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
+        {
+            const bool listed =
+                std::any_of(modes.begin(), modes.end(),
+                            [&](const SDisplayMode& m)
+                            { return m.Width == size[0] && m.Height == size[1] && m.Format == f; });
+            if (!listed) modes.push_back({size[0], size[1], refreshRate, f});
+        }
+    }
+    std::stable_sort(modes.begin(), modes.end(),
+                     [](const SDisplayMode& a, const SDisplayMode& b)
+                     {
+                         if (a.Width != b.Width) return a.Width < b.Width;
+                         if (a.Height != b.Height) return a.Height < b.Height;
+                         if (a.RefreshRate != b.RefreshRate) return a.RefreshRate < b.RefreshRate;
+                         return a.Format < b.Format;
+                     });
+    return modes;
+}
 
 Direct3D* Direct3DCreate8(std::uint32_t sdkVersion)
 {

@@ -23,6 +23,9 @@
 #include "hud/Renderer.h"
 #include "menus/MenuButton.h"
 #include "menus/UIMenu.h"
+#include "units/BuildingObject.h"
+#include "units/GliderObject.h"
+#include "world/ObjectList.h"
 #include "ui/UITestKit.h"
 #include "ui/menu/UIDialog.h"
 #include "world/DynamicObject.h"
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -210,6 +214,21 @@ protected:
         std::filesystem::remove(Tree().Path() / "error.log");
     }
 
+    // The size the game starts at: cfg.ini's ScreenWidth and ScreenHeight.
+    void SetScreenSize(int width, int height)
+    {
+        std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
+        for (const auto& [key, value] :
+             {std::pair{"ScreenWidth=", width}, std::pair{"ScreenHeight=", height}})
+        {
+            const std::size_t at = cfg.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t from = at + std::strlen(key);
+            cfg.replace(from, cfg.find_first_of("\r\n", from) - from, std::to_string(value));
+        }
+        Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+    }
+
     // Starts the application (its window hidden) and prepares its first
     // game as a new game does: the sample location entered and the
     // renderer's caching pass run. The program's generator starts from a
@@ -341,6 +360,7 @@ protected:
     void SetUp() override
     {
         CSteppedAppTest::SetUp();
+        if (m_StartSize.x > 0) SetScreenSize(m_StartSize.x, m_StartSize.y);
         ASSERT_TRUE(StartGame(m_App, "sample application test"));
         m_Menus.Install();
     }
@@ -389,7 +409,24 @@ protected:
         return true;
     }
 
+    // Flies the glider up to the building's door: the next frame opens its
+    // menu, where the script plays; it is left by its exit tab.
+    void IntoTheBuilding(const char* id, CMenuInput::Script script)
+    {
+        CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+        ASSERT_NE(glider, nullptr);
+        auto* building = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(id, OBJ_BUILDING));
+        ASSERT_NE(building, nullptr) << id;
+        PutAtTheDoor(*glider, *building);
+        m_Menus.m_Script = std::move(script);
+        ASSERT_TRUE(Frame());
+        m_Menus.m_Script = nullptr;
+        EXPECT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
+    }
+
     static constexpr int kKeyF5 = 0x3F, kKeyF9 = 0x43;
+    // The size the game starts at (none: the sample's), set before SetUp.
+    plat::Point m_StartSize{};
     CSampleApp m_App;
     CMenuInput m_Menus{m_App, [this] { Tick(); }};
 };

@@ -14,6 +14,7 @@
 #include "foundation/GuidKey.h"
 #include "foundation/MemStream.h"
 #include "menus/DialogButton.h"
+#include "menus/MenuDrawing.h"
 #include "menus/QueryMessageBox.h"
 #include "platform/File.h"
 #include "platform/Time.h"
@@ -447,6 +448,62 @@ TEST_F(SaveLoadPanelTest, AnEmptiedLabelDisablesTheActionAndAnEditedRowKeepsTheS
     EXPECT_FALSE(m_pPanel->m_pSave->m_bEnabled);
     Frame({uicode::kKeyEnter});
     EXPECT_EQ(m_Screen.m_nChoices, 0);
+}
+
+// The sounds the panel's row plays.
+std::vector<std::int32_t> g_RowSounds;
+void HearRow(std::int32_t id)
+{
+    g_RowSounds.push_back(id);
+}
+
+// The new save's row offers the time as its caption and takes what the
+// player types after it, up to the length of a save's caption, none of it
+// dropped unheard: the row shows the end of a caption wider than itself,
+// with the caret, and the caption goes to the save whole.
+TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
+{
+    Open(true);
+    Frame();
+    CSaveRow* fresh = m_pPanel->GetRow(0);
+    ASSERT_TRUE(fresh && fresh->m_bNewSave);
+    const std::string offered = fresh->Label();
+    ASSERT_EQ(offered, m_pPanel->GetRow(0)->m_sOriginalLabel);
+    menus::SetSoundListener(&HearRow);
+    g_RowSounds.clear();
+
+    const std::string typed = "Moe_before_the_northern_bridge";
+    for (char ch : typed)
+        m_Input.Type(ch);
+    Frame();
+    EXPECT_EQ(fresh->Label(), offered + typed);
+    EXPECT_TRUE(g_RowSounds.empty()) << "nothing was refused";
+
+    const std::size_t length = sizeof(SSaveChoice::label) - 1;
+    ASSERT_LT(fresh->Label().size(), length);
+    const std::size_t room = length - fresh->Label().size();
+    for (std::size_t i = 0; i < room + 2; ++i)
+        m_Input.Type('z');
+    Frame();
+    EXPECT_EQ(fresh->Label(), offered + typed + std::string(room, 'z'));
+    EXPECT_EQ(g_RowSounds.size(), 2u) << "each character past the caption's length is heard refused";
+    menus::SetSoundListener(nullptr);
+
+    // Drawn, the caption's end and the caret lie inside the row.
+    fresh->m_bCaretOn = 1;
+    fresh->m_fCaretTime = 0.0f;
+    m_Graphic.m_Ops.clear();
+    fresh->Render();
+    const uitest::SDrawOp* text = nullptr;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        if (op.kind == uitest::SDrawOp::kText && op.text == fresh->Label()) text = &op;
+    ASSERT_NE(text, nullptr) << "the caption is not drawn";
+    EXPECT_LE(text->rect.right, fresh->m_Rect.right);
+    EXPECT_GT(text->rect.right, fresh->m_Rect.left + fresh->Width() / 2) << "its end is not in view";
+
+    Frame({uicode::kKeyEnter});
+    ASSERT_EQ(m_Screen.m_nChoices, 1);
+    EXPECT_EQ(std::string(m_Screen.m_Choice.label), offered + typed + std::string(room, 'z'));
 }
 
 TEST_F(SaveLoadPanelTest, LabelsArePaddedToTwoDigits)

@@ -728,20 +728,22 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
     Open();
     ASSERT_NE(m_pScreen, nullptr);
     ASSERT_NE(m_pScreen->m_pMainGroup, nullptr);
-    // Two frames: the first activation and animations settle. On a small
-    // screen a menu host's money panel hides below the console area until
-    // the mouse comes near the bottom edge: the mouse waits there until it
-    // has glided in.
-    const bool small = m_pScreenHost && m_pScreenHost->m_bSmallScreen;
-    Frames(small ? 20 : 2, small ? plat::Point{Size().x / 2, Size().y - 2} : plat::Point{0, 0});
+    // Two frames: the first activation and animations settle; the mouse
+    // away from every edge.
+    Frames(2, plat::Point{0, 0});
+    const plat::Rect display{0, 0, Size().x, Size().y};
+    const CControl* panel = m_pScreenHost ? m_pScreenHost->GetPanel() : nullptr;
     if (m_pScreenHost)
     {
-        // The console area and the money panel below it.
+        // The console area and the money panel below it (or at its bottom).
         m_Window = m_pScreenHost->m_pMainGroup->m_Rect;
-        if (CControl* panel = m_pScreenHost->GetPanel(); panel && panel->m_bVisible)
-            m_Window = Union(m_Window, panel->m_Rect);
+        ASSERT_TRUE(panel && panel->m_bVisible) << "no money panel";
+        m_Window = Union(m_Window, panel->m_Rect);
+        // The money and the hold in view, whatever the mouse does, and
+        // nothing of the console over them.
+        EXPECT_TRUE(Inside(panel->m_Rect, display))
+            << "the money panel " << Show(panel->m_Rect) << " leaves the display";
     }
-    const plat::Rect display{0, 0, Size().x, Size().y};
     EXPECT_TRUE(Inside(m_Window, display)) << "the window " << Show(m_Window) << " leaves the display";
 
     std::vector<std::pair<const CControl*, plat::Rect>> controls;
@@ -750,6 +752,11 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
     {
         EXPECT_TRUE(Inside(control->m_Rect, window)) << Describe(*control) << " leaves its window " << Show(window);
         EXPECT_TRUE(Inside(control->m_Rect, display)) << Describe(*control) << " leaves the display";
+        if (panel && control != panel && !InPopup(control))
+        {
+            EXPECT_FALSE(Overlap(control->m_Rect, panel->m_Rect))
+                << Describe(*control) << " lies over the money panel " << Show(panel->m_Rect);
+        }
     }
 
     // Buttons side by side, never one over another (a popup's lie over the
@@ -767,22 +774,14 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
             }
         }
 
-    // On a small screen the glided-in money panel lies over the console's
-    // bottom edge as a popup does: the texts are seen with the mouse away
-    // and the panel out of view again.
-    if (small) Frames(20, plat::Point{0, 0});
-
     // Texts, as controls, inside the window (or the popup) and the display.
     const auto& texts = m_Record.m_Texts;
     for (const auto& t : texts)
     {
-        if (!small || !Inside(t.box, m_pScreenHost->GetPanel()->m_Rect))
-        {
-            EXPECT_TRUE(Inside(t.box, display) &&
-                        (Inside(t.box, m_Window) ||
-                         (m_pScreen->m_pPopup && Inside(t.box, m_pScreen->m_pPopup->m_Rect))))
-                << "\"" << t.text << "\" " << Show(t.box) << " leaves the window " << Show(m_Window);
-        }
+        EXPECT_TRUE(
+            Inside(t.box, display) &&
+            (Inside(t.box, m_Window) || (m_pScreen->m_pPopup && Inside(t.box, m_pScreen->m_pPopup->m_Rect))))
+            << "\"" << t.text << "\" " << Show(t.box) << " leaves the window " << Show(m_Window);
     }
 
     // The sample's words fit their controls: a text cut by the control it

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,60 @@ TEST_F(DialogRows, APictureButtonTakesItsLookFromItsIdAndState)
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(top, c.top);
     }
+}
+
+// A plain dialog button (the network dialog's) keeps its white caption
+// readable in every state, the mouse over it included: the caption's
+// brightness stands well apart from the fills under it.
+TEST_F(DialogRows, APlainButtonsCaptionStandsOutInEveryState)
+{
+    CDialogButton button;
+    button.Create(10, 10, 140, 36, "Ok", CButton::kPush, 3964);
+    button.SetPicture(3955);
+    m_pMain->AddControl(&button);
+    const auto brightness = [](std::uint32_t c)
+    { return 0.299 * double(c >> 16 & 0xFF) + 0.587 * double(c >> 8 & 0xFF) + 0.114 * double(c & 0xFF); };
+    struct SState
+    {
+        const char* name;
+        bool hovered, pressed;
+    };
+    for (const SState& state :
+         {SState{"normal", false, false}, SState{"hovered", true, false}, SState{"pressed", false, true}})
+    {
+        SCOPED_TRACE(state.name);
+        button.m_bHovered = state.hovered;
+        button.SetCheck(state.pressed);
+        m_Graphic.m_Ops.clear();
+        button.Render();
+        // The fills under the caption's middle, laid one over the other.
+        const uitest::SDrawOp* caption = nullptr;
+        std::uint32_t under = 0xFF000000;
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        {
+            if (op.kind == uitest::SDrawOp::kText && op.text == "Ok")
+            {
+                caption = &op;
+                break;
+            }
+            const plat::Point middle{button.m_Rect.left + button.Width() / 2,
+                                     button.m_Rect.top + button.Height() / 2};
+            if (op.kind != uitest::SDrawOp::kFill || middle.x < op.rect.left || middle.x >= op.rect.right ||
+                middle.y < op.rect.top || middle.y >= op.rect.bottom)
+                continue;
+            const double a = double(op.colour >> 24) / 255.0;
+            std::uint32_t mixed = 0xFF000000;
+            for (int shift : {0, 8, 16})
+                mixed |= std::uint32_t(a * double(op.colour >> shift & 0xFF) +
+                                       (1.0 - a) * double(under >> shift & 0xFF))
+                         << shift;
+            under = mixed;
+        }
+        ASSERT_NE(caption, nullptr) << "no caption drawn";
+        EXPECT_GT(std::abs(brightness(caption->colour) - brightness(under)), 80.0)
+            << std::hex << "caption 0x" << caption->colour << " over 0x" << under;
+    }
+    m_pMain->RemoveControl(&button);
 }
 
 TEST_F(DialogRows, AHiddenDialogButtonIsNotDrawnAndSendsNothing)

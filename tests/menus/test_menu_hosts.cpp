@@ -9,6 +9,7 @@
 #include "foundation/ClassFactory.h"
 #include "menus/MenuButton.h"
 #include "menus/PlayerInfoPanel.h"
+#include "menus/QueryMessageBox.h"
 #include "menus/UIMenu.h"
 #include "app/InputConfig.h"
 #include "world/Mech.h"
@@ -96,9 +97,12 @@ TEST_F(MenuHost, TheLayoutFollowsTheScreenSize)
         EXPECT_EQ(host.m_pMainGroup->m_Rect, (plat::Rect{0, 0, 800, 600}));
         EXPECT_EQ(host.m_nTabSpacing, 85);
         EXPECT_EQ(host.m_bSmallScreen, 1);
-        EXPECT_EQ(host.GetConsole(T::kTabQuest)->m_Rect, (plat::Rect{10, 80, 792, 593}));
+        // The screen ends below the console area: the money panel stands
+        // at the area's bottom, which is lower by it.
+        EXPECT_EQ(host.m_bPanelInside, 1);
+        EXPECT_EQ(host.GetConsole(T::kTabQuest)->m_Rect, (plat::Rect{10, 80, 792, 531}));
         CPlayerInfoPanel* panel = host.GetPanel();
-        EXPECT_EQ(panel->m_Rect, (plat::Rect{227, 628, 573, 682}));
+        EXPECT_EQ(panel->m_Rect, (plat::Rect{227, 539, 573, 593}));
         EXPECT_EQ(panel->m_bExpanded, 1);
         // Tabs in placement order (before a building is known): quest,
         // trade, map, garage, log ... 85 apart; exit at the right.
@@ -115,15 +119,13 @@ TEST_F(MenuHost, TheLayoutFollowsTheScreenSize)
                 EXPECT_EQ(tab->m_nClickSound, -1);
             }
         }
-        // The panel glides in while the mouse is in the bottom 54 pixels,
-        // and back out.
-        for (int i = 0; i < 12; ++i)
-            Frame(host, 400, 580);
-        EXPECT_LE(panel->m_Rect.bottom, 603);
-        EXPECT_EQ(panel->m_Rect.bottom - panel->m_Rect.top, 54);
-        for (int i = 0; i < 12; ++i)
-            Frame(host, 400, 300);
-        EXPECT_GE(panel->m_Rect.top, 598);
+        // It stays there wherever the mouse goes.
+        for (const plat::Point at : {plat::Point{400, 580}, plat::Point{400, 300}})
+        {
+            for (int i = 0; i < 12; ++i)
+                Frame(host, at.x, at.y);
+            EXPECT_EQ(panel->m_Rect, (plat::Rect{227, 539, 573, 593}));
+        }
     }
     {
         CBuildingUI host;
@@ -131,6 +133,7 @@ TEST_F(MenuHost, TheLayoutFollowsTheScreenSize)
         EXPECT_EQ(host.m_pMainGroup->m_Rect, (plat::Rect{170, 30, 970, 660}));
         EXPECT_EQ(host.m_SavedRect, (plat::Rect{170, 30, 970, 660}));
         EXPECT_EQ(host.m_bSmallScreen, 0);
+        EXPECT_EQ(host.m_bPanelInside, 0);
         EXPECT_EQ(host.m_nTabSpacing, 85);
         EXPECT_EQ(host.GetConsole(T::kTabQuest)->m_Rect, (plat::Rect{180, 110, 962, 653}));
         const plat::Rect panel = host.GetPanel()->m_Rect;
@@ -358,6 +361,45 @@ TEST_F(MenuHost, APopupMakesTheHostBusy)
     host.SetPopup(nullptr);
     host.GetTab(T::kTabExit)->Enable(0);
     EXPECT_TRUE(host.IsBusy());
+}
+
+// A popup's control under the mouse (the search box's name field) lies
+// over the popup's dimmed backdrop with the rest of the popup: nothing is
+// drawn over the name typed while the mouse is on the field.
+TEST_F(MenuHost, APopupsControlUnderTheMouseIsDrawnOverTheBackdrop)
+{
+    menutest::RegisterTestConsoles();
+    CTestBuildingUI host;
+    host.m_Facts = CUIMenu::SBuildingFacts{true, 5, 1};
+    Start(host);
+    Bind(host, "HALL");
+    ASSERT_NE(host.GetCurrent(), nullptr);
+    CQueryMessageBox box;
+    box.Init(plat::Rect{0, 0, 350, 150}, &host, 0x0F);
+    host.GetCurrent()->AddControl(&box);
+    host.SetPopup(&box);
+    host.Render(); // lays the field out under the lines
+    const plat::Rect& field = box.m_pInput->m_Rect;
+    const int x = (field.left + field.right) / 2, y = (field.top + field.bottom) / 2;
+    Frame(host, x, y, [&] { m_Input.Type('R'); });
+    ASSERT_EQ(box.GetInputText(), "R");
+    ASSERT_EQ(host.m_pHovered, box.m_pInput.get()) << "the mouse is not over the field";
+    m_Graphic.m_Ops.clear();
+    host.Render();
+    std::size_t typed = m_Graphic.m_Ops.size();
+    for (std::size_t i = 0; i < m_Graphic.m_Ops.size(); ++i)
+        if (m_Graphic.m_Ops[i].kind == uitest::SDrawOp::kText && m_Graphic.m_Ops[i].text == "R") typed = i;
+    ASSERT_LT(typed, m_Graphic.m_Ops.size()) << "the typed name is not drawn";
+    const plat::Rect at = m_Graphic.m_Ops[typed].rect;
+    for (std::size_t i = typed + 1; i < m_Graphic.m_Ops.size(); ++i)
+    {
+        const uitest::SDrawOp& op = m_Graphic.m_Ops[i];
+        EXPECT_FALSE(op.kind == uitest::SDrawOp::kFill && op.rect.left <= at.left && op.rect.right > at.left &&
+                     op.rect.top <= at.top && op.rect.bottom > at.top)
+            << std::hex << "fill 0x" << op.colour << " over the typed name";
+    }
+    host.SetPopup(nullptr);
+    host.GetCurrent()->RemoveControl(&box);
 }
 
 TEST_F(MenuHost, TheFrameDrawsRoundTheConsoleAndItsTab)

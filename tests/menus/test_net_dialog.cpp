@@ -208,7 +208,7 @@ TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAga
     EXPECT_EQ(ReadText("error.log").find("Error Net Init"), std::string::npos) << "the start itself worked";
 
     // A game created with no host found: the same row again, at the start,
-    // the screen still running.
+    // the screen still running, and under the title why nothing came of it.
     Command(CNetDialog::kCmdNewGame);
     ASSERT_EQ(m_pDialog->GetMode(), CNetDialog::kModeNewGame);
     Command(CNetDialog::kCmdAction);
@@ -217,6 +217,8 @@ TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAga
     ASSERT_EQ(m_pDialog->GetRowCount(), 1);
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kNoServers);
     EXPECT_TRUE(m_pDialog->IsListLocked());
+    EXPECT_EQ(ActionCaption(), nettext::kNetSettings);
+    EXPECT_EQ(m_pDialog->GetStatus(), nettext::kCannotConnect);
 
     // The find-server button asks again, and now a host answers: the
     // search waits long enough for an answer on a busy machine (60 ms were
@@ -314,6 +316,9 @@ TEST_F(NetDialogTest, AServerThatRefusesTheConnectionIsNotOneWithoutGames)
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kCannotConnect);
     EXPECT_TRUE(m_pDialog->IsListLocked());
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
+    // The row stands in the games list; the action asks again.
+    EXPECT_EQ(ActionCaption(), nettext::kGameList);
+    EXPECT_EQ(m_pDialog->GetTitle(), nettext::kGameList);
     const std::string refused =
         "127.0.0.1:" + std::to_string(m_Host.GetPort()) + " refused the connection (0x80158220)";
     std::string log = ReadText("error.log");
@@ -321,10 +326,18 @@ TEST_F(NetDialogTest, AServerThatRefusesTheConnectionIsNotOneWithoutGames)
               std::string::npos)
         << log;
 
-    // Creating a game there fails the same way, with the same reason.
+    // Creating a game there fails the same way, with the same reason: the
+    // server list again, and the failure said under its title until the
+    // list changes.
     Command(CNetDialog::kCmdNewGame);
     Command(CNetDialog::kCmdAction);
     EXPECT_FALSE(m_Screen.IsDone());
+    EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
+    ASSERT_EQ(m_pDialog->GetRowCount(), 1);
+    EXPECT_EQ(Title(m_pDialog->GetRow(0)), "Tarvox test host");
+    EXPECT_EQ(ActionCaption(), nettext::kGameList);
+    EXPECT_EQ(m_pDialog->GetTitle(), nettext::kServerList);
+    EXPECT_EQ(m_pDialog->GetStatus(), nettext::kCannotConnect);
     log = ReadText("error.log");
     EXPECT_NE(log.find(std::string("CMMNetClient::CreateGame - ") + nettext::kCannotConnect + ": " + refused),
               std::string::npos)
@@ -341,6 +354,7 @@ TEST_F(NetDialogTest, AServerThatRefusesTheConnectionIsNotOneWithoutGames)
     Command(CNetDialog::kCmdCancel);
     Command(CNetDialog::kCmdFindServer);
     ASSERT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
+    EXPECT_EQ(m_pDialog->GetStatus(), "");
     ClickRow(0);
     Command(CNetDialog::kCmdAction);
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeGames);

@@ -211,6 +211,8 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
         dialog->AddItem("", nettext::kNoGames);
         dialog->AddItem(nettext::kCannotConnect, "");
         ASSERT_EQ(dialog->GetRowCount(), 4);
+        // A creation that failed says so under the title.
+        dialog->SetStatus(nettext::kCannotConnect);
         for (bool settings : {false, true})
         {
             if (settings) dialog->OnCommand(CNetDialog::kCmdNewGame, 0);
@@ -239,6 +241,21 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
                 }
             }
             EXPECT_EQ(inRows, settings ? 2 * 6 : 2 * 4) << "each text with its shadow";
+            // The header's title and the failure said under it lie whole in
+            // the header, above the first row.
+            const plat::Rect& header = dialog->GetHeader()->m_Rect;
+            int inHeader = 0;
+            for (const CTextBoxGraphic::SText& t : m_Graphic.m_Texts)
+            {
+                if (!t.clip || t.clip->left != header.left || t.clip->top != header.top) continue;
+                ++inHeader;
+                EXPECT_TRUE(t.box.left >= header.left && t.box.top >= header.top &&
+                            t.box.right <= header.right + 1 && t.box.bottom <= header.bottom)
+                    << "\"" << t.text << "\" (" << t.box.left << ", " << t.box.top << ")-(" << t.box.right
+                    << ", " << t.box.bottom << ") in the header (" << header.left << ", " << header.top << ")-("
+                    << header.right << ", " << header.bottom << ")";
+            }
+            EXPECT_EQ(inHeader, settings ? 2 : 2 * 2) << "the title, and the failure under it, with their shadows";
             // The buttons' captions fit their buttons.
             for (int b = 0; b < CNetDialog::kButtonCount; ++b)
             {

@@ -41,12 +41,14 @@ bool WriteSampleOptions(const std::string& root)
         }
 
     // Two mods: the sample's own game under another name, and one whose
-    // description uses the markup (no space after the colour's end: a text
-    // run keeps an "A"'s width free after it) and whose own start script
-    // begins the game in the north (SampleStartup.cpp).
+    // description uses the markup and whose own start script begins the
+    // game in the north (SampleStartup.cpp). The colour takes the whole
+    // first line: a text run keeps an "A"'s width free after it, so a colour
+    // that ended between two words would part them by that much.
     const char* const kMods[][4] = {
         {"sample.ini", "Пример", "Игра примера с её собственным сценарием.", "TARVOXII.src"},
-        {"storm.ini", "Буря", "<color:yellow>Буря<color>над долиной:<br>та же игра, другое начало.", "STORM.src"},
+        {"storm.ini", "Буря", "<color:yellow>Буря над долиной:<color><br>та же игра, другое начало.",
+         "STORM.src"},
     };
     for (const auto& m : kMods)
     {

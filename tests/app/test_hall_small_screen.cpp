@@ -1,0 +1,87 @@
+// The hall's menu on the player's smallest screen, 800 x 600, in the
+// application over the sample tree, drawn through the real Direct3D 8 layer
+// offscreen ("hall_800x600_trade.png", "hall_800x600_garage.png"): in the
+// trade and the garage tabs the money and cargo panel is in view with the
+// mouse far from it, and nothing lies over it: a change of the player's
+// money changes the picture inside the panel.
+#include "menus/PlayerInfoPanel.h"
+#include "menus/UIMenu.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
+
+#include "SampleAppTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+class HallSmallScreen : public apptest::CRunningAppTest
+{
+protected:
+    HallSmallScreen() { m_StartSize = plat::Point{800, 600}; }
+
+    // Pixels of the panel that change with the player's money (the
+    // consoles' models turn from one picture to the next); the picture is
+    // written as name.
+    static int MoneyPixels(IUI& screen, const char* name)
+    {
+        auto* menu = dynamic_cast<CUIMenu*>(&screen);
+        if (!menu) return -1;
+        const plat::Rect panel = menu->GetPanel()->m_Rect;
+        float& money = gametest::g_GameDriver.GetPlayerGlider()->m_pMechanoid->m_Garbage.m_fMoney;
+        const float had = money;
+        std::uint32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> before = apptest::DrawScreen(screen, name, &w, &h);
+        money = had + 88888.0f;
+        const std::vector<std::uint32_t> after =
+            apptest::DrawScreen(screen, "hall_800x600_richer.png", &w, &h);
+        money = had;
+        EXPECT_EQ(w, 800u);
+        EXPECT_EQ(h, 600u);
+        int changed = 0;
+        for (int y = std::max(panel.top, 0); y < std::min(panel.bottom, int(h)); ++y)
+            for (int x = std::max(panel.left, 0); x < std::min(panel.right, int(w)); ++x)
+            {
+                const std::size_t at = std::size_t(y) * w + std::size_t(x);
+                changed += ((before[at] ^ after[at]) & 0xFFFFFF) != 0;
+            }
+        return changed;
+    }
+};
+
+TEST_F(HallSmallScreen, TheTradeAndGarageTabsShowTheMoney)
+{
+    int trade = -1, garage = -1;
+    IntoTheBuilding("SAMPLE_HALL",
+                    [&](IUI& screen, int pass)
+                    {
+                        auto* menu = dynamic_cast<CUIMenu*>(&screen);
+                        ASSERT_NE(menu, nullptr);
+                        ASSERT_NE(menu->GetTab(CUIMenu::kTabGarage), nullptr) << "the hall has no garage";
+                        if (pass < 4) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabTrade)->m_Rect, pass, 0);
+                        if (pass >= 6 && pass < 10)
+                            m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabGarage)->m_Rect, pass, 6);
+                        // The mouse over the console's middle, far from the panel.
+                        if (pass == 4 || pass == 10) m_Menus.m_Cursor = plat::Point{400, 250};
+                        if (pass == 5)
+                        {
+                            ASSERT_EQ(menu->GetCurrent(), menu->GetConsole(CUIMenu::kTabTrade));
+                            trade = MoneyPixels(screen, "hall_800x600_trade.png");
+                        }
+                        if (pass == 11)
+                        {
+                            ASSERT_EQ(menu->GetCurrent(), menu->GetConsole(CUIMenu::kTabGarage));
+                            garage = MoneyPixels(screen, "hall_800x600_garage.png");
+                        }
+                        m_Menus.ClickExitTab(screen, pass, 12);
+                    });
+    // The new figure has other digits: tens of pixels of them.
+    EXPECT_GT(trade, 20) << "the money does not show in the trade tab";
+    EXPECT_GT(garage, 20) << "the money does not show in the garage tab";
+}
+
+} // namespace
