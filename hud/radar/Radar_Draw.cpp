@@ -67,14 +67,21 @@ void DrawBuiltQuad(int technique, CTexture* t0, CTexture* t1 = nullptr, CTexture
     if (mesh) g_pTexShaderManager->ApplyStateBlock(technique, mesh, t0, t1, t2);
 }
 
+// Turns a quad about (cx, cy) by angle, counter-clockwise on the screen
+// for a positive angle: the way the radar's pictures turn with a heading
+// (atan2 of a direction's x and y; the radar and the big map draw the
+// world's x axis a quarter turn counter-clockwise from its y axis). Turned
+// the other way, an arrow of a glider flying across the radar pointed back
+// the way it came, and the rim's arrow of a target to the side pointed into
+// the radar.
 void Rotate(SQuadVertex* v, float cx, float cy, float angle)
 {
     const float c = std::cos(angle), s = std::sin(angle);
     for (int i = 0; i < 4; ++i)
     {
         const float x = v[i].x - cx, y = v[i].y - cy;
-        v[i].x = cx + c * x - s * y;
-        v[i].y = cy + s * x + c * y;
+        v[i].x = cx + c * x + s * y;
+        v[i].y = cy - s * x + c * y;
     }
 }
 
