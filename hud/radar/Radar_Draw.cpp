@@ -657,7 +657,10 @@ void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /
     const int pulse = int(10.0f * std::sin(3.0f * g_fEngineTime));
     const radar::SBuildingMark mark =
         radar::BuildingMark(cx, cy, s, pulse, painter->TextWidth(name.c_str()), painter->TextHeight());
-    const plat::Rect pointer{56, 0, 56 + 1024, 1024};
+    // The pointer's cell lies under the corner's and the edges' in the
+    // sheet's first column (the cells from column 34 on are the cockpit
+    // panels').
+    const plat::Rect pointer{0, 36, 1024, 36 + 1024};
     painter->Sprite(mark.pointer, nullptr, pointer, textureId, 1, 1);
     painter->Text(mark.name.left, mark.name.top, name.c_str(), 0xFF000000u);
     painter->Text(mark.name.left - 1, mark.name.top - 1, name.c_str(), 0xFFFFFFFFu);
