@@ -55,6 +55,20 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     EXPECT_FLOAT_EQ(laser->m_fCoolTime, 5.0f);
     EXPECT_EQ(laser->m_bDoubleGun, 1);
     EXPECT_EQ(g_GunManager.GetGun(g_GunManager.FindName("GUN_ROCKET_LAUNCHER"))->m_bTypeArms, 1);
+    // The ordinary guns, their rocket and their blasts hit as weapons (damage
+    // type 0, the hit's kind -1): type 1 is the zones' radiation, which lit
+    // the cockpit's anomaly overlay at every hit of a guard's laser.
+    struct SDamage
+    {
+        const char* name;
+        std::int32_t type;
+    };
+    for (const SDamage& d : {SDamage{"GUN_LASER", 0}, SDamage{"GUN_BLASTER", 0}, SDamage{"GUN_CANNON", 0}})
+        EXPECT_EQ(g_GunManager.GetGun(g_GunManager.FindName(d.name))->m_nDamageType, d.type) << d.name;
+    for (const SDamage& d : {SDamage{"MIS_ROCKET", 0}, SDamage{"MIS_PLASMA", 2}})
+        EXPECT_EQ(g_MissileManager.Param(g_MissileManager.FindName(d.name))->m_nDamageType, d.type) << d.name;
+    for (const SDamage& d : {SDamage{"EXP_SMALL", 0}, SDamage{"EXP_MINE", 0}})
+        EXPECT_EQ(g_ExploManager.Param(g_ExploManager.FindName(d.name))->m_nDamageType, d.type) << d.name;
 
     EXPECT_EQ(g_EquipmentManager.GetCount(), 8);
     // Every engine's thrust carries a glider, as the start glider's does;
