@@ -1297,7 +1297,8 @@ TEST_P(PlayedTour, EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor)
             if (from < 0) from = pass;
             if (pass - from < 10) return false;
             Glider()->m_Frame.UpdateAxes();
-            auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+            auto* hall =
+                dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
             EXPECT_NE(hall, nullptr);
             if (!hall) return true;
             const CVector at = Glider()->GetPosition(), nose = Glider()->ForwardAxis();
@@ -1321,6 +1322,20 @@ TEST_P(PlayedTour, EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor)
             return true;
         };
     };
+    // After a death, in the main menu: every key let go, then the mouse
+    // moved by (dx, dy) for 30 reads.
+    auto backInTheMainMenu = [this](int dx, int dy)
+    {
+        return [this, dx, dy, from = -1](int pass) mutable
+        {
+            auto* menu = ScreenAs<CMainUI>();
+            if (!menu || menu->IsPause()) return false;
+            LetGo();
+            if (from < 0) from = pass;
+            g_Desk.MouseMove(dx, dy);
+            return pass - from >= 30;
+        };
+    };
     Play({
         {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
         {"the first start", 200, readTheStart("the program's start")},
@@ -1341,16 +1356,7 @@ TEST_P(PlayedTour, EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor)
              }
              return false;
          }},
-        {"the game ends in the main menu, where the keys are let go", 400,
-         [this, from = -1](int pass) mutable
-         {
-             auto* menu = ScreenAs<CMainUI>();
-             if (!menu || menu->IsPause()) return false;
-             LetGo();
-             if (from < 0) from = pass;
-             g_Desk.MouseMove(25, 6);
-             return pass - from >= 30;
-         }},
+        {"the game ends in the main menu, where the keys are let go", 400, backInTheMainMenu(25, 6)},
         {"a new game after the death", 60, MenuItem(false, CMainUI::kNewGame)},
         {"the start after the death", 200, readTheStart("a death")},
         {"a turn before a guard's shot", 40, flyATurn(true)},
@@ -1375,15 +1381,7 @@ TEST_P(PlayedTour, EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor)
              return Press(kEscape, pass - 40);
          }},
         {"the game ends in the main menu again, where the keys are let go", 400,
-         [this, from = -1](int pass) mutable
-         {
-             auto* menu = ScreenAs<CMainUI>();
-             if (!menu || menu->IsPause()) return false;
-             LetGo();
-             if (from < 0) from = pass;
-             g_Desk.MouseMove(-20, 9);
-             return pass - from >= 30;
-         }},
+         backInTheMainMenu(-20, 9)},
         {"a new game after the guard's shot", 60, MenuItem(false, CMainUI::kNewGame)},
         {"the start after the guard's shot", 200, readTheStart("a guard's shot")},
         {"a turn before the pause menu", 40, flyATurn(false)},
