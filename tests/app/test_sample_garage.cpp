@@ -57,8 +57,12 @@ protected:
         const CVector at = garage.GetPosition();
         glider.SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
         glider.m_vVelocity = CVector{};
+        // W held, as a player flies in: just out of the door, a glider is
+        // taken in again only by its own drive.
+        apptest::CHeldKeys forward;
+        forward.m_held = 0x11;
         Tick();
-        ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, nullptr));
+        ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &forward));
         ASSERT_EQ(g_MMEngine.m_bLeaveCycle, 1);
         ASSERT_STREQ(g_MMEngine.m_szBuildingId, "SAMPLE_GARAGE");
         menus.m_Script = std::move(script);
