@@ -67,14 +67,21 @@ void DrawBuiltQuad(int technique, CTexture* t0, CTexture* t1 = nullptr, CTexture
     if (mesh) g_pTexShaderManager->ApplyStateBlock(technique, mesh, t0, t1, t2);
 }
 
+// Turns a quad about (cx, cy) by angle, counter-clockwise on the screen
+// for a positive angle: the way the radar's pictures turn with a heading
+// (atan2 of a direction's x and y; the radar and the big map draw the
+// world's x axis a quarter turn counter-clockwise from its y axis). Turned
+// the other way, an arrow of a glider flying across the radar pointed back
+// the way it came, and the rim's arrow of a target to the side pointed into
+// the radar.
 void Rotate(SQuadVertex* v, float cx, float cy, float angle)
 {
     const float c = std::cos(angle), s = std::sin(angle);
     for (int i = 0; i < 4; ++i)
     {
         const float x = v[i].x - cx, y = v[i].y - cy;
-        v[i].x = cx + c * x - s * y;
-        v[i].y = cy + s * x + c * y;
+        v[i].x = cx + c * x + s * y;
+        v[i].y = cy - s * x + c * y;
     }
 }
 
@@ -650,7 +657,10 @@ void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /
     const int pulse = int(10.0f * std::sin(3.0f * g_fEngineTime));
     const radar::SBuildingMark mark =
         radar::BuildingMark(cx, cy, s, pulse, painter->TextWidth(name.c_str()), painter->TextHeight());
-    const plat::Rect pointer{56, 0, 56 + 1024, 1024};
+    // The pointer's cell lies under the corner's and the edges' in the
+    // sheet's first column (the cells from column 34 on are the cockpit
+    // panels').
+    const plat::Rect pointer{0, 36, 1024, 36 + 1024};
     painter->Sprite(mark.pointer, nullptr, pointer, textureId, 1, 1);
     painter->Text(mark.name.left, mark.name.top, name.c_str(), 0xFF000000u);
     painter->Text(mark.name.left - 1, mark.name.top - 1, name.c_str(), 0xFFFFFFFFu);

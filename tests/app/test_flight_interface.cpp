@@ -19,6 +19,7 @@
 #include "graphics/TextureManager.h"
 #include "hud/CockpitMath.h"
 #include "hud/Renderer.h"
+#include "hud/radar/Radar.h"
 #include "menus/SimpleMessageBox.h"
 #include "script/TextDB.h"
 #include "script/game/ScriptManager.h"
@@ -37,8 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -187,6 +190,87 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
 
     g_InputConfig.m_Options.CenterFire = 0;
     std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+    Resume();
+}
+
+// A target beyond the radar's reach (the sample's tunnel, marked from a new
+// game's start) shows as an arrow at the rim of the cockpit's radar, on the
+// side where the target lies and pointing out at it, whichever way it lies
+// from the glider: ahead, behind, to either side ("radar_arrow.png" next
+// to the test program, the last of them). The arrow is told from what
+// differs when the target is unset; where it lies the radar's own turn
+// with the glider's heading says. Before, the sample's sheet held nothing
+// at the arrow's cell, and the radar turned its arrows against the way the
+// headings it is given turn.
+TEST_F(FlightInterface, ATargetBeyondTheRadarsReachShowsAnArrowAtTheRimPointingAtIt)
+{
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+    ASSERT_NE(g_pRadar, nullptr);
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_NE(glider, nullptr);
+    HoldStill();
+    CRadar& radar = *g_pRadar;
+    radar.m_bFollowGroup = radar.m_bFollowMech = 0;
+    radar.m_bTargetSet = 0;
+    const std::vector<std::uint32_t> unset = Picture();
+    const int cx = int(m_nWidth) - 98, cy = 102;
+    glider->m_Frame.UpdateAxes();
+    const CVector ahead = Normalize(CVector{glider->ForwardAxis().x, glider->ForwardAxis().y, 0.0f});
+    const CVector side{ahead.y, -ahead.x, 0.0f};
+    struct SCase
+    {
+        const char* where;
+        CVector offset;
+    };
+    for (const SCase& c : {SCase{"ahead", ahead * 1500.0f}, SCase{"behind", ahead * -1500.0f},
+                           SCase{"to one side", side * 1500.0f}, SCase{"to the other side", side * -1500.0f},
+                           SCase{"ahead to one side", (ahead + side) * 1200.0f}})
+    {
+        radar.m_bTargetSet = 1;
+        radar.m_vTarget = glider->GetPosition() + c.offset;
+        const std::vector<std::uint32_t> shown = Picture();
+        radar.m_bTargetSet = 0;
+        if (c.where == std::string("ahead to one side"))
+            gfxtest::WritePng((gfxtest::PictureDirectory() / "radar_arrow.png").c_str(), shown, m_nWidth,
+                              m_nHeight);
+        // Where the radar puts the target: its offset turned with the
+        // glider's heading, drawn mirrored about the radar's centre.
+        const float a = radar.m_fPlayerHeading;
+        const float rx = std::cos(a) * c.offset.x - std::sin(a) * c.offset.y;
+        const float ry = std::sin(a) * c.offset.x + std::cos(a) * c.offset.y;
+        const float length = std::hypot(rx, ry);
+        const float ox = -rx / length, oy = -ry / length;
+        // The arrow's pixels round the radar's square (under its bottom
+        // left the plate that reads the target's distance changes too).
+        double sx = 0.0, sy = 0.0;
+        std::vector<float> along;
+        for (int y = 0; y < 230; ++y)
+            for (int x = int(m_nWidth) - 210; x < int(m_nWidth); ++x)
+            {
+                if (y > cy + 88 && x < cx - 10) continue;
+                const std::uint32_t p = shown[std::size_t(y) * m_nWidth + std::size_t(x)];
+                const std::uint32_t q = unset[std::size_t(y) * m_nWidth + std::size_t(x)];
+                int most = 0;
+                for (int k = 0; k < 24; k += 8)
+                    most = std::max(most, std::abs(int(p >> k & 0xFF) - int(q >> k & 0xFF)));
+                if (most < 60) continue;
+                sx += x;
+                sy += y;
+                along.push_back(float(x - cx) * ox + float(y - cy) * oy);
+            }
+        ASSERT_GE(along.size(), 20u) << "no arrow for a target " << c.where;
+        const float mx = float(sx / double(along.size())) - float(cx);
+        const float my = float(sy / double(along.size())) - float(cy);
+        // At the rim on the target's side.
+        EXPECT_GT((mx * ox + my * oy) / std::hypot(mx, my), 0.8f)
+            << "the arrow for a target " << c.where << " stands off its side: (" << mx << ", " << my << ")";
+        EXPECT_GT(std::hypot(mx, my), 70.0f) << "the arrow for a target " << c.where << " is not at the rim";
+        // Its tip the far end: a point's mass lies nearer its base.
+        const auto [low, high] = std::minmax_element(along.begin(), along.end());
+        float mean = 0.0f;
+        for (float v : along) mean += v / float(along.size());
+        EXPECT_GT(*high - mean, mean - *low) << "the arrow for a target " << c.where << " points away from it";
+    }
     Resume();
 }
 

@@ -9,6 +9,7 @@
 #include "app/GameData.h"
 #include "consoles/GCInfo.h"
 #include "consoles/GCMap.h"
+#include "menus/BigMapView.h"
 #include "menus/MenuButton.h"
 #include "menus/QueryMessageBox.h"
 #include "menus/UIMenu.h"
@@ -200,6 +201,62 @@ TEST_F(HallDeskAndMap, ANewGamesMapNamesTheHallAndTheTunnel)
     m_Menus.m_Script = nullptr;
     EXPECT_NE(listed.find(plat::Utf8ToCp1251("Торговый зал")), std::string::npos) << listed;
     EXPECT_NE(listed.find(plat::Utf8ToCp1251("Восточный тоннель")), std::string::npos) << listed;
+}
+
+// On the map each marked building stands in its frame, the four corners
+// round it, with its name in the frame's lower half, 20 pixels left of the
+// frame's middle ("map_marks.png" next to the test program). The sample's
+// sheet had nothing where the corners are cut from, and a piece of the
+// cockpit's speed panel where the pointer was: the names stood 35 pixels
+// under a dark square, away from any mark.
+TEST_F(HallDeskAndMap, EachBuildingOnTheMapStandsInItsFrameWithItsName)
+{
+    std::vector<std::uint32_t> px;
+    std::uint32_t w = 0, h = 0;
+    plat::Point origin{};
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* map = dynamic_cast<CGCMap*>(dynamic_cast<CUIMenu&>(screen).GetCurrent());
+        ASSERT_NE(map, nullptr);
+        if (pass == 1)
+        {
+            px = apptest::DrawScreen(screen, "map_marks.png", &w, &h);
+            origin = plat::Point{map->m_pMap->m_Rect.left + 2, map->m_pMap->m_Rect.top + 2};
+        }
+        if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
+    };
+    ASSERT_FALSE(m_App.RunGliderMenu(1));
+    m_Menus.m_Script = nullptr;
+    ASSERT_EQ(px.size(), std::size_t(w) * h);
+    auto at = [&](int x, int y) { return px[std::size_t(y) * w + std::size_t(x)]; };
+    auto amber = [](std::uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) < 120; };
+    auto white = [](std::uint32_t c) { return (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 220 && (c & 0xFF) > 220; };
+    for (const char* id : {"SAMPLE_HALL", "TUNNEL_EAST"})
+    {
+        const CMMObject* building = g_ObjectList.FindByGameId(id, OBJ_BUILDING);
+        ASSERT_NE(building, nullptr) << id;
+        float sx = 0.0f, sy = 0.0f;
+        g_pRadar->BigMapPixel(building->GetPosition(), &sx, &sy);
+        const int cx = origin.x + int(sx), cy = origin.y + int(sy);
+        const int s = std::max(30, int(building->m_fRadius * 0.1f * g_pRadar->m_fZoom + 0.5f)) & ~1;
+        ASSERT_TRUE(cx - s > 0 && cy - s > 0 && cx + s < int(w) && cy + s < int(h)) << id;
+        // Each corner: frame pixels within its 4 x 4 pixels.
+        for (const auto& [ix, iy] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{-1, 1}, std::pair{1, 1}})
+        {
+            int frame = 0;
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    frame += amber(at(cx + ix * (s - 1 - dx), cy + iy * (s - 1 - dy))) ? 1 : 0;
+            EXPECT_GT(frame, 4) << id << ": no frame at the corner " << ix << ", " << iy;
+        }
+        // The name: white letters in the frame's lower half, about the
+        // column 20 pixels left of the middle.
+        int letters = 0;
+        for (int y = cy; y < cy + s; ++y)
+            for (int x = cx - 26; x < cx - 14; ++x)
+                letters += white(at(x, y)) ? 1 : 0;
+        EXPECT_GT(letters, 3) << id << ": no name in its frame";
+    }
 }
 
 // The desk's map entry reads what the map costs. A new player (10000 on

@@ -36,12 +36,16 @@ protected:
         ASSERT_TRUE(m_pGlider && m_pGlider->m_pMechanoid && m_pHall);
     }
     float Money() const { return m_pGlider->m_pMechanoid->m_Garbage.m_fMoney; }
-    // One frame with the glider put into the hall's entry zone: the menu
-    // opens (the script plays it) before the frame is over.
+    // One frame with the glider put into the hall's entry zone, W held as
+    // a player flies in (just out of the door, only its own drive takes a
+    // glider in again): the menu opens (the script plays it) before the
+    // frame is over.
     void Enter()
     {
         apptest::PutAtTheDoor(*m_pGlider, *m_pHall);
-        ASSERT_TRUE(Frame());
+        apptest::CHeldKeys forward;
+        forward.m_held = kW;
+        ASSERT_TRUE(Frame(&forward));
     }
     // The links a window shows whose target begins with prefix.
     static std::vector<std::string> Links(const CHTMLWnd* window, const std::string& prefix)

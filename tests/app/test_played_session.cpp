@@ -1262,6 +1262,168 @@ TEST_P(PlayedTour, CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndAN
     EXPECT_TRUE(has(garageTabs, CUIMenu::kTabGarage)) << "the garage's menu has no garage tab";
 }
 
+// Every new game starts alike: at the start point, at rest, facing the
+// hall's door, whether it is the program's first, the one after a death,
+// the one after the pause menu's way to the main menu or the one after a
+// load (F5, F9). Before each way out the player flies a turn with the
+// throttle open, as a player does; the death is the map's edge's (a
+// wreck with no one to blame) at its far corner, come while the keys are
+// held, and a guard's shot, whose wreck the death's view watches while the
+// mouse moves until Escape; in the main menu after each death the keys are
+// let go and the mouse roams before New game. Each start is read half a
+// second after the game is in flight with no key held (what the menu, a
+// held key or a turn left behind has acted by then): its place, its
+// heading and its speed. Not later: the sample's guards set off from their
+// road corner over the start in the first two seconds, and the one that
+// rams the glider at rest depends on the game's random draws, not on the
+// way the game was started.
+TEST_P(PlayedTour, EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor)
+{
+    struct SStart
+    {
+        const char* after;
+        CVector at, nose;
+        float speed = 0.0f, across = 0.0f; // across: the speed over the ground
+        float offTheDoor = 0.0f; // radians between the nose and the way to the hall's door
+    };
+    std::vector<SStart> starts;
+    // In flight, then 10 reads (0.5 s) with nothing held: the start as it
+    // stands.
+    auto readTheStart = [&](const char* after)
+    {
+        return [&, after, from = -1](int pass) mutable
+        {
+            if (!InFlight()) return false;
+            if (from < 0) from = pass;
+            if (pass - from < 10) return false;
+            Glider()->m_Frame.UpdateAxes();
+            auto* hall =
+                dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+            EXPECT_NE(hall, nullptr);
+            if (!hall) return true;
+            const CVector at = Glider()->GetPosition(), nose = Glider()->ForwardAxis();
+            const CVector way = hall->GetEntrancePoint(0) - at;
+            const float off = std::atan2(nose.x * way.y - nose.y * way.x, nose.x * way.x + nose.y * way.y);
+            const CVector v = Glider()->m_vVelocity;
+            starts.push_back(SStart{after, at, nose, v.Length(), std::hypot(v.x, v.y), off});
+            return true;
+        };
+    };
+    // A turn with the throttle open: W and Left held for 30 reads, kept
+    // held when hold is true.
+    auto flyATurn = [this](bool hold)
+    {
+        return [this, hold](int pass)
+        {
+            Hold(kForward, true);
+            Hold(kLeft, true);
+            if (pass < 30) return false;
+            if (!hold) LetGo();
+            return true;
+        };
+    };
+    // After a death, in the main menu: every key let go, then the mouse
+    // moved by (dx, dy) for 30 reads.
+    auto backInTheMainMenu = [this](int dx, int dy)
+    {
+        return [this, dx, dy, from = -1](int pass) mutable
+        {
+            auto* menu = ScreenAs<CMainUI>();
+            if (!menu || menu->IsPause()) return false;
+            LetGo();
+            if (from < 0) from = pass;
+            g_Desk.MouseMove(dx, dy);
+            return pass - from >= 30;
+        };
+    };
+    Play({
+        {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"the first start", 200, readTheStart("the program's start")},
+        {"a turn, W and Left held", 40, flyATurn(true)},
+        {"at the map's far corner the edge's burn wrecks the glider, the keys held", 200,
+         [placed = false](int) mutable
+         {
+             if (!InFlight()) return false;
+             if (Player().IsKilled()) return true;
+             if (!placed)
+             {
+                 // In the burn, where the location's last square meets its
+                 // edge, far from the start.
+                 const CVector corner{float(g_Location.m_nWidth - 1) * 10.0f - 10.0f,
+                                      float(g_Location.m_nHeight - 1) * 10.0f - 10.0f, 0.0f};
+                 Glider()->SetPosition(CVector{corner.x, corner.y, g_Location.GetHeight(corner) + 15.0f});
+                 placed = true;
+             }
+             return false;
+         }},
+        {"the game ends in the main menu, where the keys are let go", 400, backInTheMainMenu(25, 6)},
+        {"a new game after the death", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"the start after the death", 200, readTheStart("a death")},
+        {"a turn before a guard's shot", 40, flyATurn(true)},
+        {"a guard's shot wrecks the glider, the keys held", 10,
+         [](int)
+         {
+             if (!InFlight()) return false;
+             SPointerArray<CMMObject> gliders;
+             g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+             CMMObject* guard = nullptr;
+             for (int i = 0; i < gliders.count && !guard; ++i)
+                 if (gliders.items[i] != Glider()) guard = gliders.items[i];
+             EXPECT_NE(guard, nullptr);
+             Glider()->Damage(1e9f, Glider()->GetPosition(), 1, guard, -1, 666);
+             return true;
+         }},
+        {"the death's view follows the guard, the mouse moved, until Escape", 100,
+         [](int pass)
+         {
+             g_Desk.MouseMove(7, -3);
+             if (pass < 40) return false;
+             return Press(kEscape, pass - 40);
+         }},
+        {"the game ends in the main menu again, where the keys are let go", 400,
+         backInTheMainMenu(-20, 9)},
+        {"a new game after the guard's shot", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"the start after the guard's shot", 200, readTheStart("a guard's shot")},
+        {"a turn before the pause menu", 40, flyATurn(false)},
+        {"the pause menu", 10, OpenPauseMenu},
+        {"its main menu", 40, MenuItem(true, CMainUI::kMainMenu)},
+        {"a new game from there", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"the start after the pause menu", 200, readTheStart("the pause menu")},
+        {"a turn before the save", 40, flyATurn(false)},
+        {"F5 saves", 4, [](int pass) { return Press(0x3F, pass); }},
+        {"a turn before the load", 40, flyATurn(false)},
+        {"F9 loads", 4, [](int pass) { return Press(0x43, pass); }},
+        {"in flight in the loaded game", 300,
+         [](int)
+         {
+             return InFlight() && App().m_nGameMode == CMMApp::kModeSavedGame;
+         }},
+        {"the pause menu of the loaded game", 10, OpenPauseMenu},
+        {"its main menu again", 40, MenuItem(true, CMainUI::kMainMenu)},
+        {"a new game after the load", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"the start after the load", 200, readTheStart("a load")},
+        {"open the pause menu to quit", 10, OpenPauseMenu},
+        {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
+    }, "played_starts_failed.png");
+    RunTheSession();
+    ASSERT_EQ(starts.size(), 5u);
+    const SStart& first = starts.front();
+    for (const SStart& s : starts)
+    {
+        SCOPED_TRACE(std::string("the start after ") + s.after);
+        EXPECT_LT((s.at - first.at).Length(), 0.5f) << "out of place";
+        const float turned = std::atan2(s.nose.x * first.nose.y - s.nose.y * first.nose.x,
+                                        s.nose.x * first.nose.x + s.nose.y * first.nose.y);
+        EXPECT_LT(std::fabs(turned) * 57.29578f, 0.5f) << "turned by " << turned * 57.29578f << " degrees";
+        // It settles from its start height: the same fall each time, and
+        // nothing across the ground.
+        EXPECT_NEAR(s.speed, first.speed, 0.05f) << "not at rest as the first";
+        EXPECT_LT(s.across, 0.1f) << "not at rest";
+        EXPECT_LT(std::fabs(s.offTheDoor) * 57.29578f, 2.0f)
+            << "the hall's door " << s.offTheDoor * 57.29578f << " degrees off the nose";
+    }
+}
+
 // The command menu played: a glider of the sample's clan targeted with Tab,
 // every item the cockpit lights acts when its number key is pressed (opens
 // its submenu, or has the order said and closes the menu), and a grey one

@@ -4,8 +4,8 @@
 // the glider's second, heavy mount), fills its ammunition on the second
 // gun's bar and leaves; outside, the heavy-fire key fires it (the
 // ammunition falls). Back in the garage the
-// player sells it from its bar: the money and the garage's stock come back
-// to what they were, less the ammunition.
+// player sells it from its bar: the money comes back to what it was, less
+// the ammunition; the garage never runs out of the heavy gun.
 #include "world/GameWorldState.h"
 #include "common/GameDriver.h"
 
@@ -57,8 +57,12 @@ protected:
         const CVector at = garage.GetPosition();
         glider.SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
         glider.m_vVelocity = CVector{};
+        // W held, as a player flies in: just out of the door, a glider is
+        // taken in again only by its own drive.
+        apptest::CHeldKeys forward;
+        forward.m_held = 0x11;
         Tick();
-        ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, nullptr));
+        ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &forward));
         ASSERT_EQ(g_MMEngine.m_bLeaveCycle, 1);
         ASSERT_STREQ(g_MMEngine.m_szBuildingId, "SAMPLE_GARAGE");
         menus.m_Script = std::move(script);
@@ -120,16 +124,18 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     auto* garage = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_GARAGE", OBJ_BUILDING));
     ASSERT_NE(garage, nullptr) << Tree().ErrorLog();
     ASSERT_FALSE(glider->m_Guns[1].m_bMounted);
+    // The cannon is on sale after the world's first hours, at a price the
+    // 10000 of the hall's first visit pay: the two the garage had were
+    // bought by the world's machines before a new player came, and the
+    // heavy gun's cell of the cockpit could not be filled.
+    SEqpItem* cannons = GarageEntry("GUN_CANNON");
+    ASSERT_NE(cannons, nullptr);
+    EXPECT_NE(cannons->m_nCount, 0) << "the garage's heavy gun is sold out";
+    EXPECT_LE(cannons->m_fPrice, 10000.0f);
     player->m_Garbage.m_fMoney = 10000.0f;
     // The money on entering (the building may charge for mending the hull
     // as the glider comes in).
     float money = 0.0f;
-    // The sample's stock of two cannons: the world's first hours of a new
-    // game may have sold them to its machines.
-    SEqpItem* cannons = GarageEntry("GUN_CANNON");
-    ASSERT_NE(cannons, nullptr);
-    cannons->m_nCount = 2;
-    ASSERT_EQ(GarageStock("GUN_CANNON"), 2);
 
     // The garage tab, the weapons filter, the cannon, buy; out. The new
     // gun comes with a full load.
@@ -214,7 +220,7 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     EXPECT_STREQ(g_GunManager.GetName(glider->m_Guns[1].m_Key.Index()), "GUN_CANNON");
     // The reactor burns a little money while the glider stands inside.
     EXPECT_NEAR(player->m_Garbage.m_fMoney, money - 4000.0f, 1.0f);
-    EXPECT_EQ(GarageStock("GUN_CANNON"), 1);
+    EXPECT_EQ(GarageStock("GUN_CANNON"), -1) << "the heavy gun's stock has a count after all";
     EXPECT_FLOAT_EQ(glider->m_Guns[1].m_fAmmo, 30.0f);
 
     // Outside, away from the door, the heavy-fire key (right Shift).
@@ -235,7 +241,7 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     EXPECT_FALSE(glider->m_Guns[1].m_bMounted);
     EXPECT_EQ(player->m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index(), -1);
     EXPECT_NEAR(player->m_Garbage.m_fMoney, money - 100.0f + 4000.0f, 1.0f);
-    EXPECT_EQ(GarageStock("GUN_CANNON"), 2);
+    EXPECT_EQ(GarageStock("GUN_CANNON"), -1);
 
     menus.Remove();
     app.Done();

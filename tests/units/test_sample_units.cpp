@@ -6,6 +6,7 @@
 
 #include "foundation/DataBase.h"
 #include "foundation/ResourceDB.h"
+#include "platform/CodePage.h"
 #include "platform/File.h"
 #include "units/EquipmentManager.h"
 #include "units/GunManager.h"
@@ -55,6 +56,20 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     EXPECT_FLOAT_EQ(laser->m_fCoolTime, 5.0f);
     EXPECT_EQ(laser->m_bDoubleGun, 1);
     EXPECT_EQ(g_GunManager.GetGun(g_GunManager.FindName("GUN_ROCKET_LAUNCHER"))->m_bTypeArms, 1);
+    // The ordinary guns, their rocket and their blasts hit as weapons (damage
+    // type 0, the hit's kind -1): type 1 is the zones' radiation, which lit
+    // the cockpit's anomaly overlay at every hit of a guard's laser.
+    struct SDamage
+    {
+        const char* name;
+        std::int32_t type;
+    };
+    for (const SDamage& d : {SDamage{"GUN_LASER", 0}, SDamage{"GUN_BLASTER", 0}, SDamage{"GUN_CANNON", 0}})
+        EXPECT_EQ(g_GunManager.GetGun(g_GunManager.FindName(d.name))->m_nDamageType, d.type) << d.name;
+    for (const SDamage& d : {SDamage{"MIS_ROCKET", 0}, SDamage{"MIS_PLASMA", 2}})
+        EXPECT_EQ(g_MissileManager.Param(g_MissileManager.FindName(d.name))->m_nDamageType, d.type) << d.name;
+    for (const SDamage& d : {SDamage{"EXP_SMALL", 0}, SDamage{"EXP_MINE", 0}})
+        EXPECT_EQ(g_ExploManager.Param(g_ExploManager.FindName(d.name))->m_nDamageType, d.type) << d.name;
 
     EXPECT_EQ(g_EquipmentManager.GetCount(), 8);
     // Every engine's thrust carries a glider, as the start glider's does;
@@ -77,6 +92,32 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     EXPECT_EQ(ReadText("error.log"), "");
 
     g_ResourceDB.Done();
+}
+
+// The garage is told from the hall from the air: its building kind has a
+// model of its own (the hall's under an orange "GARAGE" sign), written into
+// the tree. It wore the hall's model and its blue "HALL" sign.
+TEST_F(SampleUnits, TheGarageWearsAModelOfItsOwn)
+{
+    const testutil::CInSampleTree sample;
+    if (!sample.Root()) GTEST_SKIP() << "TARVOX_SAMPLE_DIR not set";
+    ASSERT_TRUE(sample.Entered());
+    DataBase db;
+    ASSERT_TRUE(db.OpenDatabase((plat::GetCurrentDirectory() + "\\Data\\DB.dat").c_str(), false, false));
+    auto field = [&db](const char* table, const char* row, const char* name)
+    {
+        char value[256] = {};
+        if (db.SelectTable(table) && db.Get(row)) db.GetStringField(name, value, sizeof value);
+        return std::string(value);
+    };
+    const std::string buildings = plat::Utf8ToCp1251("Здания"), models = plat::Utf8ToCp1251("Модели");
+    const std::string garage = field(buildings.c_str(), "GARAGE_SAMPLE", "Model");
+    EXPECT_EQ(garage, "MOD_GARAGE");
+    EXPECT_NE(garage, field(buildings.c_str(), "HALL_SAMPLE", "Model"));
+    const std::string file = field(models.c_str(), garage.c_str(), "Filename");
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(plat::FileExists(file.c_str())) << file;
+    db.CloseDatabase();
 }
 
 // The box texture and the box model are the tests' plain pieces: no

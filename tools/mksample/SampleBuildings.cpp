@@ -1,5 +1,6 @@
-// The sample's buildings as procedural models: the hall, the depot and the
-// tunnel building (one layout, three looks) and the capsule station. Model space: x left, y up,
+// The sample's buildings as procedural models: the hall, the depot, the
+// tunnel building and the garage (one layout, four looks) and the capsule
+// station. Model space: x left, y up,
 // z forward; a building's door side is -z (the default placement turns it
 // to the south).
 //
@@ -9,7 +10,9 @@
 // the dark inside; a sign board over the doorway; windows along the sides
 // and the back; a hipped roof (hall), a flat roof with a water tank
 // (depot) or, for the tunnel building, concrete walls, a green "TUNNEL"
-// sign and a flat roof under a striped mast seen from far off. The block with its porch is the first part and so the
+// sign and a flat roof under a striped mast seen from far off; the garage
+// is the hall under an orange "GARAGE" sign, so that the two are told apart
+// from the air. The block with its porch is the first part and so the
 // collision shape: a glider can fly into the doorway up to the door. The
 // marker parts are the kinds': the door zone "OPEN" in front, the entry
 // zone "INTO" across the doorway, the exit "EXIT_01" before the door and
@@ -71,12 +74,13 @@ enum class ELook
 {
     kHall,
     kDepot,
-    kTunnel
+    kTunnel,
+    kGarage
 };
 
 bool WriteTradingBuilding(const std::string& path, ELook look)
 {
-    const bool depot = look == ELook::kDepot, tunnel = look == ELook::kTunnel;
+    const bool depot = look == ELook::kDepot, tunnel = look == ELook::kTunnel, garage = look == ELook::kGarage;
     const SSwatch wall = PropSwatch(depot ? EProp::WallDepot : (tunnel ? EProp::Concrete : EProp::Wall));
     CMeshKit block;
     block.Box(P{-40, 0, -20}, P{40, 38, 30}, wall);
@@ -101,8 +105,8 @@ bool WriteTradingBuilding(const std::string& path, ELook look)
     block.Box(P{-40.3f, 16, -12}, P{-40, 23, 24}, PropSwatch(EProp::Window));
     block.Box(P{-32, 16, 30}, P{32, 23, 30.3f}, PropSwatch(EProp::Window));
     // The sign over the doorway, its face to the front.
-    if (tunnel)
-        block.Box(P{-16, 32.7f, -30.6f}, P{16, 37.5f, -30}, PropSwatch(EProp::SignTunnel));
+    if (tunnel || garage)
+        block.Box(P{-16, 32.7f, -30.6f}, P{16, 37.5f, -30}, PropSwatch(tunnel ? EProp::SignTunnel : EProp::SignGarage));
     else
         block.Box(P{-11, 32.7f, -30.6f}, P{11, 37.5f, -30}, PropSwatch(depot ? EProp::SignDepot : EProp::SignHall));
     // The dark inside behind the door (seen when it opens), facing -z.
@@ -112,7 +116,7 @@ bool WriteTradingBuilding(const std::string& path, ELook look)
     block.Box(P{-20, 0, -31}, P{20, 0.3f, -30}, PropSwatch(EProp::Hazard));
 
     std::vector<SKitPart> parts;
-    parts.push_back(PropPart(depot ? "DEPOT" : (tunnel ? "TUNNEL" : "HALL"), block));
+    parts.push_back(PropPart(depot ? "DEPOT" : (tunnel ? "TUNNEL" : (garage ? "GARAGE" : "HALL")), block));
     SKitPart door = PropPart("DOOR", DoorLeaves(0.0f));
     door.animation = "OPEN";
     door.key = DoorLeaves(20.0f).Mesh();
@@ -154,11 +158,11 @@ bool WriteStation(const std::string& path)
 bool WriteSampleBuildings(const std::string& dir)
 {
     const std::pair<const char*, int> files[] = {
-        {"hall.mdl", 0}, {"depot.mdl", 1}, {"tunnel.mdl", 2}, {"station.mdl", 3}};
+        {"hall.mdl", 0}, {"depot.mdl", 1}, {"tunnel.mdl", 2}, {"garage.mdl", 3}, {"station.mdl", 4}};
     for (const auto& [file, which] : files)
     {
         const std::string path = dir + "\\" + file;
-        const bool ok = which == 3 ? WriteStation(path) : WriteTradingBuilding(path, ELook(which));
+        const bool ok = which == 4 ? WriteStation(path) : WriteTradingBuilding(path, ELook(which));
         if (!ok)
         {
             std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());

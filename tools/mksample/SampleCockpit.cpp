@@ -29,6 +29,7 @@ namespace
 {
 constexpr std::uint32_t kFrameFill = 0xA0102838u;
 constexpr std::uint32_t kFrameEdge = 0xFFA0D0E8u;
+constexpr std::uint32_t kMarkFrame = 0xFFFFD040u;
 
 class CSheet
 {
@@ -105,6 +106,15 @@ std::vector<std::uint32_t> CockpitPieces()
     // 357, so that no menu picture shows a piece of them.
     for (int k = 0; k < 3; ++k)
         s.Fill(179, 300 + 15 * k, 11, 14, 0xFFFFFFFFu);
+    // The big map's building mark: the frame's top-left corner (27 x 27,
+    // mirrored into the other three), the strips that fill a long frame's
+    // edges (column 29, row 29) and the pulsing pointer over the building
+    // (16 x 16 at (0, 36), pointing down at it).
+    s.Corner(0, 0, 27, 3, kMarkFrame);
+    s.Fill(29, 0, 1, 3, kMarkFrame);
+    s.Fill(0, 29, 3, 1, kMarkFrame);
+    for (int y = 0; y < 12; ++y)
+        s.Fill(2 + y / 2, 38 + y, 12 - y, 1, kMarkFrame);
     // Compass labels: small white blocks.
     s.Fill(11, 77, 7, 8, 0xFFFFFFFFu);
     s.Fill(21, 77, 12, 8, 0xFFFFFFFFu);

@@ -91,6 +91,36 @@ std::vector<std::uint32_t> IconSheet()
     return px;
 }
 
+// The renderer's sheet "TEX_KT_ALL" (512 x 512): the icon sheet twice
+// its size, its texels where the interface takes its pieces by their place
+// on the sheet, and the radar's edge arrow at (162, 126), 12 x 16 with its
+// point up (the radar turns it towards a target beyond its reach).
+std::vector<std::uint32_t> AllSheet()
+{
+    constexpr int kSize = 512, kIcons = 256;
+    const std::vector<std::uint32_t> icons = IconSheet();
+    std::vector<std::uint32_t> px(std::size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            px[std::size_t(y) * kSize + std::size_t(x)] = icons[std::size_t(y / 2) * kIcons + std::size_t(x / 2)];
+    constexpr int kArrowX = 162, kArrowY = 126, kArrowWidth = 12, kArrowHeight = 16;
+    for (int y = 0; y < kArrowHeight; ++y)
+        for (int x = 0; x < kArrowWidth; ++x)
+        {
+            // A dark-edged yellow wedge, its point up.
+            const float u = float(x) + 0.5f - float(kArrowWidth) * 0.5f;
+            const float half = float(y) * float(kArrowWidth) / float(2 * (kArrowHeight - 1)) + 0.5f;
+            const float d = half - std::fabs(u);
+            std::uint32_t c = 0;
+            if (d >= 1.0f && y < kArrowHeight - 1)
+                c = 0xFFFFD040u;
+            else if (d >= 0.0f)
+                c = 0xFF202020u;
+            px[std::size_t(kArrowY + y) * kSize + std::size_t(kArrowX + x)] = c;
+        }
+    return px;
+}
+
 struct STexture
 {
     const char* name;
@@ -177,7 +207,7 @@ std::vector<STexture> Textures()
                  return i % 8 == 0 || j % 8 == 0 ? Argb(0.35f, 0xA0E0FF) : 0u;
              });
          }},
-        {"TEX_KT_ALL", "Data\\Textures\\kt_all.tm", 256, IconSheet},
+        {"TEX_KT_ALL", "Data\\Textures\\kt_all.tm", 512, AllSheet},
         {"TEX_KT_ICONS", "Data\\Textures\\kt_icons.tm", 256, IconSheet},
         {"TEX_KT_ICON_FIRST", "Data\\Textures\\kt_icon_first.tm", 256, IconSheet},
         {"TEX_INT_ICONS", "Data\\Textures\\int_icons.tm", 256, IconSheet},

@@ -36,10 +36,14 @@ void PaintGarageSlotPictures(std::vector<std::uint32_t>& uii)
 
 void AddSampleGarageStock(CEqpTrade& stock)
 {
-    // Counted items restock now and then; the cheap ones are plenty.
+    // Counted items restock now and then; the cheap ones are plenty. The
+    // heavy gun is never sold out: the world's machines buy the counted
+    // ones in a new game's first hours, and the heavy gun's cell of the
+    // cockpit is a new player's to fill (4000 of the 10000 the hall's first
+    // visit gives).
     stock.m_Buildings.push_back({"SAMPLE_GARAGE",
                                  {GarageItem("GUN_LASER", 3, 1500.0f, 3, 1.0f),
-                                  GarageItem("GUN_CANNON", 3, 4000.0f, 2, 1.0f),
+                                  GarageItem("GUN_CANNON", 3, 4000.0f, -1, 0.0f),
                                   GarageItem("ARMOR_SMALL", 2, 500.0f, 4, 1.0f),
                                   GarageItem("SHIELD_SMALL", 2, 600.0f, 2, 1.0f),
                                   GarageItem("ENGINE_SMALL", 2, 700.0f, 2, 1.0f),

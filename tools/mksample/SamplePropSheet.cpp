@@ -29,6 +29,7 @@ SPlace PlaceOf(EProp cell)
     case EProp::CapsuleWhite: return {6, 3, 1};
     case EProp::CapsuleTeal: return {7, 3, 1};
     case EProp::SignTunnel: return {4, 4, 3};
+    case EProp::SignGarage: return {0, 5, 3};
     default: return {i - int(EProp::Post), 4, 1};
     }
 }
@@ -152,6 +153,7 @@ void Paint(CSheet& sheet)
     PaintSign(sheet, EProp::SignHall, "HALL", 0xFF2050A0u, 0xFFFFFFFFu);
     PaintSign(sheet, EProp::SignDepot, "DEPOT", 0xFF902018u, 0xFFFFE060u);
     PaintSign(sheet, EProp::SignTunnel, "TUNNEL", 0xFF187838u, 0xFFFFFFFFu);
+    PaintSign(sheet, EProp::SignGarage, "GARAGE", 0xFFE07818u, 0xFF181818u);
     PaintCell(sheet, noise, EProp::Armour, [](int x, int y, float n) {
         const bool rivet = x % 10 == 4 && y % 10 == 4;
         return ScaleColour(rivet ? 0xFFB0B490u : 0xFF6A7040u, 0.9f + 0.2f * n);

@@ -51,6 +51,7 @@ enum class EProp
     Pebble,
     // three cells wide
     SignTunnel,
+    SignGarage,
     Count
 };
 

@@ -412,7 +412,8 @@ bool AddRecords(const std::string& root)
               db.SetField("TEXTURETYPE", std::int32_t(0)) && db.Post();
     // Radius 0: the model manager measures each model at start.
     ok = ok && db.SelectTable(plat::Utf8ToCp1251("Модели").c_str());
-    const std::pair<const char*, const char*> buildings[] = {{"MOD_DEPOT", "depot.mdl"}, {"MOD_TUNNEL", "tunnel.mdl"}};
+    const std::pair<const char*, const char*> buildings[] = {{"MOD_DEPOT", "depot.mdl"}, {"MOD_TUNNEL", "tunnel.mdl"},
+                                                                   {"MOD_GARAGE", "garage.mdl"}};
     auto add = [&](const char* key, const char* file)
     {
         ok = ok && db.Append(key) && db.SetField("Filename", (std::string("Data\\Models\\") + file).c_str()) &&

@@ -143,6 +143,10 @@ bool AddSampleGlider(DataBase& db)
 bool AddUnitTables(DataBase& db)
 {
     using namespace unit_sections;
+    // A hit of damage type 0 is a plain weapon's: it flashes on the shield
+    // and breaks parts off. Types 1 to 3 are the zones' kinds (radiation,
+    // heat, electromagnetic), which the cockpit shows as an anomaly; of the
+    // sample's weapons only the plasma burns (type 2, heat).
     return AddRows(db, kWeapons,
                    {
                        // The guns fire from their model's muzzle points
@@ -156,7 +160,7 @@ bool AddUnitTables(DataBase& db)
                          {"ShootTex", "TEX_FX_SHOT"},
                          {"RATEOFFIRE", 300.0},
                          {"DAMAGE", 12.0},
-                         {"DAMAGETYPE", 1},
+                         {"DAMAGETYPE", 0},
                          {"POWER", 1.5},
                          {"PRICE", 1500.0},
                          {"WEIGHT", 15.0},
@@ -219,7 +223,7 @@ bool AddUnitTables(DataBase& db)
                          {"TYPEARMS", 1},
                          {"SPARE", 30.0},
                          {"DAMAGE", 35.0},
-                         {"DAMAGETYPE", 1},
+                         {"DAMAGETYPE", 0},
                          {"POWER", 2.0},
                          {"PRICE", 4000.0},
                          {"WEIGHT", 40.0},
@@ -289,7 +293,7 @@ bool AddUnitTables(DataBase& db)
                          {"TYPE", 2},
                          {"SPEED", 150.0},
                          {"DAMAGE", 40.0},
-                         {"DAMAGETYPE", 1},
+                         {"DAMAGETYPE", 0},
                          {"WEIGHT", 2.0},
                          {"T", 3.0},
                          {"ROTATE", 0.0},
@@ -341,7 +345,7 @@ bool AddUnitTables(DataBase& db)
                db, kExplosions,
                {
                    {"EXP_SMALL",
-                    {{"DAMAGE", 25.0},       {"DAMAGETYPE", 1},        {"RADIUS", 20.0},
+                    {{"DAMAGE", 25.0},       {"DAMAGETYPE", 0},        {"RADIUS", 20.0},
                      {"IMPULSE", 50.0},      {"LIGHTRADIUS", 60.0},    {"LIGHTCOLOR", 0xFF8020},
                      {"TYPE0", 1},           {"TEXTURE0", "TEX_FX_FIREBALL"},
                      {"XSTATE0", 4},         {"YSTATE0", 4},           {"DURATION0", 0.8},
@@ -368,7 +372,7 @@ bool AddUnitTables(DataBase& db)
                      {"NUM1", 6},            {"SPEED1", 60.0},         {"SCALE1", 0.6},
                      {"DURATION1", 0.4}}},
                    {"EXP_MINE",
-                    {{"DAMAGE", 60.0},       {"DAMAGETYPE", 1},        {"RADIUS", 25.0},
+                    {{"DAMAGE", 60.0},       {"DAMAGETYPE", 0},        {"RADIUS", 25.0},
                      {"IMPULSE", 80.0},      {"LIGHTRADIUS", 50.0},    {"LIGHTCOLOR", 0xFF6010},
                      {"TYPE0", 1},           {"TEXTURE0", "TEX_FX_FIREBALL"},
                      {"XSTATE0", 4},         {"YSTATE0", 4},           {"DURATION0", 0.7},

@@ -193,7 +193,7 @@ bool AddSceneryRecords(DataBase& db)
                  // with its own walls and sign: a glider flies in through
                  // its door).
                  {"TRADE_POST", "MOD_HALL", {}, {{"TYPE", 5}}, {}},
-                 {"GARAGE_SAMPLE", "MOD_HALL", {}, {{"TYPE", 11}}, {}},
+                 {"GARAGE_SAMPLE", "MOD_GARAGE", {}, {{"TYPE", 11}}, {}},
                  {"TUNNEL_SAMPLE", "MOD_TUNNEL", {}, {{"NORADIATE", 1}, {"TYPE", 3}}, {}}}) &&
            AddUnitKindRecords(add);
 }
