@@ -77,7 +77,11 @@ protected:
         glider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
         glider->m_vVelocity = CVector{};
         Tick();
-        EXPECT_TRUE(gametest::g_GameDriver.Frame(kStep, nullptr));
+        // W held, as a player flies in: a glider just out of the door is
+        // taken in again only by its own drive.
+        apptest::CHeldKeys forward;
+        forward.m_held = 0x11; // W
+        EXPECT_TRUE(gametest::g_GameDriver.Frame(kStep, &forward));
         EXPECT_EQ(g_MMEngine.m_bInBuilding, 1);
         EXPECT_EQ(g_MMEngine.m_bLeaveCycle, 1);
         EXPECT_EQ(g_MMEngine.m_nExitReason, CMMApp::kExitBuilding);
