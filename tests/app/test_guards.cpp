@@ -93,9 +93,11 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     const CVector player{at.x, at.y, m_pGuard->m_vCentre.z};
     HoldPlayer(player, 2);
     const float before = Protection();
-    // The player's rocket.
-    struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
-    // Ten seconds: both members are after the player, and their shots hurt.
+    // The player's rockets, one a second as a player fires them, until the
+    // pair turns on the player: how many it takes is the group's feeling
+    // for the player, which the world's first minutes move (a glider that
+    // knocked the player, a deal), so the hits go on for ten seconds at most.
+    // Then both members are after the player, and their shots hurt.
     // Whether a given second's shots land depends on where the chase has
     // taken the pair (the AI's scatter puts the aim off by a few units, and
     // a member circling the player does not fire), so the hits are looked
@@ -105,6 +107,7 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     float least = before;
     for (int s = 0; s < 10 && after < 2; ++s)
     {
+        if (MembersAtThePlayer() == 0) struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
         least = std::min(least, HoldPlayerLeast(player, 20));
         after = MembersAtThePlayer();
     }
@@ -163,12 +166,12 @@ TEST_F(Guards, AGuardFlownIntoThePlayerAtRestPushesItAwayInsteadOfFlyingThroughI
 
 TEST_F(Guards, APilotWhoLeavesThemAloneIsLeftAlone)
 {
-    // A new player waits 80 units from the pair, level with it, for half
-    // a minute.
+    // A new player waits 80 units from the pair and 40 above it, out of
+    // the way of the world's gliders flying the roads, for half a minute.
     CGliderObject* guard = GetMemberGlider(m_pGuard->GetMember(0));
     ASSERT_NE(guard, nullptr);
     const CVector at = guard->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
-    const CVector player{at.x, at.y, m_pGuard->m_vCentre.z};
+    const CVector player{at.x, at.y, m_pGuard->m_vCentre.z + 40.0f};
     HoldPlayer(player, 2);
     const float before = Protection();
     EXPECT_EQ(HoldPlayerLeast(player, 600), before);
