@@ -1,6 +1,7 @@
 // The loading and waiting screens and the saved-game thumbnail.
 #include "app/MMApp.h"
 
+#include "app/MenuHost.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Random.h"
 #include "graphics/Mesh.h"
@@ -128,7 +129,9 @@ void CMMApp::TakeThumbnail(const char* trace, bool drawScene)
     Surface* back = nullptr;
     if (drawScene)
     {
-        g_pMenuHost->RenderScene(false);
+        // Drawn without a step of the world's clock: the save holds the
+        // moment before it.
+        g_MenuHost.DrawScene(false);
         if (plat::Failed(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) back = nullptr;
     }
     SSurfaceDesc desc{};

@@ -168,6 +168,12 @@ void CMenuHost::RenderScene(bool overlay)
     // Without a loaded location there is no scene to draw behind a menu.
     if (!g_pRenderer || g_Location.m_nCellsX <= 0) return;
     g_Environment.Run(g_FrameTimer.GetFrameTime());
+    DrawScene(overlay);
+}
+
+void CMenuHost::DrawScene(bool overlay)
+{
+    if (!g_pRenderer || g_Location.m_nCellsX <= 0) return;
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
     g_EffectRenderManager.ResetFrame();

@@ -48,6 +48,9 @@ public:
     void PumpInput() override;
     void FrameUpkeep(float t, float frameTime) override;
     void RenderScene(bool overlay) override;
+    // The scene as RenderScene draws it, with the world's clock and weather
+    // left where they stand: a save's picture is taken of the moment saved.
+    void DrawScene(bool overlay);
     void ShowCursor(bool show) override;
     // The console line's commands on the entered location (nothing without
     // one): GO puts the player's glider 20 above the live glider of the
