@@ -37,8 +37,7 @@ protected:
     }
     float Money() const { return m_pGlider->m_pMechanoid->m_Garbage.m_fMoney; }
     // One frame with the glider put into the hall's entry zone, W held as
-    // a player flies in (just out of the door, only its own drive takes a
-    // glider in again): the menu opens (the script plays it) before the
+    // a player flies in: the menu opens (the script plays it) before the
     // frame is over.
     void Enter()
     {

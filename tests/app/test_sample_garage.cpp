@@ -57,8 +57,7 @@ protected:
         const CVector at = garage.GetPosition();
         glider.SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
         glider.m_vVelocity = CVector{};
-        // W held, as a player flies in: just out of the door, a glider is
-        // taken in again only by its own drive.
+        // W held, as a player flies in.
         apptest::CHeldKeys forward;
         forward.m_held = 0x11;
         Tick();

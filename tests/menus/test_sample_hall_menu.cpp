@@ -77,8 +77,7 @@ protected:
         glider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
         glider->m_vVelocity = CVector{};
         Tick();
-        // W held, as a player flies in: a glider just out of the door is
-        // taken in again only by its own drive.
+        // W held, as a player flies in.
         apptest::CHeldKeys forward;
         forward.m_held = 0x11; // W
         EXPECT_TRUE(gametest::g_GameDriver.Frame(kStep, &forward));
