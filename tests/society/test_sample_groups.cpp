@@ -23,6 +23,7 @@
 #include "world/MechGroupList.h"
 #include "world/RoadManager.h"
 #include "world/World.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -167,13 +168,15 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         EXPECT_GE(patrolVisit.in, 0.0f) << "the patrol's round passes the hall";
         EXPECT_GE(patrolVisit.out, 0.0f);
         EXPECT_GT(farthest, 400.0f) << "the patrol travels its round";
-        // Every group stays on the map.
+        // Every group stays by the roads (1000..1800 east by 1000..1600
+        // north on the valley's sheet).
+        const CVector low = SampleSpot(1000.0f, 1600.0f), high = SampleSpot(1800.0f, 1000.0f);
         for (const CMechGroup2* g : {guard, patrol, caravan})
         {
-            EXPECT_GT(g->m_vCentre.x, 1000.0f) << g->m_szName;
-            EXPECT_LT(g->m_vCentre.x, 1800.0f) << g->m_szName;
-            EXPECT_GT(g->m_vCentre.y, 1000.0f) << g->m_szName;
-            EXPECT_LT(g->m_vCentre.y, 1600.0f) << g->m_szName;
+            EXPECT_GT(g->m_vCentre.x, low.x) << g->m_szName;
+            EXPECT_LT(g->m_vCentre.x, high.x) << g->m_szName;
+            EXPECT_GT(g->m_vCentre.y, low.y) << g->m_szName;
+            EXPECT_LT(g->m_vCentre.y, high.y) << g->m_szName;
         }
         EXPECT_EQ(ReadText("error.log").find("members; it is not read"), std::string::npos);
 
