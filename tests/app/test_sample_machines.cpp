@@ -61,10 +61,8 @@ protected:
 TEST_F(SampleMachines, TheHallsGathererFetchesAContainersMechanoidsAndBringsThemHome)
 {
     // The world gives buildings their gatherers on maps of 1024 vertices
-    // or more: the sample's small map gets them as a big one would. The
-    // hall's, the depot's and the east tunnel's (a tunnel building has one).
-    ASSERT_TRUE(All<CGathererObject>(OBJ_GATHERER).empty());
-    CGathererManager::CreateForGame();
+    // or more, as the sample's is: the hall's, the depot's and the east
+    // tunnel's (a tunnel building has one).
     const std::vector<CGathererObject*> gatherers = All<CGathererObject>(OBJ_GATHERER);
     ASSERT_EQ(gatherers.size(), 3u);
     const auto home = std::ranges::find_if(gatherers, [](const CGathererObject* o)

@@ -149,12 +149,12 @@ private:
 inline CGameDriver g_GameDriver;
 
 // The way out of a building's door, over the ground: a building's model is
-// drawn with its y axis up and its door along its own -z, the side its
-// frame faces away from.
+// drawn with its y axis up and its door on its own -z side, which the
+// matrix's third row carries into the world.
 inline CVector DoorDirection(const CMMObject& building)
 {
     const CMatrix& m = building.m_Frame.m_Matrix;
-    return Normalize(CVector{-m.m[0][2], -m.m[1][2], 0.0f});
+    return Normalize(CVector{-m.m[2][0], -m.m[2][1], 0.0f});
 }
 
 // The place of a point seen from a building's door (from `door`, a point on

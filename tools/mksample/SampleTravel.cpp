@@ -40,8 +40,9 @@
 
 namespace
 {
-// A placement given on the north's sheet (x east, y north; NorthSpot) at
-// height z over the ground there.
+// A helper's placement given on the north's sheet (x east, y north;
+// NorthSpot), `above` over the ground there, turned as an object frame
+// turns: a start point is read so (a model takes Standing).
 CMatrix At(const SMapSource& map, float x, float y, float above, float heading, float scale)
 {
     const CVector at = NorthSpot(x, y);
@@ -51,11 +52,12 @@ CMatrix At(const SMapSource& map, float x, float y, float above, float heading, 
     frame.SetPosition(CVector{at.x, at.y, SampleGround(map, at.x, at.y) + above});
     return frame.m_Matrix;
 }
-// A stone or a tree on the ground, given on the north's sheet.
-CMatrix Standing(const SMapSource& map, float x, float y, float heading, float scale)
+// A model given on the north's sheet, `above` over the ground there,
+// upright and turned about the world's up axis.
+CMatrix Standing(const SMapSource& map, float x, float y, float heading, float scale, float above = 0.0f)
 {
     const CVector at = NorthSpot(x, y);
-    return StandingPlacement(at.x, at.y, SampleGround(map, at.x, at.y), SampleHeading(heading), scale);
+    return StandingPlacement(at.x, at.y, SampleGround(map, at.x, at.y) + above, SampleHeading(heading), scale);
 }
 
 // The sample map turned east to west.
@@ -99,7 +101,7 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
     // between them under the mirrored road it follows.
     auto node = [&](float x, float y, const char* name, std::int32_t id, std::vector<std::int32_t> links)
     {
-        return SRoadEntry{MakeLocObjectRecord(At(map, x, y, -kSampleRoadDepth, 0, 1), "MAIN", name), id,
+        return SRoadEntry{MakeLocObjectRecord(Standing(map, x, y, 0, 1, -kSampleRoadDepth), "MAIN", name), id,
                           std::move(links)};
     };
     WriteRoadSection(out, {node(kNorthTunnelX - 60.0f, kNorthTunnelY, "TUNNEL_NORTH", 101, {102}),
@@ -111,7 +113,7 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
          // The first mission's north base (SAMPLE_Q1.qst).
          MakeLocObjectRecord(At(map, 1300, 1300, 10.0f, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_NORTH")});
     WriteObjectSection(out, OBJ_BUILDING,
-                       {MakeLocObjectRecord(At(map, kNorthTunnelX, kNorthTunnelY, 0.0f, 0.0f, 1.0f),
+                       {MakeLocObjectRecord(Standing(map, kNorthTunnelX, kNorthTunnelY, 0.0f, 1.0f),
                                             "TUNNEL_SAMPLE", "TUNNEL_NORTH")});
     WriteObjectSection(
         out, OBJ_STONE,

@@ -87,12 +87,17 @@ bool AddKindRecords(const std::string& root)
     return db.CloseDatabase() && ok;
 }
 
-// A placement given on the valley's sheet (x east, y north; SampleSpot),
-// turned by the heading as an object frame turns (RotateZ): the frame's
-// axes, which the matrix keeps in its columns, turn about the world's up
-// axis; a start point is read so. Stones and trees take Standing.
+// A helper's placement given on the valley's sheet (x east, y north;
+// SampleSpot), turned by the heading as an object frame turns (RotateZ):
+// the frame's axes, which the matrix keeps in its columns, turn about the
+// world's up axis; a start point is read so (the glider faces away from its
+// forward column). A model so placed would be tipped over about the world's
+// y (upside down at half a turn): models take Standing.
 CMatrix Placement(float x, float y, float z, float heading, float scale);
-// A stone or a tree given on the valley's sheet (StandingPlacement).
+// A model (a building, a unit, a stone, a tree, a lamp) given on the
+// valley's sheet, upright and turned about the world's up axis
+// (StandingPlacement): a building's door, on its model's -z side, faces
+// the sheet's south at heading 0.
 CMatrix Standing(float x, float y, float z, float heading, float scale)
 {
     const CVector at = SampleSpot(x, y);
@@ -223,14 +228,14 @@ void WriteScenerySections(CMemStream& out)
          // Big enough to stop a glider, and to be rammed down.
          MakeLocObjectRecord(Standing(1230, 1400, ground(1230, 1400), 1.0f, 22.0f), "TREE_PINE", "big_pine"),
          MakeLocObjectRecord(Standing(1350, 1330, ground(1350, 1330), 2.0f, 8.0f), "TREE_BUSH", "")});
-    WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Placement(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
+    WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Standing(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
                                                            "square_lamp")});
     // A glowing spot on the ground beside the lamp.
     WriteObjectSection(out, OBJ_MAPCOVER,
-                       {MakeLocObjectRecord(Placement(1310, 1300, ground(1310, 1300), 0.5f, 2.0f), "COVER_SPOT", "")});
+                       {MakeLocObjectRecord(Standing(1310, 1300, ground(1310, 1300), 0.5f, 2.0f), "COVER_SPOT", "")});
     // A crate to pick up on the square.
     WriteObjectSection(out, OBJ_THING,
-                       {MakeLocObjectRecord(Placement(1270, 1360, ground(1270, 1360) + 1.0f, 0.0f, 1.0f),
+                       {MakeLocObjectRecord(Standing(1270, 1360, ground(1270, 1360) + 1.0f, 0.0f, 1.0f),
                                             "CONT_SMALL", "sample_crate")});
     // The hall straight ahead of the start point, to its north, its door to
     // the south; the equipment stock sells in it. East of the roads, two
@@ -239,21 +244,21 @@ void WriteScenerySections(CMemStream& out)
     // two tracks.
     WriteObjectSection(
         out, OBJ_BUILDING,
-        {MakeLocObjectRecord(Placement(1130, 1450, ground(1130, 1450), 0.0f, 1.0f), "HALL_SAMPLE",
+        {MakeLocObjectRecord(Standing(1130, 1450, ground(1130, 1450), 0.0f, 1.0f), "HALL_SAMPLE",
                              "SAMPLE_HALL"),
          // A second trading building, the depot, at the far corner of the
          // road grid: the merchants' caravan runs between the two.
-         MakeLocObjectRecord(Placement(1730, 1450, ground(1730, 1450), 0.0f, 1.0f), "DEPOT_SAMPLE",
+         MakeLocObjectRecord(Standing(1730, 1450, ground(1730, 1450), 0.0f, 1.0f), "DEPOT_SAMPLE",
                              "SAMPLE_DEPOT"),
          // The garage, south of the roads (SampleGarage.cpp).
-         MakeLocObjectRecord(Placement(kSampleGarageX, kSampleGarageY, ground(kSampleGarageX, kSampleGarageY), 0.0f,
+         MakeLocObjectRecord(Standing(kSampleGarageX, kSampleGarageY, ground(kSampleGarageX, kSampleGarageY), 0.0f,
                                        1.0f),
                              "GARAGE_SAMPLE", "SAMPLE_GARAGE"),
-         MakeLocObjectRecord(Placement(2000, 700, ground(2000, 700), 0.0f, 1.0f), "STATION", "STATION_SOUTH"),
-         MakeLocObjectRecord(Placement(2000, 1100, ground(2000, 1100), 3.14159265f, 1.0f), "STATION",
+         MakeLocObjectRecord(Standing(2000, 700, ground(2000, 700), 0.0f, 1.0f), "STATION", "STATION_SOUTH"),
+         MakeLocObjectRecord(Standing(2000, 1100, ground(2000, 1100), 3.14159265f, 1.0f), "STATION",
                              "STATION_NORTH"),
          // The tunnel to the second location, out east (SampleTravel.cpp).
-         MakeLocObjectRecord(Placement(kSampleTunnelX, kSampleTunnelY, ground(kSampleTunnelX, kSampleTunnelY), 0.0f,
+         MakeLocObjectRecord(Standing(kSampleTunnelX, kSampleTunnelY, ground(kSampleTunnelX, kSampleTunnelY), 0.0f,
                                        1.0f),
                              "TUNNEL_SAMPLE", "TUNNEL_EAST")});
 }
@@ -266,13 +271,13 @@ void WriteUnitSections(CMemStream& out)
 {
     const auto ground = Ground;
     WriteObjectSection(out, OBJ_TOWER,
-                       {MakeLocObjectRecord(Placement(600, 500, ground(600, 500), 0.0f, 1.0f), "TOWER_SAMPLE",
+                       {MakeLocObjectRecord(Standing(600, 500, ground(600, 500), 0.0f, 1.0f), "TOWER_SAMPLE",
                                             "sample_tower")});
     WriteObjectSection(out, OBJ_TANK,
-                       {MakeLocObjectRecord(Placement(300, 300, ground(300, 300), 0.5f, 1.0f), "TANK_SAMPLE",
+                       {MakeLocObjectRecord(Standing(300, 300, ground(300, 300), 0.5f, 1.0f), "TANK_SAMPLE",
                                             "sample_turret")});
     WriteObjectSection(out, OBJ_ANOMALZONE,
-                       {MakeLocObjectRecord(Placement(500, 1000, ground(500, 1000), 0.0f, 40.0f), "ANOMALY_SAMPLE",
+                       {MakeLocObjectRecord(Standing(500, 1000, ground(500, 1000), 0.0f, 40.0f), "ANOMALY_SAMPLE",
                                             "sample_anomaly")});
 }
 constexpr std::uint32_t kUnitSections = 3;
@@ -310,7 +315,7 @@ std::vector<SRoadEntry> SampleRoads()
         else
             std::snprintf(name, sizeof name, "ROAD%d", int(node.id - 100));
         roads.push_back(
-            {MakeLocObjectRecord(Placement(node.x, node.y, Ground(node.x, node.y) - kSampleRoadDepth, 0, 1),
+            {MakeLocObjectRecord(Standing(node.x, node.y, Ground(node.x, node.y) - kSampleRoadDepth, 0, 1),
                                  gate ? "BASE" : (side ? "SIDE" : "MAIN"), name),
              node.id, node.links});
     }
@@ -419,9 +424,9 @@ bool WriteObjectsFile(const std::string& path)
          // The first mission's home base by the hall, which
          // SAMPLE_Q1.qst marks for the way back.
          MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_SOUTH")});
-    WriteBoundarySection(out, {{MakeLocObjectRecord(Placement(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
-                               {MakeLocObjectRecord(Placement(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
-                               {MakeLocObjectRecord(Placement(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
+    WriteBoundarySection(out, {{MakeLocObjectRecord(Standing(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
+                               {MakeLocObjectRecord(Standing(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
+                               {MakeLocObjectRecord(Standing(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
     // Beside the roads, nodes of their own at the tunnel's and the garage's
     // doors, where a group that leaves the building comes out (no road
     // leads there). They lie on the ground as the road nodes do: a group
@@ -430,7 +435,7 @@ bool WriteObjectsFile(const std::string& path)
     // hovered over it for good.
     std::vector<SRoadEntry> roads = SampleRoads();
     const auto door = [&](float x, float y)
-    { return Placement(x, y, Ground(x, y) - kSampleRoadDepth, 0, 1); };
+    { return Standing(x, y, Ground(x, y) - kSampleRoadDepth, 0, 1); };
     roads.push_back({MakeLocObjectRecord(door(kSampleTunnelX - 60.0f, kSampleTunnelY), "MAIN", "TUNNEL_EAST"), 113, {}});
     roads.push_back({MakeLocObjectRecord(door(kSampleGarageX, kSampleGarageY - 60.0f), "MAIN", "SAMPLE_GARAGE"), 114, {}});
     WriteRoadSection(out, roads);
