@@ -101,8 +101,9 @@ TEST_F(PlayPrograms, AFlightThroughDayNightRainAFightAndTheHallCompilesNone)
     m_Menus.m_Script = [&](IUI& screen, int pass) { m_Menus.ClickExitTab(screen, pass); };
     for (int i = 0; i < 100 && gametest::g_GameDriver.GetBuildingEntries() == 0; ++i)
     {
-        glider->m_vVelocity.x = 0.0f;
-        glider->m_vVelocity.y = 10.0f;
+        const CVector in = gametest::DoorDirection(*hall) * -10.0f;
+        glider->m_vVelocity.x = in.x;
+        glider->m_vVelocity.y = in.y;
         Fly(1);
     }
     ASSERT_EQ(gametest::g_GameDriver.GetBuildingEntries(), 1);

@@ -164,7 +164,10 @@ TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSilentAndAfterADeathAtTheEdgeANe
                  at.z = g_Location.GetHeight(at) + 5.0f;
                  frame.SetPosition(at);
                  frame.SetForward(CVector{1.0f, 0.0f, 0.0f});
-                 glider->m_Frame.SetMatrix(frame.m_Matrix, true);
+                 // Moved by SetPosition: the glider leaves its cell's list
+                 // for the new one, as a flight would take it.
+                 glider->m_Frame.SetMatrix(frame.m_Matrix, false);
+                 glider->SetPosition(at);
                  explosions = Count(OBJ_EXPLOSION);
                  g_Desk.Key(kForwardKey, true);
              }
