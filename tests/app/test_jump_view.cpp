@@ -85,19 +85,24 @@ TEST_F(JumpView, TheLandReachesTheFarHillsUnderTheFarGarage)
     ASSERT_GT(at.x, 160);
     ASSERT_LT(at.x, w - 40);
     ASSERT_LT(at.y, h - 100);
-    // Below the garage's middle (the ground from it to the eye) and to its
+    // Below the garage's foot (the ground from it to the eye) and to its
     // left (the depot stands to its right, its roof as dark as the hills;
     // its corner reaches to 20 pixels right of the garage's middle), the far
-    // hills' dark grey must not show: that is where the land lies.
+    // hills' dark grey must not show: that is where the land lies. (Its wall
+    // facing the eye has a window band whose dark rim is as grey as the
+    // hills: the count starts under the wall.)
+    CVector foot = garage;
+    foot.z = g_Location.GetHeight(foot);
+    const SScreenPoint under = Project(foot, w, h);
     int grey = 0, seen = 0;
-    for (int y = at.y + 2; y < h - 10; ++y)
+    for (int y = under.y + 2; y < h - 10; ++y)
         for (int x = at.x - 150; x <= at.x + 10; ++x)
         {
             const std::uint32_t c = pixels[std::size_t(y * w + x)];
             ++seen;
             if (Spread(c) < 30 && Brightest(c) < 110) ++grey;
         }
-    EXPECT_EQ(grey, 0) << "of " << seen << " pixels under and beside the garage at " << at.x << "," << at.y;
+    EXPECT_EQ(grey, 0) << "of " << seen << " pixels under and beside the garage at " << at.x << "," << under.y;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
