@@ -102,10 +102,11 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         const std::vector<std::int32_t>& round = patrol->GetGroupAI()->m_Route;
         EXPECT_NE(std::find(round.begin(), round.end(), hall), round.end());
 
-        // Near the view (the view range back to its default) the described
-        // groups fly: every member gets a glider with its AI; far again, the
-        // gliders go.
+        // Near the view (the view range back to its default, the eye at the
+        // start, amid the settlement) the described groups fly: every member
+        // gets a glider with its AI; far again, the gliders go.
         g_Settings.VisibleRadius = radius;
+        scene.m_View.m_vEye = kSampleStartSpot;
         g_pWorld->RunWorld(0.1f);
         for (const CMechGroup2* g : {guard, patrol})
         {
@@ -114,6 +115,7 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
                 EXPECT_NE(g->GetMemberAI(i), nullptr) << g->m_szName << " " << i;
         }
         g_Settings.VisibleRadius = 10;
+        scene.m_View.m_vEye = CVector{};
         g_pWorld->RunWorld(0.1f);
         g_ObjectList.Pack(false);
         for (const CMechGroup2* g : {guard, patrol})
