@@ -31,6 +31,7 @@
 #include "world/TypeManagers.h"
 #include "world/LightWare.h"
 #include "world/ObjectList.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,16 +52,16 @@ std::vector<CGliderObject*> PlaceGliders(int count)
         g_ObjectList.DeleteObject(g);
     g_ObjectList.Pack(false);
     placed.clear();
-    const CVector eye{700.0f, 1900.0f, 0.0f};
+    const CVector eye = SampleSpot(700.0f, 1900.0f);
     gametest::g_GameDriver.SetFreeCamera(true);
-    gametest::g_GameDriver.m_fHeading = 0.0f;
+    gametest::g_GameDriver.m_fHeading = SampleHeading(0.0f);
     gametest::g_GameDriver.m_fPitch = -0.45f;
     gametest::g_GameDriver.m_vPosition = CVector{eye.x, eye.y, g_Location.GetHeight(eye) + 30.0f};
     for (int i = 0; i < count; ++i)
     {
         const int row = i / 10, column = i % 10;
-        CVector at{eye.x - 54.0f + 12.0f * float(column) + 4.0f * float(row & 1), eye.y + 40.0f + 12.0f * float(row),
-                   0.0f};
+        CVector at = eye + SampleOffset(-54.0f + 12.0f * float(column) + 4.0f * float(row & 1),
+                                        40.0f + 12.0f * float(row));
         at.z = g_Location.GetHeight(at) + 6.0f;
         CMatrix m(1.0f);
         m.SetTranslation(at);
@@ -76,7 +77,7 @@ std::vector<CGliderObject*> PlaceGliders(int count)
         // (its third axis) pointing up, a glider standing on its tail, whose
         // hull and shadow are a fraction of a flying one's; the gliders that
         // turn are level too, so the two cases draw the same hulls.
-        glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
+        glider->m_Frame.SetForward(SampleOffset(0.0f, 1.0f));
         g_ObjectList.AddObject(glider);
         placed.push_back(glider);
     }

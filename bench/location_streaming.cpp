@@ -1,7 +1,7 @@
 // Terrain cell streaming.
 //
-// FlyAcrossSampleMap: the camera flies across the sample location (4 x 4
-// cells) from an empty cache; cells near the camera are read near, the rest
+// FlyAcrossSampleMap: the camera flies across the sample's valley (its 4 x 4
+// cells as a map of their own) from an empty cache; cells near the camera are read near, the rest
 // far, and a cell that changes level is queued and loaded as the renderer
 // would. FlyAcrossLargeMap: the same over 64 x 64 cells (every table entry
 // sharing one block, so the file stays small) with the view reaching 4500
@@ -77,8 +77,8 @@ struct SFixture
         dir = fs::temp_directory_path() / ("tvx_bench_location_" + std::to_string(std::random_device{}()));
         fs::create_directories(dir / "Data");
         sampleMap = (dir / "sample.map").string();
-        WriteMapFile(sampleMap.c_str(), MakeSampleLocation());
-        SMapSource large = MakeSampleLocation();
+        SMapSource large = MakeSampleValley();
+        WriteMapFile(sampleMap.c_str(), large);
         large.width = large.height =
             4097; // heights beyond 257 repeat the last; the one block is cell (0, 0)'s
         std::vector<float> heights(std::size_t(4097) * 4097);
@@ -88,6 +88,7 @@ struct SFixture
                     large.heights[std::size_t(std::min(y, 256) * 257 + std::min(x, 256))];
         large.heights = std::move(heights);
         large.landTypes.clear();
+        large.wetVertices.clear();
         large.cellWater.assign(64 * 64, kNoWater);
         large.shareOneBlock = true;
         largeMap = (dir / "large.map").string();

@@ -126,7 +126,7 @@ struct SFixture
         // A name of its own: runs at the same time must not share the file.
         map = std::filesystem::temp_directory_path() /
               ("tvx_bench_terrain_" + std::to_string(std::random_device{}()) + ".lop");
-        if (!WriteMapFile(map.c_str(), MakeSampleLocation())) return;
+        if (!WriteMapFile(map.c_str(), MakeSampleValley())) return;
         g_Settings.VisibleRadius = 256;
         location->m_pTextures = &textures;
         location->Init(0, 0);
@@ -151,7 +151,7 @@ struct SFixture
     // The game's camera: above the glider behind it, looking along heading.
     void PlaceCamera(float heading)
     {
-        const CVector target{1180.0f, 1100.0f, 120.0f};
+        const CVector target = ValleySpot(1180.0f, 1100.0f, 120.0f);
         const CVector forward{std::sin(heading), std::cos(heading), 0.0f};
         const CVector eye = target - forward * 60.0f + CVector{0, 0, 40.0f};
         g_ViewCamera.SetPosition(eye);

@@ -125,7 +125,7 @@ struct SFixture
         dir = fs::temp_directory_path() / ("tvx_bench_physics_" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         sampleMap = (dir / "sample.map").string();
-        WriteMapFile(sampleMap.c_str(), MakeSampleLocation());
+        WriteMapFile(sampleMap.c_str(), MakeSampleValley());
         const SMapSource large = MakeTiledSampleLocation();
         largeMap = (dir / "large.map").string();
         WriteMapFile(largeMap.c_str(), large);

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -65,8 +68,8 @@ bool MayBeWet(const SMapSource& source, std::size_t at)
     return source.wetVertices.empty() || source.wetVertices[at] != 0;
 }
 
-// The data block of cell (x, y).
-void AppendBlock(std::vector<std::uint8_t>& out, const SMapSource& source, int x, int y, int cellsX)
+// The data block of cell (x, y), written at out (CellBlockSize bytes).
+void FillBlock(std::uint8_t* out, const SMapSource& source, int x, int y, int cellsX)
 {
     const SGrid grid{source};
     const int cw = CellVertexCount(source.width, x), ch = CellVertexCount(source.height, y);
@@ -76,9 +79,11 @@ void AppendBlock(std::vector<std::uint8_t>& out, const SMapSource& source, int x
                                  : source.cellWater[std::size_t(y) * std::size_t(cellsX) + std::size_t(x)];
     const bool hasWater = waterIndex != kNoWater && waterIndex < source.water.size();
     const float level = hasWater ? source.water[waterIndex].level : 0.0f;
-    Append(out, waterIndex);
+    std::memcpy(out, &waterIndex, 4);
+    out += 4;
 
-    std::vector<SFarVertex> far(std::size_t(hw * hh));
+    // Each layer holds one word of every vertex, row by row.
+    const std::size_t farCount = std::size_t(hw * hh);
     for (int r = 0; r < hh; ++r)
     {
         for (int c = 0; c < hw; ++c)
@@ -87,26 +92,22 @@ void AppendBlock(std::vector<std::uint8_t>& out, const SMapSource& source, int x
             const float h = grid.Height(gx, gy);
             float nx, ny, nz;
             grid.Normal(gx, gy, nx, ny, nz);
-            SFarVertex& v = far[std::size_t(r * hw + c)];
+            SFarVertex v{};
             v.height = std::int16_t(std::clamp(std::lround(h), -32768L, 32767L));
             v.flags = 0;
             v.water = hasWater && h < level && MayBeWet(source, grid.Index(gx, gy)) ? 1 : 0;
             v.light = grid.Light(nz);
             v.normal = PackNormal(nx, ny);
             v.shadow = 0;
+            const std::size_t at = std::size_t(r * hw + c);
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(out + (std::size_t(k) * farCount + at) * 4,
+                            reinterpret_cast<const std::uint8_t*>(&v) + 4 * k, 4);
         }
     }
-    for (int k = 0; k < 4; ++k)
-    {
-        for (const SFarVertex& v : far)
-        {
-            std::uint32_t word;
-            std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(&v) + 4 * k, 4);
-            Append(out, word);
-        }
-    }
+    out += farCount * sizeof(SFarVertex);
 
-    std::vector<SNearVertex> near(std::size_t(cw * ch));
+    const std::size_t nearCount = std::size_t(cw * ch);
     for (int r = 0; r < ch; ++r)
     {
         for (int c = 0; c < cw; ++c)
@@ -115,27 +116,46 @@ void AppendBlock(std::vector<std::uint8_t>& out, const SMapSource& source, int x
             const float h = grid.Height(gx, gy);
             float nx, ny, nz;
             grid.Normal(gx, gy, nx, ny, nz);
-            const std::size_t at = grid.Index(gx, gy);
-            SNearVertex& v = near[std::size_t(r * cw + c)];
+            const std::size_t index = grid.Index(gx, gy);
+            SNearVertex v{};
             v.height = h;
-            v.dropMask = source.dropMasks.empty() ? 0 : source.dropMasks[at];
-            v.water = hasWater && h < level && MayBeWet(source, at) ? 1 : 0;
-            v.landType = source.landTypes.empty() ? 0 : source.landTypes[at];
+            v.dropMask = source.dropMasks.empty() ? 0 : source.dropMasks[index];
+            v.water = hasWater && h < level && MayBeWet(source, index) ? 1 : 0;
+            v.landType = source.landTypes.empty() ? 0 : source.landTypes[index];
             v.light = grid.Light(nz);
             v.shadow = 0;
             v.normal = PackNormal(nx, ny);
-        }
-    }
-    for (int k = 0; k < 5; ++k)
-    {
-        for (const SNearVertex& v : near)
-        {
-            std::uint32_t word;
-            std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(&v) + 4 * k, 4);
-            Append(out, word);
+            const std::size_t at = std::size_t(r * cw + c);
+            for (int k = 0; k < 5; ++k)
+                std::memcpy(out + (std::size_t(k) * nearCount + at) * 4,
+                            reinterpret_cast<const std::uint8_t*>(&v) + 4 * k, 4);
         }
     }
 }
+
+// The blocks written so far, by a hash of their bytes, for a map that
+// shares equal blocks.
+class CBlockIndex
+{
+public:
+    // The offset of an earlier block equal to the one at `at` in out, or
+    // `at` itself, remembered, when there is none.
+    std::uint32_t Place(const std::vector<std::uint8_t>& out, std::size_t at, std::size_t size)
+    {
+        const std::string_view bytes(reinterpret_cast<const char*>(out.data() + at), size);
+        const std::size_t hash = std::hash<std::string_view>{}(bytes);
+        const auto [first, last] = m_Blocks.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (it->second.second == size &&
+                std::memcmp(out.data() + it->second.first, bytes.data(), size) == 0)
+                return it->second.first;
+        m_Blocks.emplace(hash, std::make_pair(std::uint32_t(at), size));
+        return std::uint32_t(at);
+    }
+
+private:
+    std::unordered_multimap<std::size_t, std::pair<std::uint32_t, std::size_t>> m_Blocks;
+};
 } // namespace
 
 std::uint32_t PackNormal(float x, float y)
@@ -204,6 +224,7 @@ std::vector<std::uint8_t> BuildMap(const SMapSource& source, SMapLayout* layout)
     if (layout) layout->tableOffset = std::uint32_t(tableOffset);
     out.resize(out.size() + std::size_t(cellsX * cellsY) * sizeof(SCellTableEntry));
     const SGrid grid{source};
+    CBlockIndex written;
     for (int y = 0; y < cellsY; ++y)
     {
         for (int x = 0; x < cellsX; ++x)
@@ -211,8 +232,16 @@ std::vector<std::uint8_t> BuildMap(const SMapSource& source, SMapLayout* layout)
             const int cw = CellVertexCount(source.width, x), ch = CellVertexCount(source.height, y);
             SCellTableEntry entry{};
             const bool shared = source.shareOneBlock && (x || y);
-            entry.offset = shared ? reinterpret_cast<const SCellTableEntry*>(out.data() + tableOffset)->offset
-                                  : std::uint32_t(out.size());
+            if (shared)
+                entry.offset = reinterpret_cast<const SCellTableEntry*>(out.data() + tableOffset)->offset;
+            else
+            {
+                const std::size_t at = out.size(), size = std::size_t(CellBlockSize(cw, ch));
+                out.resize(at + size);
+                FillBlock(out.data() + at, source, x, y, cellsX);
+                entry.offset = source.shareEqualBlocks ? written.Place(out, at, size) : std::uint32_t(at);
+                if (entry.offset != at) out.resize(at);
+            }
             float low = 1e30f, high = -1e30f;
             for (int r = 0; r < ch; ++r)
             {
@@ -229,7 +258,6 @@ std::vector<std::uint8_t> BuildMap(const SMapSource& source, SMapLayout* layout)
             entry.max[0] = 640.0f * float(x) + kQuadSize * float(cw - 1);
             entry.max[1] = 640.0f * float(y) + kQuadSize * float(ch - 1);
             entry.max[2] = high;
-            if (!shared) AppendBlock(out, source, x, y, cellsX);
             std::memcpy(out.data() + tableOffset + std::size_t(y * cellsX + x) * sizeof(SCellTableEntry),
                         &entry, sizeof(entry));
             if (layout) layout->blockOffsets.push_back(entry.offset);

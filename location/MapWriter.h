@@ -36,6 +36,10 @@ struct SMapSource
     // Every table entry addresses cell (0, 0)'s block: a map of many cells
     // in a few kilobytes (the grid must then be 64 n + 1 on both sides).
     bool shareOneBlock = false;
+    // A cell whose block comes out byte for byte as an earlier cell's
+    // addresses that one: land that repeats cell by cell (a tile whose
+    // edges match) takes the room of one cell, however far it reaches.
+    bool shareEqualBlocks = false;
 };
 
 // Where the writer put things, for tests that damage a map on purpose.

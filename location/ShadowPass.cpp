@@ -489,8 +489,17 @@ void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, f
     if (m_Clipped.m_nVertexCapacity == 0) m_Clipped.Allocate(CEffectRenderManager::kEffectFvf, 4000, 12000);
     if (!g_Location.GetMapMesh(s.centre.x, s.centre.y, 0, s.radius, &m_Patch) || !ClipPatch(s, cover, turn)) return;
     auto* v = reinterpret_cast<SEffectVertex*>(m_Clipped.m_pVertices);
+    // The ground and the patch are drawn in the map's own coordinates: a
+    // cut corner's depth, transformed from a point some thousands of units
+    // from the map's origin, is off the ground's by a few thousandths of a
+    // unit, many depth steps past what the bias covers, and the ground
+    // showed through the shadow in jagged stripes far from the origin. The
+    // patch lies a twentieth of a unit above the ground, far more than that
+    // and nothing a player sees.
+    constexpr float kLift = 0.05f;
     for (std::uint32_t i = 0; i < m_Clipped.m_nVertexCount; ++i)
     {
+        v[i].z += kLift;
         v[i].color = 0xFFFFFFFFu;
         v[i].u = u0 + std::clamp(v[i].u, 0.0f, 1.0f) * scale;
         v[i].v = v0 + std::clamp(v[i].v, 0.0f, 1.0f) * scale;

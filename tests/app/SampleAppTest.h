@@ -45,17 +45,7 @@
 namespace apptest
 {
 
-// A glider put at rest in the entry zone before a building's door (the
-// sample's doors face south, 28 units from the building's middle), facing
-// the door: the next frame takes it in. With `before`, that much farther
-// out, to come up to the door.
-inline void PutAtTheDoor(CDynamicObject& glider, const CMMObject& building, float before = 0.0f)
-{
-    const CVector at = building.GetPosition();
-    glider.m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-    glider.SetPosition(CVector{at.x, at.y - 28.0f - before, at.z + 8.0f});
-    glider.m_vVelocity = CVector{};
-}
+using gametest::PutAtTheDoor;
 
 // Keys held down by the test (m_held, m_held2) and one key pressed in the
 // next frame (m_pressed: the frame's Update takes it, the next one clears

@@ -10,6 +10,7 @@
 #include "world/TypeManagers.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,9 @@ TEST_F(FelledTree, RammedUntilItFallsItBurstsIntoWood)
     while (tree->m_bShown && blows < 40)
     {
         ++blows;
-        glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-        glider->SetPosition(CVector{at.x, at.y - tree->m_fRadius - glider->m_fRadius - 6.0f, at.z + 6.0f});
-        glider->m_vVelocity = CVector{0.0f, 80.0f, 0.0f};
+        glider->m_Frame.SetForward(SampleOffset(0.0f, 1.0f));
+        glider->SetPosition(at + SampleOffset(0.0f, -(tree->m_fRadius + glider->m_fRadius + 6.0f), 6.0f));
+        glider->m_vVelocity = SampleOffset(0.0f, 80.0f);
         for (int i = 0; i < 10 && tree->m_bShown; ++i)
             ASSERT_TRUE(Frame());
         if (blows == 1)

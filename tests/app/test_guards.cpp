@@ -133,7 +133,10 @@ TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
     m_pGuard->Disassemble(false);
     const CVector above = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 60.0f};
     HoldPlayer(above, 300);
-    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_ATTACK);
+    // The attack on the player ends; the pair may meet another glider of
+    // the world on its way and take that on instead.
+    EXPECT_FALSE(ai->m_nMode == CGroupAI::MODE_ATTACK && ai->m_pTarget == m_pPlayer->m_pMech)
+        << "still attacking the player";
     for (int i = 0; i < m_pGuard->GetMemberCount(); ++i)
     {
         const CBasicAI* member = m_pGuard->GetMemberAI(i);

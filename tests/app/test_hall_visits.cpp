@@ -97,8 +97,9 @@ TEST_F(HallVisits, TheFirstVisitPaysAndATouchOfTheKeysAfterLeavingStaysOutside)
 
         // Out before the door, upright, facing away from it (south).
         m_pGlider->m_Frame.UpdateAxes();
-        EXPECT_LT(m_pGlider->GetPosition().y, m_pHall->GetPosition().y - 60.0f);
-        EXPECT_LT(m_pGlider->ForwardAxis().y, -0.99f);
+        const CVector out = gametest::DoorDirection(*m_pHall), away = m_pGlider->GetPosition() - m_pHall->GetPosition();
+        EXPECT_GT(away.x * out.x + away.y * out.y, 60.0f);
+        EXPECT_GT(m_pGlider->ForwardAxis().x * out.x + m_pGlider->ForwardAxis().y * out.y, 0.99f);
         EXPECT_GT(m_pGlider->UpAxis().z, 0.99f);
 
         m_keys.m_held = touch.key;

@@ -14,6 +14,7 @@
 #include "location/ViewCamera.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ TEST_F(JumpView, TheLandReachesTheFarHillsUnderTheFarGarage)
     g_Environment.m_fTime = 11.0f;
     // The garage stands some 1950 units away: past three quarters of the
     // view's range (1920), so it is drawn before the ground.
-    const CVector garage{1450.0f, 850.0f, 0.0f};
-    CVector eye{2500.0f, 2500.0f, 0.0f};
+    const CVector garage = kSampleGarageSpot;
+    CVector eye = SampleSpot(2500.0f, 2500.0f);
     eye.z = g_Location.GetHeight(eye) + 150.0f;
     gametest::g_GameDriver.m_fHeading = std::atan2(garage.x - eye.x, garage.y - eye.y);
     gametest::g_GameDriver.m_fPitch = -0.05f;
@@ -81,22 +82,27 @@ TEST_F(JumpView, TheLandReachesTheFarHillsUnderTheFarGarage)
     CVector base = garage;
     base.z = g_Location.GetHeight(base) + 13.0f;
     const SScreenPoint at = Project(base, w, h);
-    ASSERT_GT(at.x, 40);
-    ASSERT_LT(at.x, w - 160);
+    ASSERT_GT(at.x, 160);
+    ASSERT_LT(at.x, w - 40);
     ASSERT_LT(at.y, h - 100);
-    // Below the garage's middle (the ground from it to the eye) and to its
-    // right (the depot stands to its left, its roof as dark as the hills;
-    // its corner reaches to 20 pixels left of the garage's middle), the far
-    // hills' dark grey must not show: that is where the land lies.
+    // Below the garage's foot (the ground from it to the eye) and to its
+    // left (the depot stands to its right, its roof as dark as the hills;
+    // its corner reaches to 20 pixels right of the garage's middle), the far
+    // hills' dark grey must not show: that is where the land lies. (Its wall
+    // facing the eye has a window band whose dark rim is as grey as the
+    // hills: the count starts under the wall.)
+    CVector foot = garage;
+    foot.z = g_Location.GetHeight(foot);
+    const SScreenPoint under = Project(foot, w, h);
     int grey = 0, seen = 0;
-    for (int y = at.y + 2; y < h - 10; ++y)
-        for (int x = at.x - 10; x <= at.x + 150; ++x)
+    for (int y = under.y + 2; y < h - 10; ++y)
+        for (int x = at.x - 150; x <= at.x + 10; ++x)
         {
             const std::uint32_t c = pixels[std::size_t(y * w + x)];
             ++seen;
             if (Spread(c) < 30 && Brightest(c) < 110) ++grey;
         }
-    EXPECT_EQ(grey, 0) << "of " << seen << " pixels under and beside the garage at " << at.x << "," << at.y;
+    EXPECT_EQ(grey, 0) << "of " << seen << " pixels under and beside the garage at " << at.x << "," << under.y;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }

@@ -11,6 +11,7 @@
 #include "location/Location.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,14 @@ TEST_F(LakeViewer, TheLakeReflectsTheHillsAmongTheDetailObjects)
     g_Environment.m_fTime = 11.0f;
     ASSERT_EQ(g_Location.m_Water.size(), 1u);
     const float level = g_Location.m_Water[0].record.level;
-    // From the south-west shore across the lake (centre 1700, 900).
+    // From the south-west shore across the lake (centre 1700, 900 on the
+    // valley's sheet).
     const float heading = 0.6f;
-    gametest::g_GameDriver.m_fHeading = heading;
+    gametest::g_GameDriver.m_fHeading = SampleHeading(heading);
     gametest::g_GameDriver.m_fPitch = -0.2f;
     gametest::g_GameDriver.m_vPosition =
-        CVector{1700.0f - 360.0f * std::sin(heading), 900.0f - 360.0f * std::cos(heading), level + 30.0f};
+        SampleSpot(1700.0f, 900.0f) +
+        SampleOffset(-360.0f * std::sin(heading), -360.0f * std::cos(heading), level + 30.0f);
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
     const std::uint32_t waterBefore = g_Location.m_nWaterDraws, detailsBefore = g_Location.m_nDetailDraws;

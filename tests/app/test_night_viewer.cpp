@@ -17,6 +17,7 @@
 #include "SampleAppTest.h"
 #include "common/DataTree.h"
 #include "graphics/GraphicTestDevice.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,16 @@ TEST_F(NightViewer, TheLampLightsTheSampleLocationAtNight)
     auto* lamp = static_cast<CLampObject*>(lamps.items[0]);
     // The camera 60 units before the lamp, looking at it and the trees.
     const CVector at = lamp->GetPosition();
-    gametest::g_GameDriver.m_fHeading = 0.2f;
+    gametest::g_GameDriver.m_fHeading = SampleHeading(0.2f);
     gametest::g_GameDriver.m_fPitch = -0.15f;
-    gametest::g_GameDriver.m_vPosition = CVector{at.x - 60.0f * std::sin(0.2f), at.y - 60.0f * std::cos(0.2f), at.z + 15.0f};
+    gametest::g_GameDriver.m_vPosition =
+        at + SampleOffset(-60.0f * std::sin(0.2f), -60.0f * std::cos(0.2f), 15.0f);
     // A smoke trail arcing over the lamp (the trajectory marker's points).
     auto* marker = new CSmokeObject;
     marker->m_nTexture = g_pTextureManager->FindName("TEX_SAMPLECOLOR");
     marker->m_Smoke.m_fSize = 6.0f;
-    marker->ShowTrajectory(at.x - 30.0f, at.y + 10.0f, at.z + 5.0f, 30.0f, 0.0f, 40.0f, 0.0f, 4.0f);
+    const CVector arc = at + SampleOffset(-30.0f, 10.0f, 5.0f);
+    marker->ShowTrajectory(arc.x, arc.y, arc.z, 30.0f, 0.0f, 40.0f, 0.0f, 4.0f);
     g_ObjectList.AddObject(marker);
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));

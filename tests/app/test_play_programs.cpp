@@ -18,6 +18,7 @@
 #include "world/TypeManagers.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_F(PlayPrograms, AFlightThroughDayNightRainAFightAndTheHallCompilesNone)
 
     // Each environment record (day, night, rain), flown forward with the
     // light gun firing, away from the hall that the new game faces.
-    glider->m_Frame.SetForward(CVector{0.0f, -1.0f, 0.0f});
+    glider->m_Frame.SetForward(SampleOffset(0.0f, -1.0f));
     for (int environment = 0; environment < 3; ++environment)
     {
         g_Environment.SetEnvironment(environment, true);
@@ -93,18 +94,16 @@ TEST_F(PlayPrograms, AFlightThroughDayNightRainAFightAndTheHallCompilesNone)
     // Into the hall at its open door, out by the building menu's exit tab.
     auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
     ASSERT_NE(hall, nullptr);
-    const CVector door = hall->GetPosition();
-    glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-    glider->SetPosition(CVector{door.x, door.y - 45.0f, door.z + 8.0f});
-    glider->m_vVelocity = CVector{};
+    gametest::PutAtTheDoor(*glider, *hall, 17.0f);
     for (int i = 0; i < 40 && hall->m_nDoorState != CBuildingObject::kOpen; ++i)
         Fly(1);
     ASSERT_EQ(hall->m_nDoorState, CBuildingObject::kOpen);
     m_Menus.m_Script = [&](IUI& screen, int pass) { m_Menus.ClickExitTab(screen, pass); };
     for (int i = 0; i < 100 && gametest::g_GameDriver.GetBuildingEntries() == 0; ++i)
     {
-        glider->m_vVelocity.x = 0.0f;
-        glider->m_vVelocity.y = 10.0f;
+        const CVector in = gametest::DoorDirection(*hall) * -10.0f;
+        glider->m_vVelocity.x = in.x;
+        glider->m_vVelocity.y = in.y;
         Fly(1);
     }
     ASSERT_EQ(gametest::g_GameDriver.GetBuildingEntries(), 1);

@@ -23,6 +23,7 @@
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
 #include "world/SysObject.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ using apptest::g_Desk;
 
 constexpr std::uint8_t kEscapeKey = 0x01, kForwardKey = 0x11, kRightShiftKey = 0x36;
 // The sample's start point of a new game (named after the hall).
-const CVector kStartPoint{1130.0f, 1250.0f, 0.0f};
+constexpr CVector kStartPoint = kSampleStartSpot;
 
 class PlayedFlight : public apptest::CPlayedAppTest
 {
@@ -143,8 +144,8 @@ TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSilentAndAfterADeathAtTheEdgeANe
                   })},
         {"the loaded game runs in the hall's menu", 200, [](int) { return ScreenAs<CUIMenu>() != nullptr; }},
         {"out of the loaded game's hall", 40, OutOfTheMenu(false)},
-        // Where the tunnel's road ends, 80 units before the map's east
-        // border zone, heading east at full thrust.
+        // On the tunnel's row, 80 units before the map's east border
+        // zone (48 squares deep), heading east at full thrust.
         {"east into the border zone: the glider blows up, the main menu", 200,
          [&](int pass)
          {
@@ -159,11 +160,14 @@ TEST_F(PlayedFlight, OutOfTheHallLevelNoHeavyGunSilentAndAfterADeathAtTheEdgeANe
              if (pass == 0)
              {
                  CObjectFrame frame;
-                 CVector at{2460.0f, 1300.0f, 0.0f};
+                 CVector at{float(kSampleMapQuads - 48) * 10.0f - 80.0f, kSampleTunnelSpot.y, 0.0f};
                  at.z = g_Location.GetHeight(at) + 5.0f;
                  frame.SetPosition(at);
                  frame.SetForward(CVector{1.0f, 0.0f, 0.0f});
-                 glider->m_Frame.SetMatrix(frame.m_Matrix, true);
+                 // Moved by SetPosition: the glider leaves its cell's list
+                 // for the new one, as a flight would take it.
+                 glider->m_Frame.SetMatrix(frame.m_Matrix, false);
+                 glider->SetPosition(at);
                  explosions = Count(OBJ_EXPLOSION);
                  g_Desk.Key(kForwardKey, true);
              }

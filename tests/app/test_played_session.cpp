@@ -257,8 +257,8 @@ protected:
         const float distance = std::sqrt(dx * dx + dy * dy);
         m_fOff = std::atan2(nose.x * dy - nose.y * dx, nose.x * dx + nose.y * dy);
         const bool far = distance > reach;
-        // Seen from above with y north and x east, the Left key turns the
-        // nose clockwise.
+        // On the map (x east, y south), the Left key turns the nose
+        // anticlockwise.
         // A held key turns at twice the steering response and the turn
         // runs on after it is let go, so that no whole frame of a key turns
         // less than about 20 degrees: a small turn is a tap, held for the
@@ -307,10 +307,10 @@ protected:
         for (int key = 0; key < 256; ++key)
             Hold(std::uint8_t(key), false);
     }
-    // To a building's door, which faces south: round the building first
-    // when the glider is beside or behind it, then to a point before the
-    // door, the glider braked and turned to face the door, then at a walk
-    // up to the door, where it waits; over once the door stands open.
+    // To a building's door: round the building first when the glider is
+    // beside or behind it, then to a point before the door, the glider
+    // braked and turned to face the door, then at a walk up to the door,
+    // where it waits; over once the door stands open.
     std::function<bool(int)> ToTheDoor(const char* id)
     {
         return [this, id, phase = 0](int) mutable
@@ -326,15 +326,16 @@ protected:
             if (!building || !Glider() || Screen()) return false;
             // The middle of the doorway's entry zone.
             const CVector door = building->GetEntrancePoint(0);
-            const CVector before{door.x, door.y - 70.0f, door.z};
+            const CVector before = gametest::FromTheDoor(*building, door, 70.0f);
             const CVector at = Glider()->GetPosition();
+            const gametest::SDoorPlace place = gametest::AtTheDoor(*building, door, at);
             const float speed = Glider()->m_vVelocity.Length();
             if (phase == 0)
             {
                 // Beside or behind the building: out to the side of it first.
-                const CVector side{door.x + (at.x < door.x ? -100.0f : 100.0f), before.y, door.z};
-                if (at.y < before.y + 40.0f || std::fabs(at.x - door.x) > 100.0f ||
-                    FlyTowards(side, 20.0f))
+                const CVector side =
+                    gametest::FromTheDoor(*building, door, 70.0f, place.across < 0.0f ? -100.0f : 100.0f);
+                if (place.out > 30.0f || std::fabs(place.across) > 100.0f || FlyTowards(side, 20.0f))
                     phase = 1;
             }
             if (phase == 1)
@@ -347,7 +348,7 @@ protected:
                 if (FlyTowards(before, 6.0f, left > 60.0f || speed < 8.0f)) phase = 2;
             }
             // On the door's line: a point on it a little ahead.
-            const CVector ahead{door.x, at.y + 25.0f, door.z};
+            const CVector ahead = gametest::FromTheDoor(*building, door, place.out - 25.0f);
             if (phase == 2)
             {
                 FlyTowards(ahead, 0.0f, false);
@@ -359,7 +360,7 @@ protected:
                 }
             }
             // Forward only while slow, slower at the end; braked at the door.
-            const float toDoor = door.y - kDoorWait - at.y;
+            const float toDoor = place.out - kDoorWait;
             if (phase == 3) FlyTowards(ahead, 0.0f, speed < (toDoor > 15.0f ? 16.0f : 5.0f) && toDoor > 0.0f);
             if (phase == 3 && toDoor <= 0.0f)
             {
@@ -390,7 +391,9 @@ protected:
             const CVector door = building->GetEntrancePoint(0);
             const CVector at = Glider()->GetPosition();
             Hold(kBrake, false);
-            FlyTowards(CVector{door.x, at.y + 25.0f, door.z}, 0.0f, Glider()->m_vVelocity.Length() < 8.0f);
+            const float out = gametest::AtTheDoor(*building, door, at).out;
+            FlyTowards(gametest::FromTheDoor(*building, door, out - 25.0f), 0.0f,
+                       Glider()->m_vVelocity.Length() < 8.0f);
             return false;
         };
     }
@@ -825,7 +828,7 @@ TEST_P(PlayedSession, TheDepotGivenAtTheFirstHourOpensTheClanConsole)
              auto* building = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_DEPOT", OBJ_BUILDING));
              if (!building || !Glider()) return false;
              const CVector door = building->GetEntrancePoint(0);
-             FlyTowards(CVector{door.x, door.y - 60.0f, door.z}, 20.0f);
+             FlyTowards(gametest::FromTheDoor(*building, door, 60.0f), 20.0f);
              const SBuildingRecord* depot = g_pWorld ? g_pWorld->FindBuilding("SAMPLE_DEPOT") : nullptr;
              if (!depot || std::strcmp(depot->owner, CGameData::kPlayerOrg) != 0) return false;
              LetGo();
@@ -1168,7 +1171,8 @@ TEST_P(PlayedTour, CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndAN
              auto* garage = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_GARAGE", OBJ_BUILDING));
              if (!garage || !Glider()) return false;
              const CVector door = garage->GetEntrancePoint(0);
-             return FlyTowards(CVector{door.x - 150.0f, door.y - 70.0f, door.z}, 30.0f);
+             return FlyTowards(gametest::FromTheDoor(*garage, door, 70.0f) + CVector{-150.0f, 0.0f, 0.0f},
+                               30.0f);
          }},
         {"fly to the garage's door", 600, ToTheDoor("SAMPLE_GARAGE")},
         {"into the garage through its door", 200, InThroughTheDoor("SAMPLE_GARAGE")},

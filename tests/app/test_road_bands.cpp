@@ -17,6 +17,7 @@
 #include "world/SceneryObjects.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +75,9 @@ TEST_F(RoadBands, TheBandsLieUnderTheRoadsSurface)
     // the bands that leave it.
     const CVector crossing = roads.items[5]->GetPosition();
     gametest::g_GameDriver.SetFreeCamera(true);
-    gametest::g_GameDriver.m_fHeading = 0.5f;
+    gametest::g_GameDriver.m_fHeading = SampleHeading(0.5f);
     gametest::g_GameDriver.m_fPitch = -0.6f;
-    gametest::g_GameDriver.m_vPosition = CVector{crossing.x - 40.0f, crossing.y - 60.0f, crossing.z + 50.0f};
+    gametest::g_GameDriver.m_vPosition = crossing + SampleOffset(-40.0f, -60.0f, 50.0f);
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
     HoldStill();
@@ -117,10 +118,11 @@ TEST_F(RoadBands, ABandByTheHallIsPlainNotAStripedSlab)
     // over the road's corner beside it.
     g_Environment.SetEnvironment(2, true);
     g_Environment.m_fTime = 11.0f;
-    gametest::g_GameDriver.m_fHeading = 0.0f;
+    gametest::g_GameDriver.m_fHeading =
+        std::atan2(kSampleHallSpot.x - kSampleStartSpot.x, kSampleHallSpot.y - kSampleStartSpot.y);
     gametest::g_GameDriver.m_fPitch = -0.05f;
     gametest::g_GameDriver.m_vPosition =
-        CVector{1130.0f, 1250.0f, g_Location.GetHeight(CVector{1130.0f, 1250.0f, 0.0f}) + 5.0f};
+        kSampleStartSpot + CVector{0.0f, 0.0f, g_Location.GetHeight(kSampleStartSpot) + 5.0f};
     // The road nodes raised out of the ground, so that the bands show.
     SPointerArray<CMMObject> roads;
     g_ObjectList.GetObjectList(OBJ_ROAD, roads);

@@ -54,9 +54,7 @@ protected:
     {
         apptest::PutAtTheDoor(glider, garage, 17.0f);
         Frames(2);
-        const CVector at = garage.GetPosition();
-        glider.SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
-        glider.m_vVelocity = CVector{};
+        apptest::PutAtTheDoor(glider, garage);
         // W held, as a player flies in.
         apptest::CHeldKeys forward;
         forward.m_held = 0x11;

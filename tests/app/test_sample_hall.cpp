@@ -58,12 +58,16 @@ TEST_F(SampleHall, ThePlayerEntersTheHallAndComesOutAtItsDoor)
     EXPECT_STREQ(hall->m_szTypeName, "HALL_SAMPLE");
     const CVector at = hall->GetPosition();
     const CVector entrance = hall->GetEntrancePoint(0);
+    // The door faces south, the way to the start.
+    const CVector out = gametest::DoorDirection(*hall);
+    EXPECT_NEAR(out.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 1.0f, 1e-4f);
     EXPECT_NEAR(entrance.x, at.x, 0.01f);
-    EXPECT_NEAR(entrance.y, at.y - 30.0f, 0.01f);
+    EXPECT_NEAR(entrance.y, at.y + 30.0f, 0.01f);
 
     // In front of the door, facing it: the door opens.
-    const CVector front{at.x, at.y - 45.0f, at.z + 8.0f};
-    glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
+    const CVector front = gametest::FromTheDoor(*hall, at, 45.0f) + CVector{0.0f, 0.0f, 8.0f};
+    glider->m_Frame.SetForward(-out);
     glider->SetPosition(front);
     glider->m_vVelocity = CVector{};
     Frames(2);
@@ -78,8 +82,8 @@ TEST_F(SampleHall, ThePlayerEntersTheHallAndComesOutAtItsDoor)
     // by the exit tab and the glider comes out at the door.
     for (int i = 0; i < 100 && gametest::g_GameDriver.GetBuildingEntries() == 0; ++i)
     {
-        glider->m_vVelocity.x = 0.0f;
-        glider->m_vVelocity.y = 10.0f;
+        glider->m_vVelocity.x = -out.x * 10.0f;
+        glider->m_vVelocity.y = -out.y * 10.0f;
         Tick();
         ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, nullptr));
     }
@@ -97,14 +101,14 @@ TEST_F(SampleHall, ThePlayerEntersTheHallAndComesOutAtItsDoor)
     EXPECT_EQ(g_MMEngine.m_bLeaveCycle, 0);
     EXPECT_EQ(g_MMEngine.m_bInBuilding, 0);
     Frames(1);
-    const CVector out = glider->GetPosition();
-    EXPECT_NEAR(out.x, at.x, 6.0f);
-    EXPECT_LT(out.y, at.y - 35.0f);
+    const gametest::SDoorPlace left = gametest::AtTheDoor(*hall, at, glider->GetPosition());
+    EXPECT_NEAR(left.across, 0.0f, 6.0f);
+    EXPECT_GT(left.out, 35.0f);
     EXPECT_EQ(gametest::g_GameDriver.GetBuildingEntries(), 1);
 
     // Looking at the hall from 150 units before its door.
-    glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-    glider->SetPosition(CVector{at.x, at.y - 150.0f, at.z + 10.0f});
+    glider->m_Frame.SetForward(-out);
+    glider->SetPosition(gametest::FromTheDoor(*hall, at, 150.0f) + CVector{0.0f, 0.0f, 10.0f});
     glider->m_vVelocity = CVector{};
     Frames(30);
     std::uint32_t w = 0, h = 0;

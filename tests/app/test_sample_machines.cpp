@@ -21,6 +21,7 @@
 #include "world/World.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ protected:
     static void LookAt(const CVector& p)
     {
         gametest::g_GameDriver.SetFreeCamera(true);
-        gametest::g_GameDriver.m_fHeading = 0.0f;
-        gametest::g_GameDriver.m_vPosition = CVector{p.x, p.y - 300.0f, p.z + 150.0f};
+        gametest::g_GameDriver.m_fHeading = SampleHeading(0.0f);
+        gametest::g_GameDriver.m_vPosition = p + SampleOffset(0.0f, -300.0f, 150.0f);
         gametest::g_GameDriver.m_fPitch = -0.4f;
     }
     template <class T> static std::vector<T*> All(int type)
@@ -60,10 +61,8 @@ protected:
 TEST_F(SampleMachines, TheHallsGathererFetchesAContainersMechanoidsAndBringsThemHome)
 {
     // The world gives buildings their gatherers on maps of 1024 vertices
-    // or more: the sample's small map gets them as a big one would. The
-    // hall's, the depot's and the east tunnel's (a tunnel building has one).
-    ASSERT_TRUE(All<CGathererObject>(OBJ_GATHERER).empty());
-    CGathererManager::CreateForGame();
+    // or more, as the sample's is: the hall's, the depot's and the east
+    // tunnel's (a tunnel building has one).
     const std::vector<CGathererObject*> gatherers = All<CGathererObject>(OBJ_GATHERER);
     ASSERT_EQ(gatherers.size(), 3u);
     const auto home = std::ranges::find_if(gatherers, [](const CGathererObject* o)
@@ -194,15 +193,16 @@ TEST_F(SampleMachines, TheConsoleLineJumpsToABuildingAndGoesToAMechanoid)
     EXPECT_EQ(m_Menus.m_nResult, 1000);
     EXPECT_EQ(g_MMEngine.m_bInBuilding, 0);
     const CVector at = hall->GetPosition(), out = player->GetPosition();
-    EXPECT_NEAR(out.x, at.x, 6.0f);
-    EXPECT_LT(out.y, at.y - 35.0f);
-    EXPECT_GT(out.y, at.y - 120.0f);
+    const gametest::SDoorPlace place = gametest::AtTheDoor(*hall, at, out);
+    EXPECT_NEAR(place.across, 0.0f, 6.0f);
+    EXPECT_GT(place.out, 35.0f);
+    EXPECT_LT(place.out, 120.0f);
 
     // A glider of the world's mech PILOT: the player 20 above it; not once
     // the mech is dead.
     CMech* pilot = g_MMEngine.m_pWorld->AddMech("PILOT");
     CMatrix m(1.0f);
-    m.SetTranslation(CVector{1500.0f, 1500.0f, 80.0f});
+    m.SetTranslation(SampleSpot(1500.0f, 1500.0f, 80.0f));
     auto* glider = new CGliderObject;
     glider->Init(m, player->m_pMechanoid->m_gEqp.m_Config[CFG_GLIDER].m_Key);
     glider->m_pMech = pilot;
@@ -213,7 +213,7 @@ TEST_F(SampleMachines, TheConsoleLineJumpsToABuildingAndGoesToAMechanoid)
     pilot->m_bDead = 0;
     console.ExecuteCommand("go pilot ");
     const CVector p = player->GetPosition();
-    EXPECT_NEAR(p.x, 1500.0f, 0.01f);
-    EXPECT_NEAR(p.y, 1500.0f, 0.01f);
+    EXPECT_NEAR(p.x, SampleSpot(1500.0f, 1500.0f).x, 0.01f);
+    EXPECT_NEAR(p.y, SampleSpot(1500.0f, 1500.0f).y, 0.01f);
     EXPECT_NEAR(p.z, 100.0f, 0.01f);
 }

@@ -31,6 +31,7 @@
 #include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,11 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     g_Environment.SetEnvironment(0, true);
     g_Environment.m_fTime = 12.0f;
     CGliderObject& glider = Glider();
-    // On the open ground east of the hall, turned away from the noon sun:
-    // its shadow falls ahead of it, in the view from behind and above. (A
-    // new game faces the hall's door, towards the sun, and the shadow fell
-    // behind the glider, under that view.)
-    const CVector open{1280.0f, 1260.0f, 0.0f};
+    // On the open ground east of the hall, turned away from the noon sun in
+    // the south: its shadow falls ahead of it, in the view from behind and
+    // above. (Facing the sun, the shadow fell behind the glider, under that
+    // view.)
+    const CVector open = SampleSpot(1280.0f, 1260.0f);
     glider.SetPosition(CVector{open.x, open.y, g_Location.GetHeight(open) + 10.0f});
     glider.m_Frame.SetForward(CVector{-std::sin(0.3f), -std::cos(0.3f), 0.0f});
     glider.m_Frame.UpdateAxes();
@@ -304,8 +305,8 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     };
     gametest::g_GameDriver.LookFromBehindAndAbove(glider);
     coverLight("behind the glider", false);
-    gametest::g_GameDriver.m_vPosition = spot + CVector{0.0f, -70.0f, 90.0f};
-    gametest::g_GameDriver.m_fHeading = 0.0f;
+    gametest::g_GameDriver.m_vPosition = spot + SampleOffset(0.0f, -70.0f, 90.0f);
+    gametest::g_GameDriver.m_fHeading = SampleHeading(0.0f);
     gametest::g_GameDriver.m_fPitch = -0.9f;
     gfxtest::WritePng((gfxtest::PictureDirectory() / "ground_cover.png").c_str(),
                       coverLight("above the spot", true), w, h);

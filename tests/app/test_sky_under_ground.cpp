@@ -27,6 +27,7 @@
 #include "world/TheThing.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ namespace
 {
 using SkyUnderGround = apptest::CSteppedAppTest;
 
+// A view given on the valley's sheet (x east, y north; SampleSpot), its
+// heading from the sheet's north towards its east.
 struct SView
 {
     const char* name;
@@ -79,9 +82,9 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
     {
         SCOPED_TRACE(v.name);
         g_Environment.m_fTime = v.hour;
-        CVector eye{v.x, v.y, 0.0f};
+        CVector eye = SampleSpot(v.x, v.y);
         eye.z = g_Location.GetHeight(eye) + v.height;
-        gametest::g_GameDriver.m_fHeading = v.heading;
+        gametest::g_GameDriver.m_fHeading = SampleHeading(v.heading);
         gametest::g_GameDriver.m_fPitch = v.pitch;
         gametest::g_GameDriver.m_vPosition = eye;
         std::uint32_t width = 0, height = 0;

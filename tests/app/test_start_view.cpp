@@ -16,6 +16,7 @@
 #include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,8 @@ TEST_F(StartView, TheGliderATreeAndTheHallsDoorCanBeToldApart)
     CMMObject* pine = trees.items[0];
     const CVector root = pine->GetPosition();
     // 12 units a model unit: the crown from 3 to 14 units up.
-    LookAt(root + CVector{0.0f, -40.0f, 8.0f}, root + CVector{0.0f, 0.0f, 8.0f});
+    // From the south, the sun behind the camera.
+    LookAt(root + SampleOffset(0.0f, -40.0f, 8.0f), root + CVector{0.0f, 0.0f, 8.0f});
     const std::vector<std::uint32_t> withTree = ViewerFrame(m_nWidth, m_nHeight);
     pine->m_bShown = 0;
     const std::vector<std::uint32_t> noTree = ViewerFrame(m_nWidth, m_nHeight);
@@ -223,9 +225,10 @@ TEST_F(StartView, TheGliderATreeAndTheHallsDoorCanBeToldApart)
     // doorway is dark.
     auto* hall = g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING);
     ASSERT_NE(hall, nullptr);
-    const CVector door = hall->GetPosition() + CVector{0.0f, -30.0f, 10.0f};
-    LookAt(door + CVector{0.0f, -90.0f, 5.0f}, door);
-    glider->SetPosition(door + CVector{0.0f, -300.0f, 0.0f}); // out of the way
+    const CVector out = gametest::DoorDirection(*hall);
+    const CVector door = hall->GetPosition() + out * 30.0f + CVector{0.0f, 0.0f, 10.0f};
+    LookAt(door + out * 90.0f + CVector{0.0f, 0.0f, 5.0f}, door);
+    glider->SetPosition(door + out * 300.0f); // out of the way
     glider->m_vVelocity = CVector{};
     Frames(1);
     const std::vector<std::uint32_t> closed = Picture("start_hall.png");
@@ -249,13 +252,13 @@ TEST_F(StartView, TheGliderATreeAndTheHallsDoorCanBeToldApart)
     EXPECT_GT(count(closed, doorway, 20, steel), area * 3 / 4);
     // The player's glider flies in the game's own view (the free camera's
     // frames leave the player out, and the door opens for the player).
-    glider->SetPosition(door + CVector{0.0f, -12.0f, -2.0f});
+    glider->SetPosition(door + out * 12.0f + CVector{0.0f, 0.0f, -2.0f});
     glider->m_vVelocity = CVector{};
     gametest::g_GameDriver.SetFreeCamera(false);
     Frames(30);
     EXPECT_EQ(gametest::g_GameDriver.GetBuildingEntries(), 0);
-    LookAt(door + CVector{0.0f, -90.0f, 5.0f}, door);
-    glider->SetPosition(door + CVector{0.0f, -300.0f, 0.0f});
+    LookAt(door + out * 90.0f + CVector{0.0f, 0.0f, 5.0f}, door);
+    glider->SetPosition(door + out * 300.0f);
     glider->m_vVelocity = CVector{};
     const std::vector<std::uint32_t> open = Picture("start_hall_open.png");
     EXPECT_GT(count(open, doorway, 20, IsDark), area * 3 / 4);

@@ -171,7 +171,8 @@ protected:
             const CVector door = building->GetEntrancePoint(0);
             const CVector at = Glider()->GetPosition();
             const float speed = Glider()->m_vVelocity.Length();
-            const CVector before{door.x, door.y - 110.0f, door.z};
+            const CVector before = gametest::FromTheDoor(*building, door, 110.0f);
+            const float out = gametest::AtTheDoor(*building, door, at).out;
             if (phase == 1)
             {
                 // At speed, braked in time to stop at the point.
@@ -183,7 +184,7 @@ protected:
                 if (left < 15.0f) phase = 2, NewWay();
             }
             // On the door's line a little ahead.
-            const CVector ahead{door.x, std::min(at.y + 40.0f, door.y + 20.0f), door.z};
+            const CVector ahead = gametest::FromTheDoor(*building, door, std::max(out - 40.0f, -20.0f));
             if (phase == 2)
             {
                 // Stopped, then turned to the door.
@@ -196,7 +197,7 @@ protected:
             if (phase == 3)
             {
                 Steer(ahead);
-                const float toDoor = door.y - 30.0f - at.y;
+                const float toDoor = out - 30.0f;
                 if (straightIn)
                     Hold(kForwardKey, true);
                 else if (toDoor > 0.0f || building->m_nDoorState == CBuildingObject::kOpen)

@@ -22,9 +22,12 @@
 #include "world/World.h"
 
 #include "SampleAppTest.h"
+#include "location/Location.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -142,6 +145,14 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     EXPECT_EQ(m_nJourneyMusic, 4) << "the journey is not the music's journey state";
     player = g_pPlayerGlider->m_pMechanoid;
     ASSERT_NE(player, nullptr);
+    // The north is as large as the sample, its tunnel in the middle: the
+    // glider comes out as far from the edge's burn (480 units deep on a
+    // map of 2,049 squares a side or more) as from the sample's doors.
+    EXPECT_EQ(g_Location.m_nWidth, kSampleMapQuads + 1);
+    const CVector arrived = g_pPlayerGlider->GetPosition();
+    const float edge = float(g_Location.m_nWidth - 1) * 10.0f - 480.0f;
+    EXPECT_GT(std::min({arrived.x - 480.0f, arrived.y - 480.0f, edge - arrived.x, edge - arrived.y}), 9000.0f)
+        << "the north's tunnel at " << arrived.x << ", " << arrived.y;
     EXPECT_EQ(g_GameData.FindLocInfo("north")->tickets, 0u) << "the journey took the ticket";
     EXPECT_FLOAT_EQ(player->m_Garbage.m_fMoney, 12345.0f);
     EXPECT_EQ(Food(*player), 4);

@@ -17,6 +17,7 @@
 #include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -93,16 +94,16 @@ TEST_F(SampleUnits, TheTowerTheTurretAndTheFlyingMachineAreInThePicture)
         for (const auto& run : runs)
         {
             SCOPED_TRACE(testing::Message() << run.across << " units beside the tower's axis");
-            const CVector start{base.x + run.across, base.y - 15.0f, base.z + 4.0f};
+            const CVector start = base + SampleOffset(run.across, -15.0f, 4.0f);
             glider->SetPosition(start);
-            glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
+            glider->m_Frame.SetForward(SampleOffset(0.0f, 1.0f));
             float furthest = -1.0e9f, nearest = 1.0e9f, drift = 0.0f;
             for (int i = 0; i < 30; ++i)
             {
-                glider->m_vVelocity = CVector{0.0f, 20.0f, 0.0f};
+                glider->m_vVelocity = SampleOffset(0.0f, 20.0f);
                 Tick();
                 ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, nullptr));
-                furthest = std::max(furthest, glider->GetPosition().y - base.y);
+                furthest = std::max(furthest, Dot(glider->GetPosition() - base, SampleOffset(0.0f, 1.0f)));
                 nearest = std::min(nearest, (glider->GetPosition() - base).Length());
                 const CVector off = glider->GetPosition() - start;
                 drift = std::max({drift, std::fabs(off.x), std::fabs(off.z)});

@@ -19,6 +19,7 @@
 #include "world/WorldTerrain.h"
 
 #include "SampleAppTest.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,14 @@ TEST_F(WorldGroups, TheDescribedGroupsFlyTheSampleRoads)
             if (!glider && g->GetMember(i)->m_bInBuilding) continue;
             ASSERT_NE(glider, nullptr) << g->m_szName << " " << i;
             EXPECT_NE(g->GetMemberAI(i), nullptr);
-            // Over the road grid (1100..1700 x 1100..1500), give or take.
-            const CVector p = glider->GetPosition();
-            EXPECT_GT(p.x, 800.0f) << g->m_szName << " " << i;
-            EXPECT_LT(p.x, 2000.0f) << g->m_szName << " " << i;
-            EXPECT_GT(p.y, 800.0f) << g->m_szName << " " << i;
-            EXPECT_LT(p.y, 1800.0f) << g->m_szName << " " << i;
+            // Over the road grid (1100..1700 east by 1100..1500 north on
+            // the valley's sheet), give or take.
+            const CVector p = glider->GetPosition(), low = SampleSpot(800.0f, 1800.0f),
+                          high = SampleSpot(2000.0f, 800.0f);
+            EXPECT_GT(p.x, low.x) << g->m_szName << " " << i;
+            EXPECT_LT(p.x, high.x) << g->m_szName << " " << i;
+            EXPECT_GT(p.y, low.y) << g->m_szName << " " << i;
+            EXPECT_LT(p.y, high.y) << g->m_szName << " " << i;
         }
     }
     EXPECT_GE(roads.size(), 2u) << "the patrol heads for more than one node";

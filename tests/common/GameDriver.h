@@ -148,4 +148,45 @@ private:
 
 inline CGameDriver g_GameDriver;
 
+// The way out of a building's door, over the ground: a building's model is
+// drawn with its y axis up and its door on its own -z side, which the
+// matrix's third row carries into the world.
+inline CVector DoorDirection(const CMMObject& building)
+{
+    const CMatrix& m = building.m_Frame.m_Matrix;
+    return Normalize(CVector{-m.m[2][0], -m.m[2][1], 0.0f});
+}
+
+// The place of a point seen from a building's door (from `door`, a point on
+// its line such as the entrance point): how far out of the door along the
+// way out, and how far to one side of that line (the same side for
+// FromTheDoor).
+struct SDoorPlace
+{
+    float out, across;
+};
+inline SDoorPlace AtTheDoor(const CMMObject& building, const CVector& door, const CVector& p)
+{
+    const CVector out = DoorDirection(building), d = p - door;
+    return {d.x * out.x + d.y * out.y, d.x * out.y - d.y * out.x};
+}
+// The point `out` units out of the door and `across` to its side.
+inline CVector FromTheDoor(const CMMObject& building, const CVector& door, float out, float across = 0.0f)
+{
+    const CVector o = DoorDirection(building);
+    return door + CVector{o.x * out + o.y * across, o.y * out - o.x * across, 0.0f};
+}
+
+// A glider put at rest in the entry zone before a building's door (the
+// sample's doors stand 28 units from the building's middle), facing the
+// door: the next frame takes it in. With `before`, that much farther out,
+// to come up to the door.
+inline void PutAtTheDoor(CDynamicObject& glider, const CMMObject& building, float before = 0.0f)
+{
+    const CVector out = DoorDirection(building);
+    glider.m_Frame.SetForward(-out);
+    glider.SetPosition(building.GetPosition() + out * (28.0f + before) + CVector{0.0f, 0.0f, 8.0f});
+    glider.m_vVelocity = CVector{};
+}
+
 } // namespace gametest

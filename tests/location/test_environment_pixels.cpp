@@ -251,7 +251,7 @@ protected:
 TEST_F(EnvironmentPixels, SkyColourAtNoonAndAtNight)
 {
     Open(64, 48);
-    const SMapSource source = MakeSampleLocation();
+    const SMapSource source = MakeSampleValley();
     m_env->m_Records = SampleRecords(source);
     Camera(CVector{0.0f, 0.0f, 100.0f}, CVector{0.0f, 1000.0f, 100.0f});
     struct SCase
@@ -348,7 +348,7 @@ TEST_F(EnvironmentPixels, SampleLocationThroughTheDay)
 {
     const int w = 200, h = 150;
     Open(w, h);
-    const SMapSource source = MakeSampleLocation();
+    const SMapSource source = MakeSampleValley();
     BuildGround(source);
     m_env->m_Records = SampleRecords(source);
     m_env->m_bFrozen = false;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
 
 using testutil::Bytes;
 using testutil::CLocationTest;
@@ -66,6 +68,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MapGrid,
                          ::testing::Values(SGridCase{65, 65, 1, 1, false}, SGridCase{129, 129, 2, 2, false},
                                            SGridCase{4097, 4097, 64, 64, true},
                                            SGridCase{100, 80, 2, 2, false}, SGridCase{66, 65, 2, 1, false}));
+
+// A map that shares equal blocks keeps one block for cells that come out
+// byte for byte alike (land that repeats cell by cell) and is otherwise the
+// same map: every cell's block holds what the map without sharing holds.
+TEST(MapWriter, EqualBlocksAreKeptOnceAndEveryCellKeepsItsOwnData)
+{
+    SMapSource source = MakeSource(257, 257);
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            source.heights[std::size_t(y * 257 + x)] =
+                20.0f + 10.0f * std::sin(float(x % 64) * 0.0981748f) * std::cos(float(y % 64) * 0.0981748f);
+    // One cell that differs inside it.
+    source.heights[std::size_t((2 * 64 + 30) * 257 + 64 + 30)] += 50.0f;
+    SMapLayout plainLayout, sharedLayout;
+    const Bytes plain = BuildMap(source, &plainLayout);
+    source.shareEqualBlocks = true;
+    const Bytes shared = BuildMap(source, &sharedLayout);
+    const std::size_t block = std::size_t(CellBlockSize(65, 65));
+    ASSERT_EQ(sharedLayout.blockOffsets.size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        ASSERT_LE(sharedLayout.blockOffsets[i] + block, shared.size());
+        EXPECT_EQ(std::memcmp(shared.data() + sharedLayout.blockOffsets[i],
+                              plain.data() + plainLayout.blockOffsets[i], block),
+                  0)
+            << "cell " << i;
+    }
+    // The inner cells repeat but for the one that differs; the outer ring's
+    // normals see the map's edge, so each side and corner has its own.
+    const std::set<std::uint32_t> blocks(sharedLayout.blockOffsets.begin(), sharedLayout.blockOffsets.end());
+    EXPECT_EQ(blocks.size(), 10u);
+    EXPECT_EQ(std::count(sharedLayout.blockOffsets.begin(), sharedLayout.blockOffsets.end(),
+                         sharedLayout.blockOffsets[2 * 4 + 1]),
+              1);
+    EXPECT_EQ(shared.size(), plain.size() - 6 * block);
+}
 
 TEST_F(CLocationTest, SectionsSkipUnknownTypesAndWaterNamesBecomeTextureIds)
 {

@@ -266,7 +266,7 @@ TEST_F(TerrainPixels, SampleLocationAtThreeLevelsToPicture)
             const std::uint32_t n = std::uint32_t((x * 5 + y * 3) % 7) * 5;
             return 0xFF000000u | (0x80 + n) << 16 | (0x70 + n) << 8 | (0x60 + n); // rock, the default
         }));
-    ASSERT_TRUE(Open(MakeSampleLocation()));
+    ASSERT_TRUE(Open(MakeSampleValley()));
     g_Settings.VisibleRadius = 0; // one cell a frame: the small test pools suffice
     constexpr std::uint32_t kSide = 256;
     BeginTarget(3 * kSide, kSide);

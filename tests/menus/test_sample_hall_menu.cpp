@@ -71,11 +71,7 @@ protected:
     // whose input onPass scripts pass by pass. Returns the menu's result.
     int FlyIntoTheHall(std::function<void(CUIMenu&, int)> onPass)
     {
-        CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
-        const CVector at = Hall()->GetPosition();
-        glider->m_Frame.SetForward(CVector{0.0f, 1.0f, 0.0f});
-        glider->SetPosition(CVector{at.x, at.y - 28.0f, at.z + 8.0f});
-        glider->m_vVelocity = CVector{};
+        gametest::PutAtTheDoor(*gametest::g_GameDriver.GetPlayerGlider(), *Hall());
         Tick();
         // W held, as a player flies in.
         apptest::CHeldKeys forward;
@@ -142,10 +138,10 @@ TEST_F(SampleHallMenu, FlyingIntoTheHallOpensItsMenu)
     // Leaving: the glider comes out in front of the door.
     EXPECT_EQ(g_MMEngine.m_bInBuilding, 0);
     ASSERT_TRUE(Frame());
-    const CVector at = Hall()->GetPosition();
-    const CVector out = gametest::g_GameDriver.GetPlayerGlider()->GetPosition();
-    EXPECT_NEAR(out.x, at.x, 6.0f);
-    EXPECT_LT(out.y, at.y - 35.0f);
+    const gametest::SDoorPlace out = gametest::AtTheDoor(
+        *Hall(), Hall()->GetPosition(), gametest::g_GameDriver.GetPlayerGlider()->GetPosition());
+    EXPECT_NEAR(out.across, 0.0f, 6.0f);
+    EXPECT_GT(out.out, 35.0f);
 
     // Back in: Escape leaves too, but not while a box is open (it answers
     // the box instead).

@@ -23,6 +23,7 @@
 #include "world/MechGroupList.h"
 #include "world/RoadManager.h"
 #include "world/World.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,11 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         const std::vector<std::int32_t>& round = patrol->GetGroupAI()->m_Route;
         EXPECT_NE(std::find(round.begin(), round.end(), hall), round.end());
 
-        // Near the view (the view range back to its default) the described
-        // groups fly: every member gets a glider with its AI; far again, the
-        // gliders go.
+        // Near the view (the view range back to its default, the eye at the
+        // start, amid the settlement) the described groups fly: every member
+        // gets a glider with its AI; far again, the gliders go.
         g_Settings.VisibleRadius = radius;
+        scene.m_View.m_vEye = kSampleStartSpot;
         g_pWorld->RunWorld(0.1f);
         for (const CMechGroup2* g : {guard, patrol})
         {
@@ -113,6 +115,7 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
                 EXPECT_NE(g->GetMemberAI(i), nullptr) << g->m_szName << " " << i;
         }
         g_Settings.VisibleRadius = 10;
+        scene.m_View.m_vEye = CVector{};
         g_pWorld->RunWorld(0.1f);
         g_ObjectList.Pack(false);
         for (const CMechGroup2* g : {guard, patrol})
@@ -167,13 +170,15 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         EXPECT_GE(patrolVisit.in, 0.0f) << "the patrol's round passes the hall";
         EXPECT_GE(patrolVisit.out, 0.0f);
         EXPECT_GT(farthest, 400.0f) << "the patrol travels its round";
-        // Every group stays on the map.
+        // Every group stays by the roads (1000..1800 east by 1000..1600
+        // north on the valley's sheet).
+        const CVector low = SampleSpot(1000.0f, 1600.0f), high = SampleSpot(1800.0f, 1000.0f);
         for (const CMechGroup2* g : {guard, patrol, caravan})
         {
-            EXPECT_GT(g->m_vCentre.x, 1000.0f) << g->m_szName;
-            EXPECT_LT(g->m_vCentre.x, 1800.0f) << g->m_szName;
-            EXPECT_GT(g->m_vCentre.y, 1000.0f) << g->m_szName;
-            EXPECT_LT(g->m_vCentre.y, 1600.0f) << g->m_szName;
+            EXPECT_GT(g->m_vCentre.x, low.x) << g->m_szName;
+            EXPECT_LT(g->m_vCentre.x, high.x) << g->m_szName;
+            EXPECT_GT(g->m_vCentre.y, low.y) << g->m_szName;
+            EXPECT_LT(g->m_vCentre.y, high.y) << g->m_szName;
         }
         EXPECT_EQ(ReadText("error.log").find("members; it is not read"), std::string::npos);
 

@@ -24,6 +24,7 @@
 #include "world/Mech.h"
 #include "world/World.h"
 #include "world/WorldSave.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ TEST_F(SampleSociety, TheSampleWorldRunsADayWithItsOrganisations)
     const std::string save = (m_dir / "sample.sav").string();
     {
         worldtest::CScene scene;
+        // The view at the start, amid the settlement: the groups near it fly.
+        scene.m_View.m_vEye = kSampleStartSpot;
         CPlayerMech player;
         CMMEngine engine;
         ASSERT_TRUE(worldtest::StartSampleEngine(

@@ -1023,7 +1023,7 @@ TEST_F(Glider, ZonesOfTheMapAndTheLowerLimit)
 {
     ASSERT_TRUE(OpenSampleMap());
     ASSERT_EQ(g_Location.m_Water.size(), 1u);
-    const CVector lake{1700.0f, 900.0f, 0.0f};
+    const CVector lake = SampleSpot(1700.0f, 900.0f);
     const float level = g_Location.m_Water[0].record.level;
     g_Location.GetHeight(lake); // the cell's near data
     auto m = Fitted();
@@ -1039,8 +1039,8 @@ TEST_F(Glider, ZonesOfTheMapAndTheLowerLimit)
         {{lake.x, lake.y, level + 5.0f}, 0, true, false, 0},
         {{lake.x, lake.y, level + 5.0f}, 1, false, true, 2},
         {{lake.x, lake.y, level + 5.0f}, 2, false, true, 1},
-        {{lake.x, lake.y, level + 40.0f}, 2, false, false, 0}, // too high above it
-        {{300.0f, 300.0f, 20.0f}, 1, false, false, 0},         // dry ground
+        {{lake.x, lake.y, level + 40.0f}, 2, false, false, 0},   // too high above it
+        {SampleSpot(300.0f, 300.0f, 20.0f), 1, false, false, 0}, // dry ground
     };
     for (const SCase& c : cases)
     {

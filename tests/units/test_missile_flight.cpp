@@ -216,8 +216,8 @@ TEST_F(Flight, AHitOnTheSampleLakeGivesTheWaterExplosionWithIdentityRotation)
         CVector at;
         const char* explo;
     };
-    const CVector lake{1700.0f, 900.0f, 0.0f};
-    const CVector dry{300.0f, 300.0f, 0.0f};
+    const CVector lake = SampleSpot(1700.0f, 900.0f);
+    const CVector dry = SampleSpot(300.0f, 300.0f);
     for (const SCase& c : {SCase{lake, "EXP_WATER"}, SCase{dry, "EXP_SMALL"}})
     {
         const float surface = g_Location.GetHeight(c.at, true);

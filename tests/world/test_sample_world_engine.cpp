@@ -18,6 +18,7 @@
 #include "world/ObjectManager.h"
 #include "world/RoadManager.h"
 #include "world/World.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST_F(SampleWorldEngine, ASaveOfTheSampleWorldLoadsBackEqual)
         g_ObjectList.FindByGameId("FLOATER", OBJ_STONE)->m_bShown = 0;
         g_ObjectList.FindByGameId("FLOATER", OBJ_STONE)->m_bSave = 1;
         CMatrix at(1.0f);
-        at.SetTranslation(CVector{1250.0f, 1250.0f, 40.0f});
+        at.SetTranslation(SampleSpot(1250.0f, 1250.0f, 40.0f));
         static_cast<CTheThing*>(g_ThingManager.CreateObject("CONT_MONEY", &at, ""))
             ->AddContent(3, "MONEY", 900);
         const std::vector<SObjectState> before = Snapshot();

@@ -11,11 +11,6 @@
 
 class CEqpTrade;
 
-// Where the garage stands, out of the way of the start and the roads (its
-// door to the south, as the hall's).
-constexpr float kSampleGarageX = 1450.0f;
-constexpr float kSampleGarageY = 850.0f;
-
 // The pictures of the garage's empty places in the 1024 x 1024 sheet
 // "TEX_INT_UII".
 void PaintGarageSlotPictures(std::vector<std::uint32_t>& uii);

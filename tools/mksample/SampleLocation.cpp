@@ -1,7 +1,7 @@
 #include "tools/mksample/SampleLocation.h"
-#include "tools/mksample/SampleGarage.h"
 
 #include "foundation/Random.h"
+#include "tools/mksample/SampleNoise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,13 @@
 
 namespace
 {
-constexpr int kSize = 257;
+// The valley's sheet, its heights a side (4 cells), and where it lies on
+// the map: its south-west corner's vertex column and, turned over, the
+// row of its north edge.
+constexpr int kSize = kSampleValleyCells * 64 + 1;
+constexpr int kSide = kSampleMapQuads + 1;
+constexpr int kCells = kSampleMapQuads / 64;
+constexpr int kCorner = kSampleValleyCell * 64;
 constexpr std::uint32_t kSeed = 20261;
 
 // Smooth value noise: lattice values every `spacing` vertices, drawn in row
@@ -119,6 +125,9 @@ void CutRoads(std::vector<float>& heights)
         }
     }
 }
+// The lake's middle and radius on the sheet, in vertices.
+constexpr float kLakeX = 170.0f, kLakeY = 90.0f, kLakeRadius = 28.0f;
+
 // Levels the ground under a building and its square to the height at its
 // centre, where the building stands, easing back into the hills beyond: on
 // a slope the ground before the door rose above the doorway, and a glider
@@ -141,6 +150,224 @@ void FlattenPad(std::vector<float>& heights, float cx, float cy, float ease = 40
         }
     }
 }
+
+// The hills round the valley: one cell of land (65 x 65 heights) whose
+// opposite edges are equal, from noises that repeat over the cell, in
+// kShapes shapes that differ only inside it (from 4 vertices in from each
+// edge), so that any two meet without a seam and even the normals along
+// their edges agree: the writer keeps one block of each shape.
+constexpr int kShapes = 4;
+std::vector<std::vector<float>> HillShapes()
+{
+    const CTileNoise broad(2, kSeed + 3), mid(4, kSeed + 4);
+    const auto smooth = [](float t)
+    {
+        t = std::clamp(t, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    const auto inside = [&](int v) { return smooth(float(v - 3) / 12.0f) * smooth(float(61 - v) / 12.0f); };
+    std::vector<std::vector<float>> shapes(kShapes,
+                                           std::vector<float>(std::size_t(kCellVertices * kCellVertices)));
+    for (int s = 0; s < kShapes; ++s)
+    {
+        const CTileNoise own(4, kSeed + 10 + std::uint32_t(s));
+        for (int r = 0; r < kCellVertices; ++r)
+            for (int c = 0; c < kCellVertices; ++c)
+            {
+                const float x = float(c) / 64.0f, y = float(r) / 64.0f;
+                float h = 40.0f + 110.0f * broad.At(x * 2.0f, y * 2.0f) + 30.0f * mid.At(x * 4.0f, y * 4.0f);
+                if (s > 0) h += 70.0f * (own.At(x * 4.0f, y * 4.0f) - 0.5f) * inside(c) * inside(r);
+                shapes[std::size_t(s)][std::size_t(r * kCellVertices + c)] = h;
+            }
+    }
+    return shapes;
+}
+
+// The shape of each cell of the map, row by row: a seeded draw, the first
+// shape on the map's outer ring (where the edge's normals differ from the
+// inner cells' anyway, one more block for each side).
+std::vector<int> CellShapes()
+{
+    CRandom random(kSeed + 5);
+    std::vector<int> shapes(std::size_t(kCells * kCells));
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x)
+        {
+            const int drawn = random.RandomInt(kShapes);
+            const bool ring = x == 0 || y == 0 || x == kCells - 1 || y == kCells - 1;
+            shapes[std::size_t(y * kCells + x)] = ring ? 0 : drawn;
+        }
+    return shapes;
+}
+
+// The map vertex of sheet vertex (i, j): the sheet's rows run north.
+std::size_t MapIndex(int i, int j)
+{
+    return std::size_t(kCorner + kSize - 1 - j) * kSide + std::size_t(kCorner + i);
+}
+
+// The valley's sheet, x east and y north in vertices: the seeded hills
+// (easing within 28 vertices of its edges into the hills of the map round
+// it, which they meet exactly on their outer 4 rows), the lake's bowl, the
+// buildings' pads and the roads. `around` holds the map's hills; the lake's
+// level comes back in *level.
+std::vector<float> ValleySheet(const std::vector<float>& around, float* level)
+{
+    std::vector<float> heights(std::size_t(kSize * kSize), 40.0f);
+    AddNoise(heights, 64, 120.0f, kSeed);
+    AddNoise(heights, 16, 25.0f, kSeed + 1);
+    for (int j = 0; j < kSize; ++j)
+        for (int i = 0; i < kSize; ++i)
+        {
+            const int edge = std::min({i, j, kSize - 1 - i, kSize - 1 - j});
+            const float t = std::clamp(float(edge - 3) / 25.0f, 0.0f, 1.0f), w = t * t * (3.0f - 2.0f * t);
+            const float hill = around[MapIndex(i, j)];
+            float& h = heights[std::size_t(j * kSize + i)];
+            h = hill + (h - hill) * w;
+        }
+
+    // A bowl carved into the hills, filled up to two units under its rim.
+    float rim = 1e30f;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float d = std::hypot(float(x) - kLakeX, float(y) - kLakeY) / kLakeRadius;
+            float& h = heights[std::size_t(y * kSize + x)];
+            if (d < 1.0f) h -= 60.0f * (1.0f - d * d);
+            if (d >= 1.0f && d < 1.05f) rim = std::min(rim, h);
+        }
+    }
+    *level = rim - 2.0f;
+    FlattenPad(heights, 1730.0f, 1450.0f);
+    // The garage stands at the foot of a hill that rose 28 over its floor
+    // 60 before the door: a glider hovering up the slope came to the
+    // door above the doorway. The hill eases down over 120 units, so that
+    // the cut into it is no pit (seen from afar, the far hills showed
+    // through a steep one).
+    FlattenPad(heights, kSampleGarageX, kSampleGarageY, 120.0f);
+    CutRoads(heights);
+    return heights;
+}
+
+bool NearRoad(const std::vector<SSampleRoadNode>& roads, float px, float py)
+{
+    for (const SSampleRoadNode& a : roads)
+        for (const std::int32_t id : a.links)
+        {
+            const SSampleRoadNode& b = roads[std::size_t(id - roads.front().id)];
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            if (std::hypot(a.x + dx * t - px, a.y + dy * t - py) < 12.0f) return true;
+        }
+    return false;
+}
+
+// The land types: shore round the lake, sand along the roads and on the
+// squares before the hall and the depot, rock where the ground is steep
+// (a little noise in the limit, so that the edge is not a contour line;
+// the noise repeats cell by cell as the hills do), grass on the rest.
+std::vector<std::uint16_t> LandTypes(const std::vector<float>& heights)
+{
+    const std::vector<SSampleRoadNode> roads = SampleRoadGrid();
+    const float squares[2][2] = {{1130.0f, 1390.0f}, {1730.0f, 1390.0f}};
+    const CTileNoise roughness(4, kSeed + 2);
+    std::vector<float> rough(64 * 64);
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+            rough[std::size_t(r * 64 + c)] = 0.3f * roughness.At(float(c) / 16.0f, float(r) / 16.0f);
+    std::vector<std::uint16_t> lands(heights.size());
+    const auto h = [&](int i, int j)
+    {
+        return heights[std::size_t(std::clamp(j, 0, kSide - 1)) * kSide +
+                       std::size_t(std::clamp(i, 0, kSide - 1))];
+    };
+    for (int y = 0; y < kSide; ++y)
+    {
+        for (int x = 0; x < kSide; ++x)
+        {
+            const float slope = std::hypot(h(x + 1, y) - h(x - 1, y), h(x, y + 1) - h(x, y - 1)) / 20.0f;
+            std::uint16_t land = slope > 0.45f + rough[std::size_t((y % 64) * 64 + x % 64)]
+                                     ? kSampleLandRock
+                                     : kSampleLandGrass;
+            // On the valley's sheet, away from its edge (where its land
+            // meets the hills' cell for cell).
+            const int i = x - kCorner, j = kCorner + kSize - 1 - y;
+            if (i > 4 && j > 4 && i < kSize - 5 && j < kSize - 5)
+            {
+                const float px = float(i) * 10.0f, py = float(j) * 10.0f;
+                bool square = false;
+                for (const auto& s : squares)
+                    square = square || (std::fabs(px - s[0]) < 45.0f && std::fabs(py - s[1]) < 40.0f);
+                if (square || NearRoad(roads, px, py)) land = kSampleLandSand;
+                if (std::hypot(float(i) - kLakeX, float(j) - kLakeY) / kLakeRadius < 1.1f)
+                    land = kSampleLandShore;
+            }
+            lands[std::size_t(y) * kSide + std::size_t(x)] = land;
+        }
+    }
+    return lands;
+}
+
+SMapSource BuildSampleLocation()
+{
+    SMapSource source;
+    source.width = source.height = kSide;
+    source.name = u"sample";
+    source.horizonModel = "MOD_HORIZON";
+    source.shareEqualBlocks = true;
+
+    const std::vector<std::vector<float>> shapes = HillShapes();
+    const std::vector<int> cellShapes = CellShapes();
+    source.heights.resize(std::size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const int cx = std::min(x / 64, kCells - 1), cy = std::min(y / 64, kCells - 1);
+            const std::vector<float>& shape = shapes[std::size_t(cellShapes[std::size_t(cy * kCells + cx)])];
+            source.heights[std::size_t(y) * kSide + std::size_t(x)] =
+                shape[std::size_t((y - cy * 64) * kCellVertices + (x - cx * 64))];
+        }
+    float level = 0.0f;
+    const std::vector<float> sheet = ValleySheet(source.heights, &level);
+    for (int j = 0; j < kSize; ++j)
+        for (int i = 0; i < kSize; ++i)
+            source.heights[MapIndex(i, j)] = sheet[std::size_t(j * kSize + i)];
+    source.water.push_back(MakeWaterRecord(0x3060A0, level, "TEX_WATER_WAVES", "TEX_WATER_WAVES2"));
+    source.landTypes = LandTypes(source.heights);
+
+    // Cells with a vertex under the water level carry the water record;
+    // only the lake's vertices are wet (a hollow of the hills that lies in
+    // a lake's cell stays dry).
+    source.cellWater.assign(std::size_t(kCells * kCells), kNoWater);
+    source.wetVertices.assign(source.heights.size(), 0);
+    for (int j = 0; j < kSize; ++j)
+    {
+        for (int i = 0; i < kSize; ++i)
+        {
+            if (sheet[std::size_t(j * kSize + i)] >= level) continue;
+            if (std::hypot(float(i) - kLakeX, float(j) - kLakeY) > kLakeRadius) continue;
+            const std::size_t at = MapIndex(i, j);
+            source.wetVertices[at] = 1;
+            const int x = int(at % kSide), y = int(at / kSide);
+            for (int cy = std::max(0, (y - 1) / 64); cy <= std::min(kCells - 1, y / 64); ++cy)
+                for (int cx = std::max(0, (x - 1) / 64); cx <= std::min(kCells - 1, x / 64); ++cx)
+                    source.cellWater[std::size_t(cy * kCells + cx)] = 0;
+        }
+    }
+
+    SEnvSectionHeader header{};
+    std::snprintf(header.horizonModel, sizeof(header.horizonModel), "MOD_HORIZON");
+    header.upperLimit = 900.0f;
+    header.deathHeight = -200.0f;
+    source.environment = BuildEnvironmentSection(
+        header, {
+                    MakeRecord("day", false, 0xFF80B0E0, 0xFFB0C8E0, 0xFFFFF0D0, 0xFF505860, 0),
+                    MakeRecord("night", true, 0xFF101830, 0xFF202838, 0xFF000000, 0xFF181C28, 0),
+                    MakeRecord("rain", false, 0xFF707880, 0xFF808890, 0xFF909090, 0xFF505050, 1),
+                });
+    return source;
+}
 } // namespace
 
 std::vector<SSampleRoadNode> SampleRoadGrid()
@@ -161,120 +388,77 @@ std::vector<SSampleRoadNode> SampleRoadGrid()
     return nodes;
 }
 
+namespace
+{
+std::shared_ptr<const SMapSource>& HeldMap()
+{
+    static std::shared_ptr<const SMapSource> held;
+    return held;
+}
+} // namespace
+
+CSampleLocationHold::CSampleLocationHold() : m_bHolds(!HeldMap())
+{
+    if (m_bHolds) HeldMap() = std::make_shared<const SMapSource>(BuildSampleLocation());
+}
+
+CSampleLocationHold::~CSampleLocationHold()
+{
+    if (m_bHolds) HeldMap().reset();
+}
+
+std::shared_ptr<const SMapSource> SampleLocationMap()
+{
+    if (HeldMap()) return HeldMap();
+    return std::make_shared<const SMapSource>(BuildSampleLocation());
+}
+
 SMapSource MakeSampleLocation()
 {
-    SMapSource source;
-    source.width = source.height = kSize;
-    source.name = u"sample";
-    source.horizonModel = "MOD_HORIZON";
-    source.heights.assign(std::size_t(kSize * kSize), 40.0f);
-    AddNoise(source.heights, 64, 120.0f, kSeed);
-    AddNoise(source.heights, 16, 25.0f, kSeed + 1);
+    return HeldMap() ? *HeldMap() : BuildSampleLocation();
+}
 
-    // A bowl carved into the hills, filled up to two units under its rim.
-    const float lakeX = 170.0f, lakeY = 90.0f, lakeRadius = 28.0f;
-    float rim = 1e30f;
+SMapSource MakeSampleValley()
+{
+    const std::shared_ptr<const SMapSource> held = SampleLocationMap();
+    const SMapSource& map = *held;
+    SMapSource valley;
+    valley.width = valley.height = kSize;
+    valley.name = map.name;
+    valley.horizonModel = map.horizonModel;
+    valley.water = map.water;
+    valley.environment = map.environment;
+    const std::size_t n = std::size_t(kSize) * kSize;
+    valley.heights.resize(n);
+    valley.landTypes.resize(n);
+    valley.wetVertices.resize(n);
     for (int y = 0; y < kSize; ++y)
-    {
         for (int x = 0; x < kSize; ++x)
         {
-            const float d = std::hypot(float(x) - lakeX, float(y) - lakeY) / lakeRadius;
-            float& h = source.heights[std::size_t(y * kSize + x)];
-            if (d < 1.0f) h -= 60.0f * (1.0f - d * d);
-            if (d >= 1.0f && d < 1.05f) rim = std::min(rim, h);
+            const std::size_t from = std::size_t(kCorner + y) * kSide + std::size_t(kCorner + x),
+                              to = std::size_t(y * kSize + x);
+            valley.heights[to] = map.heights[from];
+            valley.landTypes[to] = map.landTypes[from];
+            valley.wetVertices[to] = map.wetVertices[from];
         }
-    }
-    const float level = rim - 2.0f;
-    FlattenPad(source.heights, 1730.0f, 1450.0f);
-    // The garage stands at the foot of a hill that rose 28 over its floor
-    // 60 before the door: a glider hovering up the slope came to the
-    // door above the doorway. The hill eases down over 120 units, so that
-    // the cut into it is no pit (seen from afar, the far hills showed
-    // through a steep one).
-    FlattenPad(source.heights, kSampleGarageX, kSampleGarageY, 120.0f);
-    CutRoads(source.heights);
-    source.water.push_back(MakeWaterRecord(0x3060A0, level, "TEX_WATER_WAVES", "TEX_WATER_WAVES2"));
+    for (int y = 0; y < kSampleValleyCells; ++y)
+        for (int x = 0; x < kSampleValleyCells; ++x)
+            valley.cellWater.push_back(
+                map.cellWater[std::size_t((kSampleValleyCell + y) * kCells + kSampleValleyCell + x)]);
+    return valley;
+}
 
-    // The land types: shore round the lake, sand along the roads and on the
-    // squares before the hall and the depot, rock where the ground is steep
-    // (a little noise in the limit, so that the edge is not a contour
-    // line), grass on the rest.
-    const std::vector<SSampleRoadNode> roads = SampleRoadGrid();
-    const auto nearRoad = [&roads](float px, float py)
-    {
-        for (const SSampleRoadNode& a : roads)
-            for (const std::int32_t id : a.links)
-            {
-                const SSampleRoadNode& b = roads[std::size_t(id - roads.front().id)];
-                const float dx = b.x - a.x, dy = b.y - a.y;
-                const float t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-                if (std::hypot(a.x + dx * t - px, a.y + dy * t - py) < 12.0f) return true;
-            }
-        return false;
-    };
-    const float squares[2][2] = {{1130.0f, 1390.0f}, {1730.0f, 1390.0f}};
-    std::vector<float> rough(source.heights.size(), 0.0f);
-    AddNoise(rough, 16, 0.3f, kSeed + 2);
-    source.landTypes.resize(source.heights.size());
-    for (int y = 0; y < kSize; ++y)
-    {
-        for (int x = 0; x < kSize; ++x)
-        {
-            const auto h = [&](int i, int j) {
-                return source
-                    .heights[std::size_t(std::clamp(j, 0, kSize - 1) * kSize + std::clamp(i, 0, kSize - 1))];
-            };
-            const float slope = std::hypot(h(x + 1, y) - h(x - 1, y), h(x, y + 1) - h(x, y - 1)) / 20.0f;
-            const float shore = std::hypot(float(x) - lakeX, float(y) - lakeY) / lakeRadius;
-            const float px = float(x) * 10.0f, py = float(y) * 10.0f;
-            bool square = false;
-            for (const auto& s : squares)
-                square = square || (std::fabs(px - s[0]) < 45.0f && std::fabs(py - s[1]) < 40.0f);
-            const std::size_t at = std::size_t(y * kSize + x);
-            source.landTypes[at] = shore < 1.1f            ? kSampleLandShore
-                                   : square || nearRoad(px, py) ? kSampleLandSand
-                                   : slope > 0.45f + rough[at] ? kSampleLandRock
-                                                               : kSampleLandGrass;
-        }
-    }
-
-    // Cells with a vertex under the water level carry the water record;
-    // only the lake's vertices are wet (a hollow of the hills that lies in
-    // a lake's cell stays dry).
-    const int cells = ((kSize - 2) >> 6) + 1;
-    source.cellWater.assign(std::size_t(cells * cells), kNoWater);
-    source.wetVertices.assign(source.heights.size(), 0);
-    for (int y = 0; y < kSize; ++y)
-    {
-        for (int x = 0; x < kSize; ++x)
-        {
-            if (source.heights[std::size_t(y * kSize + x)] >= level) continue;
-            const float d = std::hypot(float(x) - lakeX, float(y) - lakeY);
-            if (d > lakeRadius) continue;
-            source.wetVertices[std::size_t(y * kSize + x)] = 1;
-            for (int cy = std::max(0, (y - 1) / 64); cy <= std::min(cells - 1, y / 64); ++cy)
-                for (int cx = std::max(0, (x - 1) / 64); cx <= std::min(cells - 1, x / 64); ++cx)
-                    source.cellWater[std::size_t(cy * cells + cx)] = 0;
-        }
-    }
-
-    SEnvSectionHeader header{};
-    std::snprintf(header.horizonModel, sizeof(header.horizonModel), "MOD_HORIZON");
-    header.upperLimit = 900.0f;
-    header.deathHeight = -200.0f;
-    source.environment = BuildEnvironmentSection(
-        header, {
-                    MakeRecord("day", false, 0xFF80B0E0, 0xFFB0C8E0, 0xFFFFF0D0, 0xFF505860, 0),
-                    MakeRecord("night", true, 0xFF101830, 0xFF202838, 0xFF000000, 0xFF181C28, 0),
-                    MakeRecord("rain", false, 0xFF707880, 0xFF808890, 0xFF909090, 0xFF505050, 1),
-                });
-    return source;
+float SampleGround(const SMapSource& map, float x, float y)
+{
+    const int i = int(x * 0.1f + 0.5f), j = int(y * 0.1f + 0.5f);
+    if (i < 0 || j < 0 || i >= map.width || j >= map.height || map.heights.empty()) return 0.0f;
+    return map.heights[std::size_t(j) * std::size_t(map.width) + std::size_t(i)];
 }
 
 bool WriteSampleLocation(const std::string& root)
 {
     const std::string path = root + "\\" + kSampleLocationMap;
-    if (!WriteMapFile(path.c_str(), MakeSampleLocation()))
+    if (!WriteMapFile(path.c_str(), *SampleLocationMap()))
     {
         std::fprintf(stderr, "mksample: cannot write %s\n", path.c_str());
         return false;
@@ -284,15 +468,18 @@ bool WriteSampleLocation(const std::string& root)
 
 SMapSource MakeTiledSampleLocation()
 {
-    SMapSource large = MakeSampleLocation();
+    const std::shared_ptr<const SMapSource> held = SampleLocationMap();
+    const SMapSource& map = *held;
+    SMapSource large;
+    large.name = map.name;
+    large.horizonModel = map.horizonModel;
+    large.environment = map.environment;
     constexpr int side = 4097;
-    std::vector<float> heights(std::size_t(side) * side);
+    large.heights.resize(std::size_t(side) * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            heights[std::size_t(y) * side + x] = large.heights[std::size_t((y % 64) * 257 + x % 64)];
+            large.heights[std::size_t(y) * side + x] = map.heights[std::size_t(y % 64) * kSide + x % 64];
     large.width = large.height = side;
-    large.heights = std::move(heights);
-    large.landTypes.clear();
     large.cellWater.assign(64 * 64, kNoWater);
     large.shareOneBlock = true;
     return large;

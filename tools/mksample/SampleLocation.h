@@ -1,14 +1,24 @@
-// The sample location's map: 4 x 4 cells (257 x 257 heights) of seeded
-// rolling hills, cut where the roads run, with a lake in a valley (one
-// water record) and an environment section with a day, a night and a rain
-// record. Written with the engine's map writer; the location tests and the
-// streaming benchmark build the same map.
+// The sample location's map: 33 x 33 cells (2113 x 2113 heights, 21,120
+// units a side) of rolling hills round a valley of 4 x 4 cells in its
+// middle, where the settlement lies: seeded hills cut where the roads run,
+// a lake in a hollow (one water record), and an environment section with a
+// day, a night and a rain record. The hills round the valley are one cell
+// of land repeated, in a few shapes that meet edge to edge, so that the
+// map file keeps one block of each (the writer shares equal blocks).
+// Written with the engine's map writer; the location tests and the
+// benchmarks build the same map.
+//
+// The location's edge burns a glider (the game's border zone): on a map of
+// 2,049 squares a side or more its last 48 squares, 480 units, the burn
+// rising with the depth. The valley lies some 9,000 units from it on every
+// side, half a minute and more of flight at the start glider's full speed.
 #pragma once
 
 #include "foundation/Vector.h"
 #include "location/MapWriter.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,19 +26,101 @@
 // "sample.loo".
 inline constexpr const char* kSampleLocationMap = "Data\\Locs\\sample.lop";
 
+// The map's size in terrain squares (cells of 64), and the valley's first
+// cell on both axes: moving the settlement is this one number.
+inline constexpr int kSampleMapQuads = 33 * 64;
+inline constexpr int kSampleValleyCell = 14;
+inline constexpr int kSampleValleyCells = 4;
+inline constexpr float kSampleValleySide = 640.0f * kSampleValleyCells;
+
+// The settlement was laid out on the valley's own sheet, x to the east and
+// y to the north from its south-west corner. The map's y runs to the south
+// (its big map and radar put north at the top, -y), so a sheet point lies
+// on the map turned over: SampleSpot gives the map's point of a sheet
+// point, SampleHeading the map's heading (an object frame's turn about the
+// up axis) of a sheet heading.
+constexpr CVector SampleSpot(float east, float north, float z = 0.0f)
+{
+    return CVector{640.0f * kSampleValleyCell + east, 640.0f * kSampleValleyCell + kSampleValleySide - north,
+                   z};
+}
+constexpr float SampleHeading(float sheetHeading)
+{
+    return 3.14159265f - sheetHeading;
+}
+// A sheet point on the valley's own map (MakeSampleValley).
+constexpr CVector ValleySpot(float east, float north, float z = 0.0f)
+{
+    return CVector{east, kSampleValleySide - north, z};
+}
+// A direction or a step given on the sheet (east, north, up), on the map.
+constexpr CVector SampleOffset(float east, float north, float up = 0.0f)
+{
+    return CVector{east, -north, up};
+}
+
+// The places a new player looks for, on the map. The buildings' doors face
+// south (+y), the start point lies 200 south of the hall, its glider
+// facing the hall's door to the north.
+inline constexpr CVector kSampleStartSpot = SampleSpot(1130.0f, 1250.0f);
+inline constexpr CVector kSampleHallSpot = SampleSpot(1130.0f, 1450.0f);
+inline constexpr CVector kSampleDepotSpot = SampleSpot(1730.0f, 1450.0f);
+// The garage, south of the roads and out of the way of the start (its door
+// to the south, as the hall's).
+inline constexpr float kSampleGarageX = 1450.0f, kSampleGarageY = 850.0f;
+inline constexpr CVector kSampleGarageSpot = SampleSpot(kSampleGarageX, kSampleGarageY);
+// The tunnel building of the sample location ("TUNNEL_EAST"), out east of
+// the roads with a road node of its own at its door, and its way to the
+// second location "north" (SampleTravel.cpp).
+inline constexpr float kSampleTunnelX = 2300.0f, kSampleTunnelY = 1300.0f;
+inline constexpr CVector kSampleTunnelSpot = SampleSpot(kSampleTunnelX, kSampleTunnelY);
+// The second location "north" is the sample map turned east to west, the
+// tunnel's side of its valley to the west. Its objects were laid out on its
+// own sheet, x east and y north as the sample's; NorthSpot gives the map's
+// point (headings as SampleHeading).
+constexpr CVector NorthSpot(float east, float north, float z = 0.0f)
+{
+    return CVector{640.0f * (kSampleMapQuads / 64 - kSampleValleyCell - kSampleValleyCells) + east,
+                   640.0f * kSampleValleyCell + kSampleValleySide - north, z};
+}
+inline constexpr float kNorthTunnelX = 1300.0f, kNorthTunnelY = 1300.0f;
+inline constexpr CVector kNorthTunnelSpot = NorthSpot(kNorthTunnelX, kNorthTunnelY);
+
 // The land types of the map's vertices (GIDs; SampleTerrain.cpp writes
 // their records): grass on the flats, shore round the lake, rock on the
 // slopes, sand along the roads and on the squares before the buildings.
 inline constexpr std::uint16_t kSampleLandGrass = 1, kSampleLandShore = 2, kSampleLandRock = 3,
                                kSampleLandSand = 4;
 
+// The whole map. While a CSampleLocationHold lives (the sample tree's
+// writers read the map several times), it is built once and shared;
+// otherwise each call builds it afresh.
+std::shared_ptr<const SMapSource> SampleLocationMap();
 SMapSource MakeSampleLocation();
+class CSampleLocationHold
+{
+public:
+    CSampleLocationHold();
+    ~CSampleLocationHold();
+    CSampleLocationHold(const CSampleLocationHold&) = delete;
+    CSampleLocationHold& operator=(const CSampleLocationHold&) = delete;
 
-// The sample's road graph as it lies on the map: a 4 x 3 grid of nodes 200
-// units apart (ids 101-112, row by row), each linking to its right and
-// upper neighbour (the road loader adds the links back), and a side road
-// from node 106 diagonally to node 111. The map cuts its hills along every
-// link, so that the flat band drawn between two nodes lies over the ground.
+private:
+    bool m_bHolds = false;
+};
+// The valley alone, its 4 x 4 cells cut out as a map of their own (257 x
+// 257 heights, north at -y as on the whole map): the location tests and the
+// benchmarks that draw the sample's land on a small map.
+SMapSource MakeSampleValley();
+// The map's height under a point (the nearest grid vertex); 0 off the map.
+float SampleGround(const SMapSource& map, float x, float y);
+
+// The sample's road graph on the valley's sheet: a 4 x 3 grid of nodes 200
+// units apart (ids 101-112, row by row from the south-west), each linking
+// to its east and north neighbour (the road loader adds the links back),
+// and a side road from node 106 diagonally to node 111. The map cuts its
+// hills along every link, so that the flat band drawn between two nodes
+// lies over the ground.
 struct SSampleRoadNode
 {
     float x, y;
@@ -40,9 +132,9 @@ std::vector<SSampleRoadNode> SampleRoadGrid();
 // unit above the line between two nodes stays under the road's surface all
 // along it, also where two links' ramps meet at a crossing.
 inline constexpr float kSampleRoadDepth = 5.0f;
-// The whole 64 x 64-cell grid (4097 x 4097 heights) of the sample's first
-// cell repeated, every cell sharing that one block and no water: a large
-// map that is small on disk, for the benchmarks.
+// The whole 64 x 64-cell grid (4097 x 4097 heights) of one cell of the
+// sample's hills repeated, every cell sharing that one block and no water:
+// a large map that is small on disk, for the benchmarks.
 SMapSource MakeTiledSampleLocation();
 // root + "\" + kSampleLocationMap.
 bool WriteSampleLocation(const std::string& root);
@@ -53,10 +145,6 @@ bool WriteSampleLocation(const std::string& root);
 // such a model over about the world's y by the heading (the pine by the
 // hall lay at 57 degrees, its foot in the air).
 CMatrix StandingPlacement(float x, float y, float z, float heading, float scale);
-// The tunnel building of the sample location ("TUNNEL_EAST"), out east of
-// the roads with a road node of its own at its door, and its way to the
-// second location "north" (SampleTravel.cpp).
-inline constexpr float kSampleTunnelX = 2300.0f, kSampleTunnelY = 1300.0f;
 
 // The radar's picture of a map, one pixel per grid step ((width - 1) x
 // (height - 1)), row 0 the map's first row: grass green, lighter with

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "graphics/Mesh.h"
+#include "tools/mksample/SampleNoise.h"
 
 #include <cstdint>
 #include <memory>
@@ -152,21 +153,6 @@ private:
     std::vector<std::uint32_t> m_Pixels;
 };
 
-// A repeatable value noise in [0, 1) over a square of `period` cells, so
-// that textures made from it tile without seams.
-class CTileNoise
-{
-public:
-    CTileNoise(int period, std::uint32_t seed);
-    // At (x, y) in cells (any real values; the pattern repeats every period).
-    float At(float x, float y) const;
-    // Octaves of At, each twice as fine and half as strong, scaled to [0, 1).
-    float Fractal(float x, float y, int octaves) const;
-
-private:
-    int m_nPeriod;
-    std::vector<float> m_Lattice;
-};
 
 // ARGB of r, g, b (0-255, clamped) with full alpha.
 std::uint32_t Rgb(float r, float g, float b);

@@ -1,5 +1,5 @@
 // The sample location's radar map: its top-down picture, one pixel per
-// grid step (256 x 256 for 4 x 4 cells), beside the map file with the last
+// grid step (2112 x 2112 for 33 x 33 cells), beside the map file with the last
 // character 'm' ("Data\Locs\sample.lom"). Each land type has its colour,
 // lighter with height, so that the hills, the roads and the squares show;
 // the lake's wet ground is the water's blue.
@@ -40,7 +40,8 @@ std::vector<std::uint32_t> SampleRadarPicture(const SMapSource& map)
 
 bool WriteSampleRadar(const std::string& root)
 {
-    const SMapSource source = MakeSampleLocation();
+    const std::shared_ptr<const SMapSource> held = SampleLocationMap();
+    const SMapSource& source = *held;
     const std::string path = RadarMapPathOf(root + "\\" + kSampleLocationMap);
     if (!WriteRadarMapFile(path.c_str(), source.width - 1, source.height - 1, SampleRadarPicture(source)))
     {

@@ -2,7 +2,8 @@
 //
 //   Data\Locs\north.mmp  the map of the location "north": the sample map
 //                        mirrored east to west (the lake lies on the other
-//                        side), written with the engine's map writer;
+//                        side), as large as the sample's, its valley in the
+//                        middle, written with the engine's map writer;
 //   Data\Locs\north.mmo  its objects: a start point at the tunnel's mouth,
 //                        the first mission's base point, the tunnel
 //                        building "TUNNEL_NORTH" with a short road out of
@@ -39,21 +40,31 @@
 
 namespace
 {
-constexpr float kTunnelX = 1300.0f, kTunnelY = 1300.0f;
-
-CMatrix At(float x, float y, float z, float heading, float scale)
+// A helper's placement given on the north's sheet (x east, y north;
+// NorthSpot), `above` over the ground there, turned as an object frame
+// turns: a start point is read so (a model takes Standing).
+CMatrix At(const SMapSource& map, float x, float y, float above, float heading, float scale)
 {
+    const CVector at = NorthSpot(x, y);
     CObjectFrame frame;
-    frame.RotateZ(heading);
+    frame.RotateZ(SampleHeading(heading));
     frame.m_Matrix.ScaleRotation(scale);
-    frame.SetPosition(CVector{x, y, z});
+    frame.SetPosition(CVector{at.x, at.y, SampleGround(map, at.x, at.y) + above});
     return frame.m_Matrix;
+}
+// A model given on the north's sheet, `above` over the ground there,
+// upright and turned about the world's up axis.
+CMatrix Standing(const SMapSource& map, float x, float y, float heading, float scale, float above = 0.0f)
+{
+    const CVector at = NorthSpot(x, y);
+    return StandingPlacement(at.x, at.y, SampleGround(map, at.x, at.y) + above, SampleHeading(heading), scale);
 }
 
 // The sample map turned east to west.
 SMapSource MakeNorthLocation()
 {
-    const SMapSource sample = MakeSampleLocation();
+    const std::shared_ptr<const SMapSource> held = SampleLocationMap();
+    const SMapSource& sample = *held;
     SMapSource north = sample;
     north.name = u"north";
     const int w = sample.width, h = sample.height;
@@ -73,13 +84,6 @@ SMapSource MakeNorthLocation()
     return north;
 }
 
-float Ground(const SMapSource& map, float x, float y)
-{
-    const int i = int(x * 0.1f + 0.5f), j = int(y * 0.1f + 0.5f);
-    if (i < 0 || j < 0 || i >= map.width || j >= map.height) return 0.0f;
-    return map.heights[std::size_t(j * map.width + i)];
-}
-
 void Block(CMemStream& out, const CMemStream& block)
 {
     out.Write(&block.m_nPosition, 4);
@@ -88,7 +92,6 @@ void Block(CMemStream& out, const CMemStream& block)
 
 bool WriteNorthObjects(const std::string& path, const SMapSource& map)
 {
-    auto ground = [&map](float x, float y) { return Ground(map, x, y); };
     CMemStream out;
     const std::uint32_t sections = 5;
     out.Write(&sections, 4);
@@ -96,32 +99,29 @@ bool WriteNorthObjects(const std::string& path, const SMapSource& map)
     // where a group that leaves the building comes out.
     // Its nodes lie under the ground as the first location's do, the band
     // between them under the mirrored road it follows.
-    auto node = [&](float x, float y, const char* name, std::int32_t id, std::vector<std::int32_t> links) {
-        return SRoadEntry{MakeLocObjectRecord(At(x, y, ground(x, y) - kSampleRoadDepth, 0, 1), "MAIN", name), id,
+    auto node = [&](float x, float y, const char* name, std::int32_t id, std::vector<std::int32_t> links)
+    {
+        return SRoadEntry{MakeLocObjectRecord(Standing(map, x, y, 0, 1, -kSampleRoadDepth), "MAIN", name), id,
                           std::move(links)};
     };
-    WriteRoadSection(out, {node(kTunnelX - 60.0f, kTunnelY, "TUNNEL_NORTH", 101, {102}),
-                           node(kTunnelX - 260.0f, kTunnelY, "ROAD2", 102, {})});
-    WriteObjectSection(out, OBJ_HELPER,
-                       {MakeLocObjectRecord(At(kTunnelX - 40.0f, kTunnelY,
-                                               ground(kTunnelX - 40.0f, kTunnelY) + 10.0f, 3.1f, 1.0f),
-                                            "START", "TUNNEL_NORTH"),
-                        // The first mission's north base (SAMPLE_Q1.qst).
-                        MakeLocObjectRecord(At(1300, 1300, ground(1300, 1300) + 10.0f, 0.0f, 1.0f), "SPAWN",
-                                            "SAMPLE_BASE_NORTH")});
+    WriteRoadSection(out, {node(kNorthTunnelX - 60.0f, kNorthTunnelY, "TUNNEL_NORTH", 101, {102}),
+                           node(kNorthTunnelX - 260.0f, kNorthTunnelY, "ROAD2", 102, {})});
+    WriteObjectSection(
+        out, OBJ_HELPER,
+        {MakeLocObjectRecord(At(map, kNorthTunnelX - 40.0f, kNorthTunnelY, 10.0f, 3.1f, 1.0f), "START",
+                             "TUNNEL_NORTH"),
+         // The first mission's north base (SAMPLE_Q1.qst).
+         MakeLocObjectRecord(At(map, 1300, 1300, 10.0f, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_NORTH")});
     WriteObjectSection(out, OBJ_BUILDING,
-                       {MakeLocObjectRecord(At(kTunnelX, kTunnelY, ground(kTunnelX, kTunnelY), 0.0f, 1.0f),
+                       {MakeLocObjectRecord(Standing(map, kNorthTunnelX, kNorthTunnelY, 0.0f, 1.0f),
                                             "TUNNEL_SAMPLE", "TUNNEL_NORTH")});
     WriteObjectSection(
         out, OBJ_STONE,
-        {MakeLocObjectRecord(StandingPlacement(1200, 1250, ground(1200, 1250), 0.4f, 1.5f), "STONE_BIG",
-                             "north_stone"),
-         MakeLocObjectRecord(StandingPlacement(1240, 1380, ground(1240, 1380), 1.2f, 1.0f), "STONE_BOX",
-                             "")});
+        {MakeLocObjectRecord(Standing(map, 1200, 1250, 0.4f, 1.5f), "STONE_BIG", "north_stone"),
+         MakeLocObjectRecord(Standing(map, 1240, 1380, 1.2f, 1.0f), "STONE_BOX", "")});
     WriteObjectSection(
         out, OBJ_TREE,
-        {MakeLocObjectRecord(StandingPlacement(1350, 1220, ground(1350, 1220), 0.0f, 14.0f), "TREE_PINE",
-                             "north_pine")});
+        {MakeLocObjectRecord(Standing(map, 1350, 1220, 0.0f, 14.0f), "TREE_PINE", "north_pine")});
     CMemStream groups;
     WriteMechGroupBlock(groups, {}, true);
     Block(out, groups);

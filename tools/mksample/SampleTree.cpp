@@ -92,6 +92,8 @@ bool WriteSampleTree(const std::string& root)
 
     // What the player changed in a tree written before stays theirs.
     const SPlayerSettings player = ReadPlayerSettings(root);
+    // The location's map, which several writers read, built once.
+    const CSampleLocationHold location;
 
     // The folders of the data tree the game reads from and writes to.
     static const char* const kDirs[] = {

@@ -38,7 +38,7 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
 class CValleyView
 {
 public:
-    CValleyView() : m_Map(MakeSampleLocation())
+    CValleyView() : m_pMap(SampleLocationMap()), m_Map(*m_pMap)
     {
         m_fLevel = m_Map.water.empty() ? -1e9f : m_Map.water[0].level;
     }
@@ -111,18 +111,22 @@ private:
         return slope > 0.0f ? Mix(base, 0xFFFFFFFFu, slope * 0.5f) : Mix(base, 0xFF000000u, -slope * 0.6f);
     }
 
-    SMapSource m_Map;
+    std::shared_ptr<const SMapSource> m_pMap;
+    const SMapSource& m_Map;
     float m_fLevel;
 };
 
 // The camera of frame f of a flight: along the roads' middle row towards
-// the lake in the south-east, a glider's height over the ground.
+// the lake in the south-east, a glider's height over the ground (the path
+// given on the valley's sheet, x east and y north, its yaw from east
+// towards north; the map's y runs south).
 void FlightCamera(const CValleyView& valley, float f, float* x, float* y, float* z, float* yaw)
 {
-    *x = 1000.0f + 9.0f * f;
-    *y = 1400.0f - 5.0f * f;
-    *yaw = -0.55f + 0.004f * f;
-    *z = std::max(valley.HeightAt(*x, *y), valley.HeightAt(*x + 40.0f, *y - 20.0f)) + 45.0f;
+    const CVector at = SampleSpot(1000.0f + 9.0f * f, 1400.0f - 5.0f * f);
+    *x = at.x;
+    *y = at.y;
+    *yaw = 0.55f - 0.004f * f;
+    *z = std::max(valley.HeightAt(*x, *y), valley.HeightAt(*x + 40.0f, *y + 20.0f)) + 45.0f;
 }
 
 // Darkens the picture towards black by `fade` (0 keeps it).

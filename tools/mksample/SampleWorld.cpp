@@ -15,7 +15,6 @@
 #include "foundation/DataBase.h"
 #include "foundation/MemStream.h"
 #include "platform/CodePage.h"
-#include "tools/mksample/SampleGarage.h"
 #include "tools/mksample/SampleLocation.h"
 #include "platform/File.h"
 #include "world/LocMusic.h"
@@ -88,11 +87,28 @@ bool AddKindRecords(const std::string& root)
     return db.CloseDatabase() && ok;
 }
 
-// A placement turned by the heading as an object frame turns (RotateZ):
+// A helper's placement given on the valley's sheet (x east, y north;
+// SampleSpot), turned by the heading as an object frame turns (RotateZ):
 // the frame's axes, which the matrix keeps in its columns, turn about the
-// world's up axis; a start point is read so. Stones and trees take
-// StandingPlacement (SampleLocation.h).
+// world's up axis; a start point is read so (the glider faces away from its
+// forward column). A model so placed would be tipped over about the world's
+// y (upside down at half a turn): models take Standing.
 CMatrix Placement(float x, float y, float z, float heading, float scale);
+// A model (a building, a unit, a stone, a tree, a lamp) given on the
+// valley's sheet, upright and turned about the world's up axis
+// (StandingPlacement): a building's door, on its model's -z side, faces
+// the sheet's south at heading 0.
+CMatrix Standing(float x, float y, float z, float heading, float scale)
+{
+    const CVector at = SampleSpot(x, y);
+    return StandingPlacement(at.x, at.y, z, SampleHeading(heading), scale);
+}
+// The map's height under a point of the valley's sheet.
+float Ground(float x, float y)
+{
+    const CVector at = SampleSpot(x, y);
+    return SampleGround(*SampleLocationMap(), at.x, at.y);
+}
 
 // GCC 12 warns in its own std::vector code that the empty field lists of
 // the record tables below "may be used uninitialized" (a known false
@@ -202,58 +218,47 @@ bool AddSceneryRecords(DataBase& db)
 #pragma GCC diagnostic pop
 #endif
 
-// The sample map's height under a point (the nearest grid vertex).
-float SampleGround(const SMapSource& map, float x, float y)
-{
-    const int i = int(x * 0.1f + 0.5f), j = int(y * 0.1f + 0.5f);
-    if (i < 0 || j < 0 || i >= map.width || j >= map.height || map.heights.empty()) return 0.0f;
-    return map.heights[std::size_t(j * map.width + i)];
-}
-
 // Trees around the stones and a lamp beside them, standing on the ground.
 void WriteScenerySections(CMemStream& out)
 {
-    const SMapSource map = MakeSampleLocation();
-    auto ground = [&map](float x, float y) { return SampleGround(map, x, y); };
-    WriteObjectSection(out, OBJ_TREE,
-                       {MakeLocObjectRecord(StandingPlacement(1180, 1360, ground(1180, 1360), 0.0f, 12.0f),
-                                            "TREE_PINE", ""),
-                        // Big enough to stop a glider, and to be rammed down.
-                        MakeLocObjectRecord(StandingPlacement(1230, 1400, ground(1230, 1400), 1.0f, 22.0f),
-                                            "TREE_PINE", "big_pine"),
-                        MakeLocObjectRecord(StandingPlacement(1350, 1330, ground(1350, 1330), 2.0f, 8.0f),
-                                            "TREE_BUSH", "")});
-    WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Placement(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
+    const auto ground = Ground;
+    WriteObjectSection(
+        out, OBJ_TREE,
+        {MakeLocObjectRecord(Standing(1180, 1360, ground(1180, 1360), 0.0f, 12.0f), "TREE_PINE", ""),
+         // Big enough to stop a glider, and to be rammed down.
+         MakeLocObjectRecord(Standing(1230, 1400, ground(1230, 1400), 1.0f, 22.0f), "TREE_PINE", "big_pine"),
+         MakeLocObjectRecord(Standing(1350, 1330, ground(1350, 1330), 2.0f, 8.0f), "TREE_BUSH", "")});
+    WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Standing(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
                                                            "square_lamp")});
     // A glowing spot on the ground beside the lamp.
     WriteObjectSection(out, OBJ_MAPCOVER,
-                       {MakeLocObjectRecord(Placement(1310, 1300, ground(1310, 1300), 0.5f, 2.0f), "COVER_SPOT", "")});
+                       {MakeLocObjectRecord(Standing(1310, 1300, ground(1310, 1300), 0.5f, 2.0f), "COVER_SPOT", "")});
     // A crate to pick up on the square.
     WriteObjectSection(out, OBJ_THING,
-                       {MakeLocObjectRecord(Placement(1270, 1360, ground(1270, 1360) + 1.0f, 0.0f, 1.0f),
+                       {MakeLocObjectRecord(Standing(1270, 1360, ground(1270, 1360) + 1.0f, 0.0f, 1.0f),
                                             "CONT_SMALL", "sample_crate")});
-    // The hall ahead and to the right of the start point, beside the way
-    // the player's glider first flies, its door to the south; the
-    // equipment stock sells in it. East of the roads, two capsule stations
-    // 400 apart, the northern one turned round so that each one's track
-    // ends face the other's: the capsules run both ways on two tracks.
+    // The hall straight ahead of the start point, to its north, its door to
+    // the south; the equipment stock sells in it. East of the roads, two
+    // capsule stations 400 apart, the northern one turned round so that
+    // each one's track ends face the other's: the capsules run both ways on
+    // two tracks.
     WriteObjectSection(
         out, OBJ_BUILDING,
-        {MakeLocObjectRecord(Placement(1130, 1450, ground(1130, 1450), 0.0f, 1.0f), "HALL_SAMPLE",
+        {MakeLocObjectRecord(Standing(1130, 1450, ground(1130, 1450), 0.0f, 1.0f), "HALL_SAMPLE",
                              "SAMPLE_HALL"),
          // A second trading building, the depot, at the far corner of the
          // road grid: the merchants' caravan runs between the two.
-         MakeLocObjectRecord(Placement(1730, 1450, ground(1730, 1450), 0.0f, 1.0f), "DEPOT_SAMPLE",
+         MakeLocObjectRecord(Standing(1730, 1450, ground(1730, 1450), 0.0f, 1.0f), "DEPOT_SAMPLE",
                              "SAMPLE_DEPOT"),
          // The garage, south of the roads (SampleGarage.cpp).
-         MakeLocObjectRecord(Placement(kSampleGarageX, kSampleGarageY, ground(kSampleGarageX, kSampleGarageY), 0.0f,
+         MakeLocObjectRecord(Standing(kSampleGarageX, kSampleGarageY, ground(kSampleGarageX, kSampleGarageY), 0.0f,
                                        1.0f),
                              "GARAGE_SAMPLE", "SAMPLE_GARAGE"),
-         MakeLocObjectRecord(Placement(2000, 700, ground(2000, 700), 0.0f, 1.0f), "STATION", "STATION_SOUTH"),
-         MakeLocObjectRecord(Placement(2000, 1100, ground(2000, 1100), 3.14159265f, 1.0f), "STATION",
+         MakeLocObjectRecord(Standing(2000, 700, ground(2000, 700), 0.0f, 1.0f), "STATION", "STATION_SOUTH"),
+         MakeLocObjectRecord(Standing(2000, 1100, ground(2000, 1100), 3.14159265f, 1.0f), "STATION",
                              "STATION_NORTH"),
          // The tunnel to the second location, out east (SampleTravel.cpp).
-         MakeLocObjectRecord(Placement(kSampleTunnelX, kSampleTunnelY, ground(kSampleTunnelX, kSampleTunnelY), 0.0f,
+         MakeLocObjectRecord(Standing(kSampleTunnelX, kSampleTunnelY, ground(kSampleTunnelX, kSampleTunnelY), 0.0f,
                                        1.0f),
                              "TUNNEL_SAMPLE", "TUNNEL_EAST")});
 }
@@ -264,16 +269,15 @@ constexpr std::uint32_t kScenerySections = 5;
 // the turret 1000).
 void WriteUnitSections(CMemStream& out)
 {
-    const SMapSource map = MakeSampleLocation();
-    auto ground = [&map](float x, float y) { return SampleGround(map, x, y); };
+    const auto ground = Ground;
     WriteObjectSection(out, OBJ_TOWER,
-                       {MakeLocObjectRecord(Placement(600, 500, ground(600, 500), 0.0f, 1.0f), "TOWER_SAMPLE",
+                       {MakeLocObjectRecord(Standing(600, 500, ground(600, 500), 0.0f, 1.0f), "TOWER_SAMPLE",
                                             "sample_tower")});
     WriteObjectSection(out, OBJ_TANK,
-                       {MakeLocObjectRecord(Placement(300, 300, ground(300, 300), 0.5f, 1.0f), "TANK_SAMPLE",
+                       {MakeLocObjectRecord(Standing(300, 300, ground(300, 300), 0.5f, 1.0f), "TANK_SAMPLE",
                                             "sample_turret")});
     WriteObjectSection(out, OBJ_ANOMALZONE,
-                       {MakeLocObjectRecord(Placement(500, 1000, ground(500, 1000), 0.0f, 40.0f), "ANOMALY_SAMPLE",
+                       {MakeLocObjectRecord(Standing(500, 1000, ground(500, 1000), 0.0f, 40.0f), "ANOMALY_SAMPLE",
                                             "sample_anomaly")});
 }
 constexpr std::uint32_t kUnitSections = 3;
@@ -281,9 +285,9 @@ constexpr std::uint32_t kUnitSections = 3;
 CMatrix Placement(float x, float y, float z, float heading, float scale)
 {
     CObjectFrame frame;
-    frame.RotateZ(heading);
+    frame.RotateZ(SampleHeading(heading));
     frame.m_Matrix.ScaleRotation(scale);
-    frame.SetPosition(CVector{x, y, z});
+    frame.SetPosition(SampleSpot(x, y, z));
     return frame.m_Matrix;
 }
 
@@ -296,7 +300,6 @@ CMatrix Placement(float x, float y, float z, float heading, float scale)
 // and the sandy road itself is what shows.
 std::vector<SRoadEntry> SampleRoads()
 {
-    const SMapSource map = MakeSampleLocation();
     std::vector<SRoadEntry> roads;
     for (const SSampleRoadNode& node : SampleRoadGrid())
     {
@@ -311,10 +314,10 @@ std::vector<SRoadEntry> SampleRoads()
             std::snprintf(name, sizeof name, "%s", gate ? "GATE:2" : (hall ? "SAMPLE_HALL" : "SAMPLE_DEPOT"));
         else
             std::snprintf(name, sizeof name, "ROAD%d", int(node.id - 100));
-        roads.push_back({MakeLocObjectRecord(Placement(node.x, node.y,
-                                                       SampleGround(map, node.x, node.y) - kSampleRoadDepth, 0, 1),
-                                             gate ? "BASE" : (side ? "SIDE" : "MAIN"), name),
-                         node.id, node.links});
+        roads.push_back(
+            {MakeLocObjectRecord(Standing(node.x, node.y, Ground(node.x, node.y) - kSampleRoadDepth, 0, 1),
+                                 gate ? "BASE" : (side ? "SIDE" : "MAIN"), name),
+             node.id, node.links});
     }
     return roads;
 }
@@ -400,35 +403,30 @@ bool WriteObjectsFile(const std::string& path)
     const std::uint32_t sections = 4 + kScenerySections + kUnitSections;
     out.Write(&sections, 4);
     WriteObjectSection(out, OBJ_STONE,
-                       {MakeLocObjectRecord(StandingPlacement(1200, 1300, 20, 0.0f, 1.0f), "STONE_BOX",
-                                            "FirstStone"),
-                        MakeLocObjectRecord(StandingPlacement(1260, 1320, 22, 0.8f, 2.0f), "STONE_BIG", ""),
-                        MakeLocObjectRecord(StandingPlacement(1330, 1250, 60, 1.6f, 1.0f), "STONE_FLY",
-                                            "floater")});
-    WriteObjectSection(out, OBJ_HELPER,
-                       {MakeLocObjectRecord(Placement(1280, 1280, 30, 0.0f, 1.0f), "SPAWN", "start"),
-                        MakeLocObjectRecord(Placement(1500, 1280, 30, 3.1f, 1.0f), "GATE", "gate_east"),
-                        // The game's start points: one named after the hall (a
-                        // game that starts in it), one at the tunnel's mouth.
-                        // The hall's start lies 170 units south of its door,
-                        // the glider facing it (the glider faces away from the
-                        // point's own heading): W alone flies over the road
-                        // and the square in through the door, not out to the
-                        // map's burning edge.
-                        MakeLocObjectRecord(Placement(1130, 1250, 30, 3.14159265f, 1.0f), "START", "SAMPLE_HALL"),
-                        MakeLocObjectRecord(Placement(1480, 1300, 30, 3.1f, 1.0f), "START", "TUNNEL_EAST"),
-                        // The depot's yard, where the second mission's sensor
-                        // waits (SampleMission2.cpp): a point of radius 200.
-                        MakeLocObjectRecord(Placement(1730, 1450, SampleGround(MakeSampleLocation(), 1730, 1450),
-                                                      0.0f, 1.0f),
-                                            "SPAWN", "DEPOT_YARD"),
-                        // The first mission's home base by the hall, which
-                        // SAMPLE_Q1.qst marks for the way back.
-                        MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN",
-                                            "SAMPLE_BASE_SOUTH")});
-    WriteBoundarySection(out, {{MakeLocObjectRecord(Placement(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
-                               {MakeLocObjectRecord(Placement(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
-                               {MakeLocObjectRecord(Placement(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
+                       {MakeLocObjectRecord(Standing(1200, 1300, 20, 0.0f, 1.0f), "STONE_BOX", "FirstStone"),
+                        MakeLocObjectRecord(Standing(1260, 1320, 22, 0.8f, 2.0f), "STONE_BIG", ""),
+                        MakeLocObjectRecord(Standing(1330, 1250, 60, 1.6f, 1.0f), "STONE_FLY", "floater")});
+    WriteObjectSection(
+        out, OBJ_HELPER,
+        {MakeLocObjectRecord(Placement(1280, 1280, 30, 0.0f, 1.0f), "SPAWN", "start"),
+         MakeLocObjectRecord(Placement(1500, 1280, 30, 3.1f, 1.0f), "GATE", "gate_east"),
+         // The game's start points: one named after the hall (a
+         // game that starts in it), one at the tunnel's mouth.
+         // The hall's start lies 170 units south of its door,
+         // the glider facing it to the north (the glider faces
+         // away from the point's own heading): W alone flies
+         // over the road and the square in through the door.
+         MakeLocObjectRecord(Placement(1130, 1250, 30, 3.14159265f, 1.0f), "START", "SAMPLE_HALL"),
+         MakeLocObjectRecord(Placement(1480, 1300, 30, 3.1f, 1.0f), "START", "TUNNEL_EAST"),
+         // The depot's yard, where the second mission's sensor
+         // waits (SampleMission2.cpp): a point of radius 200.
+         MakeLocObjectRecord(Placement(1730, 1450, Ground(1730, 1450), 0.0f, 1.0f), "SPAWN", "DEPOT_YARD"),
+         // The first mission's home base by the hall, which
+         // SAMPLE_Q1.qst marks for the way back.
+         MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_SOUTH")});
+    WriteBoundarySection(out, {{MakeLocObjectRecord(Standing(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
+                               {MakeLocObjectRecord(Standing(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
+                               {MakeLocObjectRecord(Standing(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
     // Beside the roads, nodes of their own at the tunnel's and the garage's
     // doors, where a group that leaves the building comes out (no road
     // leads there). They lie on the ground as the road nodes do: a group
@@ -436,8 +434,8 @@ bool WriteObjectsFile(const std::string& path)
     // (the hills there stand at 130 and more) the gliders that came out
     // hovered over it for good.
     std::vector<SRoadEntry> roads = SampleRoads();
-    const SMapSource map = MakeSampleLocation();
-    const auto door = [&](float x, float y) { return Placement(x, y, SampleGround(map, x, y) - kSampleRoadDepth, 0, 1); };
+    const auto door = [&](float x, float y)
+    { return Standing(x, y, Ground(x, y) - kSampleRoadDepth, 0, 1); };
     roads.push_back({MakeLocObjectRecord(door(kSampleTunnelX - 60.0f, kSampleTunnelY), "MAIN", "TUNNEL_EAST"), 113, {}});
     roads.push_back({MakeLocObjectRecord(door(kSampleGarageX, kSampleGarageY - 60.0f), "MAIN", "SAMPLE_GARAGE"), 114, {}});
     WriteRoadSection(out, roads);
