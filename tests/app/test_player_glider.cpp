@@ -380,10 +380,13 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
     Fly(1);
     m_keys.m_held2 = -1;
     Fly(3);
+    // (The world's gliders lay mines and fire too: the player's own.)
     SPointerArray<CMMObject> missiles;
     g_ObjectList.GetObjectList(OBJ_MISSILE, missiles);
-    ASSERT_GE(missiles.count, 1);
-    auto* rocket = static_cast<CMissileObject*>(missiles.items[0]);
+    CMissileObject* rocket = nullptr;
+    for (int i = 0; i < missiles.count && !rocket; ++i)
+        if (missiles.items[i]->m_pOwner == &glider) rocket = static_cast<CMissileObject*>(missiles.items[i]);
+    ASSERT_NE(rocket, nullptr);
     EXPECT_EQ(rocket->GetKind(), CMissileObject::KIND_ROCKET);
     // The glider (hull and gun) out of the way, and the camera 30 units
     // behind the rocket on its line of flight: where the chase camera stands

@@ -6,6 +6,8 @@
 #include "foundation/GeometryBuffer.h"
 #include "hud/radar/RadarMapFile.h"
 
+#include "tools/mksample/SampleLocation.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,16 +177,18 @@ bool WriteSampleRadar(const std::string& root);
 
 namespace
 {
-TEST_F(RadarMapFile, TheSampleLocationHasAFourByFourTileMap)
+// A tile of 64 squares for every cell of the map, the last one drawn too.
+TEST_F(RadarMapFile, TheSampleLocationHasATileForEveryCell)
 {
     std::filesystem::create_directories(Tree().Path() / "Data" / "Locs");
     ASSERT_TRUE(WriteSampleRadar("."));
-    ASSERT_TRUE(m_Map.Open(RadarMapPathOf("Data\\Locs\\sample.lop").c_str()));
-    EXPECT_EQ(m_Map.m_nWidth, 256);
-    EXPECT_EQ(m_Map.m_nColumns, 4);
-    EXPECT_EQ(m_Map.m_nRows, 4);
+    ASSERT_TRUE(m_Map.Open(RadarMapPathOf(kSampleLocationMap).c_str()));
+    EXPECT_EQ(m_Map.m_nWidth, kSampleMapQuads);
+    EXPECT_EQ(m_Map.m_nColumns, kSampleMapQuads / 64);
+    EXPECT_EQ(m_Map.m_nRows, kSampleMapQuads / 64);
     int result = 0;
-    EXPECT_EQ(Tile(3, 3, &result)[0], 0xFF) << "opaque";
+    const int last = kSampleMapQuads / 64 - 1;
+    EXPECT_EQ(Tile(last, last, &result)[0], 0xFF) << "opaque";
     EXPECT_EQ(result, 1);
 }
 } // namespace
