@@ -49,7 +49,13 @@ bool SphereContact(const CDynamicObject* a, const CMMObject* b, const CVector& v
     const CVector w = vb - va;
     const float dd = d.LengthSq(), ww = w.LengthSq();
     if (dd < 0.0001f || ww < 0.0001f) return false;
-    if (dd > 2.0f * (ww * dt * dt + ra * ra + rb * rb)) return false;
+    // Out of reach within the step: farther apart than the radii and the
+    // step's closing travel. (Twice the sum of the three squares is no such
+    // bound: two gliders of radius 3 closing at less than 12 units a step
+    // were passed over when they touched late in the step, and the next
+    // step found them up to 1.8 units into each other.)
+    const float reach = std::sqrt(ww) * dt + r;
+    if (dd > reach * reach) return false;
     // The earlier time at which |d + w t| = r.
     const float bb = Dot(d, w);
     // Spheres moving apart do not collide (an overlap would otherwise hold

@@ -20,6 +20,17 @@ namespace
 class Flight : public CCombatTest
 {
 protected:
+    // A test may move the camera (a missile is run only near it).
+    void SetUp() override
+    {
+        CCombatTest::SetUp();
+        m_savedCamera = g_ViewCamera.m_vPosition;
+    }
+    void TearDown() override
+    {
+        g_ViewCamera.m_vPosition = m_savedCamera;
+        CCombatTest::TearDown();
+    }
     CMissileObject* Make(const char* type, CVector at, CVector dir = {1.0f, 0.0f, 0.0f})
     {
         CObjectFrame frame;
@@ -54,6 +65,8 @@ protected:
             Tick();
         }
     }
+
+    CVector m_savedCamera;
 };
 
 } // namespace
@@ -221,6 +234,10 @@ TEST_F(Flight, AHitOnTheSampleLakeGivesTheWaterExplosionWithIdentityRotation)
     for (const SCase& c : {SCase{lake, "EXP_WATER"}, SCase{dry, "EXP_SMALL"}})
     {
         const float surface = g_Location.GetHeight(c.at, true);
+        // The settlement lies thousands of units from the map's origin,
+        // farther than a missile is run from the camera: the camera looks
+        // on from above, as the player's does.
+        g_ViewCamera.m_vPosition = CVector{c.at.x, c.at.y, surface + 100.0f};
         if (c.at.x == lake.x)
         {
             ASSERT_GT(surface, g_Location.GetHeight(c.at, false) + 1.0f);

@@ -75,6 +75,30 @@ TEST_F(Collision, ABallAtRestOrDriftingAwayTakesTheBlowOfOneThatStrikesIt)
     }
 }
 
+TEST_F(Collision, ABallMeetsOneAtRestWhereverInTheStepTheyTouch)
+{
+    // A ball flown at 40 a second at one at rest meets it within a step of
+    // 0.1 s, early or late in it; a ball that does not reach the other in
+    // the step passes on. (A contact late in the step was missed, and the
+    // next step found the two balls a unit into each other.)
+    struct SCase
+    {
+        float share; // of the step at which the two touch
+        bool meets;
+    };
+    for (const SCase c : {SCase{0.2f, true}, SCase{0.5f, true}, SCase{0.8f, true}, SCase{0.95f, true},
+                          SCase{1.05f, false}})
+    {
+        g_ObjectList.Clear();
+        CBall* still = Ball({1000.0f, 1000.0f, 50.0f}, {});
+        CBall* striker = Ball({1000.0f + 4.0f + 4.0f * c.share, 1000.0f, 50.0f}, {-40.0f, 0.0f, 0.0f});
+        g_ObjectList.CheckCollision(0.1f);
+        EXPECT_EQ(still->m_Contacts.size(), c.meets ? 1u : 0u) << c.share;
+        EXPECT_EQ(striker->m_Contacts.size(), c.meets ? 1u : 0u) << c.share;
+        EXPECT_EQ(still->m_vVelocity.x < 0.0f, c.meets) << c.share;
+    }
+}
+
 TEST_F(Collision, AMissilePassesThroughItsLauncherAndBadMoversAreNotTested)
 {
     CBall* glider = Ball({1000.0f, 1000.0f, 50.0f}, {0.0f, 5.0f, 0.0f});
