@@ -56,6 +56,12 @@ bool IsInsideBox(const SBox& box, const CVector& p)
            p.y < box.m_vMax.y && p.z > box.m_vMin.z && p.z < box.m_vMax.z;
 }
 
+bool IsOverBox(const SBox& box, const CVector& p)
+{
+    return IsBoxPresent(box) && p.x > box.m_vMin.x && p.x < box.m_vMax.x && p.z > box.m_vMin.z &&
+           p.z < box.m_vMax.z;
+}
+
 bool SegmentCrossesBox(const SBox& box, const CVector& a, const CVector& b)
 {
     if (!IsBoxPresent(box)) return false;
@@ -277,6 +283,7 @@ bool CBuildingObject::AddVisitor(CMechGroup2* group)
 void CBuildingObject::ProcessDelete(CMMObject* deleted)
 {
     if (deleted && deleted == m_pApproaching) m_pApproaching = nullptr;
+    if (deleted && deleted == m_pLeaving) m_pLeaving = nullptr;
 }
 
 void CBuildingObject::InvalidateResources()
@@ -316,9 +323,26 @@ void CBuildingObject::ProcessDoors()
             CVector ahead = c->GetPosition() + c->m_vVelocity * dt - GetPosition();
             VectorTransformNormal(&ahead, &m_Frame2.m_Matrix, &ahead);
             const SBuildingType& k = *m_pKind;
-            if (IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local) ||
-                SegmentCrossesBox(k.m_Into, local, ahead) || SegmentCrossesBox(k.m_Into1, local, ahead))
+            const bool into = IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local) ||
+                              SegmentCrossesBox(k.m_Into, local, ahead) || SegmentCrossesBox(k.m_Into1, local, ahead);
+            if (c == m_pLeaving)
             {
+                // Just out of the door: in the entry zone again only by its
+                // own drive; once away from the door's zones (a blast may
+                // throw it over them) and the building itself (or past the
+                // entry zone into the doorway) it comes back as any glider
+                // does.
+                const CVector off = c->GetPosition() - GetPosition();
+                const bool atTheDoor = into || IsOverBox(k.m_Open, local) || IsOverBox(k.m_Open1, local) ||
+                                       off.x * off.x + off.y * off.y < m_fRadius * m_fRadius;
+                if (!atTheDoor)
+                    m_pLeaving = nullptr;
+                else if (into && !DrivesInward(*c, local))
+                    continue;
+            }
+            if (into)
+            {
+                if (c == m_pLeaving) m_pLeaving = nullptr;
                 const bool isPlayer = c == player;
                 if (!isPlayer && m_nDoorState != kClosed)
                 {
@@ -375,6 +399,21 @@ void CBuildingObject::ProcessDoors()
     default:
         break;
     }
+}
+
+bool CBuildingObject::DrivesInward(const CGliderObject& glider, const CVector& local) const
+{
+    const SBuildingType& k = *m_pKind;
+    // The nearer entry zone; inward is from its centre to the model's.
+    const bool second = IsBoxPresent(k.m_Into1) &&
+                        (!IsBoxPresent(k.m_Into) ||
+                         (local - BoxCentre(k.m_Into1)).LengthSq() < (local - BoxCentre(k.m_Into)).LengthSq());
+    const CVector inward = BoxCentre(second ? k.m_Into1 : k.m_Into) * -1.0f;
+    // As the physics pushes: the drive along the nose, the strafe against
+    // the side axis.
+    CVector push = glider.ForwardAxis() * glider.m_fDrive - glider.SideAxis() * glider.m_fStrafe;
+    VectorTransformNormal(&push, &m_Frame2.m_Matrix, &push);
+    return Dot(push, inward) > 0.0f;
 }
 
 void CBuildingObject::RunService(float dt)
@@ -553,6 +592,7 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
         glider->m_fJumpCharge = 0.0f;
         glider->m_fJumpReadiness = 1.0f;
     }
+    m_pLeaving = glider;
     return true;
 }
 
