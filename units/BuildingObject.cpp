@@ -327,22 +327,22 @@ void CBuildingObject::ProcessDoors()
                               SegmentCrossesBox(k.m_Into, local, ahead) || SegmentCrossesBox(k.m_Into1, local, ahead);
             if (c == m_pLeaving)
             {
-                // Just out of the door: in the entry zone again only by its
-                // own drive; once away from the door's zones (a blast may
-                // throw it over them) and the building itself (or past the
-                // entry zone into the doorway) it comes back as any glider
-                // does.
+                // Just out of the door: not in the entry zone again by a
+                // push it did not steer. Its own drive towards the door (at
+                // any moment, from wherever a blast threw it: it may coast
+                // in after), or a way out of the door's zones (a blast may
+                // throw it over them) and away from the building itself,
+                // makes it a glider like any other again.
                 const CVector off = c->GetPosition() - GetPosition();
                 const bool atTheDoor = into || IsOverBox(k.m_Open, local) || IsOverBox(k.m_Open1, local) ||
                                        off.x * off.x + off.y * off.y < m_fRadius * m_fRadius;
-                if (!atTheDoor)
+                if (!atTheDoor || DrivesInward(*c, local))
                     m_pLeaving = nullptr;
-                else if (into && !DrivesInward(*c, local))
+                else if (into)
                     continue;
             }
             if (into)
             {
-                if (c == m_pLeaving) m_pLeaving = nullptr;
                 const bool isPlayer = c == player;
                 if (!isPlayer && m_nDoorState != kClosed)
                 {
@@ -413,7 +413,10 @@ bool CBuildingObject::DrivesInward(const CGliderObject& glider, const CVector& l
     // the side axis.
     CVector push = glider.ForwardAxis() * glider.m_fDrive - glider.SideAxis() * glider.m_fStrafe;
     VectorTransformNormal(&push, &m_Frame2.m_Matrix, &push);
-    return Dot(push, inward) > 0.0f;
+    // At the door, within 60 degrees of inward: a strafe across the
+    // doorway of a glider tilted by a blast is not a way in.
+    const float along = Dot(push, inward);
+    return along > 0.0f && along * along > 0.25f * push.LengthSq() * inward.LengthSq();
 }
 
 void CBuildingObject::RunService(float dt)
@@ -591,8 +594,11 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
         glider->m_fThrottle = 0.0f;
         glider->m_fJumpCharge = 0.0f;
         glider->m_fJumpReadiness = 1.0f;
+        // Only the player's: the world's gliders come and go as their
+        // groups send them (a guard leaving the hall after the player must
+        // not take the player's guard away).
+        m_pLeaving = glider;
     }
-    m_pLeaving = glider;
     return true;
 }
 

@@ -140,9 +140,10 @@ public:
     SBuildingVisitors m_Visitors;
     SBuildingGroupList<5> m_Groups2;
     CGliderObject* m_pApproaching = nullptr;
-    // The glider that last left by this building's door, while it stays in
-    // the door's zones: only its own drive takes it in again, not a blast, a
-    // hit or another glider that pushes it back through the doorway.
+    // The player's glider just out of this building's door, until it drives
+    // towards the door or leaves the door's zones: meanwhile a blast, a hit
+    // or another glider that pushes it back through the doorway does not
+    // take it in.
     CGliderObject* m_pLeaving = nullptr;
     std::uint8_t m_bExitTaken[3] = {};
     float m_fExitTimer[3] = {};
@@ -166,7 +167,7 @@ private:
     void ComputeEntrance();
     // Whether the glider's own push (its drive along its nose, its strafe
     // across it) takes it from the entry zone nearest local (its place in
-    // the model's space) towards the building's middle.
+    // the model's space) towards the building's middle, within 60 degrees.
     bool DrivesInward(const CGliderObject& glider, const CVector& local) const;
     void RunAmbientSound(float dt);
     void RunService(float dt);

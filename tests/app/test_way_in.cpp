@@ -142,7 +142,8 @@ protected:
 // did not steer: out of the hall's and the tunnel's menus by the exit tab,
 // with a guard hovering before it, it fires rockets into the guard for four
 // seconds, their blasts throwing it back at the door, and stays outside;
-// turned round on the Left key, the forward key takes it in again. (The
+// turned to the door on the Left key, the forward key takes it in again,
+// from wherever it was thrown. (The
 // blasts threw it into the entry zone, and the player stood in the
 // building's menu without having flown at its door.)
 TEST_F(WayIn, ALeavingGliderIsNotTakenBackInByTheBlastsOfItsRocketsAtAGuard)
@@ -197,24 +198,23 @@ TEST_F(WayIn, ALeavingGliderIsNotTakenBackInByTheBlastsOfItsRocketsAtAGuard)
         }
         m_Keys.m_held = -1;
         EXPECT_LT(nearest, outside - 10.0f) << "the blasts did not throw the glider back at the door";
-        // Flown out before the door (the blasts may have thrown it into the
-        // doorway), turned round to it and flown at it: in again.
-        CVector out = door - b->GetPosition();
-        out.z = 0.0f;
-        const CVector before = door + Normalize(out) * 60.0f;
-        bool turned = false;
+        // From wherever the blasts threw it (in the doorway too), turned on
+        // the Left key till its nose points into the building, past the
+        // door's middle, and flown on with the forward key: in again.
+        CVector in = b->GetPosition() - door;
+        in.z = 0.0f;
+        const CVector inside = door + Normalize(in) * 40.0f;
         for (int frame = 0; frame < 300 && gametest::g_GameDriver.GetBuildingEntries() == entries + 1; ++frame)
         {
-            const CVector to = turned ? door : before;
-            turned = turned || std::hypot(before.x - g->GetPosition().x, before.y - g->GetPosition().y) < 10.0f;
             g->m_Frame.UpdateAxes();
-            const CVector nose = g->ForwardAxis(), way = to - g->GetPosition();
+            const CVector nose = g->ForwardAxis(), way = inside - g->GetPosition();
             const float off = std::atan2(nose.x * way.y - nose.y * way.x, nose.x * way.x + nose.y * way.y);
-            m_Keys.m_held = std::fabs(off) > 0.1f ? kLeftKey : kForwardKey;
+            m_Keys.m_held = std::fabs(off) > 0.1f ? kLeftKey : -1;
+            m_Keys.m_held2 = std::fabs(off) < 0.5f ? kForwardKey : -1;
             ASSERT_TRUE(Frame(&m_Keys));
             m_Keys.Update();
         }
-        m_Keys.m_held = -1;
+        m_Keys.m_held = m_Keys.m_held2 = -1;
         m_Menus.m_Script = nullptr;
         EXPECT_EQ(gametest::g_GameDriver.GetBuildingEntries(), entries + 2) << "not in again through the door";
     }
