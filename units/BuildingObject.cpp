@@ -56,6 +56,12 @@ bool IsInsideBox(const SBox& box, const CVector& p)
            p.y < box.m_vMax.y && p.z > box.m_vMin.z && p.z < box.m_vMax.z;
 }
 
+bool IsOverBox(const SBox& box, const CVector& p)
+{
+    return IsBoxPresent(box) && p.x > box.m_vMin.x && p.x < box.m_vMax.x && p.z > box.m_vMin.z &&
+           p.z < box.m_vMax.z;
+}
+
 bool SegmentCrossesBox(const SBox& box, const CVector& a, const CVector& b)
 {
     if (!IsBoxPresent(box)) return false;
@@ -277,6 +283,7 @@ bool CBuildingObject::AddVisitor(CMechGroup2* group)
 void CBuildingObject::ProcessDelete(CMMObject* deleted)
 {
     if (deleted && deleted == m_pApproaching) m_pApproaching = nullptr;
+    if (deleted && deleted == m_pLeaving) m_pLeaving = nullptr;
 }
 
 void CBuildingObject::InvalidateResources()
@@ -316,8 +323,25 @@ void CBuildingObject::ProcessDoors()
             CVector ahead = c->GetPosition() + c->m_vVelocity * dt - GetPosition();
             VectorTransformNormal(&ahead, &m_Frame2.m_Matrix, &ahead);
             const SBuildingType& k = *m_pKind;
-            if (IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local) ||
-                SegmentCrossesBox(k.m_Into, local, ahead) || SegmentCrossesBox(k.m_Into1, local, ahead))
+            const bool into = IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local) ||
+                              SegmentCrossesBox(k.m_Into, local, ahead) || SegmentCrossesBox(k.m_Into1, local, ahead);
+            if (c == m_pLeaving)
+            {
+                // Just out of the door: not in the entry zone again by a
+                // push it did not steer. Its own drive towards the door (at
+                // any moment, from wherever a blast threw it: it may coast
+                // in after), or a way out of the door's zones (a blast may
+                // throw it over them) and away from the building itself,
+                // makes it a glider like any other again.
+                const CVector off = c->GetPosition() - GetPosition();
+                const bool atTheDoor = into || IsOverBox(k.m_Open, local) || IsOverBox(k.m_Open1, local) ||
+                                       off.x * off.x + off.y * off.y < m_fRadius * m_fRadius;
+                if (!atTheDoor || DrivesInward(*c, local))
+                    m_pLeaving = nullptr;
+                else if (into)
+                    continue;
+            }
+            if (into)
             {
                 const bool isPlayer = c == player;
                 if (!isPlayer && m_nDoorState != kClosed)
@@ -375,6 +399,24 @@ void CBuildingObject::ProcessDoors()
     default:
         break;
     }
+}
+
+bool CBuildingObject::DrivesInward(const CGliderObject& glider, const CVector& local) const
+{
+    const SBuildingType& k = *m_pKind;
+    // The nearer entry zone; inward is from its centre to the model's.
+    const bool second = IsBoxPresent(k.m_Into1) &&
+                        (!IsBoxPresent(k.m_Into) ||
+                         (local - BoxCentre(k.m_Into1)).LengthSq() < (local - BoxCentre(k.m_Into)).LengthSq());
+    const CVector inward = BoxCentre(second ? k.m_Into1 : k.m_Into) * -1.0f;
+    // As the physics pushes: the drive along the nose, the strafe against
+    // the side axis.
+    CVector push = glider.ForwardAxis() * glider.m_fDrive - glider.SideAxis() * glider.m_fStrafe;
+    VectorTransformNormal(&push, &m_Frame2.m_Matrix, &push);
+    // At the door, within 60 degrees of inward: a strafe across the
+    // doorway of a glider tilted by a blast is not a way in.
+    const float along = Dot(push, inward);
+    return along > 0.0f && along * along > 0.25f * push.LengthSq() * inward.LengthSq();
 }
 
 void CBuildingObject::RunService(float dt)
@@ -552,6 +594,10 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
         glider->m_fThrottle = 0.0f;
         glider->m_fJumpCharge = 0.0f;
         glider->m_fJumpReadiness = 1.0f;
+        // Only the player's: the world's gliders come and go as their
+        // groups send them (a guard leaving the hall after the player must
+        // not take the player's guard away).
+        m_pLeaving = glider;
     }
     return true;
 }

@@ -140,6 +140,11 @@ public:
     SBuildingVisitors m_Visitors;
     SBuildingGroupList<5> m_Groups2;
     CGliderObject* m_pApproaching = nullptr;
+    // The player's glider just out of this building's door, until it drives
+    // towards the door or leaves the door's zones: meanwhile a blast, a hit
+    // or another glider that pushes it back through the doorway does not
+    // take it in.
+    CGliderObject* m_pLeaving = nullptr;
     std::uint8_t m_bExitTaken[3] = {};
     float m_fExitTimer[3] = {};
     float m_fDoorOpening = 0.0f;
@@ -160,6 +165,10 @@ private:
     // force); false while the model is not there.
     bool PrepareParts(bool force);
     void ComputeEntrance();
+    // Whether the glider's own push (its drive along its nose, its strafe
+    // across it) takes it from the entry zone nearest local (its place in
+    // the model's space) towards the building's middle, within 60 degrees.
+    bool DrivesInward(const CGliderObject& glider, const CVector& local) const;
     void RunAmbientSound(float dt);
     void RunService(float dt);
     void RunPlatform(float dt);
@@ -186,6 +195,9 @@ static_assert(sizeof(SBuildingSavedName) == 32);
 // Whether a point lies strictly inside the box (an absent box, min = max,
 // holds nothing).
 bool IsInsideBox(const SBox& box, const CVector& p);
+// Whether the point lies over or under the box: inside it across the
+// model's x and z, at any height along its up axis y.
+bool IsOverBox(const SBox& box, const CVector& p);
 // Whether the segment from a to b runs through the box (ends inside too).
 bool SegmentCrossesBox(const SBox& box, const CVector& a, const CVector& b);
 bool IsBoxPresent(const SBox& box);

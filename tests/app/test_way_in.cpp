@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -136,6 +137,88 @@ protected:
 
     apptest::CHeldKeys m_Keys;
 };
+
+// A glider that has just left a building is not taken back in by a push it
+// did not steer: out of the hall's and the tunnel's menus by the exit tab,
+// with a guard hovering before it, it fires rockets into the guard for four
+// seconds, their blasts throwing it back at the door, and stays outside;
+// turned to the door on the Left key, the forward key takes it in again,
+// from wherever it was thrown. (The
+// blasts threw it into the entry zone, and the player stood in the
+// building's menu without having flown at its door.)
+TEST_F(WayIn, ALeavingGliderIsNotTakenBackInByTheBlastsOfItsRocketsAtAGuard)
+{
+    constexpr int kRocketKey = 0x13, kLeftKey = 0xCB;
+    for (const char* id : {"SAMPLE_HALL", "TUNNEL_EAST"})
+    {
+        SCOPED_TRACE(id);
+        auto* b = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(id, OBJ_BUILDING));
+        CGliderObject* g = g_pPlayerGlider;
+        ASSERT_TRUE(b && g && g->m_pMechanoid);
+        // A glider of the world's, alive (the rockets may wreck one).
+        auto aGuard = [g]() -> CGliderObject*
+        {
+            SPointerArray<CMMObject> gliders;
+            g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+            for (int i = 0; i < gliders.count; ++i)
+            {
+                auto* other = dynamic_cast<CGliderObject*>(gliders.items[i]);
+                if (other && other != g && other->m_pMechanoid && other->m_bActive &&
+                    !other->m_pMechanoid->IsKilled())
+                    return other;
+            }
+            return nullptr;
+        };
+        // In, and out by the exit tab.
+        apptest::PutAtTheDoor(*g, *b);
+        m_Menus.m_Script = [&](IUI& screen, int pass) { m_Menus.ClickExitTab(screen, pass); };
+        const int entries = gametest::g_GameDriver.GetBuildingEntries();
+        for (int frame = 0; frame < 5 && gametest::g_GameDriver.GetBuildingEntries() == entries; ++frame)
+            ASSERT_TRUE(Frame());
+        ASSERT_EQ(gametest::g_GameDriver.GetBuildingEntries(), entries + 1);
+        ASSERT_EQ(g_MMEngine.m_bInBuilding, 0);
+        // The rockets, into the guard held before the glider's nose.
+        const CVector door = b->GetEntrancePoint(0);
+        const float outside = std::hypot(door.x - g->GetPosition().x, door.y - g->GetPosition().y);
+        float nearest = outside;
+        for (int frame = 0; frame < 80; ++frame)
+        {
+            g->m_Frame.UpdateAxes();
+            const CVector nose = Normalize(CVector{g->ForwardAxis().x, g->ForwardAxis().y, 0.0f});
+            CGliderObject* guard = aGuard();
+            ASSERT_NE(guard, nullptr);
+            guard->SetPosition(g->GetPosition() + nose * 20.0f);
+            guard->m_vVelocity = CVector{};
+            m_Keys.m_held = kRocketKey;
+            ASSERT_TRUE(Frame(&m_Keys));
+            m_Keys.Update();
+            ASSERT_EQ(gametest::g_GameDriver.GetBuildingEntries(), entries + 1)
+                << "taken back in " << frame * kStep << " s after leaving";
+            nearest = std::min(nearest, std::hypot(door.x - g->GetPosition().x, door.y - g->GetPosition().y));
+        }
+        m_Keys.m_held = -1;
+        EXPECT_LT(nearest, outside - 10.0f) << "the blasts did not throw the glider back at the door";
+        // From wherever the blasts threw it (in the doorway too), turned on
+        // the Left key till its nose points into the building, past the
+        // door's middle, and flown on with the forward key: in again.
+        CVector in = b->GetPosition() - door;
+        in.z = 0.0f;
+        const CVector inside = door + Normalize(in) * 40.0f;
+        for (int frame = 0; frame < 300 && gametest::g_GameDriver.GetBuildingEntries() == entries + 1; ++frame)
+        {
+            g->m_Frame.UpdateAxes();
+            const CVector nose = g->ForwardAxis(), way = inside - g->GetPosition();
+            const float off = std::atan2(nose.x * way.y - nose.y * way.x, nose.x * way.x + nose.y * way.y);
+            m_Keys.m_held = std::fabs(off) > 0.1f ? kLeftKey : -1;
+            m_Keys.m_held2 = std::fabs(off) < 0.5f ? kForwardKey : -1;
+            ASSERT_TRUE(Frame(&m_Keys));
+            m_Keys.Update();
+        }
+        m_Keys.m_held = m_Keys.m_held2 = -1;
+        m_Menus.m_Script = nullptr;
+        EXPECT_EQ(gametest::g_GameDriver.GetBuildingEntries(), entries + 2) << "not in again through the door";
+    }
+}
 
 TEST_F(WayIn, AGliderAtCruisingSpeedFliesThroughEveryDoor)
 {
