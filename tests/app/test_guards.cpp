@@ -8,6 +8,8 @@
 // through it.
 #include "common/GameDriver.h"
 
+#include "location/Location.h"
+
 #include "society/BasicAI.h"
 #include "society/GroupAI.h"
 #include "society/MechGroup.h"
@@ -88,9 +90,11 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
 {
     CGliderObject* struck = GetMemberGlider(m_pGuard->GetMember(0));
     ASSERT_NE(struck, nullptr);
-    // The player 80 units from the guard, level with the pair.
+    // The player 80 units from the guard, level with the pair, or hovering
+    // over the ground where that rises (held inside a hill, every shot
+    // at it hit the hill).
     const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
-    const CVector player{at.x, at.y, m_pGuard->m_vCentre.z};
+    const CVector player{at.x, at.y, std::max(m_pGuard->m_vCentre.z, g_Location.GetHeight(at) + 8.0f)};
     HoldPlayer(player, 2);
     const float before = Protection();
     // The player's rockets, one a second as a player fires them, until the

@@ -72,7 +72,9 @@ TEST_F(ReplayMode, NumberKeysRecordAndReplayAndTheDeathCameraStaysWithTheLastAtt
     EXPECT_LT((Glider().GetPosition() - path.back()).Length(), 5.0f);
     studio.m_bReplayMode = 0;
 
-    // Hit by the nearest other glider, then destroyed: with an attacker to
+    // Hit by the nearest other glider more than 60 units off (one of the
+    // world's may pass by closer, where the camera at it could not be told
+    // from the camera at the wreck), then destroyed: with an attacker to
     // watch, the game does not end on the second frame.
     SPointerArray<CMMObject> gliders;
     g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
@@ -82,7 +84,7 @@ TEST_F(ReplayMode, NumberKeysRecordAndReplayAndTheDeathCameraStaysWithTheLastAtt
         CMMObject* g = gliders.items[i];
         if (g == &Glider()) continue;
         const float d = (g->GetPosition() - Glider().GetPosition()).Length();
-        if (!other || d < (other->GetPosition() - Glider().GetPosition()).Length()) other = g;
+        if (d > 60.0f && (!other || d < (other->GetPosition() - Glider().GetPosition()).Length())) other = g;
     }
     ASSERT_NE(other, nullptr) << "the sample location has no glider of the world";
     ASSERT_NE(g_pAppEvent, nullptr);
