@@ -438,8 +438,12 @@ bool CShadowPass::ClipPatch(const SShadow& s, const SCover& cover, float turn)
         int count = 3;
         for (int i = 0; i < 3; ++i)
         {
+            // From the shadow's middle (see Lay): the difference of two
+            // nearby floats is exact, and the cut corners between such
+            // offsets fall where their (u, v) say.
             SEffectVertex& v = poly[i] = in[m_Patch.m_pIndices[t + std::uint32_t(i)]];
-            const float dx = (v.x - s.centre.x) * k, dy = (v.y - s.centre.y) * k;
+            v.x -= s.centre.x, v.y -= s.centre.y;
+            const float dx = v.x * k, dy = v.y * k;
             v.u = 0.5f + dx * c + dy * sn;
             v.v = 0.5f - dx * sn + dy * c;
         }
@@ -489,13 +493,13 @@ void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, f
     if (m_Clipped.m_nVertexCapacity == 0) m_Clipped.Allocate(CEffectRenderManager::kEffectFvf, 4000, 12000);
     if (!g_Location.GetMapMesh(s.centre.x, s.centre.y, 0, s.radius, &m_Patch) || !ClipPatch(s, cover, turn)) return;
     auto* v = reinterpret_cast<SEffectVertex*>(m_Clipped.m_pVertices);
-    // The ground and the patch are drawn in the map's own coordinates: a
-    // cut corner's depth, transformed from a point some thousands of units
-    // from the map's origin, is off the ground's by a few thousandths of a
-    // unit, many depth steps past what the bias covers, and the ground
-    // showed through the shadow in jagged stripes far from the origin. The
-    // patch lies a twentieth of a unit above the ground, far more than that
-    // and nothing a player sees.
+    // The ground is drawn in the map's own coordinates: some thousands of
+    // units from the map's origin its depths are off by a few thousandths
+    // of a unit, many depth steps past what the bias covers, and the ground
+    // showed through the shadow in jagged stripes (so it still does with
+    // the patch drawn from its middle, below). The patch lies a twentieth
+    // of a unit above the ground, far more than that and nothing a player
+    // sees.
     constexpr float kLift = 0.05f;
     for (std::uint32_t i = 0; i < m_Clipped.m_nVertexCount; ++i)
     {
@@ -504,7 +508,18 @@ void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, f
         v[i].u = u0 + std::clamp(v[i].u, 0.0f, 1.0f) * scale;
         v[i].v = v0 + std::clamp(v[i].v, 0.0f, 1.0f) * scale;
     }
-    SetWorldTransform(CMatrix(1.0f));
+    // The patch's corners are offsets from the shadow's middle, moved there
+    // by the world transform. In the map's own coordinates, thousands of
+    // units from its origin, a float holds a point to a thousandth of a
+    // unit: each corner, cut or not, fell that far off its place its own
+    // way, and the picture read on the patch shifted by a hundredth of a
+    // pixel from one cut of the patch to another (the shadow's filtered edge
+    // a level or two apart on hundreds of pixels). Offsets of a few units
+    // are exact to a millionth; the one move left rounds alike for every
+    // corner.
+    CMatrix world(1.0f);
+    world.SetTranslation(CVector{s.centre.x, s.centre.y, 0.0f});
+    SetWorldTransform(world);
     CMesh* mesh = g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iEffectSlot, &m_Clipped);
     if (!mesh) return;
     // Borrows the texture for the one draw; the object never releases it,

@@ -173,14 +173,17 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
                                 float(y) >= top - 2.0f && float(y) <= bottom + 2.0f;
             const int shaded = int(fresh[i] >> 8 & 0xFF), bare = int(none[i] >> 8 & 0xFF);
             if (shaded + 4 < bare) (inside ? darker : outside) += 1;
-            int cut = 0;
-            for (int c = 0; c < 24; c += 8)
-                cut = std::max(cut, std::abs(int(square[i] >> c & 0xFF) - int(fresh[i] >> c & 0xFF)));
-            cutDiff = std::max(cutDiff, cut);
-            cutOff += cut > 1;
-            uncovered += (square[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
+            // The patch, whole or cut, lies inside the square; what changes
+            // outside it between the frames is the world's own (from the
+            // valley's middle a thing far up the view fades frame by frame).
             if (inside)
             {
+                int cut = 0;
+                for (int c = 0; c < 24; c += 8)
+                    cut = std::max(cut, std::abs(int(square[i] >> c & 0xFF) - int(fresh[i] >> c & 0xFF)));
+                cutDiff = std::max(cutDiff, cut);
+                cutOff += cut > 1;
+                uncovered += (square[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
                 moved += (again[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
                 turnedMoved += (turned[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
                 pitchedDiffers += (pitched[i] & 0xFFFFFF) != (pitchedAlone[i] & 0xFFFFFF);

@@ -31,7 +31,7 @@ struct CGlBackend::SProgram
     GLuint name = 0;
     bool baked = false; // reads the inputs as constants
     std::uint64_t versions[5] = {};
-    GLint uWorld, uNormalMat, uView, uProj, uWorldViewProj, uTexMat, uViewport;
+    GLint uWorld, uNormalMat, uView, uProj, uWorldViewProj, uWorldView, uTexMat, uViewport;
     GLint uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uMatPower, uAmbient;
     GLint uLightDiffuse, uLightSpecular, uLightAmbient, uLightPos, uLightDir, uLightAtt, uLightSpot,
         uLightCount;

@@ -142,6 +142,7 @@ CGlBackend::SProgram* CGlBackend::GetProgram(const gl::SProgramKey& key)
     LOC(uView);
     LOC(uProj);
     LOC(uWorldViewProj);
+    LOC(uWorldView);
     LOC(uTexMat);
     LOC(uViewport);
     LOC(uMatDiffuse);
@@ -418,6 +419,11 @@ void CGlBackend::UploadUniforms(SProgram& p, const SStateData& st, const gl::SPr
         }
         if (p.uView >= 0) g.UniformMatrix4fv(p.uView, 1, GL_FALSE, &st.transforms[0].m[0][0]);
         if (p.uProj >= 0) g.UniformMatrix4fv(p.uProj, 1, GL_FALSE, &st.transforms[1].m[0][0]);
+        if (p.uWorldView >= 0)
+        {
+            const SMatrix wv = Multiply(world[0], st.transforms[0]);
+            g.UniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &wv.m[0][0]);
+        }
         if (p.uWorldViewProj >= 0)
         {
             const SMatrix wvp = Multiply(Multiply(world[0], st.transforms[0]), st.transforms[1]);

@@ -35,6 +35,7 @@ uniform mat4 uNormalMat[4];
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform mat4 uWorldViewProj;
+uniform mat4 uWorldView;
 uniform mat4 uTexMat[8];
 uniform vec4 uViewport;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
@@ -124,11 +125,12 @@ std::string BuildFixedVertex(const SProgramKey& k)
         if (!NeedsEyeSpace(k))
         {
             // Unless lighting, fog by distance or a clip plane reads the
-            // camera-space position, one product.
+            // camera-space position, one product; with them, the camera-space
+            // position through world x view made once (as below).
             s += "    if (uDrawMode.w != 0)\n    {\n"
                  "        worldPos = uWorld[0] * vec4(aPos.xyz, 1.0);\n"
                  "        N = mat3(uNormalMat[0]) * aNormal;\n"
-                 "        eyePos = uView * worldPos;\n"
+                 "        eyePos = uWorldView * vec4(aPos.xyz, 1.0);\n"
                  "        gl_Position = ToGl(uProj * eyePos);\n    }\n    else\n"
                  "        gl_Position = ToGl(uWorldViewProj * vec4(aPos.xyz, 1.0));\n";
         }
@@ -154,7 +156,12 @@ std::string BuildFixedVertex(const SProgramKey& k)
         }
         if (NeedsEyeSpace(k))
         {
-            s += "    eyePos = uView * worldPos;\n";
+            // One world's vertices reach the camera through world x view
+            // made once on the CPU: through world space, thousands of units
+            // from the map's origin, each vertex was rounded to a thousandth
+            // of a unit its own way (a drawing made of offsets from its
+            // middle shifted against itself when cut differently).
+            s += k.blend == 0 ? "    eyePos = uWorldView * vec4(aPos.xyz, 1.0);\n" : "    eyePos = uView * worldPos;\n";
             s += "    gl_Position = ToGl(uProj * eyePos);\n";
         }
         s += "    if (uVertexMode.y != 0)\n    {\n        if (dot(N, N) > 0.0) N = normalize(N);\n    }\n";
