@@ -96,15 +96,20 @@ TEST_F(ReplayMode, NumberKeysRecordAndReplayAndTheDeathCameraStaysWithTheLastAtt
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
     // From the second frame on the camera is where the attacker is, raised
     // (and held above its hull), and stays with it as it flies on; the dead
-    // glider is far behind.
+    // glider is far behind. A frame draws the world before its physics step
+    // moves it, so the camera is measured against the attacker where the
+    // frame drew it: measured after the step, an attacker thrown up by a
+    // glider it bumps into has already risen past the camera.
     ASSERT_NE(g_pCameraObject, nullptr);
     EXPECT_GT((other->GetPosition() - Glider().GetPosition()).Length(), 50.0f);
     for (int i = 0; i < 40; ++i)
     {
+        const CVector drawn = other->GetPosition();
         Fly(1);
-        const CVector away = g_pCameraObject->GetPosition() - other->GetPosition();
+        const CVector away = g_pCameraObject->GetPosition() - drawn;
         ASSERT_LT(away.Length(), 12.0f) << "frame " << i;
         ASSERT_GT(away.z, 3.0f) << "frame " << i;
+        ASSERT_LT(CVector(away.x, away.y, 0.0f).Length(), 0.5f) << "frame " << i;
     }
     EXPECT_EQ(g_CameraMode, 2);
     // An attacker far off (a rocket's range): the free camera's leash to
