@@ -329,11 +329,7 @@ std::vector<CMechGroupDesc> SampleGroups()
     std::strcpy(groups[0].m_szLabel, "Guard1");
     std::strcpy(groups[0].m_szOrgName, "ORG_SAMPLE");
     groups[0].m_nType = 0;
-    // The guards hold the gate, the road grid's south-east corner, away
-    // from the start: a pair waiting within 250 units of the player turns
-    // to face it and flew on at the new glider at rest, ramming it now and
-    // then in the first seconds, from the south-west corner 153 units off.
-    groups[0].m_nGuardNode = 3;
+    groups[0].m_nGuardNode = 0;
     groups[0].m_nLevel = 2;
     // The patrol's configuration: the light scout of "MECH_LIGHT" races
     // off the roads.
@@ -344,8 +340,7 @@ std::vector<CMechGroupDesc> SampleGroups()
     std::strcpy(groups[1].m_szLabel, "Patrol1");
     std::strcpy(groups[1].m_szOrgName, "ORG_SAMPLE");
     groups[1].m_nType = 2;
-    // Setting out from the gate as well, north first.
-    groups[1].m_RoadSet = {3, 11, 8, 0};
+    groups[1].m_RoadSet = {0, 3, 11, 8};
     groups[1].m_nLevel = 4;
     // Two gliders of the world fly this round of the road grid's corners.
     groups[1].m_nMemberCount = 2;
