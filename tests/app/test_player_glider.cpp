@@ -344,12 +344,18 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
     mechanoid.m_fArmor = armour;
     mechanoid.m_fShield = shield;
     // The hull's shadow darkens the ground under it. The chase camera looks
-    // level over the hull, which hides it: it is seen from above and
-    // behind, without the shot (whose flash changes from frame to frame).
+    // level over the hull, which hides it: it is seen from above, from the
+    // sun's side (the shadow lies away from the sun by the hull's height
+    // over the ground, which the flight over the hills leaves at 15 units:
+    // seen from behind a glider heading into the sun it lay under the
+    // view), without the shot (whose flash changes from frame to frame).
     gun.m_fSinceShot = 10.0f;
     gun.m_fShotFlash = 0.0f;
-    gametest::g_GameDriver.LookFromBehindAndAbove(glider);
+    gametest::g_GameDriver.LookFromTheSunAndAbove(glider);
     const std::vector<std::uint32_t> shadow = still();
+    const std::filesystem::path shadowPicture = gfxtest::PictureDirectory() / "player_glider_shadow.png";
+    gfxtest::WritePng(shadowPicture.c_str(), shadow, width, height);
+    std::printf("glider's shadow: %s\n", shadowPicture.c_str());
     g_Environment.m_bShadowsOff = true;
     const std::vector<std::uint32_t> noShadow = still();
     g_Environment.m_bShadowsOff = false;

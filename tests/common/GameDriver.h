@@ -51,16 +51,23 @@ public:
         return host ? host->m_nEntered : 0;
     }
     // The free camera 20 units behind and 14 above the glider's place,
-    // looking down along its heading (its shadow and hull both in view).
+    // looking down along its heading (its shadow and hull both in view
+    // while the shadow does not fall back towards the camera).
     void LookFromBehindAndAbove(CGliderObject& glider)
     {
         glider.m_Frame.UpdateAxes();
-        const CVector at = glider.GetPosition();
-        const CVector back = Normalize(CVector{glider.ForwardAxis().x, glider.ForwardAxis().y, 0.0f});
-        SetFreeCamera(true);
-        m_vPosition = at - back * 20.0f + CVector{0.0f, 0.0f, 14.0f};
-        m_fHeading = std::atan2(back.x, back.y);
-        m_fPitch = -0.6f;
+        LookDownAlong(glider, CVector{glider.ForwardAxis().x, glider.ForwardAxis().y, 0.0f});
+    }
+    // The same view from the sun's side, looking the way the light falls:
+    // the shadow, laid away from the sun by the glider's height above the
+    // ground, lies ahead of the hull whichever way the glider heads. (From
+    // behind a glider hovering 15 units over a hill with the sun ahead, the
+    // shadow fell under the view.)
+    void LookFromTheSunAndAbove(CGliderObject& glider)
+    {
+        const CVector sun = g_Environment.m_vSunDir;
+        if (sun.x * sun.x + sun.y * sun.y < 1e-6f) return LookFromBehindAndAbove(glider);
+        LookDownAlong(glider, CVector{-sun.x, -sun.y, 0.0f});
     }
     // The free camera instead of the game's view of the player's glider; it
     // starts where the game's camera stands, looking its way.
@@ -120,6 +127,16 @@ public:
     float m_fPitch = -0.3f;
 
 private:
+    // 20 units back from the glider's place along the level direction
+    // `ahead`, 14 above it, looking down that way.
+    void LookDownAlong(const CGliderObject& glider, const CVector& ahead)
+    {
+        const CVector way = Normalize(ahead);
+        SetFreeCamera(true);
+        m_vPosition = glider.GetPosition() - way * 20.0f + CVector{0.0f, 0.0f, 14.0f};
+        m_fHeading = std::atan2(way.x, way.y);
+        m_fPitch = -0.6f;
+    }
     void TakeGameView(const CCamera& camera)
     {
         CObjectFrame frame = camera.m_Frame;
