@@ -90,11 +90,12 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
 {
     CGliderObject* struck = GetMemberGlider(m_pGuard->GetMember(0));
     ASSERT_NE(struck, nullptr);
-    // The player 80 units from the guard, level with the pair, or hovering
-    // over the ground where that rises (held inside a hill, every shot
-    // at it hit the hill).
+    // The player 80 units from the guard, hovering over the ground there
+    // as the pair hovers over its own (held at the pair's height, it stood
+    // inside the hill where the ground rises, and high over it where it
+    // falls away, out of the pair's reach).
     const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
-    const CVector player{at.x, at.y, std::max(m_pGuard->m_vCentre.z, g_Location.GetHeight(at) + 8.0f)};
+    const CVector player{at.x, at.y, g_Location.GetHeight(at) + 8.0f};
     HoldPlayer(player, 2);
     const float before = Protection();
     // The player's rockets, one a second as a player fires them, until the
