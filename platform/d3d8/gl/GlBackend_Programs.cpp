@@ -419,15 +419,15 @@ void CGlBackend::UploadUniforms(SProgram& p, const SStateData& st, const gl::SPr
         }
         if (p.uView >= 0) g.UniformMatrix4fv(p.uView, 1, GL_FALSE, &st.transforms[0].m[0][0]);
         if (p.uProj >= 0) g.UniformMatrix4fv(p.uProj, 1, GL_FALSE, &st.transforms[1].m[0][0]);
-        if (p.uWorldView >= 0)
+        if (p.uWorldView >= 0 || p.uWorldViewProj >= 0)
         {
             const SMatrix wv = Multiply(world[0], st.transforms[0]);
-            g.UniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &wv.m[0][0]);
-        }
-        if (p.uWorldViewProj >= 0)
-        {
-            const SMatrix wvp = Multiply(Multiply(world[0], st.transforms[0]), st.transforms[1]);
-            g.UniformMatrix4fv(p.uWorldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+            if (p.uWorldView >= 0) g.UniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &wv.m[0][0]);
+            if (p.uWorldViewProj >= 0)
+            {
+                const SMatrix wvp = Multiply(wv, st.transforms[1]);
+                g.UniformMatrix4fv(p.uWorldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+            }
         }
         if (p.uTexMat >= 0) g.UniformMatrix4fv(p.uTexMat, 8, GL_FALSE, &st.transforms[2].m[0][0]);
         p.versions[0] = m_versions[0];
