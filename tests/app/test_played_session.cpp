@@ -1444,6 +1444,72 @@ TEST_P(PlayedTour, EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor)
     }
 }
 
+// A new game at five frames a second, as on a slow machine, left alone for
+// half a minute: the glider waits where it started, at rest and facing the
+// hall's door, and no glider of the world comes near it. In front of the
+// hall's door, where the start lay before, the gliders leaving the hall,
+// the guards about their corner and the clans' fights crossed the start,
+// and one knocked a new glider at rest away within the half minute. Then
+// W alone, held, flies it in through the hall's door.
+TEST_P(PlayedTour, ANewGameAtFiveFramesASecondWaitsHalfAMinuteUntouchedThenWAloneFliesIn)
+{
+    m_fStep = 0.2f;
+    CVector first;
+    float nearest = 1e9f;
+    std::string nearestName;
+    float offTheDoor = 0.0f, moved = 0.0f, across = 0.0f;
+    Play({
+        {"new game from the main menu", 60, MenuItem(false, CMainUI::kNewGame)},
+        {"half a minute at the start with nothing held", 200,
+         [&, from = -1](int pass) mutable
+         {
+             if (!InFlight()) return false;
+             if (from < 0)
+             {
+                 from = pass;
+                 first = Glider()->GetPosition();
+             }
+             if (CGliderObject* other = NearestGlider())
+             {
+                 const float d = (other->GetPosition() - Glider()->GetPosition()).Length();
+                 if (d < nearest) nearest = d, nearestName = other->m_pMech->m_szId;
+             }
+             if (pass - from < 150) return false;
+             Glider()->m_Frame.UpdateAxes();
+             auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("SAMPLE_HALL", OBJ_BUILDING));
+             EXPECT_NE(hall, nullptr);
+             if (!hall) return true;
+             const CVector at = Glider()->GetPosition();
+             const CVector nose = Glider()->ForwardAxis();
+             const CVector way = hall->GetEntrancePoint(0) - at;
+             offTheDoor = std::atan2(nose.x * way.y - nose.y * way.x, nose.x * way.x + nose.y * way.y);
+             moved = std::hypot(at.x - first.x, at.y - first.y);
+             across = std::hypot(Glider()->m_vVelocity.x, Glider()->m_vVelocity.y);
+             return true;
+         }},
+        {"W alone held, in through the hall's door", 60,
+         [this](int)
+         {
+             if (ScreenAs<CUIMenu>())
+             {
+                 LetGo();
+                 return true;
+             }
+             Hold(kForward, true);
+             return false;
+         }},
+        {"out by the exit tab", 60, OutByTheExitTab()},
+        {"open the pause menu to quit", 10, OpenPauseMenu},
+        {"quit from the pause menu", 40, MenuItem(true, CMainUI::kExit)},
+    }, "played_slow_start_failed.png");
+    RunTheSession();
+    EXPECT_GT(nearest, 60.0f) << nearestName << " came near";
+    EXPECT_LT(moved, 0.5f) << "moved over the ground";
+    EXPECT_LT(across, 0.1f) << "not at rest";
+    EXPECT_LT(std::fabs(offTheDoor) * 57.29578f, 2.0f) << "the hall's door " << offTheDoor * 57.29578f
+                                                        << " degrees off the nose";
+}
+
 // The command menu played: a glider of the sample's clan targeted with Tab,
 // every item the cockpit lights acts when its number key is pressed (opens
 // its submenu, or has the order said and closes the menu), and a grey one

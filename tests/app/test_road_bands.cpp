@@ -118,11 +118,12 @@ TEST_F(RoadBands, ABandByTheHallIsPlainNotAStripedSlab)
     // over the road's corner beside it.
     g_Environment.SetEnvironment(2, true);
     g_Environment.m_fTime = 11.0f;
+    constexpr CVector kSouthOfTheHall = SampleSpot(1130.0f, 1250.0f);
     gametest::g_GameDriver.m_fHeading =
-        std::atan2(kSampleHallSpot.x - kSampleStartSpot.x, kSampleHallSpot.y - kSampleStartSpot.y);
+        std::atan2(kSampleHallSpot.x - kSouthOfTheHall.x, kSampleHallSpot.y - kSouthOfTheHall.y);
     gametest::g_GameDriver.m_fPitch = -0.05f;
     gametest::g_GameDriver.m_vPosition =
-        kSampleStartSpot + CVector{0.0f, 0.0f, g_Location.GetHeight(kSampleStartSpot) + 5.0f};
+        kSouthOfTheHall + CVector{0.0f, 0.0f, g_Location.GetHeight(kSouthOfTheHall) + 5.0f};
     // The road nodes raised out of the ground, so that the bands show.
     SPointerArray<CMMObject> roads;
     g_ObjectList.GetObjectList(OBJ_ROAD, roads);

@@ -151,6 +151,30 @@ void FlattenPad(std::vector<float>& heights, float cx, float cy, float ease = 40
     }
 }
 
+// Levels the ground along the way from the new game's start to the hall's
+// door to the door's height, easing back into the land beyond, so that a
+// glider flown there with W alone holds its line: the start lies on the
+// valley's western slope, and across a slope a glider slides down it and
+// its grip turns it downhill.
+void FlattenLane(std::vector<float>& heights, float ax, float ay, float bx, float by)
+{
+    const float level = heights[std::size_t(int(by * 0.1f + 0.5f) * kSize + int(bx * 0.1f + 0.5f))];
+    constexpr float kHalfWidth = 40.0f, kEase = 60.0f;
+    const float dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    for (int j = 0; j < kSize; ++j)
+    {
+        for (int i = 0; i < kSize; ++i)
+        {
+            const float px = float(i) * 10.0f, py = float(j) * 10.0f;
+            const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0f, 1.0f);
+            const float out = std::hypot(ax + dx * t - px, ay + dy * t - py) - kHalfWidth;
+            if (out >= kEase) continue;
+            float& h = heights[std::size_t(j * kSize + i)];
+            h = level + (h - level) * std::max(0.0f, out / kEase);
+        }
+    }
+}
+
 // The hills round the valley: one cell of land (65 x 65 heights) whose
 // opposite edges are equal, from noises that repeat over the cell, in
 // kShapes shapes that differ only inside it (from 4 vertices in from each
@@ -246,6 +270,7 @@ std::vector<float> ValleySheet(const std::vector<float>& around, float* level)
     // the cut into it is no pit (seen from afar, the far hills showed
     // through a steep one).
     FlattenPad(heights, kSampleGarageX, kSampleGarageY, 120.0f);
+    FlattenLane(heights, kSampleStartX, kSampleStartY, kSampleHallDoorX, kSampleHallDoorY);
     CutRoads(heights);
     return heights;
 }

@@ -60,10 +60,20 @@ constexpr CVector SampleOffset(float east, float north, float up = 0.0f)
 }
 
 // The places a new player looks for, on the map. The buildings' doors face
-// south (+y), the start point lies 200 south of the hall, its glider
-// facing the hall's door to the north.
-inline constexpr CVector kSampleStartSpot = SampleSpot(1130.0f, 1250.0f);
+// south (+y). The start point lies south-west of the hall, beyond the
+// roads' western column, its glider facing the hall's door to the
+// north-east, 355 units away. In front of the door, where it lay before,
+// the gliders leaving the hall, the guards about their corner and the
+// clans' fights flew through it, and one knocked a new glider at rest away
+// within half a minute. Out here, behind the boundary posts' field (which
+// has a gap where the way to the door crosses it, SampleWorld.cpp), none
+// came within 68 units in eight new games of half a minute.
+inline constexpr float kSampleStartX = 900.0f, kSampleStartY = 1150.0f;
+inline constexpr CVector kSampleStartSpot = SampleSpot(kSampleStartX, kSampleStartY);
 inline constexpr CVector kSampleHallSpot = SampleSpot(1130.0f, 1450.0f);
+// The middle of the hall's doorway (its entry zone), which the start's
+// glider faces.
+inline constexpr float kSampleHallDoorX = 1130.0f, kSampleHallDoorY = 1420.0f;
 inline constexpr CVector kSampleDepotSpot = SampleSpot(1730.0f, 1450.0f);
 // The garage, south of the roads and out of the way of the start (its door
 // to the south, as the hall's).

@@ -412,11 +412,15 @@ bool WriteObjectsFile(const std::string& path)
          MakeLocObjectRecord(Placement(1500, 1280, 30, 3.1f, 1.0f), "GATE", "gate_east"),
          // The game's start points: one named after the hall (a
          // game that starts in it), one at the tunnel's mouth.
-         // The hall's start lies 170 units south of its door,
-         // the glider facing it to the north (the glider faces
+         // The hall's start lies south-west of its door, off the
+         // roads, the glider facing the door (the glider faces
          // away from the point's own heading): W alone flies
-         // over the road and the square in through the door.
-         MakeLocObjectRecord(Placement(1130, 1250, 30, 3.14159265f, 1.0f), "START", "SAMPLE_HALL"),
+         // over the road in through the door.
+         MakeLocObjectRecord(Placement(kSampleStartX, kSampleStartY, 30,
+                                       3.14159265f + std::atan2(kSampleHallDoorX - kSampleStartX,
+                                                                kSampleHallDoorY - kSampleStartY),
+                                       1.0f),
+                             "START", "SAMPLE_HALL"),
          MakeLocObjectRecord(Placement(1480, 1300, 30, 3.1f, 1.0f), "START", "TUNNEL_EAST"),
          // The depot's yard, where the second mission's sensor
          // waits (SampleMission2.cpp): a point of radius 200.
@@ -424,9 +428,18 @@ bool WriteObjectsFile(const std::string& path)
          // The first mission's home base by the hall, which
          // SAMPLE_Q1.qst marks for the way back.
          MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_SOUTH")});
+    // The posts' field runs west and north of the roads and keeps the
+    // world's gliders off the new game's start, which lies outside it, with
+    // a gap in the field where the way from the start to the hall's door
+    // crosses it (at 1267 north). Without the gap the field turned the
+    // glider flown at the door back along it; without the field the
+    // gliders of the settlement flew out to look at the new pilot and
+    // stopped 20 units short of it.
     WriteBoundarySection(out, {{MakeLocObjectRecord(Standing(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
-                               {MakeLocObjectRecord(Standing(1000, 1600, 0, 0, 1), "POST", ""), 2, {1, 3}},
-                               {MakeLocObjectRecord(Standing(1600, 1600, 0, 0, 1), "POST", ""), 3, {2}}});
+                               {MakeLocObjectRecord(Standing(1000, 1150, 0, 0, 1), "POST", ""), 2, {1}},
+                               {MakeLocObjectRecord(Standing(1000, 1390, 0, 0, 1), "POST", ""), 3, {4}},
+                               {MakeLocObjectRecord(Standing(1000, 1600, 0, 0, 1), "POST", ""), 4, {3, 5}},
+                               {MakeLocObjectRecord(Standing(1600, 1600, 0, 0, 1), "POST", ""), 5, {4}}});
     // Beside the roads, nodes of their own at the tunnel's and the garage's
     // doors, where a group that leaves the building comes out (no road
     // leads there). They lie on the ground as the road nodes do: a group
