@@ -196,7 +196,10 @@ protected:
             }
             if (phase == 3)
             {
-                Steer(ahead);
+                // Straight in from the start, which faces the door from
+                // off its line: at the door itself, not onto its line first
+                // (that way ran into the posts' field beside the start).
+                Steer(straightIn ? door : ahead);
                 const float toDoor = out - 30.0f;
                 if (straightIn)
                     Hold(kForwardKey, true);
