@@ -114,7 +114,9 @@ TEST_F(SampleWorld, TheSampleObjectsFileLoadsThroughTheManagers)
     EXPECT_EQ(stones.count, 3);
     ASSERT_NE(g_ObjectList.FindByGameId("FIRSTSTONE", OBJ_STONE), nullptr);
     EXPECT_NE(g_ObjectList.FindSysObject("GATE_EAST", 2), nullptr);
-    auto* middle = static_cast<CBoundObject*>(g_ObjectList.FindByNumberAndType(2, OBJ_BOUND));
+    // The field's corner post, linked west and north (the field has a gap
+    // south of it, between posts 2 and 3).
+    auto* middle = static_cast<CBoundObject*>(g_ObjectList.FindByNumberAndType(4, OBJ_BOUND));
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(middle->m_nLinks, 2);
     EXPECT_EQ(middle->m_Fence.m_nVertexCount, 6u); // a fence to either neighbour
