@@ -151,16 +151,21 @@ void FlattenPad(std::vector<float>& heights, float cx, float cy, float ease = 40
     }
 }
 
-// Levels the ground along the way from the new game's start to the hall's
-// door to the door's height, easing back into the land beyond, so that a
-// glider flown there with W alone holds its line: the start lies on the
-// valley's western slope, and across a slope a glider slides down it and
-// its grip turns it downhill.
+// Levels the ground across the way from the new game's start to the hall's
+// door, easing back into the land beyond, so that a glider flown there with
+// W alone holds its line: the start lies on the valley's western slope, and
+// across a slope a glider slides down it and its grip turns it downhill.
+// Along the way the ground keeps the start's height for a glider's rest and
+// falls smoothly to the door's: a way cut level at the door's height left a
+// wall of 27 units behind the start, off which a glider flown away from the
+// hall was thrown into the air.
 void FlattenLane(std::vector<float>& heights, float ax, float ay, float bx, float by)
 {
-    const float level = heights[std::size_t(int(by * 0.1f + 0.5f) * kSize + int(bx * 0.1f + 0.5f))];
-    constexpr float kHalfWidth = 40.0f, kEase = 60.0f;
-    const float dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    const auto at = [&](float x, float y)
+    { return heights[std::size_t(int(y * 0.1f + 0.5f) * kSize + int(x * 0.1f + 0.5f))]; };
+    const float from = at(ax, ay), to = at(bx, by);
+    constexpr float kHalfWidth = 40.0f, kEase = 60.0f, kRest = 50.0f;
+    const float dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy, length = std::sqrt(length2);
     for (int j = 0; j < kSize; ++j)
     {
         for (int i = 0; i < kSize; ++i)
@@ -169,6 +174,8 @@ void FlattenLane(std::vector<float>& heights, float ax, float ay, float bx, floa
             const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0f, 1.0f);
             const float out = std::hypot(ax + dx * t - px, ay + dy * t - py) - kHalfWidth;
             if (out >= kEase) continue;
+            const float u = std::clamp((t * length - kRest) / (length - kRest), 0.0f, 1.0f);
+            const float level = from + (to - from) * u * u * (3.0f - 2.0f * u);
             float& h = heights[std::size_t(j * kSize + i)];
             h = level + (h - level) * std::max(0.0f, out / kEase);
         }
