@@ -89,8 +89,13 @@ TEST_F(SkyUnderGround, TheSameFrameAsTheSkyDrawnWholeUnderTheGround)
         gametest::g_GameDriver.m_vPosition = eye;
         std::uint32_t width = 0, height = 0;
         std::vector<std::uint32_t> frames[2];
-        for (int masked = 0; masked < 2; ++masked)
+        // A first pass, unread, lets the view's world settle: on the first
+        // frames at a new place the things coming into view drew from the
+        // random source a different number of times than on the same frames
+        // run again, and a thing's light pulsed a level apart.
+        for (int pass = 0; pass < 3; ++pass)
         {
+            const int masked = pass == 0 ? 0 : pass - 1;
             g_Location.m_bGroundMask = masked != 0;
             g_Random.SetState(4711);
             SetThingsAge(0.3f);
