@@ -30,6 +30,8 @@
 #include "ui/menu/UIDialog.h"
 #include "world/DynamicObject.h"
 #include "world/MMEngine.h"
+#include "world/ObjectTypes.h"
+#include "world/TheThing.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,17 @@ protected:
     {
         for (int i = 0; i < CFrameTimer::kStamps + 1; ++i)
             g_FrameTimer.Update();
+    }
+    // Every thing lying in the location back to one age. A still clock does
+    // not stop a thing's light: it pulses with its age, which grows every
+    // frame by a random jitter besides the frame's time, so pictures that
+    // are to be equal start from the same ages and the same random state.
+    static void SetThingsAge(float age)
+    {
+        SPointerArray<CMMObject> things;
+        g_ObjectList.GetObjectList(OBJ_THING, things);
+        for (int i = 0; i < things.count; ++i)
+            static_cast<CTheThing*>(things.items[i])->m_fAge = age;
     }
     // The clock moves again: the frame timer's mean step back to kStep.
     void Resume()

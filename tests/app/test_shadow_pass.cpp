@@ -90,9 +90,11 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
         glider.m_Dust.Restart(glider.GetPosition());
         glider.m_bDustRestart = 1;
         app.m_fViewAngleState = viewAngle;
-        // Every frame draws the same random numbers: the effects (the
-        // engine's flame, dust) look the same in each.
+        // Every frame draws the same random numbers and the things on the
+        // ground light alike: the effects (the engine's flame, dust) and a
+        // thing's glow up the view look the same in each.
         g_Random.SetState(4711);
+        SetThingsAge(0.3f);
         return ViewerFrame(w, h);
     };
     CShadowPass& pass = g_EffectRenderManager.Shadows();

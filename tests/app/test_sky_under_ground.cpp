@@ -22,9 +22,6 @@
 #include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
-#include "world/ObjectList.h"
-#include "world/ObjectTypes.h"
-#include "world/TheThing.h"
 
 #include "SampleAppTest.h"
 #include "tools/mksample/SampleLocation.h"
@@ -47,16 +44,6 @@ struct SView
     const char* name;
     float x, y, height, heading, pitch, hour;
 };
-
-// Every thing in the location back to one age, so that the pulse of its
-// light stands where it stood for the other pass.
-void SetThingsAge(float age)
-{
-    SPointerArray<CMMObject> things;
-    g_ObjectList.GetObjectList(OBJ_THING, things);
-    for (int i = 0; i < things.count; ++i)
-        static_cast<CTheThing*>(things.items[i])->m_fAge = age;
-}
 
 int Channel(std::uint32_t c, int shift)
 {
