@@ -136,8 +136,12 @@ TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
     // back), and the player is now 60 units above the pair.
     m_pGuard->Assemble();
     m_pGuard->Disassemble(false);
-    const CVector above = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 60.0f};
-    HoldPlayer(above, 300);
+    // Held there as the pair moves: a blast of the world's fights once threw
+    // a member 140 units up before the group's next look at its orders (one
+    // in ten seconds), the pair's middle rose within the reach of an attack,
+    // and the attack went on as it should.
+    for (int i = 0; i < 300; ++i)
+        HoldPlayer(m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 60.0f}, 1);
     // The attack on the player ends; the pair may meet another glider of
     // the world on its way and take that on instead.
     EXPECT_FALSE(ai->m_nMode == CGroupAI::MODE_ATTACK && ai->m_pTarget == m_pPlayer->m_pMech)
@@ -154,11 +158,17 @@ TEST_F(Guards, AGuardFlownIntoThePlayerAtRestPushesItAwayInsteadOfFlyingThroughI
 {
     CGliderObject* guard = GetMemberGlider(m_pGuard->GetMember(0));
     ASSERT_NE(guard, nullptr);
-    // The player at rest level with the guard 10 units off its side, and
-    // the guard sent at it at 20 units a second.
-    const CVector side = m_pPlayer->SideAxis();
-    HoldPlayer(guard->GetPosition() - side * 10.0f, 1);
-    guard->m_vVelocity = side * -20.0f;
+    // The player at rest level with the guard 10 units ahead on the guard's
+    // course, and the guard sent at it 20 units a second faster. The guard
+    // flies on under its own AI, which steered it off any other line within
+    // a frame: sent sideways at a player beside it, it flew away and never
+    // touched it.
+    guard->m_Frame.UpdateAxes();
+    CVector course{guard->m_vVelocity.x, guard->m_vVelocity.y, 0.0f};
+    if (course.LengthSq() < 1.0f) course = CVector{guard->ForwardAxis().x, guard->ForwardAxis().y, 0.0f};
+    course = Normalize(course);
+    HoldPlayer(guard->GetPosition() + course * 10.0f, 1);
+    guard->m_vVelocity = guard->m_vVelocity + course * 20.0f;
     float nearest = 10.0f;
     for (int i = 0; i < 20; ++i)
     {
@@ -169,7 +179,7 @@ TEST_F(Guards, AGuardFlownIntoThePlayerAtRestPushesItAwayInsteadOfFlyingThroughI
     // aside (before, the guard took a tenth of its speed off and flew on
     // through the player's hull).
     EXPECT_GT(nearest, guard->m_fRadius + m_pPlayer->m_fRadius - 0.5f);
-    EXPECT_LT(Dot(m_pPlayer->m_vVelocity, side), -3.0f);
+    EXPECT_GT(Dot(m_pPlayer->m_vVelocity, course), 3.0f);
 }
 
 TEST_F(Guards, APilotWhoLeavesThemAloneIsLeftAlone)
