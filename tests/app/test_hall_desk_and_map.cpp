@@ -21,6 +21,8 @@
 #include "units/Mechanoid.h"
 #include "world/ObjectList.h"
 #include "hud/radar/Radar.h"
+#include "location/Location.h"
+#include "tools/mksample/SampleLocation.h"
 #include "world/World.h"
 
 #include "SampleAppTest.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -229,8 +232,10 @@ TEST_F(HallDeskAndMap, EachBuildingOnTheMapStandsInItsFrameWithItsName)
     m_Menus.m_Script = nullptr;
     ASSERT_EQ(px.size(), std::size_t(w) * h);
     auto at = [&](int x, int y) { return px[std::size_t(y) * w + std::size_t(x)]; };
-    auto amber = [](std::uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) < 120; };
-    auto white = [](std::uint32_t c) { return (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 220 && (c & 0xFF) > 220; };
+    auto amber = [](std::uint32_t c)
+    { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) < 120; };
+    auto white = [](std::uint32_t c)
+    { return (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 220 && (c & 0xFF) > 220; };
     for (const char* id : {"SAMPLE_HALL", "TUNNEL_EAST"})
     {
         const CMMObject* building = g_ObjectList.FindByGameId(id, OBJ_BUILDING);
@@ -256,6 +261,76 @@ TEST_F(HallDeskAndMap, EachBuildingOnTheMapStandsInItsFrameWithItsName)
             for (int x = cx - 26; x < cx - 14; ++x)
                 letters += white(at(x, y)) ? 1 : 0;
         EXPECT_GT(letters, 3) << id << ": no name in its frame";
+    }
+}
+
+// The player's arrow on the map points where the glider faces, for each of
+// four headings: the farthest of its white pixels from their middle is its
+// tip ("map_arrow_<n>.png" next to the test program).
+TEST_F(HallDeskAndMap, ThePlayersArrowPointsWhereTheGliderFaces)
+{
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_NE(glider, nullptr);
+    // Open ground south-west of the start, away from the map's names.
+    const CVector spot = SampleSpot(700.0f, 950.0f, 0.0f);
+    const struct
+    {
+        const char* name;
+        CVector forward; // on the map: x east, y south
+    } headings[] = {{"north", {0.0f, -1.0f, 0.0f}},
+                    {"east", {1.0f, 0.0f, 0.0f}},
+                    {"south", {0.0f, 1.0f, 0.0f}},
+                    {"west", {-1.0f, 0.0f, 0.0f}}};
+    for (const auto& heading : headings)
+    {
+        SCOPED_TRACE(heading.name);
+        glider->SetPosition(CVector{spot.x, spot.y, g_Location.GetHeight(spot) + 8.0f});
+        glider->m_vVelocity = CVector{};
+        glider->m_Frame.SetForward(heading.forward);
+        std::vector<std::uint32_t> px;
+        std::uint32_t w = 0, h = 0;
+        plat::Point origin{};
+        m_Menus.m_Script = [&](IUI& screen, int pass)
+        {
+            auto* map = dynamic_cast<CGCMap*>(dynamic_cast<CUIMenu&>(screen).GetCurrent());
+            ASSERT_NE(map, nullptr);
+            if (pass == 1)
+            {
+                px = apptest::DrawScreen(screen, ("map_arrow_" + std::string(heading.name) + ".png").c_str(),
+                                         &w, &h);
+                origin = plat::Point{map->m_pMap->m_Rect.left + 2, map->m_pMap->m_Rect.top + 2};
+            }
+            if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
+        };
+        ASSERT_FALSE(m_App.RunGliderMenu(1));
+        m_Menus.m_Script = nullptr;
+        // A frame of flight between the menus, as a player has.
+        ASSERT_TRUE(Frame());
+        ASSERT_EQ(px.size(), std::size_t(w) * h);
+        float sx = 0.0f, sy = 0.0f;
+        g_pRadar->BigMapPixel(glider->GetPosition(), &sx, &sy);
+        const int cx = origin.x + int(sx), cy = origin.y + int(sy);
+        ASSERT_TRUE(cx > 12 && cy > 12 && cx + 12 < int(w) && cy + 12 < int(h));
+        auto white = [&](int x, int y)
+        {
+            const std::uint32_t c = px[std::size_t(y) * w + std::size_t(x)];
+            return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+        };
+        float mx = 0.0f, my = 0.0f;
+        int n = 0;
+        for (int y = cy - 12; y <= cy + 12; ++y)
+            for (int x = cx - 12; x <= cx + 12; ++x)
+                if (white(x, y)) mx += float(x), my += float(y), ++n;
+        ASSERT_GT(n, 20) << "no arrow at the glider's place";
+        mx /= float(n), my /= float(n);
+        float far = 0.0f, tx = 0.0f, ty = 0.0f;
+        for (int y = cy - 12; y <= cy + 12; ++y)
+            for (int x = cx - 12; x <= cx + 12; ++x)
+                if (const float d = std::hypot(float(x) - mx, float(y) - my); white(x, y) && d > far)
+                    far = d, tx = float(x) - mx, ty = float(y) - my;
+        // Within 30 degrees of the heading.
+        EXPECT_GT((tx * heading.forward.x + ty * heading.forward.y) / far, 0.86f)
+            << "the tip " << tx << ", " << ty << " from the arrow's middle";
     }
 }
 
@@ -297,7 +372,8 @@ TEST_F(HallDeskAndMap, TheMapEntryNamesThePriceItIsRefusedForAndTakes)
                 linkWhenRich = LinkRect(*info->m_pMenu, "map").has_value();
                 before = money;
             }
-            if (pass >= 13 && pass <= 16 && linkWhenRich) m_Menus.ClickAt(*LinkRect(*info->m_pMenu, "map"), pass, 13);
+            if (pass >= 13 && pass <= 16 && linkWhenRich)
+                m_Menus.ClickAt(*LinkRect(*info->m_pMenu, "map"), pass, 13);
             if (pass == 17 && info->m_pDialog)
                 for (int i = 0; i < info->m_pDialog->m_nLines; ++i)
                     asked += info->m_pDialog->m_Lines[i] + "\n";

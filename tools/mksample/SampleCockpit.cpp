@@ -134,13 +134,17 @@ std::vector<std::uint32_t> CockpitSheet()
     return pixels;
 }
 
+// A dart pointing up, narrow at its tip and notched at its tail: drawn 16
+// pixels wide on the big map and the radar, a triangle as wide as it was
+// tall read as pointing any of three ways.
 std::vector<std::uint32_t> Arrow()
 {
     CSheet s(16, 16);
     for (int y = 1; y < 15; ++y)
     {
-        const int half = y / 2;
+        const int half = std::max(y * 6 / 14, 1);
         s.Fill(8 - half, y, 2 * half, 1, 0xFFFFFFFFu);
+        if (y >= 12) s.Fill(8 - (y - 11), y, 2 * (y - 11), 1, 0u);
     }
     return s.m_Pixels;
 }
