@@ -60,6 +60,33 @@ protected:
         m_Menus.m_Script = nullptr;
         EXPECT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
     }
+    // The glider's menu opened on its map, drawn once into png (next to the
+    // test program) and left by the exit tab: the screen's pixels, and the
+    // map picture's top-left corner on the screen.
+    struct SMapPicture
+    {
+        std::vector<std::uint32_t> px;
+        std::uint32_t w = 0, h = 0;
+        plat::Point origin{};
+    };
+    SMapPicture DrawTheMap(const std::string& png)
+    {
+        SMapPicture picture;
+        m_Menus.m_Script = [&](IUI& screen, int pass)
+        {
+            auto* map = dynamic_cast<CGCMap*>(dynamic_cast<CUIMenu&>(screen).GetCurrent());
+            ASSERT_NE(map, nullptr);
+            if (pass == 1)
+            {
+                picture.px = apptest::DrawScreen(screen, png.c_str(), &picture.w, &picture.h);
+                picture.origin = plat::Point{map->m_pMap->m_Rect.left + 2, map->m_pMap->m_Rect.top + 2};
+            }
+            if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
+        };
+        EXPECT_FALSE(m_App.RunGliderMenu(1));
+        m_Menus.m_Script = nullptr;
+        return picture;
+    }
     // The part of a window below its last line, down to the bottom of the
     // console's picture under it (or the window's own), without the scroll
     // bar: pixels there that are not the window's plain ground (the most
@@ -214,22 +241,7 @@ TEST_F(HallDeskAndMap, ANewGamesMapNamesTheHallAndTheTunnel)
 // under a dark square, away from any mark.
 TEST_F(HallDeskAndMap, EachBuildingOnTheMapStandsInItsFrameWithItsName)
 {
-    std::vector<std::uint32_t> px;
-    std::uint32_t w = 0, h = 0;
-    plat::Point origin{};
-    m_Menus.m_Script = [&](IUI& screen, int pass)
-    {
-        auto* map = dynamic_cast<CGCMap*>(dynamic_cast<CUIMenu&>(screen).GetCurrent());
-        ASSERT_NE(map, nullptr);
-        if (pass == 1)
-        {
-            px = apptest::DrawScreen(screen, "map_marks.png", &w, &h);
-            origin = plat::Point{map->m_pMap->m_Rect.left + 2, map->m_pMap->m_Rect.top + 2};
-        }
-        if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
-    };
-    ASSERT_FALSE(m_App.RunGliderMenu(1));
-    m_Menus.m_Script = nullptr;
+    const auto [px, w, h, origin] = DrawTheMap("map_marks.png");
     ASSERT_EQ(px.size(), std::size_t(w) * h);
     auto at = [&](int x, int y) { return px[std::size_t(y) * w + std::size_t(x)]; };
     auto amber = [](std::uint32_t c)
@@ -287,23 +299,7 @@ TEST_F(HallDeskAndMap, ThePlayersArrowPointsWhereTheGliderFaces)
         glider->SetPosition(CVector{spot.x, spot.y, g_Location.GetHeight(spot) + 8.0f});
         glider->m_vVelocity = CVector{};
         glider->m_Frame.SetForward(heading.forward);
-        std::vector<std::uint32_t> px;
-        std::uint32_t w = 0, h = 0;
-        plat::Point origin{};
-        m_Menus.m_Script = [&](IUI& screen, int pass)
-        {
-            auto* map = dynamic_cast<CGCMap*>(dynamic_cast<CUIMenu&>(screen).GetCurrent());
-            ASSERT_NE(map, nullptr);
-            if (pass == 1)
-            {
-                px = apptest::DrawScreen(screen, ("map_arrow_" + std::string(heading.name) + ".png").c_str(),
-                                         &w, &h);
-                origin = plat::Point{map->m_pMap->m_Rect.left + 2, map->m_pMap->m_Rect.top + 2};
-            }
-            if (pass >= 2) m_Menus.ClickExitTab(screen, pass, 2);
-        };
-        ASSERT_FALSE(m_App.RunGliderMenu(1));
-        m_Menus.m_Script = nullptr;
+        const auto [px, w, h, origin] = DrawTheMap("map_arrow_" + std::string(heading.name) + ".png");
         // A frame of flight between the menus, as a player has.
         ASSERT_TRUE(Frame());
         ASSERT_EQ(px.size(), std::size_t(w) * h);

@@ -128,13 +128,19 @@ void CutRoads(std::vector<float>& heights)
 // The lake's middle and radius on the sheet, in vertices.
 constexpr float kLakeX = 170.0f, kLakeY = 90.0f, kLakeRadius = 28.0f;
 
+// The sheet's height nearest a sheet point (10 units a vertex).
+float SheetHeightAt(const std::vector<float>& heights, float x, float y)
+{
+    return heights[std::size_t(int(y * 0.1f + 0.5f) * kSize + int(x * 0.1f + 0.5f))];
+}
+
 // Levels the ground under a building and its square to the height at its
 // centre, where the building stands, easing back into the hills beyond: on
 // a slope the ground before the door rose above the doorway, and a glider
 // hovering there flew over the door's zone, so the door never opened.
 void FlattenPad(std::vector<float>& heights, float cx, float cy, float ease = 40.0f)
 {
-    const float pad = heights[std::size_t(int(cy * 0.1f + 0.5f) * kSize + int(cx * 0.1f + 0.5f))];
+    const float pad = SheetHeightAt(heights, cx, cy);
     constexpr float kHalfWidth = 60.0f, kBack = 40.0f, kFront = 110.0f;
     for (int j = 0; j < kSize; ++j)
     {
@@ -161,9 +167,7 @@ void FlattenPad(std::vector<float>& heights, float cx, float cy, float ease = 40
 // hall was thrown into the air.
 void FlattenLane(std::vector<float>& heights, float ax, float ay, float bx, float by)
 {
-    const auto at = [&](float x, float y)
-    { return heights[std::size_t(int(y * 0.1f + 0.5f) * kSize + int(x * 0.1f + 0.5f))]; };
-    const float from = at(ax, ay), to = at(bx, by);
+    const float from = SheetHeightAt(heights, ax, ay), to = SheetHeightAt(heights, bx, by);
     constexpr float kHalfWidth = 40.0f, kEase = 60.0f, kRest = 50.0f;
     const float dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy, length = std::sqrt(length2);
     for (int j = 0; j < kSize; ++j)
