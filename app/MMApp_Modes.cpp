@@ -364,6 +364,10 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
         // A failure is told by the menu that opens now, in its console.
         if (!SaveGame("autosave.sav", caption.GetText(), id)) m_Notices.emplace_back(kTextNotSaved);
     }
+    // A TERM or the window's close while the entry was saved (the save
+    // takes a good part of a second) ends the program here: the menu's own
+    // loop would see it only after the menu's start-up and first frame.
+    if (LoadingClosed()) return;
     CGliderObject* glider = g_pPlayerGlider;
     if (glider) glider->UpdateAmmo(false, false);
 
