@@ -60,8 +60,8 @@ TEST_F(CVideoTest, DecodesEveryFrameExactly)
         {
             ASSERT_EQ(DoFrame(v), 0) << LastVideoError();
             ASSERT_EQ(DoFrame(v), 0); // the same frame again costs nothing
-            EXPECT_EQ(DecodedPixels(v)[2 * 40 + 3], TestVideoPixel(f, 3, 2)) << "frame " << f;
-            EXPECT_EQ(DecodedPixels(v)[29 * 40 + 39], TestVideoPixel(f, 39, 29));
+            EXPECT_EQ(DecodedRow(v, 2)[3], TestVideoPixel(f, 3, 2)) << "frame " << f;
+            EXPECT_EQ(DecodedRow(v, 29)[39], TestVideoPixel(f, 39, 29));
             NextFrame(v);
         }
         EXPECT_EQ(v->FrameNum, 4u); // stays on the last frame
