@@ -48,9 +48,9 @@ TEST(VideoPicture, ConversionStaysInsideItsBuffer)
                                      AV_PIX_FMT_YUV444P, AV_PIX_FMT_NV12,     AV_PIX_FMT_GRAY8,
                                      AV_PIX_FMT_RGB24,   AV_PIX_FMT_BGRA,     AV_PIX_FMT_0RGB32};
     // In rows packed tight the scaler's 16-pixel blocks ran past the last
-    // row of 1, 2, 3 and 57 pixels (by 60, 56, 52 and 28 bytes) and left
-    // the right edge of 17, 33 and 50 unconverted; 2 is also the width it
-    // writes by pixel pairs in any format.
+    // row of YUV pictures 1, 2, 3 and 57 pixels wide (by 60, 56, 52 and 28
+    // bytes) and left the right edge of 17, 33 and 50 unconverted; rows of
+    // 2 pixels it wrote 4 pixels long in nearly every format.
     const std::uint32_t widths[] = {1, 2, 3, 17, 33, 50, 57};
     const std::uint32_t heights[] = {1, 2, 3, 8};
     SwsContext* sws = nullptr;
