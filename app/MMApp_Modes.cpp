@@ -320,6 +320,9 @@ bool CMMApp::RunPauseMenu()
     if (g_pNetClient && g_pNetClient->m_bInNetGame) g_pNetClient->SendPause();
     CUIDialog dialog;
     const int result = RunScreen(dialog, kPauseScreenId, nullptr, false);
+    // The host hears the glider again as soon as it flies on: no update
+    // went while the menu was open.
+    if (m_nGameMode == kModeNetGame && g_pPlayerGlider) g_pPlayerGlider->m_bChanged = 1;
     if (const SMenuOutcome* outcome = ApplyMenuResult(kPauseOutcomes, std::size(kPauseOutcomes), result))
         return outcome->ends;
     std::string caption, file;
