@@ -69,7 +69,9 @@ public:
             for (int k = 0; k < 4; ++k)
             {
                 const std::vector<std::int16_t> s = Noise(kRate * 2, 1, 200.0 + 100.0 * k);
-                const std::string file = "s" + std::to_string(k) + ".wav";
+                std::string file = "s";
+                file += std::to_string(k);
+                file += ".wav";
                 WriteWaveFile(file.c_str(), mono, s.data(), static_cast<std::uint32_t>(s.size() * 2));
                 table << "[SND_" << k << "]\nFILENAME=" << file << "\n3DSOUND=1\nMINDIST=2\nVOLUME=1.0\n";
             }

@@ -241,7 +241,8 @@ std::vector<SLiteral> StringLiterals(const std::string& s)
         else if (c == 'R' && next == '"' && !afterWord)
         {
             const std::size_t open = s.find('(', i + 2);
-            const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
+            const std::string delimiter = s.substr(i + 2, open - i - 2);
+            const std::string close = ")" + delimiter + "\"";
             const std::size_t end = std::min(s.find(close, open), n - 1);
             line += int(std::count(s.begin() + std::ptrdiff_t(i), s.begin() + std::ptrdiff_t(end), '\n'));
             i = end + close.size() - 1;

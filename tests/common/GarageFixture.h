@@ -165,7 +165,10 @@ protected:
     {
         std::string out;
         for (int i = 0; i < list.GetItemCount(); ++i)
-            out += (out.empty() ? "" : " ") + std::string(list.GetItem(i)->m_szName);
+        {
+            if (!out.empty()) out += ' ';
+            out += list.GetItem(i)->m_szName;
+        }
         return out;
     }
 };

@@ -912,9 +912,13 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
                                            << " leaves its console " << Show(frame);
         }
         for (const uitest::SDrawOp& op : m_Record.m_Ops)
+        {
             if (op.kind == uitest::SDrawOp::kFill)
+            {
                 EXPECT_TRUE(Inside(op.rect, frame) || Inside(op.rect, joint))
                     << "a fill at " << Show(op.rect) << " leaves its console " << Show(frame);
+            }
+        }
         for (const auto& t : m_Record.m_Texts)
             EXPECT_TRUE(Inside(t.box, frame))
                 << "\"" << t.text << "\" " << Show(t.box) << " leaves its console " << Show(frame);

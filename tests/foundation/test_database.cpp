@@ -1,5 +1,6 @@
 // The table database: fields through Post and Get, names, the lock-file
 // protocol and damaged files.
+#include "common/Numbered.h"
 #include "foundation/DataBase.h"
 #include "foundation/ErrorLog.h"
 #include "platform/CodePage.h"
@@ -216,7 +217,7 @@ TEST_F(DataBaseTest, ValuesAndNamesStayWithinTheirLimits)
     EXPECT_TRUE(db.SetField("Big", std::string(8191, 'x').c_str()));
     EXPECT_FALSE(db.SetField("Bigger", std::string(8192, 'x').c_str()));
     for (int i = 1; i < 256; ++i)
-        ASSERT_TRUE(db.SetField(("F" + std::to_string(i)).c_str(), i));
+        ASSERT_TRUE(db.SetField(testutil::Numbered("F", i).c_str(), i));
     EXPECT_FALSE(db.SetField("F256", 256));
     EXPECT_NE(ErrorLog().find("already has 256 fields"), std::string::npos);
     ASSERT_TRUE(db.Post());

@@ -1,5 +1,6 @@
 // Pack files: builder, reader, mounting and the pack-aware file system,
 // with packs built here by the builder.
+#include "common/Numbered.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/PakBuilder.h"
 #include "foundation/PakFileSystem.h"
@@ -388,7 +389,7 @@ TEST_F(PakTest, ThreadsReadOneReaderConcurrently)
     {
         Bytes content = RandomBytes(700 + 97 * i, 10 + i);
         std::fill(content.begin() + 100, content.begin() + 400, static_cast<std::uint8_t>(i));
-        sources.push_back({"f" + std::to_string(i), content});
+        sources.push_back({testutil::Numbered("f", i), content});
     }
     ZREngine reader;
     ASSERT_TRUE(reader.Init(Build("t.pak", sources, 64, 0x05).c_str()));

@@ -15,6 +15,7 @@
 #include "world/World.h"
 #include "world/WorldSeams.h"
 #include "tests/common/NullOrganization.h"
+#include "tests/common/Numbered.h"
 #include "tests/fuzz/FuzzCommon.h"
 
 #include <cstdlib>
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
         std::snprintf(g->m_szName, sizeof g->m_szName, "%s", names[k]);
         g->InitGroup("ORG_A");
         for (int m = 0; m < 2; ++m)
-            g->AddMech(world.FindMech(("M" + std::to_string(k * 2 + m)).c_str()));
+            g->AddMech(world.FindMech(testutil::Numbered("M", k * 2 + m).c_str()));
         g->SetAI(k);
         CGroupAI* ai = g->GetGroupAI();
         ai->m_Route = {0, 1, 2, 3};

@@ -5,6 +5,7 @@
 
 #include "graphics/GraphicTestDevice.h"
 
+#include "common/Numbered.h"
 #include "foundation/Texture.h"
 #include "graphics/Mesh.h"
 #include "graphics/TexShaderManager.h"
@@ -112,7 +113,7 @@ std::map<std::string, std::uint32_t> DefaultTableStates()
         // On stage 0 the current colour is the diffuse colour.
         if (s == 0 && (type == D3DTSS_COLORARG1 || type == D3DTSS_COLORARG2) && v == D3DTA_CURRENT)
             v = D3DTA_DIFFUSE;
-        out["s" + std::to_string(s) + " " + name] = v;
+        out[testutil::Numbered("s", s) + " " + name] = v;
     };
     tss(0, "COLOROP", D3DTSS_COLOROP);
     tss(0, "COLORARG1", D3DTSS_COLORARG1);
@@ -224,7 +225,7 @@ TEST_F(Techniques, ProfileChoosesVariants)
         const bool ok = InitWith(c.profile);
         std::string row = std::string(c.profile.name) + ":";
         for (int id = 0; id < kTechniqueCount; ++id)
-            row += " " + std::to_string(m_manager.GetVariant(id));
+            row += testutil::Numbered(" ", m_manager.GetVariant(id));
         std::printf("%s\n", row.c_str());
         for (auto [id, variant] : c.expected)
             EXPECT_EQ(m_manager.GetVariant(id), variant) << GetTechniqueName(id);

@@ -3,6 +3,7 @@
 // refused with one error line each and nothing changed, and GetData's
 // limit on a message's size.
 #include "common/LogDirTest.h"
+#include "common/Numbered.h"
 #include "foundation/ErrorLog.h"
 #include "net/NetClient.h"
 
@@ -39,7 +40,7 @@ Bytes GamesList(std::uint32_t count, std::size_t size = 0)
     Put(m, 8, count);
     for (std::uint32_t i = 0; i < count && 12 + 112 * (i + 1) <= m.size(); ++i)
     {
-        const std::string text = "G" + std::to_string(i);
+        const std::string text = testutil::Numbered("G", i);
         std::memcpy(m.data() + 12 + 112 * i + 9, text.c_str(), text.size());
         std::memcpy(m.data() + 12 + 112 * i + 76, "map", 3);
     }

@@ -331,16 +331,39 @@ TEST_F(NetEndToEnd, AWaitGivenUpEndsWithoutALineAndResumeMakesTheClientWhole)
     ASSERT_EQ(m_Client.SetHost("127.0.0.1", port), plat::S_OK);
     m_Client.m_iSelected = 0;
     m_Host.Stop();
-    // Before the connect or in its wait: either way it ends given up, not
-    // after the 5 s for the accept.
+    // The host's port is left to a socket that reads and never answers: the
+    // connect's request reaching it says the connect has gone out and waits
+    // for the accept, and it is given up then, however late the threads run.
+    ASSERT_EQ(enet_initialize(), 0);
+    const ENetSocket deaf = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(deaf, ENET_SOCKET_NULL);
+    ENetAddress at{};
+    enet_address_set_host_ip(&at, "127.0.0.1");
+    at.port = enet_uint16(port);
+    ASSERT_EQ(enet_socket_bind(deaf, &at), 0);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point givenUpAt{};
     std::thread waiter(
-        [this]
+        [this, deaf, &givenUpAt]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // No request within 10 s is a fault the result below shows.
+            enet_uint32 condition = ENET_SOCKET_WAIT_NONE;
+            for (int i = 0; i < 100 && !(condition & ENET_SOCKET_WAIT_RECEIVE); ++i)
+            {
+                condition = ENET_SOCKET_WAIT_RECEIVE;
+                if (enet_socket_wait(deaf, &condition, 100) != 0) condition = ENET_SOCKET_WAIT_NONE;
+            }
+            givenUpAt = Clock::now();
             m_Client.GiveUp();
         });
     EXPECT_FALSE(m_Client.GetGamesList());
+    const Clock::time_point returnedAt = Clock::now();
     waiter.join();
+    enet_socket_destroy(deaf);
+    // The give-up ended the wait at once, not the 5 s deadline for the
+    // accept that a give-up failing to end it would leave; 2 s leaves room
+    // for a loaded machine and is still far below what remains of the 5 s.
+    EXPECT_LT(returnedAt - givenUpAt, std::chrono::seconds(2));
     EXPECT_TRUE(m_Client.HasGivenUp());
     EXPECT_EQ(m_Client.GetConnectFailure(), "the connect was given up");
     EXPECT_EQ(m_Client.SetHost("127.0.0.1", port), plat::E_FAIL);

@@ -4,6 +4,7 @@
 #include "MissionTestUtil.h"
 #include "ScriptTestUtil.h"
 
+#include "common/Numbered.h"
 #include "foundation/MemStream.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,14 @@ TEST(MissionNameHash, WeighsEachCharacterByItsPosition)
 TEST_F(Mission, TheSixteenthScriptReplacesTheLeastRecentlyUsed)
 {
     for (int i = 0; i < 16; ++i)
-        Script("S" + std::to_string(i), "PROC GO\n_SETEVENT(S" + std::to_string(i) + ")\nEND\n");
+    {
+        const std::string name = testutil::Numbered("S", i);
+        Script(name, "PROC GO\n_SETEVENT(" + name + ")\nEND\n");
+    }
     for (int i = 0; i < 15; ++i)
     {
         m_world.engineTime = i;
-        ASSERT_NE(m_manager.MMLoadScript(("S" + std::to_string(i)).c_str(), 2), nullptr);
+        ASSERT_NE(m_manager.MMLoadScript(testutil::Numbered("S", i).c_str(), 2), nullptr);
     }
     m_world.engineTime = 20;
     CStringPool* s0 = m_manager.MMLoadScript("S0", 2); // S1 is now the oldest
@@ -97,7 +101,7 @@ TEST_F(Mission, AtMostThirtyMessagesAreQueuedAndANewRunEmptiesThem)
 {
     std::string source = "PROC MANY\n";
     for (int i = 0; i < 31; ++i)
-        source += "_INFO(M" + std::to_string(i) + ")\n";
+        source += testutil::Numbered("_INFO(M", i) + ")\n";
     source += "_JOURNAL(J)\nEND\nPROC ONE\n_QUEST(Q)\nEND\n";
     Script("MSG", source);
     ASSERT_TRUE(m_manager.MMRunScript("MSG", 2, "MANY"));
@@ -134,13 +138,13 @@ TEST_F(Mission, ANestedRunLeavesTheOuterRunWhereItWas)
     Script("OUTER", "PROC START\n_INFO(A)\n_EJECT()\nIF(_PROCESS(1))\n{\n_INFO(B)\n}\n_STARTTIMER(AFTER,1)\n_INFO(C)\nEND\n");
     Script("INNER", "PROC GO\n_INFO(I1)\nIF(X)\n{\n_INFO(NEVER)\n}\n_INFO(I2)\nEND\n", ".inf");
     for (int i = 0; i < 15; ++i)
-        Script("F" + std::to_string(i), "PROC GO\nEND\n");
+        Script(testutil::Numbered("F", i), "PROC GO\nEND\n");
     m_world.specialAction = [this](int) {
         // The nested run, and fifteen other scripts through the cache: the
         // running outer script must stay.
         EXPECT_TRUE(m_manager.MMRunScript("INNER", 3, "GO"));
         for (int i = 0; i < 15; ++i)
-            m_manager.MMLoadScript(("F" + std::to_string(i)).c_str(), 2);
+            m_manager.MMLoadScript(testutil::Numbered("F", i).c_str(), 2);
         return 1;
     };
     ASSERT_TRUE(m_manager.MMRunScript("OUTER", 2, "START"));

@@ -2,6 +2,7 @@
 // and its damaged forms.
 #include "ScriptTestUtil.h"
 #include "common/LogDirTest.h"
+#include "common/Numbered.h"
 
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
@@ -67,10 +68,10 @@ TEST_F(QuestLog, PartsAndContains)
 TEST_F(QuestLog, GrowsByItsStepsAndRoundTrips)
 {
     for (int i = 0; i < 101; ++i)
-        m_log.AddQuest(("Q" + std::to_string(i)).c_str(), "T", i, i % 2 ? "TIMER" : "");
+        m_log.AddQuest(testutil::Numbered("Q", i).c_str(), "T", i, i % 2 ? "TIMER" : "");
     EXPECT_EQ(m_log.GetQuests().capacity, 120u);
     for (int i = 0; i < 11; ++i)
-        m_log.AddEntry(("E" + std::to_string(i)).c_str());
+        m_log.AddEntry(testutil::Numbered("E", i).c_str());
     EXPECT_EQ(m_log.Entries().capacity, 20u);
     m_log.AddPart("E1", "P");
     m_log.SetQuestFailed("Q3");

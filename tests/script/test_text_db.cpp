@@ -2,6 +2,7 @@
 // the 32-character limit, the 50-entry cache, the fallbacks, the file named
 // in cfg.ini.
 #include "common/LogDirTest.h"
+#include "common/Numbered.h"
 
 #include "foundation/DataBase.h"
 #include "foundation/Random.h"
@@ -95,12 +96,12 @@ TEST_F(TextDB, TheFiftyFirstKeyReplacesTheLeastRecentlyUsed)
 {
     std::vector<SRecord> records;
     for (int i = 0; i <= 50; ++i)
-        records.push_back({"KEY" + std::to_string(i), "t" + std::to_string(i), ""});
+        records.push_back({testutil::Numbered("KEY", i), testutil::Numbered("t", i), ""});
     Write(records);
     ASSERT_TRUE(m_db.Open());
     CXAnsiString text, name;
     for (int i = 0; i < 50; ++i)
-        m_db.Lookup(("KEY" + std::to_string(i)).c_str(), text, name);
+        m_db.Lookup(testutil::Numbered("KEY", i).c_str(), text, name);
     m_db.Lookup("KEY0", text, name); // KEY1 is now the least recently used
     m_db.Lookup("KEY50", text, name);
     std::set<std::string> cached;

@@ -2,6 +2,7 @@
 // range, the target found again after loading, and its record.
 #include "GroupTestFixture.h"
 
+#include "common/Numbered.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 #include "units/GliderObject.h"
@@ -173,7 +174,7 @@ TEST_F(GroupAI, RelationsStayInRangeAndTheTableHoldsForty)
 
     // Forty far groups kept by script, then a forty-first is not admitted.
     for (int i = ai->m_nRelations; i < CGroupAI::kMaxRelations; ++i)
-        ai->SetRelation(Far(("G" + std::to_string(i)).c_str(), 1), 0.7f, true);
+        ai->SetRelation(Far(testutil::Numbered("G", i).c_str(), 1), 0.7f, true);
     ASSERT_EQ(ai->m_nRelations, CGroupAI::kMaxRelations);
     CMechGroup2* late = Far("LATE", 1);
     ai->SetRelation(late, 0.9f, true);

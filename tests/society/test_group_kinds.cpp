@@ -3,6 +3,7 @@
 #include "GroupTestFixture.h"
 #include "TradeTables.h"
 
+#include "common/Numbered.h"
 #include "foundation/MemStream.h"
 #include "society/GroupAIKinds.h"
 #include "society/GroupMaker.h"
@@ -357,7 +358,7 @@ TEST_F(GroupAIRecord, AGroupListRoundTripKeepsEveryGroupsKindAndRoad)
     Stock("HALL_B", "TOV_ORE", 0, 10, 0);
     for (std::int32_t kind : {0, 1, 2, 3})
     {
-        CMechGroup2* g = KindGroup(kind, 2, ("K" + std::to_string(kind)).c_str());
+        CMechGroup2* g = KindGroup(kind, 2, testutil::Numbered("K", kind).c_str());
         g->GetGroupAI()->SetCurrentRoad(kind);
     }
     static_cast<CTransGroupAI*>(g_MechGroupList2.GetGroup(1)->GetGroupAI())->SetRoute("HALL_A", "HALL_B", false);
@@ -435,7 +436,7 @@ TEST_F(OrgGroups, AFullConstructionBecomesAGroupOfTheChosenKindInsideABuilding)
         std::vector<CMech*> recruits;
         for (int i = 0; i < 2 && (i == 0 || !org->m_Construct.m_bIdle); ++i)
         {
-            CMech* m = m_World.AddMech(("R" + std::to_string(made) + "_" + std::to_string(i)).c_str());
+            CMech* m = m_World.AddMech(testutil::Numbered(testutil::Numbered("R", made) + "_", i).c_str());
             std::strcpy(m->m_szOrg, "CLAN_A");
             org->AddMechToGroupConstruct(m);
             EXPECT_NE(m->m_pMechanoid, nullptr);
@@ -539,13 +540,13 @@ TEST_F(OrgBuildings, ALostBuildingTurnsGroupsToPeople)
     int n = 0;
     for (const SCase& c : cases)
     {
-        Kept(("K" + std::to_string(n)).c_str(), "HALL_B");
+        Kept(testutil::Numbered("K", n).c_str(), "HALL_B");
         if (c.home) m_World.CaptureBuilding("CLAN_A", "HALL_B");
         std::vector<CMechGroup2*> groups;
         const std::pair<std::int32_t, const char*> made[] = {{0, "HALL_B"}, {1, "HALL_A"}, {1, "HALL_B"}};
         for (const auto& [kind, at] : made)
         {
-            CMechGroup2* g = Group(("G" + std::to_string(n++)).c_str(), 1, CVector{}, "CLAN_A");
+            CMechGroup2* g = Group(testutil::Numbered("G", n++).c_str(), 1, CVector{}, "CLAN_A");
             g->SetAI(kind);
             std::strcpy(g->m_szBuilding, at);
             g->m_bActive = 1;
@@ -611,8 +612,8 @@ TEST_F(OrgBuildings, AGroupReachingTheBaseLeavesMembersThereUpToPlacesAndKeepTar
     int n = 0;
     for (const SCase& c : cases)
     {
-        CMechGroup2* g = Group(("S" + std::to_string(n++)).c_str(), 4, CVector{}, "CLAN_A");
-        for (int i = 0; i < 4; ++i)
+        CMechGroup2* g = Group(testutil::Numbered("S", n++).c_str(), 4, CVector{}, "CLAN_A");
+        for (int i = 0; i < g->GetMemberCount(); ++i)
             std::strcpy(g->GetMember(i)->m_szOrg, "CLAN_A");
         g->GetMember(0)->m_nGeneration = c.leader ? 5 : 0;
         CMech* last = g->GetMember(3);
@@ -728,7 +729,7 @@ TEST_F(OrgBuildings, TheWorldTellsTheClanOfItsMembersDeathsAndItsGroupsArrivals)
     Kept("K1", "HALL_A");
     CMechGroup2* g = Group("FLIERS", 3, CVector{}, "CLAN_A");
     ASSERT_EQ(g->m_pOrg, org);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < g->GetMemberCount(); ++i)
         std::strcpy(g->GetMember(i)->m_szOrg, "CLAN_A");
     CMech* victim = g->GetMember(0);
     victim->Kill(nullptr);

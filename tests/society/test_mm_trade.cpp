@@ -131,23 +131,21 @@ TEST_F(MMTrade, SellPricesOfListedAndUnlistedGoods)
 
 TEST_F(MMTrade, ThePlayerPaysOnlyForWhatTheStockGivesAndWhatTheMoneyPays)
 {
-    Good("HALL", "TOV_CHIP", 10.0f, 0.0f, 10.0f); // 5 units of mass 2
+    // 5 units of mass 2; every unit of this little stock at the class cap
+    // of 5, 50 a unit.
+    Good("HALL", "TOV_CHIP", 10.0f, 0.0f, 10.0f);
     SExBuildingTrade* b = m_Trade.FindBuilding("HALL");
     CGarbage hold;
     hold.m_fMoney = 100000.0f;
-    float five = 0.0f;
-    ASSERT_TRUE(b->GetBuyPrice("TOV_CHIP", 5, &five, 0));
     EXPECT_EQ(b->BuyGoodFromBuilding("TOV_CHIP", 8, 0, hold), 5);
     EXPECT_EQ(Held(hold, "TOV_CHIP"), 5);
-    EXPECT_FLOAT_EQ(hold.m_fMoney, 100000.0f - WholeMoney(five)); // in whole coins
+    EXPECT_FLOAT_EQ(hold.m_fMoney, 100000.0f - 250.0f);
     EXPECT_FLOAT_EQ(b->FindGood("TOV_CHIP")->m_fStock, 0.0f);
 
-    // Money for two units and a bit: two units.
+    // Money for two units and a coin: two units.
     b->FindGood("TOV_CHIP")->m_fStock = 10.0f;
-    float two = 0.0f;
-    b->GetBuyPrice("TOV_CHIP", 2, &two, 0);
     CGarbage poor;
-    poor.m_fMoney = WholeMoney(two) + 1.0f;
+    poor.m_fMoney = 2.0f * 50.0f + 1.0f;
     EXPECT_EQ(b->BuyGoodFromBuilding("TOV_CHIP", 5, 0, poor), 2);
     EXPECT_FLOAT_EQ(poor.m_fMoney, 1.0f);
     EXPECT_FLOAT_EQ(b->FindGood("TOV_CHIP")->m_fStock, 6.0f);
@@ -155,12 +153,11 @@ TEST_F(MMTrade, ThePlayerPaysOnlyForWhatTheStockGivesAndWhatTheMoneyPays)
     EXPECT_EQ(b->BuyGoodFromBuilding("TOV_CHIP", 1, 0, poor), 0);
 
     // Selling back: at most what the hold has; money and stock move together.
-    const float before = hold.m_fMoney;
-    float paid = 0.0f;
-    b->GetSoldPrice("TOV_CHIP", 5, &paid, 0);
+    // The hall does not buy chips: a quarter of the table's 50 a unit, 62.5
+    // for five, paid as 63 whole coins (a half rounds up).
     EXPECT_EQ(b->SoldGoodToBuilding("TOV_CHIP", 9, 0, hold), 5);
     EXPECT_EQ(Held(hold, "TOV_CHIP"), 0);
-    EXPECT_FLOAT_EQ(hold.m_fMoney, before + WholeMoney(paid));
+    EXPECT_FLOAT_EQ(hold.m_fMoney, 100000.0f - 250.0f + 63.0f);
     EXPECT_FLOAT_EQ(b->FindGood("TOV_CHIP")->m_fStock, 16.0f);
 }
 

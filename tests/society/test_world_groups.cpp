@@ -6,12 +6,14 @@
 #include "tests/society/GroupTestFixture.h"
 
 #include "common/MemArchive.h"
+#include "common/Numbered.h"
 
 #include "society/GroupAIKinds.h"
 #include "society/GroupMaker.h"
 #include "world/MechGroupList.h"
 
 #include <algorithm>
+#include <sstream>
 #include <typeinfo>
 
 using grouptest::CGroupTest;
@@ -163,7 +165,7 @@ TEST_F(WorldGroups, AKillAwayFromThePlayerPaysTheKillersGroup)
     int n = 0;
     for (const SCase& c : cases)
     {
-        const std::string name = "K" + std::to_string(n++);
+        const std::string name = testutil::Numbered("K", n++);
         CMechGroup2* killers = PlainGroup(name.c_str(), 2);
         if (c.ai == -2)
             killers->SetAIObject(nullptr);
@@ -202,7 +204,7 @@ TEST_F(WorldGroups, TheStatisticsCountLiveMembersByTheirGroupsMode)
         {CGroupAI::MODE_MOVE, 2, {0, 0, 2}},   {CGroupAI::MODE_INSPECT, 0, {0, 0, 0}},
     };
     CMechGroup2* g = PlainGroup("ORGA", 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < g->GetMemberCount(); ++i)
         std::strcpy(g->GetMember(i)->m_szOrg, "ORG_A");
     g->GetMember(2)->m_bDead = 1; // the dead are not counted
     CMechGroup2* free = PlainGroup("FREE", 1); // its member is of no organisation
@@ -261,20 +263,21 @@ std::vector<std::string> DescribeGroups()
     for (int i = 0; i < g_MechGroupList2.GetCount(); ++i)
     {
         const CMechGroup2* g = g_MechGroupList2.GetGroup(i);
-        std::string d = std::string(g->m_szName) + " of " + g->m_szOrg + (g->m_bActive ? "" : " inactive");
-        d += " at " + std::to_string(g->m_vCentre.x) + "," + std::to_string(g->m_vCentre.y) + " members";
+        std::ostringstream d;
+        d << g->m_szName << " of " << g->m_szOrg << (g->m_bActive ? "" : " inactive") << " at "
+          << std::to_string(g->m_vCentre.x) << "," << std::to_string(g->m_vCentre.y) << " members";
         for (int m = 0; m < g->GetMemberCount(); ++m)
-            d += std::string(" ") + g->GetMember(m)->m_szId + (g->GetMember(m)->m_pGroup == g ? "" : "(elsewhere)");
+            d << " " << g->GetMember(m)->m_szId << (g->GetMember(m)->m_pGroup == g ? "" : "(elsewhere)");
         if (const CGroupAI* ai = g->GetGroupAI())
         {
-            d += " ai " + std::to_string(ai->m_nKind) + " " + typeid(*ai).name() + " route";
+            d << " ai " << ai->m_nKind << " " << typeid(*ai).name() << " route";
             for (std::int32_t n : ai->m_Route)
-                d += " " + std::to_string(n);
-            auto name = [](const char* n) { return IsNameSet(n) ? std::string(n) : std::string("-"); };
-            d += " road " + std::to_string(ai->m_nCurrentRoad) + "/" + std::to_string(ai->m_nPreviousRoad) +
-                 " from " + name(ai->m_szRouteStart) + " to " + name(ai->m_szRouteEnd);
+                d << " " << n;
+            auto name = [](const char* n) { return IsNameSet(n) ? n : "-"; };
+            d << " road " << ai->m_nCurrentRoad << "/" << ai->m_nPreviousRoad << " from " << name(ai->m_szRouteStart)
+              << " to " << name(ai->m_szRouteEnd);
         }
-        out.push_back(d);
+        out.push_back(d.str());
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "MarkupTestKit.h"
 
+#include "common/Numbered.h"
 #include "ui/markup/HTMLImageCache.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,7 @@ protected:
     void Lines(int n)
     {
         for (int i = 0; i < n; ++i)
-            m_Doc.AddText(("line" + std::to_string(i)).c_str(), ("b" + std::to_string(i)).c_str(), nullptr,
-                          true);
+            m_Doc.AddText(testutil::Numbered("line", i).c_str(), testutil::Numbered("b", i).c_str(), nullptr, true);
     }
 };
 
@@ -200,9 +200,9 @@ TEST_F(MarkupDocument, ImageCacheEvictsTheLeastRecentlyUsed)
 {
     CTableImageCache cache;
     for (int i = 0; i < 11; ++i)
-        cache.m_Files["p" + std::to_string(i) + ".png"] = {10 + i, 20};
+        cache.m_Files[testutil::Numbered("p", i) + ".png"] = {10 + i, 20};
     for (int i = 0; i < 10; ++i)
-        ASSERT_NE(cache.Get(("p" + std::to_string(i) + ".png").c_str(), double(i)), nullptr);
+        ASSERT_NE(cache.Get((testutil::Numbered("p", i) + ".png").c_str(), double(i)), nullptr);
     EXPECT_EQ(cache.GetCount(), 10);
     cache.Get("p0.png", 50.0); // p1 is now the least recently drawn
     const SHTMLImage* eleventh = cache.Get("p10.png", 60.0);

@@ -368,9 +368,18 @@ TEST_F(Building, ServicePlatformChargesForDamageAndRepairsThePoorSlower)
     // GL_LIGHT's PRICE 5000: a tenth, half of it damaged.
     const float charge = 0.1f * 5000.0f * 0.5f * 0.5f / 30.0f * Dt();
     EXPECT_NEAR(m_Host.m_fSpent, charge, 1e-4f);
-    EXPECT_NEAR(m.m_Garbage.m_fMoney - m.m_Garbage.m_fRunningDue, 1000.0f - charge, 1e-3f);
+    // 0.21 of a coin is owed; the money moves a whole coin at a time.
+    EXPECT_EQ(m.m_Garbage.m_fMoney, 1000.0f);
+    EXPECT_NEAR(m.m_Garbage.m_fRunningDue, 0.2083333f, 1e-5f);
     EXPECT_NEAR(m.m_GliderData.m_fDamage / durability, 0.5f - Dt() / 30.0f, 1e-5f);
     EXPECT_EQ(service->m_bServicing, 1);
+    // With 0.9 owed before, the charge makes a coin: one is taken, the rest
+    // stays owed.
+    damage(0.5f);
+    m.m_Garbage.m_fRunningDue = 0.9f;
+    service->Run();
+    EXPECT_EQ(m.m_Garbage.m_fMoney, 999.0f);
+    EXPECT_NEAR(m.m_Garbage.m_fRunningDue, 0.1083333f, 1e-5f);
 
     damage(0.5f);
     m.m_Garbage.m_fMoney = 0.0f;

@@ -41,7 +41,8 @@ protected:
         testutil::CLogDirTest::SetUp();
         m_previous = plat::GetCurrentDirectory();
         ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.c_str()));
-        Write("main.ini", "[" + Cp("Деревья") + "]\nfilename=trees.ini\n[Lamps]\nfilename=lamps.ini\n"
+        const std::string trees = Cp("Деревья");
+        Write("main.ini", "[" + trees + "]\nfilename=trees.ini\n[Lamps]\nfilename=lamps.ini\n"
                           "[Sounds]\nfilename=sounds.ini\n[Covers]\nfilename=covers.ini\n"
                           "[Buildings]\nfilename=buildings.ini\n");
         Write("trees.ini", "[TREE_A]\nFlexibility=2.5\n[TREE_B]\nNOSOLID=1\n");

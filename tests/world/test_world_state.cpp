@@ -2,6 +2,7 @@
 // behind the world's organisation interface.
 #include "common/LogDirTest.h"
 #include "common/NullOrganization.h"
+#include "common/Numbered.h"
 
 #include "world/GameWorldState.h"
 #include "foundation/ErrorLog.h"
@@ -146,7 +147,7 @@ TEST_F(WorldState, CaptureReleasesForeignGarrisonsAndTheTableIsBounded)
     EXPECT_EQ(m_World.FindBuilding("HALL"), nullptr);
 
     for (int i = 0; i < CWorld::kMaxBuildings; ++i)
-        EXPECT_TRUE(m_World.CaptureBuilding("ORG_A", ("B" + std::to_string(i)).c_str()));
+        EXPECT_TRUE(m_World.CaptureBuilding("ORG_A", testutil::Numbered("B", i).c_str()));
     EXPECT_FALSE(m_World.CaptureBuilding("ORG_A", "ONE_TOO_MANY"));
     EXPECT_EQ(m_World.m_nBuildings, CWorld::kMaxBuildings);
     EXPECT_NE(ReadText("error.log").find("no room for building 'ONE_TOO_MANY'"), std::string::npos);

@@ -4,6 +4,7 @@
 #include "../d3d8/D3D8Fixture.h"
 #include "ImageFiles.h"
 
+#include "common/Numbered.h"
 #include "platform/d3d8/Format.h"
 #include "platform/d3dx/D3DX.h"
 
@@ -467,7 +468,7 @@ TEST_F(CD3dxTest, ColourKeyAndDefaultPoolTexture)
 TEST_F(CD3dxTest, LoaderThreadsLoadAtOnce)
 {
     for (int i = 0; i < 4; ++i)
-        Save("t" + std::to_string(i) + ".png",
+        Save(testutil::Numbered("t", i) + ".png",
              WritePng(Pixels(64, 0xFF000000u | std::uint32_t(i) * 0x404040u), 8, 8));
     Texture* t[4] = {};
     std::vector<std::thread> loaders;
