@@ -295,7 +295,11 @@ extern CInputConfig g_InputConfig;
 // turnFrom[i] of the frame (turnFrom[0] is 0) to the next step, each step
 // with its own yaw input (stepYaw; yaw is the last one's, the keys as the
 // frame reads them). The offsets drift back through the frame, and each
-// step's input is the drifting offset's mean over its time.
+// step's input is the drifting offset's mean over its time. The part of a
+// yaw or pitch input that the offsets give is 0 once it is below yawFloor
+// or pitchFloor (the inputs whose turn does not show, CPhysics): a sight
+// drifting back stops steering instead of giving a new, smaller input in
+// every frame for a minute.
 struct SSightStep
 {
     static constexpr int kMaxSteps = SActionState::kMaxTurnSteps;
@@ -308,11 +312,12 @@ struct SSightStep
     float stepFrom[kMaxSteps] = {};
     float stepYaw[kMaxSteps] = {};
 };
-SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn, int steps, float lookHorizontal,
-                      float lookVertical, bool autoRotate, float dt);
+SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn, int steps,
+                      float lookHorizontal, float lookVertical, bool autoRotate, float dt,
+                      float yawFloor = 0.0f, float pitchFloor = 0.0f);
 // The same with the turn keys as they were throughout the frame.
 SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float lookVertical, bool autoRotate,
-                      float dt);
+                      float dt, float yawFloor = 0.0f, float pitchFloor = 0.0f);
 // The time the keys of one read turn the glider for: the span the device
 // measured between its reads (what the keys' shares are shares of) at the
 // game's time scale (dt over the unscaled frame time), however the frame

@@ -162,9 +162,10 @@ public:
     // warm-up ("Program warm-up"): true once the window was closed or the
     // program was asked to end (a TERM). step names where start-up is.
     virtual bool StartUpClosed(const char* step);
-    // Asked between the steps of a game's loading: true once the window was
-    // closed or the program was asked to end (a TERM), the quit flag then
-    // set and the program's end the mode.
+    // Asked between the steps of a game's loading, and between a building's
+    // autosave and its menu: true once the window was closed or the program
+    // was asked to end (a TERM), the quit flag then set and the program's
+    // end the mode.
     bool LoadingClosed();
     // The display parameters from the settings, or their fallback form;
     // a windowed device also places the window at 0, 0, 1024 x 768.

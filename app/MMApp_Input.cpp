@@ -33,6 +33,7 @@
 #include "world/Camera.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/Physics.h"
 #include "location/Environment.h"
 
 #include <algorithm>
@@ -113,8 +114,9 @@ float MeanDecay(float base, float from, float to)
 }
 } // namespace
 
-SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn, int steps, float lookHorizontal,
-                      float lookVertical, bool autoRotate, float dt)
+SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn, int steps,
+                      float lookHorizontal, float lookVertical, bool autoRotate, float dt, float yawFloor,
+                      float pitchFloor)
 {
     constexpr float kSightBack = 4.0f, kSightDown = 120.0f;
     SSightStep s;
@@ -140,7 +142,12 @@ SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn
     {
         const float from = (i == 0 ? 0.0f : std::clamp(turnFrom[i], 0.0f, 1.0f)) * dt;
         const float to = (i + 1 < steps ? std::clamp(turnFrom[i + 1], 0.0f, 1.0f) : 1.0f) * dt;
-        const float mean = std::clamp(offsets[i] * MeanDecay(hBase, from, to) - turn[i] * 0.5f, -0.5f, 0.5f);
+        // An offset that has drifted back so far that its turn would not
+        // show steers no more: the turn ends at 0 instead of shrinking for
+        // a minute, a new value in every frame.
+        float offset = offsets[i] * MeanDecay(hBase, from, to);
+        if (std::fabs(2.0f * offset) < yawFloor) offset = 0.0f;
+        const float mean = std::clamp(offset - turn[i] * 0.5f, -0.5f, 0.5f);
         // A sight to the left (h < 0: the side axis points to the glider's
         // right) turns the glider left: the yaw input is -2h.
         s.stepFrom[i] = i == 0 ? 0.0f : std::clamp(turnFrom[i], 0.0f, 1.0f);
@@ -149,8 +156,11 @@ SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn
     s.steps = steps;
     s.yaw = s.stepYaw[steps - 1];
     s.forward = std::sqrt(first * first + 1.0f - v * v);
-    const float vMean = v * MeanDecay(kSightDown, 0.0f, dt);
-    s.pitch = -(std::fabs(vMean * 0.5f) <= 0.1f ? 5.0f * vMean : (vMean > 0.0f ? 1.0f : -1.0f));
+    float vMean = v * MeanDecay(kSightDown, 0.0f, dt);
+    if (std::fabs(5.0f * vMean) < pitchFloor) vMean = 0.0f;
+    s.pitch = vMean == 0.0f
+                  ? 0.0f
+                  : -(std::fabs(vMean * 0.5f) <= 0.1f ? 5.0f * vMean : (vMean > 0.0f ? 1.0f : -1.0f));
     if (drifts) DampValue(&h, dt, kSightBack, 1e10f);
     DampValue(&v, dt, kSightDown, 1e10f);
     s.h = h;
@@ -159,10 +169,11 @@ SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn
 }
 
 SSightStep SteerSight(float h, float v, float turn, float lookHorizontal, float lookVertical, bool autoRotate,
-                      float dt)
+                      float dt, float yawFloor, float pitchFloor)
 {
     const float from = 0.0f;
-    return SteerSight(h, v, &from, &turn, 1, lookHorizontal, lookVertical, autoRotate, dt);
+    return SteerSight(h, v, &from, &turn, 1, lookHorizontal, lookVertical, autoRotate, dt, yawFloor,
+                      pitchFloor);
 }
 
 float TurnTime(float readSpan, float frameSpan, float dt, float unscaled)
@@ -419,9 +430,11 @@ void CMMApp::ProcessInput()
         }
         else
         {
+            const float response = glider->m_fSteeringResponse;
             const SSightStep s =
                 SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps, a.LookHorizontal,
-                           a.LookVertical, config.m_Options.MouseAutoRotate != 0, dt);
+                           a.LookVertical, config.m_Options.MouseAutoRotate != 0, dt,
+                           CPhysics::SmallestShownYaw(response), CPhysics::SmallestShownPitch(response));
             // Each step of the frame, the keys' state at the read the last,
             // turns for its share of the time the keys were read over, and
             // the physics takes it over the same share of the frame's time:

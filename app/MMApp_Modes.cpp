@@ -320,6 +320,9 @@ bool CMMApp::RunPauseMenu()
     if (g_pNetClient && g_pNetClient->m_bInNetGame) g_pNetClient->SendPause();
     CUIDialog dialog;
     const int result = RunScreen(dialog, kPauseScreenId, nullptr, false);
+    // The host hears the glider again as soon as it flies on: no update
+    // went while the menu was open.
+    if (m_nGameMode == kModeNetGame && g_pPlayerGlider) g_pPlayerGlider->m_bChanged = 1;
     if (const SMenuOutcome* outcome = ApplyMenuResult(kPauseOutcomes, std::size(kPauseOutcomes), result))
         return outcome->ends;
     std::string caption, file;
@@ -364,6 +367,10 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
         // A failure is told by the menu that opens now, in its console.
         if (!SaveGame("autosave.sav", caption.GetText(), id)) m_Notices.emplace_back(kTextNotSaved);
     }
+    // A TERM or the window's close while the entry was saved (the save
+    // takes a good part of a second) ends the program here: the menu's own
+    // loop would see it only after the menu's start-up and first frame.
+    if (LoadingClosed()) return;
     CGliderObject* glider = g_pPlayerGlider;
     if (glider) glider->UpdateAmmo(false, false);
 

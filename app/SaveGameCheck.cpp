@@ -38,6 +38,10 @@ namespace
 constexpr const char* kRequired[] = {"HEADER", "OTHERS"};
 constexpr const char* kWorldRecords[] = {"MECH",   "GROUPS",  "ORGDATA", "BUILDS",    "ORGS",
                                          "TRADE",  "TRADEEQP", "OBJECTS", "MMS_STATE", "MMS_WORLD_DATA"};
+// The last record a load reads, before the glider's own: the world's clock,
+// which the world writes last, or in a save without the world's records
+// OTHERS.
+constexpr const char* kLastWorldRecord = "MMS_WORLD_DATA";
 
 // Why a HEADER that has its size and magic is still no header: an unknown
 // version, a text field without its terminator, a placement, money or time
@@ -145,7 +149,17 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
     // read: a save cut off inside it lost nothing a load takes (what the
     // load needs of the records after it is asked for below).
     const FileArchive::SDamage& damage = archive.GetDamage();
-    if (!damage.empty() && damage.lost && damage.record != quoted(kGliderRecord))
+    // A file that ends inside a record's header cannot say which record it
+    // was; after the last record a load reads it can only be the glider's.
+    const std::uint32_t listed = archive.GetRecordCount();
+    const char* last = listed ? archive.GetEntry(listed - 1).key.name : "";
+    const bool gliderHeaderCut =
+        !damage.empty() && damage.lost && archive.m_pFile &&
+        archive.m_pFile->GetLength() - damage.offset < sizeof(SArchiveEntry) &&
+        (std::strcmp(last, kLastWorldRecord) == 0 || std::strcmp(last, "OTHERS") == 0);
+    if (gliderHeaderCut)
+        check.gliderUnread = damage.why;
+    else if (!damage.empty() && damage.lost && damage.record != quoted(kGliderRecord))
         return refuse(damage.record, damage.why);
 
     // Every record read; the first of each name is the one a load takes.

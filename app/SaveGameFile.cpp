@@ -165,6 +165,24 @@ bool WriteArchiveFile(const std::string& path, const char* what, const std::func
     return true;
 }
 
+// The radar's record, read into the radar. One written whole for a map of
+// another size (a save of the location from before it changed size) does
+// not fit the location the radar has just been given: it is left out as a
+// missing one would be, with one line, and the radar stays as entering the
+// location left it. Damage, or a version unknown, is the caller's refusal.
+void ReadRadar(CMemStream& stream, const std::string& loading)
+{
+    try
+    {
+        g_pRadar->LoadFromStream(stream);
+    }
+    catch (const CRadarMapSizeError& e)
+    {
+        g_ErrorLog.LogError("%s: record 'RADAR': %s; it loads without it", loading.c_str(), e.what());
+        stream.m_nPosition = stream.m_nCapacity;
+    }
+}
+
 bool AllDigits(const char* s)
 {
     if (!*s) return false;
@@ -441,7 +459,8 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
     // the copy it saved before the load (CMMApp::BeginSavedGame).
     bool ok = !g_pScriptManager ||
               ReadChunk(archive, "SCRIPTS", [](CMemStream& s) { g_pScriptManager->LoadFromStream(s); });
-    ok = ok && (!g_pRadar || ReadChunk(archive, "RADAR", [](CMemStream& s) { g_pRadar->LoadFromStream(s); }));
+    ok =
+        ok && (!g_pRadar || ReadChunk(archive, "RADAR", [this](CMemStream& s) { ReadRadar(s, m_sLoading); }));
     ok = ok && ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { g_GameData.LoadFromStream(s); });
     ok = ok && (!g_pQuestLog ||
                 ReadChunk(archive, "QUESTLOG", [](CMemStream& s) { g_pQuestLog->LoadFromStream(s); }));
@@ -636,7 +655,7 @@ bool CSavedGames::LoadLoc(const char* file)
     m_sLoading = "CMMApp::LoadLoc: location state '" + path + "'";
     m_sLoadingKind = "state file";
     const bool radar =
-        !g_pRadar || ReadChunk(archive, "RADAR", [](CMemStream& s) { g_pRadar->LoadFromStream(s); });
+        !g_pRadar || ReadChunk(archive, "RADAR", [this](CMemStream& s) { ReadRadar(s, m_sLoading); });
     // The player's ammunition stock is the player's, not the location's
     // (the game preparation reads the state before the glider is made:
     // the player's record holds the mechanoid then).

@@ -61,7 +61,17 @@
 // is checked as the records are read into their owners; a record refused
 // there leaves the game partly loaded, and the application prepares the
 // game in play again from the copy it saved aside
-// (CMMApp::BeginSavedGame).
+// (CMMApp::BeginSavedGame). A RADAR written whole for a map of another
+// size (a save of the location from before it changed size) refuses
+// nothing: it is left out as a missing one, with one line, in a saved game
+// and in a location's state alike, and the radar stays as entering the
+// location left it. Positions outside the location's map refuse nothing
+// either: no reader holds them to the map (the radar's bounds and target,
+// the header's placement, the objects within any world).
+//
+// The glider's own record comes last, after the world's clock: a file that
+// ends inside a record's header after the last record a load reads has
+// lost only MAINMECH, and loads with the line for it.
 //
 // A header-only load (the save list's preview, the game preparation's
 // first look) takes the header into m_Header and the application fields
@@ -211,7 +221,8 @@ public:
     // referred to. False (logged) when the save could not be deleted.
     bool DeleteSave(const char* file);
     // Reads BASE "SAVES\LOCS\" file; false when it cannot be opened or a
-    // record of it is damaged (one line naming the file and the record). The
+    // record of it is damaged (one line naming the file and the record; a
+    // RADAR of another map size is left out with a line of its own). The
     // player's ammunition stock stays the player's (the glider's mechanoid,
     // or before the glider is made the world's player record's), and no
     // ammunition waits for the guns.

@@ -33,6 +33,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace menus;
@@ -41,6 +42,13 @@ namespace
 {
 constexpr int kLeftClick = 0x101;
 constexpr std::uint32_t kLineColour = 0xFF92D978;
+constexpr int kCellHeight = 74;
+// The stations end this far above the console's bottom at the lowest,
+// where the panels beside them end.
+constexpr int kCellsBottomMargin = 12;
+// The decoration behind the stations starts no higher than this below the
+// console's top: clear of the frame's 22-pixel corner.
+constexpr int kDecorationTop = 22;
 
 struct SButtonInfo
 {
@@ -215,12 +223,26 @@ void CGCCluster::Init(const plat::Rect& rect, IUI* screen)
     x[10] = x[0], y[10] = y[7] + 74 + 7;
     x[11] = x[1], y[11] = y[8] + 74 + 7;
     x[12] = x[2], y[12] = y[9] + 74 + 7;
+    // A console too low for the stations (the host's at 800 x 600, which
+    // keeps the money panel below it) brings their rows closer, from just
+    // below the line over them, until the lowest ends where the panels do:
+    // no station outside the console's frame, none over another (the rows
+    // stay at least a station's height apart down to a console of 444).
+    const int lowest = *std::max_element(y, y + kCells), first = *std::min_element(y, y + kCells);
+    const int room = H - kCellsBottomMargin - kCellHeight;
+    if (lowest > room)
+    {
+        const int top = building.top + 7;
+        const float k = float(room - top) / float(lowest - first);
+        for (int& cy : y)
+            cy = top + int(std::lround(float(cy - first) * k));
+    }
     CGuidKey texture;
     MakeGuidKey(&texture, "TEX_INT_UII");
     for (int i = 0; i < kCells; ++i)
     {
         auto* cell = new CAnimatedBar();
-        cell->Create(x[i], y[i], x[i] + 72, y[i] + 74, screen);
+        cell->Create(x[i], y[i], x[i] + 72, y[i] + kCellHeight, screen);
         cell->SetUID(texture);
         m_apCells[i] = cell;
     }
@@ -757,8 +779,12 @@ void CGCCluster::Render()
     const plat::Rect& info = m_pInfo->m_Rect;
     // The decoration behind the stations, from the interface sheet.
     CGuidKey sheet = menus::TextureKey(menus::kUII);
-    menus::DrawSprite(g, sheet, {r.right - 198, r.bottom - 466, r.right - 1, r.bottom - 6},
-                      menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
+    // From the bottom up, as far as a low console lets it: below the
+    // frame's top corner, never over the tabs above the console.
+    menus::DrawSprite(
+        g, sheet,
+        {r.right - 198, std::max(r.bottom - 466, r.top + kDecorationTop), r.right - 1, r.bottom - 6},
+        menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, building.top}, kFrameFill);
     FillRect(g, {info.right, building.top, info.right + 12, r.bottom - 12}, kFrameFill);
     FillRect(g, {info.right + 12, building.top - 2, r.right - 12, building.top}, kLineColour);

@@ -141,13 +141,11 @@ void CGCGarage::InstallEqp()
     const float before = player->GetPrice(true);
     if (m_iGoodKind == kKindGlider && own)
     {
-        // The old glider is repaired first, and paid for.
+        // The old glider is repaired first, and paid for in the whole coins
+        // of its repair's notice (the cost the glider bar's repair shows).
         const CGliderData& g = target->m_GliderData;
-        const SGliderParameters* type = g.GetIndex() >= 0 ? g_GliderManager.GetGlider(g.GetIndex()) : nullptr;
-        if (type && g.m_bDamaged && type->m_fDamage > 0.0f)
-            m_fRepairPrice = g_GliderManager.GetTenthPrice(g.GetIndex(), g.m_dwModif) *
-                             std::max(g.m_fDamage, 0.0f) / type->m_fDamage;
-        player->m_Garbage.m_fMoney -= m_fRepairPrice;
+        if (g.HasRecord() && g.m_bDamaged) m_fRepairPrice = SlotRepairCost(*target, kSlotGlider);
+        player->m_Garbage.m_fMoney -= WholeMoney(m_fRepairPrice);
         m_fRepairPrice = 0.0f;
         target->Repair();
     }

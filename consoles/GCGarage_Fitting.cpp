@@ -236,11 +236,13 @@ void CGCGarage::RemoveEqp()
         {
             if (own && player) player->m_Garbage.m_fMoney += amount;
         };
+        // Paid in the whole coins of the repair's notice, as the repair
+        // button pays it: the float cost left parts of a coin in the money.
         auto chargeRepair = [&](float amount)
         {
             if (!own || !player) return;
             m_fRepairPrice = amount;
-            player->m_Garbage.m_fMoney -= m_fRepairPrice;
+            player->m_Garbage.m_fMoney -= WholeMoney(m_fRepairPrice);
             m_fRepairPrice = 0.0f;
         };
         switch (s)

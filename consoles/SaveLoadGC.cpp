@@ -297,6 +297,17 @@ void CSaveLoadGC::FindSaveFiles()
     ButtonsForSelection();
 }
 
+int CSaveLoadGC::LabelFont(int rowWidth) const
+{
+    IGraphicInterface* graphic = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
+    if (!graphic) return 1;
+    graphic->SelectFont(1);
+    // The texts start 3 pixels into the row.
+    const int widest = 3 + graphic->TextWidth(FormatSaveLabel(20, 58, 28, 12, 2026).c_str());
+    graphic->SelectFont(0);
+    return widest > rowWidth ? 0 : 1;
+}
+
 CSaveRow* CSaveLoadGC::AddElement(const char* label, const char* caption)
 {
     XTRACE("CSaveLoadGC::AddElement()");
@@ -308,8 +319,7 @@ CSaveRow* CSaveLoadGC::AddElement(const char* label, const char* caption)
     row->SetSubtitle(label);
     row->SetTitle(caption);
     row->m_sOriginalLabel = label ? label : "";
-    // A date the second font would cut is drawn whole in the first.
-    row->m_bFitSubtitle = 1;
+    row->m_iSubtitleFont = std::uint8_t(LabelFont(row->Width()));
     row->SetUID(menus::TextureKey(menus::kUI1));
     AddControlAt(row);
     m_Rows.push_back(row);

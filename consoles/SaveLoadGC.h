@@ -128,6 +128,11 @@ public:
     // rectangle's edge), and the right edge of the rows.
     static plat::Rect RowFrame(const plat::Rect& panel);
     int RowRight() const;
+    // The font every row of the list draws its label in, whatever the
+    // label holds (typed into, emptied): the second, unless a date
+    // ("HH:MM | DD.MM.YYYY") in it would be cut by a row of that width,
+    // then the first.
+    int LabelFont(int rowWidth) const;
     int GetRowCount() const { return int(m_Rows.size()); }
     bool IsSaveMode() const { return m_bSaveMode; }
 

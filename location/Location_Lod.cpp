@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -43,6 +44,23 @@ constexpr int kMiddle[5][2] = {{0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 1}};
 // to 16 indices with two joining ones.
 constexpr int kGroupVertices = 9;
 constexpr int kGroupIndices = 28;
+
+// The vertices a far group adds (those of its kept positions that no
+// group before it shared out, in shared: the vertex of each far position
+// or -1) and the most indices it appends: its triangles, or its strip with
+// the two joining ones.
+std::pair<std::uint32_t, std::uint32_t> FarGroupRoom(const STileEntry& entry,
+                                                     const std::int16_t (*shared)[kFarVertices], int gr, int gc,
+                                                     bool strip)
+{
+    std::uint32_t vertices = 0, indices = 0;
+    for (int k = 0; entry.kept[k] >= 0; ++k)
+        vertices += shared[2 * gr + entry.kept[k] / 3][2 * gc + entry.kept[k] % 3] < 0 ? 1 : 0;
+    const std::int8_t* list = strip ? entry.strip : entry.triangles;
+    while (list[indices] >= 0)
+        ++indices;
+    return {vertices, strip ? indices + 2 : indices};
+}
 
 // The vertex colour: light (0xRRGGBB) scaled by the shadow level of the
 // texel, halved when the terrain technique doubles it again.
@@ -509,9 +527,6 @@ SMeshSlot* CLocation::GenerateLOD4B(unsigned x, unsigned y, int sector)
     {
         for (int gc = 0; gc < 16; ++gc)
         {
-            vertexOverflow = vertexCount + kGroupVertices > g.m_nVertexCapacity;
-            indexOverflow = writer.count + kGroupIndices > g.m_nIndexCapacity;
-            if (vertexOverflow || indexOverflow) break;
             int code = 0;
             for (int bit = 0; bit < 5; ++bit)
             {
@@ -519,6 +534,15 @@ SMeshSlot* CLocation::GenerateLOD4B(unsigned x, unsigned y, int sector)
                     code |= 1 << bit;
             }
             const STileEntry& entry = GetTileEntry(TileEntryFor(code, ((gr + gc) & 1) == 0));
+            // The room this group takes: its vertices not shared yet and its
+            // indices. The slot holds the whole cell (33 x 33 vertices, 24
+            // indices a group) exactly: a group's worst case (9 and 28)
+            // refused the last groups of a cell kept whole, which left a
+            // hole in its far corner.
+            const auto [groupVertices, groupIndices] = FarGroupRoom(entry, shared, gr, gc, m_bStripMode);
+            vertexOverflow = vertexCount + groupVertices > g.m_nVertexCapacity;
+            indexOverflow = writer.count + groupIndices > g.m_nIndexCapacity;
+            if (vertexOverflow || indexOverflow) break;
             int kept[9];
             float positions[9][3];
             for (int k = 0; entry.kept[k] >= 0; ++k)

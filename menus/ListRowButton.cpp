@@ -71,7 +71,7 @@ void CListRowButton::Render()
         graphic->RenderText(title.GetText(), x + 1, y + 1, m_dwShadowColour);
         graphic->RenderText(title.GetText(), x, y, (m_dwTextColour & 0x00FFFFFF) | 0x90000000);
     }
-    graphic->SelectFont(SubtitleFont(*graphic));
+    graphic->SelectFont(m_iSubtitleFont);
     const int subtitleWidth = graphic->TextWidth(subtitle.GetText());
     // A typed text wider than the row shows its end, the caret after it.
     const int subtitleX = m_bEditable ? std::min(x, m_Rect.right - 3 - kCaretWidth - 1 - subtitleWidth) : x;
@@ -116,18 +116,10 @@ int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
     }
     if (!m_sText[kSubtitle].IsEmpty())
     {
-        graphic->SelectFont(SubtitleFont(*graphic));
+        graphic->SelectFont(m_iSubtitleFont);
         height = std::max(height, SubtitleOffset() + graphic->GetTextHeight() + 1);
     }
     return height;
-}
-
-int CListRowButton::SubtitleFont(IGraphicInterface& graphic) const
-{
-    if (!m_bFitSubtitle) return m_iSubtitleFont;
-    // The texts start 3 pixels into the row.
-    graphic.SelectFont(1);
-    return 3 + graphic.TextWidth(m_sText[kSubtitle].GetText()) > Width() ? 0 : 1;
 }
 
 void CListRowButton::OnMouseLDblClick()
@@ -145,7 +137,8 @@ void CListRowButton::TakeKeys()
     const InputQueue& events = m_pScreen->m_pInput->GetEvents();
     std::string text = m_sText[kSubtitle].GetText();
     const std::string before = text;
-    m_pScreen->m_pGraphic->SelectFont(1);
+    // Measured as it is drawn.
+    m_pScreen->m_pGraphic->SelectFont(m_iSubtitleFont);
     for (int i = 0; i < events.count && i < InputQueue::kCapacity; ++i)
     {
         const InputEvent& e = events.entries[i];

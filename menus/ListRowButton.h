@@ -62,10 +62,6 @@ public:
     // This frame's typed characters and Backspace presses (focused and
     // editable rows only).
     void TakeKeys();
-    // The font the subtitle is drawn in: m_iSubtitleFont, or with
-    // m_bFitSubtitle the first when the text is wider than the row in the
-    // second.
-    int SubtitleFont(IGraphicInterface& graphic) const;
 
     std::uint8_t m_bEditable = 0;
     std::uint8_t m_bRowFocused = 0;
@@ -80,10 +76,8 @@ public:
     std::uint32_t m_dwShadowColour = 0xFF000000;
     int m_nNumber2 = 2;
     std::uint8_t m_bTextChanged = 0;
-    // A subtitle the second font would cut at the row's edge is drawn whole
-    // in the first (the save list's dates).
-    std::uint8_t m_bFitSubtitle = 0;
-    // The subtitle's font otherwise: the second, the first for a status
+    // The subtitle's font, whatever it holds (a row's font does not change
+    // as it is typed into or emptied): the second, the first for a status
     // line under a title (the network table's header).
     std::uint8_t m_iSubtitleFont = 1;
     // The most characters typing may give the subtitle; 0: as many as the

@@ -148,7 +148,9 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
     m_ClassID = MakeClassKey("CNetDialog", -1);
     m_FrameRect = rect;
     const int right = rect.right - 10;
-    m_ListRect = Rect{rect.left + kColumnLeft, rect.top + kListTop, right - kButtonWidth - 20 - kScrollWidth,
+    // The rows start clear of the frame's side piece, whose picture would
+    // lie over their texts' first letters.
+    m_ListRect = Rect{rect.left + kListLeft, rect.top + kListTop, right - kButtonWidth - 20 - kScrollWidth,
                       rect.bottom - 24};
 
     // The buttons in a column at the right; cancel at the bottom.
@@ -179,8 +181,8 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
 
     // The table's header row: its title is the dialog's.
     m_pTable = new CListRowButton();
-    m_pTable->CreateRow(rect.left + 12, rect.top + 12, right - kButtonWidth - 10, rect.top + 12 + kHeaderHeight,
-                        kCmdHeader);
+    m_pTable->CreateRow(rect.left + kListLeft, rect.top + 12, right - kButtonWidth - 10,
+                        rect.top + 12 + kHeaderHeight, kCmdHeader);
     m_pTable->m_pScreen = screen;
     // The status line under the title in the title's small font.
     m_pTable->m_iSubtitleFont = 0;
@@ -580,8 +582,9 @@ void CNetDialog::DrawFrame()
     for (const Rect& corner : {Rect{l + 4, t + 4, l + 13, t + 13}, Rect{l + 4, b - 4, l + 13, b - 13},
                                Rect{r - 4, b - 4, r - 13, b - 13}, Rect{r - 4, t + 4, r - 13, t + 13}})
         DrawSheetPiece(graphic, texture, corner, 831, 753, 831 + kSheetSpan, 753 + kSheetSpan, 0x13);
-    DrawSheetPiece(graphic, texture, Rect{l + 3, t + 27, l + 9, t + 154}, 1018, 743, 1018 + kSheetSpan,
-                   743 + kSheetSpan, 11);
+    DrawSheetPiece(graphic, texture,
+                   Rect{l + kSidePieceLeft, t + kSidePieceTop, l + kSidePieceRight, t + kSidePieceBottom},
+                   1018, 743, 1018 + kSheetSpan, 743 + kSheetSpan, 11);
 }
 
 void CNetDialog::DrawGrid()

@@ -145,6 +145,13 @@ public:
     static constexpr int kMessageRowHeight = 20;
     static constexpr int kRowPitch = 45;
     static constexpr int kListTop = 50;
+    // The frame's side piece on its left edge (from the frame's left and
+    // top), and the rows' left edge clear of it: in line with the header's.
+    static constexpr int kSidePieceLeft = 3;
+    static constexpr int kSidePieceRight = 8;
+    static constexpr int kSidePieceTop = 27;
+    static constexpr int kSidePieceBottom = 154;
+    static constexpr int kListLeft = 12;
     static constexpr std::uint32_t kFailure = 0x80004005u;
     // RunSetUpThread's result when the program's end gave the wait up.
     static constexpr std::uint32_t kGivenUp = 0x80004004u;

@@ -440,7 +440,9 @@ void COptionDialog::GetParams()
     s.PlayerFade = float(m_pPlayerFade->GetValue()) * 0.01f;
     s.MaxSoundSources = m_pSoundSources->GetValue();
     s.HardwareSounds = m_pHardwareSound->m_bTicked != 0;
-    s.ForceFeedback = m_pForceFeedback->m_bTicked != 0;
+    // Without a force-feedback device the box is neither shown nor loaded
+    // (SetParams): the value read from the file goes back as it was.
+    if (GetOptionsTarget()->HasForceFeedback()) s.ForceFeedback = m_pForceFeedback->m_bTicked != 0;
     s.JoystickEnabled = m_pJoystick->m_bTicked != 0;
     s.JoystickSensitivity = m_pJoystickSensitivity->GetValue() + 1;
     s.Input.MouseAutoRotate = m_pAutoRotate->m_bTicked;

@@ -13,7 +13,8 @@
 // saves it; cancel reloads "cfg.ini" and hides the dialog; defaults
 // reads the selected page's group from "default.ini" into the controls.
 // Apply saves once, after the game has taken the values (so "Joystick" is
-// the device's flag after the change).
+// the device's flag after the change). Without a force-feedback device the
+// controls page hides its box and "ForceFeedBack" is saved as it was read.
 //
 // The resolution list offers the display modes of adapter 0 that are
 // X8R8G8B8 and at least 600 high, one item per size, and always the size

@@ -130,6 +130,9 @@ void CUIMenu::Init(IGraphicInterface* graphic, IInput* input)
     // The money and the hold below the console area; where the screen ends
     // there (800 x 600), at the bottom of the console area, which gives
     // them the room: a player trading sees what the money is at all times.
+    // The consoles keep inside the lower area (the cluster's stations close
+    // up, its picture drawn from the foot up stops below the frame's top);
+    // laid over the consoles' foot, the panel would hide their lower lists.
     m_pPanel = std::make_unique<CPlayerInfoPanel>();
     const int panelLeft = (W - kPanelWidth) / 2;
     int panelTop = H + 28;

@@ -175,9 +175,10 @@ public:
     float m_fThrottle = 0.0f;
     // The glider's window of hurting once by a knock (a scrape reports every
     // collision pass): the game clock at which it began, and of the last
-    // report that would have hurt.
+    // report that would have hurt, and the most the window has dealt.
     double m_dKnockFrom = -1e9;
     double m_dKnockLast = -1e9;
+    float m_fKnockDealt = 0.0f;
     CMMObject* m_pLinked = nullptr;
     // The target the pilot locked (the player's choice, or a script's);
     // null when none. Not owned: dropped when that object is deleted.
@@ -241,9 +242,11 @@ public:
     plat::d3d::SLight m_GlowLight{};
 
 private:
-    // Whether a report of a contact that would hurt, at the game clock now,
-    // hurts: once in each window of half a second while contacts go on.
-    bool ContactHurts(double now);
+    // What a report of a contact that would hurt by amount, at the game
+    // clock now, hurts: once in each window of half a second while
+    // contacts go on, and within it by what a harder report adds to the
+    // most the window has dealt.
+    float ContactDamage(double now, float amount);
     // Energy rule of the frame: the engines' power more than the energy
     // stops the drive.
     void EnergyRule();

@@ -22,7 +22,8 @@
 
 namespace
 {
-// A contact hurts at most once in each such window while it goes on.
+// A contact hurts at most once in each such window while it goes on, but
+// for a harder knock within it.
 constexpr double kHurtWindow = 0.5;
 
 float GroundAt(const CVector& p)
@@ -521,16 +522,18 @@ bool CGliderObject::SetColissionObject(CMMObject* other, CVector, CVector point)
     return Collision(other, v.LengthSq(), &point);
 }
 
-bool CGliderObject::ContactHurts(double now)
+float CGliderObject::ContactDamage(double now, float amount)
 {
     // A glider held against a wall is reported touching it by every
     // collision pass (several a frame, more the faster the game draws, once
     // for each wall triangle it reaches): each report hurting made a scrape
     // deadly within seconds, the more so the higher the frame rate. So the
     // glider has one window: its first report hurts, by its own speed, and
-    // the others in the window do not, whatever they touch, so that a
-    // glider wedged between two objects, reported by each in turn, is hurt
-    // no more than one held against a wall. While contacts go on (no gap of
+    // the others in the window hurt only by what they are harder than the
+    // hardest the window has dealt, whatever they touch. A scrape at one
+    // speed, or a glider wedged between two objects and reported by each in
+    // turn, is hurt no more than one held against a wall; a ram during a
+    // scrape still costs what a ram costs. While contacts go on (no gap of
     // a window between their reports) the windows follow one another on the
     // clock, not on the reports' frames, so a long scrape hurts twice a
     // second at any frame rate. A contact after a gap, or a clock set back
@@ -538,14 +541,18 @@ bool CGliderObject::ContactHurts(double now)
     if (now >= m_dKnockFrom && now < m_dKnockFrom + kHurtWindow)
     {
         m_dKnockLast = now;
-        return false;
+        if (amount <= m_fKnockDealt) return 0.0f;
+        const float more = amount - m_fKnockDealt;
+        m_fKnockDealt = amount;
+        return more;
     }
     if (now >= m_dKnockFrom && now - m_dKnockLast <= kHurtWindow)
         m_dKnockFrom += kHurtWindow * std::floor((now - m_dKnockFrom) / kHurtWindow);
     else
         m_dKnockFrom = now;
     m_dKnockLast = now;
-    return true;
+    m_fKnockDealt = amount;
+    return amount;
 }
 
 bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
@@ -570,9 +577,11 @@ bool CGliderObject::Collision(CMMObject* other, float q, const CVector* point)
     // (IGliderAI::OnCollision): what else happens may change objects (the
     // damage may kill, the application's handler is not ours to know).
     bool changed = false;
-    if (q > 8100.0f && hurts && ContactHurts(g_GameTime))
+    const float amount =
+        q > 8100.0f && hurts ? ContactDamage(g_GameTime, std::min(150.0f * q / 291600.0f, 150.0f)) : 0.0f;
+    if (amount > 0.0f)
     {
-        Damage(std::min(150.0f * q / 291600.0f, 150.0f), *point, 1, other, 100, 10);
+        Damage(amount, *point, 1, other, 100, 10);
         changed = true;
     }
     if (IsPlayer() && g_pAppEvent)

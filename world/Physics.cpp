@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -31,6 +32,12 @@ float SettledGain(float settle)
 }
 const float kYawGain = SettledGain(kYawSettle);
 const float kPitchGain = SettledGain(kPitchSettle);
+
+float SmallestShown(float response, float gain)
+{
+    if (!(response > 0.0f)) return std::numeric_limits<float>::infinity();
+    return CPhysics::kSlowestShownTurn / (response * gain);
+}
 
 // The rate follows its target, rate(t) = target + (rate - target) e^(-kt)
 // with k = ln(settle); a rate beyond the limit turns at the saturated rate
@@ -106,6 +113,16 @@ bool CPhysics::IsStateValid(CDynamicObject* o, const char* label)
     o->m_vLevelling = CVector{};
     if (!IsNumber(o->m_vR)) o->m_vR = CVector{};
     return false;
+}
+
+float CPhysics::SmallestShownYaw(float response)
+{
+    return SmallestShown(response, kYawGain);
+}
+
+float CPhysics::SmallestShownPitch(float response)
+{
+    return SmallestShown(response, kPitchGain);
 }
 
 void CPhysics::RollBy(CObjectFrame& frame, float angle)

@@ -59,6 +59,16 @@ public:
     // side axis.
     static void RollBy(CObjectFrame& frame, float angle);
 
+    // The slowest turn that shows, radians a second: a pixel at the centre
+    // of the game's 70-degree view 1024 pixels wide (2 tan 35 / 1024
+    // radians) in a 60th of a second; 4.7 degrees a second.
+    static constexpr float kSlowestShownTurn = 0.0820554f;
+    // The yaw and pitch inputs below which an object of the steering
+    // response given turns more slowly than that (at rest, where it turns
+    // fastest); every input when it does not steer at all.
+    static float SmallestShownYaw(float response);
+    static float SmallestShownPitch(float response);
+
     // Left by the last ground query.
     float m_fObjectGround = 0.0f;
     std::uint8_t m_bOnObject = 0;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 CRadar* g_pRadar = nullptr;
@@ -49,6 +50,86 @@ CVector ReadVector(CStreamReader& in)
 {
     const float x = in.F32("position"), y = in.F32("position"), z = in.F32("position");
     return CVector{x, y, z};
+}
+
+// The chunk's bytes after its explored map but for the names: the target's
+// flag and point, the follow flag and group, the three lists' counts, the
+// explored bounds.
+constexpr std::uint32_t kFixedBytes = 1 + 12 + 1 + 32 + 3 * 4 + 2 * 12;
+
+// The explored bounds of a radar that has revealed nothing.
+const CVector kNoExploredMin{2e8f, 2e8f, 0.0f};
+const CVector kNoExploredMax{-1e8f, -1e8f, 0.0f};
+
+// Whether the size bytes at p (the chunk after its version word) are laid
+// out as the whole chunk of a map of mapBytes explored cells, as the radar
+// writes it: the flags 0 or 1, the positions numbers, the group's name
+// terminated, each mark a name (not empty, terminated, no control byte),
+// the explored bounds those of a radar that revealed nothing or a box
+// (minimum below maximum, both at height 0), and nothing after the last
+// list. A chunk's lists and bounds read from the bytes of another's map
+// or marks (mostly zeros) fail these.
+bool FitsMap(const std::uint8_t* p, std::uint64_t size, std::uint64_t mapBytes, bool withClans)
+{
+    const auto take = [&](std::uint64_t n)
+    {
+        if (n > size) return false;
+        p += n;
+        size -= n;
+        return true;
+    };
+    const auto flag = [&] { return size >= 1 && *p <= 1 && take(1); };
+    const auto position = [&](CVector* out)
+    {
+        if (size < 12) return false;
+        float v[3];
+        std::memcpy(v, p, 12);
+        for (float f : v)
+            if (!std::isfinite(f)) return false;
+        if (out) *out = CVector{v[0], v[1], v[2]};
+        return take(12);
+    };
+    const auto name = [&]
+    {
+        const std::size_t length = strnlen(reinterpret_cast<const char*>(p), 32);
+        if (length == 0 || length == 32) return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (p[i] < 0x20 || p[i] == 0x7F) return false;
+        return take(32);
+    };
+    const auto names = [&]
+    {
+        if (size < 4) return false;
+        const std::uint64_t count = p[0] | p[1] << 8 | p[2] << 16 | std::uint64_t(p[3]) << 24;
+        if (!take(4) || count * 32 > size) return false;
+        for (std::uint64_t i = 0; i < count; ++i)
+            if (!name()) return false;
+        return true;
+    };
+    CVector minimum, maximum;
+    if (!(take(mapBytes) && flag() && position(nullptr) && flag() && size >= 32 && std::memchr(p, 0, 32) &&
+          take(32) && names() && names() && names() && position(&minimum) && position(&maximum) &&
+          (!withClans || names()) && size == 0))
+        return false;
+    const auto same = [](const CVector& a, const CVector& b)
+    { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    return (same(minimum, kNoExploredMin) && same(maximum, kNoExploredMax)) ||
+           (minimum.x < maximum.x && minimum.y < maximum.y && minimum.z == 0.0f && maximum.z == 0.0f);
+}
+
+// The side of the square explored map other than the one of mapBytes cells
+// for which the chunk after its version word is whole; -1 when there is
+// none. Only square maps (8 explored cells a side for each location cell)
+// are tried: the game's locations are square, and then a chunk cannot be
+// taken for one of another size by its marks lining up (a map k location
+// cells across and one k + 1 across differ by 64 (2k + 1) bytes, the bytes
+// of 2 (2k + 1) names), while a map of any shape could (any even number of
+// names would do).
+std::int64_t OtherMapSide(const std::uint8_t* p, std::uint64_t size, std::uint64_t mapBytes, bool withClans)
+{
+    for (std::uint64_t side = 0; side * side + kFixedBytes <= size; side += 8)
+        if (side * side != mapBytes && FitsMap(p, size, side * side, withClans)) return std::int64_t(side);
+    return -1;
 }
 } // namespace
 
@@ -160,8 +241,8 @@ void CRadar::Reset()
     m_PointMarks.Clear();
     m_MechMarks.Clear();
     m_ShownClans.Clear();
-    m_vExploredMin = CVector{2e8f, 2e8f, 0.0f};
-    m_vExploredMax = CVector{-1e8f, -1e8f, 0.0f};
+    m_vExploredMin = kNoExploredMin;
+    m_vExploredMax = kNoExploredMax;
     m_vLastReveal = CVector{-1e8f, -1e8f, 0.0f};
 }
 
@@ -417,29 +498,50 @@ void CRadar::LoadFromStream(CMemStream& stream)
         in.Fail("version %u, %u or %u expected", version, kVersion, kVersionWithoutClans);
     // The chunk does not say its map's size: it must fit the current map.
     const std::uint32_t mapBytes = std::uint32_t(m_Explored.size());
-    constexpr std::uint32_t kFixedBytes = 1 + 12 + 1 + 32 + 3 * 4 + 2 * 12;
-    const std::uint32_t clanBytes = version >= kVersion ? 4 : 0;
-    if (in.Left() < std::uint64_t(mapBytes) + kFixedBytes + clanBytes)
-        in.Fail("%u bytes left, too short for a %d x %d map", in.Left(), m_nMapWidth, m_nMapHeight);
-    std::vector<std::uint8_t> explored(mapBytes);
-    if (mapBytes) in.Bytes(explored.data(), mapBytes);
-    const std::uint8_t targetSet = in.U8();
-    const CVector target = ReadVector(in);
-    const std::uint8_t followGroup = in.U8();
-    char group[32];
-    in.Bytes(group, 32);
-    group[31] = '\0';
-    CNameArray buildings, points, mechs, clans;
-    buildings.LoadFromStream(in);
-    points.LoadFromStream(in);
-    mechs.LoadFromStream(in);
-    const CVector minimum = ReadVector(in);
-    const CVector maximum = ReadVector(in);
     const bool withClans = version >= kVersion;
-    if (withClans) clans.LoadFromStream(in);
-    if (in.Left() != 0)
-        in.Fail("%u bytes left over: written for a map other than %d x %d", in.Left(), m_nMapWidth,
-                m_nMapHeight);
+    const std::uint32_t clanBytes = withClans ? 4 : 0;
+    const std::uint32_t body = stream.m_nPosition;
+    std::vector<std::uint8_t> explored;
+    std::uint8_t targetSet = 0, followGroup = 0;
+    CVector target, minimum, maximum;
+    char group[32];
+    CNameArray buildings, points, mechs, clans;
+    try
+    {
+        if (in.Left() < std::uint64_t(mapBytes) + kFixedBytes + clanBytes)
+            in.Fail("%u bytes left, too short for a %d x %d map", in.Left(), m_nMapWidth, m_nMapHeight);
+        explored.resize(mapBytes);
+        if (mapBytes) in.Bytes(explored.data(), mapBytes);
+        targetSet = in.U8();
+        target = ReadVector(in);
+        followGroup = in.U8();
+        in.Bytes(group, 32);
+        group[31] = '\0';
+        buildings.LoadFromStream(in);
+        points.LoadFromStream(in);
+        mechs.LoadFromStream(in);
+        minimum = ReadVector(in);
+        maximum = ReadVector(in);
+        if (withClans) clans.LoadFromStream(in);
+        if (in.Left() != 0)
+            in.Fail("%u bytes after the chunk of a %d x %d map", in.Left(), m_nMapWidth, m_nMapHeight);
+    }
+    catch (const CStreamError&)
+    {
+        // A chunk that is whole for a map of another size is no damage: a
+        // save of the location before it changed size. Its caller may do
+        // without it; the radar stays as it is either way.
+        const std::int64_t side =
+            stream.m_nCapacity > body
+                ? OtherMapSide(stream.m_pData + body, stream.m_nCapacity - body, mapBytes, withClans)
+                : -1;
+        if (side < 0) throw;
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "written for a map of another size (%lld x %lld explored cells, not %d x %d)",
+                      static_cast<long long>(side), static_cast<long long>(side), m_nMapWidth, m_nMapHeight);
+        throw CRadarMapSizeError(why, int(side));
+    }
 
     m_Explored = std::move(explored);
     m_bTargetSet = targetSet;

@@ -15,13 +15,17 @@
 //   shown clans (same form, version 261 and later only).
 // The chunk has no size of its own: it is read with the current explored
 // map's size, and a record whose length does not match that size exactly
-// is refused (the error its caller writes), the radar left as it was.
+// is refused (the error its caller writes), the radar left as it was. One
+// that is laid out whole for a map of another size (written before the
+// location changed size) is told apart (CRadarMapSizeError): its caller
+// may go on without it.
 //
 // Drawing (the minimap, the cockpit radar and the big map) is in
 // Radar_Draw.cpp. Threads: main thread only.
 #pragma once
 
 #include "foundation/Name32.h"
+#include "foundation/StreamReader.h"
 #include "foundation/Vector.h"
 #include "hud/radar/RadarMapFile.h"
 #include "platform/Types.h"
@@ -31,13 +35,23 @@
 #include <vector>
 
 class CMemStream;
-class CStreamReader;
 class CTexture;
 class CMMObject;
 namespace plat::d3d
 {
 class Surface;
 }
+
+// What CRadar::LoadFromStream throws for a chunk that is whole as the chunk
+// of a square map of another size. Damage, and a version the radar does not
+// know, throw a plain CStreamError.
+class CRadarMapSizeError : public CStreamError
+{
+public:
+    CRadarMapSizeError(const char* what, int side) : CStreamError(what), m_nSide(side) {}
+    // The side, in explored cells, of the map the chunk was written for.
+    int m_nSide;
+};
 
 // Waypoints: a ring of capacity points; pushing into a full ring drops the
 // oldest, so it holds capacity - 1 at most.
@@ -122,8 +136,9 @@ public:
     void UpdateFollow();
 
     void SaveToStream(CMemStream& stream) const;
-    // Throws CStreamError (no line, nothing changed) on a damaged chunk or
-    // one written for another map size; its caller names the file.
+    // Throws CStreamError (no line, nothing changed) on a damaged chunk,
+    // CRadarMapSizeError on one written whole for another map size; its
+    // caller names the file.
     void LoadFromStream(CMemStream& stream);
 
     void ResetLayerCache();

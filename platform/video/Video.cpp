@@ -7,13 +7,14 @@
 #include "platform/Time.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/ddraw/DDraw.h"
+#include "platform/video/VideoPicture.h"
 #include "platform/video/VideoSound.h"
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,7 +22,6 @@ extern "C"
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace plat::video
 {
@@ -135,10 +135,12 @@ struct SVideoState
     SwsContext* sws = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* pkt = nullptr;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t decoded = 0; // number of the frame in pixels (0: none)
-    std::uint32_t damaged = 0; // packets refused and pictures concealed
-    std::uint32_t errorsSeen = 0; // t_ffmpegErrors when last looked at
+    // The converted picture, in the scaler's padded rows (VideoPicture.h).
+    std::uint8_t* picture = nullptr;
+    std::uint32_t pitch = 0;        // pixels from one row of picture to the next
+    std::uint32_t decoded = 0;      // number of the frame in picture (0: none)
+    std::uint32_t damaged = 0;      // packets refused and pictures concealed
+    std::uint32_t errorsSeen = 0;   // t_ffmpegErrors when last looked at
     bool pictureComplained = false; // the decoder logged an error since the last picture
     bool failed = false;
     bool drained = false; // the end of the file was given to the decoder
@@ -156,6 +158,12 @@ struct SVideoState
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         avformat_close_input(&fmt);
+        av_free(picture);
+    }
+
+    const std::uint32_t* Row(std::uint32_t y) const
+    {
+        return reinterpret_cast<const std::uint32_t*>(picture) + std::size_t(y) * pitch;
     }
 
     // Whether FFmpeg logged an error since the last look.
@@ -178,18 +186,7 @@ struct SVideoState
         NewErrors(); // the sound's errors are not the picture's
     }
 
-    bool Convert(std::uint32_t width, std::uint32_t height)
-    {
-        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), int(width),
-                                   int(height), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws) return false;
-        std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
-        int dstPitch[4] = {int(width * 4), 0, 0, 0};
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstPitch);
-        return true;
-    }
-
-    // The next picture of the file into pixels; false at the end or when the
+    // The next picture of the file into picture; false at the end or when the
     // decoder gives up.
     bool DecodeNext(std::uint32_t width, std::uint32_t height)
     {
@@ -202,7 +199,7 @@ struct SVideoState
                 if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT) || pictureComplained)
                     ++damaged;
                 pictureComplained = false;
-                const bool ok = Convert(width, height);
+                const bool ok = ConvertPicture(&sws, frame, width, height, picture);
                 av_frame_unref(frame);
                 if (!ok)
                 {
@@ -336,7 +333,14 @@ SVideo* OpenVideo(const char* fileName, std::uint32_t flags)
     state->NewErrors(); // what reading the header logged is not a picture's
     state->frame = av_frame_alloc();
     state->pkt = av_packet_alloc();
-    state->pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    const detail::SPictureLayout layout = detail::PictureLayout(std::uint32_t(width), std::uint32_t(height));
+    state->picture = static_cast<std::uint8_t*>(av_mallocz(layout.bytes)); // aligned as the scaler wants
+    state->pitch = layout.pitch;
+    if (!state->frame || !state->pkt || !state->picture)
+    {
+        SetError("out of memory");
+        return nullptr;
+    }
     QueryPerformanceFrequency(&state->counterFrequency);
 
     auto* video = new SVideo;
@@ -415,7 +419,7 @@ int CopyToBuffer(SVideo* video, void* dest, std::int32_t destPitch, std::uint32_
     auto* base = static_cast<std::uint8_t*>(dest);
     for (std::uint32_t row = 0; row < rows; ++row)
     {
-        const std::uint32_t* src = s.pixels.data() + std::size_t(row) * video->Width;
+        const std::uint32_t* src = s.Row(row);
         std::uint8_t* line =
             base + std::size_t(y + row) * std::size_t(destPitch) + std::size_t(x) * bytesPerPixel;
         if (bytesPerPixel == 4)
@@ -505,10 +509,10 @@ std::uint32_t D3DSurfaceType(d3d::Surface* surface)
     }
 }
 
-const std::uint32_t* DecodedPixels(const SVideo* video)
+const std::uint32_t* DecodedRow(const SVideo* video, std::uint32_t y)
 {
-    if (!video || video->State->decoded == 0) return nullptr;
-    return video->State->pixels.data();
+    if (!video || video->State->decoded == 0 || y >= video->Height) return nullptr;
+    return video->State->Row(y);
 }
 
 } // namespace plat::video

@@ -103,8 +103,8 @@ bool UseDirectSound(ds::Device* device);
 // Back to silence; releases the device.
 void StopDirectSound();
 
-// The decoded current frame as X8R8G8B8 pixels (Width x Height, tightly
-// packed), or null before DoFrame. For tests and tools.
-const std::uint32_t* DecodedPixels(const SVideo* video);
+// Row y of the decoded current frame as X8R8G8B8 pixels (Width of them), or
+// null before DoFrame or below the picture. For tests and tools.
+const std::uint32_t* DecodedRow(const SVideo* video, std::uint32_t y);
 
 } // namespace plat::video

@@ -7,6 +7,7 @@ extern "C"
 {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -50,6 +51,25 @@ ds::Device* SoundDevice()
     }
     g_pDevice->AddRef();
     return g_pDevice;
+}
+
+// Whether the resampler was set up for sound of this frame's form. A damaged
+// file may change its channels, rate or sample format between frames; a
+// resampler set up for more channels than a frame holds reads past its
+// planes.
+bool MadeFor(SwrContext* swr, const AVFrame* frame)
+{
+    std::int64_t rate = 0;
+    AVSampleFormat format = AV_SAMPLE_FMT_NONE;
+    AVChannelLayout layout{};
+    if (av_opt_get_int(swr, "in_sample_rate", 0, &rate) < 0 ||
+        av_opt_get_sample_fmt(swr, "in_sample_fmt", 0, &format) < 0 ||
+        av_opt_get_chlayout(swr, "in_chlayout", 0, &layout) < 0)
+        return false;
+    const bool same = rate == frame->sample_rate && format == frame->format &&
+                      av_channel_layout_compare(&layout, &frame->ch_layout) == 0;
+    av_channel_layout_uninit(&layout);
+    return same;
 }
 
 } // namespace
@@ -109,6 +129,8 @@ CVideoSound::~CVideoSound()
 
 void CVideoSound::Feed(const AVFrame* frame)
 {
+    if (frame->nb_samples <= 0 || !frame->extended_data) return;
+    if (m_pSwr && !MadeFor(m_pSwr, frame)) swr_free(&m_pSwr); // the few samples it holds back are dropped
     if (!m_pSwr)
     {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;

@@ -8,6 +8,7 @@ extern "C"
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libavutil/channel_layout.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cmath>
@@ -36,6 +37,8 @@ public:
     ~CWriter()
     {
         av_frame_free(&m_frame);
+        av_frame_free(&m_yuv);
+        sws_freeContext(m_sws);
         av_packet_free(&m_pkt);
         avcodec_free_context(&m_video);
         avcodec_free_context(&m_audio);
@@ -57,7 +60,7 @@ public:
         m_video = avcodec_alloc_context3(vcodec);
         m_video->width = int(p.width);
         m_video->height = int(p.height);
-        m_video->pix_fmt = AV_PIX_FMT_RGB32;
+        m_video->pix_fmt = p.yuv420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB32;
         m_video->time_base = AVRational{1, int(p.framesPerSecond)};
         m_video->framerate = AVRational{int(p.framesPerSecond), 1};
         if (m_fmt->oformat->flags & AVFMT_GLOBALHEADER) m_video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -143,10 +146,24 @@ private:
             auto* row =
                 reinterpret_cast<std::uint32_t*>(m_frame->data[0] + std::size_t(y) * m_frame->linesize[0]);
             for (std::uint32_t x = 0; x < p.width; ++x)
-                row[x] = p.picture ? 0xFF000000u | m_picture[std::size_t(y) * p.width + x] : TestVideoPixel(f, x, y);
+                row[x] = p.picture ? 0xFF000000u | m_picture[std::size_t(y) * p.width + x]
+                                   : TestVideoPixel(f, x, y);
         }
         m_frame->pts = f - 1;
-        return Encode(m_video, m_vs, m_frame);
+        if (!p.yuv420) return Encode(m_video, m_vs, m_frame);
+        av_frame_free(&m_yuv);
+        m_yuv = av_frame_alloc();
+        if (!m_yuv) return false;
+        m_yuv->format = AV_PIX_FMT_YUV420P;
+        m_yuv->width = int(p.width);
+        m_yuv->height = int(p.height);
+        if (av_frame_get_buffer(m_yuv, 0) < 0) return false;
+        m_sws =
+            sws_getCachedContext(m_sws, int(p.width), int(p.height), AV_PIX_FMT_RGB32, int(p.width),
+                                 int(p.height), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_sws || sws_scale_frame(m_sws, m_yuv, m_frame) < 0) return false;
+        m_yuv->pts = m_frame->pts;
+        return Encode(m_video, m_vs, m_yuv);
     }
 
     bool AudioFrame(std::uint32_t f, std::uint32_t samples)
@@ -177,6 +194,8 @@ private:
     AVStream* m_vs = nullptr;
     AVStream* m_as = nullptr;
     AVFrame* m_frame = nullptr;
+    AVFrame* m_yuv = nullptr; // the picture in YUV 4:2:0, when asked for
+    SwsContext* m_sws = nullptr;
     AVPacket* m_pkt = nullptr;
     std::vector<std::uint32_t> m_picture;
 };

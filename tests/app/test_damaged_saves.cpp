@@ -25,6 +25,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Random.h"
 #include "hud/messages/Messager.h"
+#include "hud/radar/Radar.h"
 #include "world/MMEngine.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,8 @@ protected:
 // record, which the world's mech records stand in for) loads, and then to
 // the same game with one line naming the record; every other row is refused
 // before anything changes. A file cut inside a record's header cannot tell
-// which record it lost, and is refused whatever it was.
+// which record it lost, and is refused, unless every record a load reads
+// came before it: then it lost the glider's own, which comes last.
 TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
 {
     ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
@@ -241,7 +243,7 @@ TEST_F(DamagedSaves, ASaveLoadsWholeOrIsRefusedWithTheGameInPlayAsItWas)
          [](const std::string& record) { return record == "MAINMECH"; }, false},
         {"cut off inside its header",
          [&](const SPlace& p) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.header + 20)); },
-         [](const std::string&) { return false; }, false},
+         [](const std::string& record) { return record == "MAINMECH"; }, false},
         {"cut off inside its data",
          [&](const SPlace& p)
          { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(p.Data() + p.size / 2)); },
@@ -393,6 +395,9 @@ TEST_F(DamagedSaves, EveryKindIsToldOnTheScreenOrNamedInALine)
         {"RADAR renamed", renamed, "has no record 'RADAR'; it loads without it", true},
         {"cut off before MAINMECH", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(at("MAINMECH").header)),
          "has no record 'MAINMECH'; it loads without it", true},
+        {"cut 20 bytes into MAINMECH's record header",
+         Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(at("MAINMECH").header + 20)),
+         "record 'MAINMECH': 20 bytes are too short for a record header; the load does not read it", true},
     };
     for (const SKind& kind : kinds)
     {
@@ -410,6 +415,77 @@ TEST_F(DamagedSaves, EveryKindIsToldOnTheScreenOrNamedInALine)
         std::filesystem::remove(Tree() / "error.log");
     }
     WriteFile(Path(), whole);
+}
+
+// A quick save of the sample from before its location grew: its radar's
+// record is sized for the smaller map. The save loads as one without a
+// radar record would: the rest of the game as the whole save gives it, the
+// radar as entering the location leaves it (nothing explored, nothing
+// marked, no target), and one line that names the file and the record and
+// says why. A radar's record of a version the game does not know still
+// refuses the save, and the game in play comes back.
+TEST_F(DamagedSaves, ARadarOfASmallerMapLoadsUnexplored)
+{
+    ASSERT_NE(g_pRadar, nullptr);
+    const auto width = std::size_t(g_pRadar->m_nMapWidth), height = std::size_t(g_pRadar->m_nMapHeight);
+    ASSERT_GT(width, 8u);
+    ASSERT_GT(height, 8u);
+    g_pRadar->m_BuildingMarks.AddUnique("SAMPLE_HALL");
+    ASSERT_TRUE(m_App.SaveGame("quicksave.sav", "Quick", "")) << Tree().ErrorLog();
+    ASSERT_TRUE(QuickLoad());
+    const auto withoutRadar = [](std::vector<std::string> dump)
+    {
+        std::erase_if(dump, [](const std::string& line) { return line.rfind("RADAR", 0) == 0; });
+        return dump;
+    };
+    const std::vector<std::string> loaded = withoutRadar(DumpGameState());
+    ASSERT_EQ(Tree().ErrorLog(), "");
+
+    // The smaller map's record: a row and a column of location cells fewer
+    // (8 explored cells each), the rest as the radar writes it.
+    const Records whole = ReadRecords(Path());
+    Records records = whole;
+    std::vector<std::uint8_t>* radar = nullptr;
+    for (auto& [name, bytes] : records)
+        if (name == "RADAR") radar = &bytes;
+    ASSERT_NE(radar, nullptr);
+    ASSERT_GT(radar->size(), 4 + width * height);
+    const auto map = radar->begin() + 4;
+    ASSERT_TRUE(std::any_of(map, map + std::ptrdiff_t(width * height), [](std::uint8_t b) { return b != 0; }))
+        << "the save explored nothing: its loss would not show";
+    radar->erase(map + std::ptrdiff_t((width - 8) * (height - 8)), map + std::ptrdiff_t(width * height));
+    WriteRecords(Path(), records, true);
+    ASSERT_TRUE(QuickLoad()) << Tree().ErrorLog();
+    EXPECT_EQ(FirstDifference(loaded, withoutRadar(DumpGameState())), "");
+    EXPECT_EQ(g_pRadar->m_Explored.size(), width * height);
+    EXPECT_TRUE(std::all_of(g_pRadar->m_Explored.begin(), g_pRadar->m_Explored.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(g_pRadar->m_BuildingMarks.GetCount(), 0);
+    EXPECT_EQ(g_pRadar->m_bTargetSet, 0);
+    std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("quicksave.sav': record 'RADAR': written for a map of another size"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("; it loads without it"), std::string::npos) << log;
+    std::filesystem::remove(Tree() / "error.log");
+
+    // Of a version unknown (263), sized for either map: refused.
+    for (const bool smaller : {true, false})
+    {
+        SCOPED_TRACE(smaller ? "the smaller map's" : "this map's");
+        Records changed = smaller ? records : whole;
+        for (auto& [name, bytes] : changed)
+            if (name == "RADAR") bytes[0] = 0x07;
+        WriteRecords(Path(), changed, true);
+        const std::vector<std::string> before = DumpGameState();
+        EXPECT_TRUE(QuickLoad());
+        log = Tree().ErrorLog();
+        ExpectRefusal(log, "'RADAR'");
+        EXPECT_NE(log.find("version 263"), std::string::npos) << log;
+        EXPECT_EQ(FirstDifference(before, DumpGameState()), "");
+        std::filesystem::remove(Tree() / "error.log");
+    }
 }
 
 // A save written without sums (an older one, or one put together by hand):

@@ -1,9 +1,12 @@
 // The hall's menu on the player's smallest screen, 800 x 600, in the
 // application over the sample tree, drawn through the real Direct3D 8 layer
-// offscreen ("hall_800x600_trade.png", "hall_800x600_garage.png"): in the
-// trade and the garage tabs the money and cargo panel is in view with the
-// mouse far from it, and nothing lies over it: a change of the player's
-// money changes the picture inside the panel.
+// offscreen ("hall_800x600_trade.png", "hall_800x600_garage.png",
+// "hall_800x600_cluster.png"): in the trade, garage and cluster tabs the
+// money and cargo panel is in view with the mouse far from it, and nothing
+// lies over it: a change of the player's money changes the picture inside
+// the panel. The cluster console's picture behind its stations, drawn from
+// the console's foot up, stays inside the console's frame: above the frame
+// the cluster tab's screen is the trade tab's.
 #include "menus/PlayerInfoPanel.h"
 #include "menus/UIMenu.h"
 #include "units/GliderObject.h"
@@ -27,7 +30,9 @@ protected:
     // Pixels of the panel that change with the player's money (the
     // consoles' models turn from one picture to the next); the picture is
     // written as name.
-    static int MoneyPixels(IUI& screen, const char* name)
+    // The picture as first drawn, before the money changed, is kept in
+    // *picture when given.
+    static int MoneyPixels(IUI& screen, const char* name, std::vector<std::uint32_t>* picture = nullptr)
     {
         auto* menu = dynamic_cast<CUIMenu*>(&screen);
         if (!menu) return -1;
@@ -36,6 +41,7 @@ protected:
         const float had = money;
         std::uint32_t w = 0, h = 0;
         const std::vector<std::uint32_t> before = apptest::DrawScreen(screen, name, &w, &h);
+        if (picture) *picture = before;
         money = had + 88888.0f;
         const std::vector<std::uint32_t> after =
             apptest::DrawScreen(screen, "hall_800x600_richer.png", &w, &h);
@@ -53,35 +59,63 @@ protected:
     }
 };
 
-TEST_F(HallSmallScreen, TheTradeAndGarageTabsShowTheMoney)
+TEST_F(HallSmallScreen, TheMoneyShowsAndTheClusterKeepsToItsFrame)
 {
-    int trade = -1, garage = -1;
+    int trade = -1, garage = -1, cluster = -1;
+    std::vector<std::uint32_t> tradePicture, clusterPicture;
+    plat::Rect frame{};
     IntoTheBuilding("SAMPLE_HALL",
                     [&](IUI& screen, int pass)
                     {
                         auto* menu = dynamic_cast<CUIMenu*>(&screen);
                         ASSERT_NE(menu, nullptr);
                         ASSERT_NE(menu->GetTab(CUIMenu::kTabGarage), nullptr) << "the hall has no garage";
+                        ASSERT_NE(menu->GetTab(CUIMenu::kTabCluster), nullptr) << "the hall has no cluster";
                         if (pass < 4) m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabTrade)->m_Rect, pass, 0);
                         if (pass >= 6 && pass < 10)
                             m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabGarage)->m_Rect, pass, 6);
+                        if (pass >= 12 && pass < 16)
+                            m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabCluster)->m_Rect, pass, 12);
                         // The mouse over the console's middle, far from the panel.
-                        if (pass == 4 || pass == 10) m_Menus.m_Cursor = plat::Point{400, 250};
+                        if (pass == 4 || pass == 10 || pass == 16) m_Menus.m_Cursor = plat::Point{400, 250};
                         if (pass == 5)
                         {
                             ASSERT_EQ(menu->GetCurrent(), menu->GetConsole(CUIMenu::kTabTrade));
-                            trade = MoneyPixels(screen, "hall_800x600_trade.png");
+                            trade = MoneyPixels(screen, "hall_800x600_trade.png", &tradePicture);
                         }
                         if (pass == 11)
                         {
                             ASSERT_EQ(menu->GetCurrent(), menu->GetConsole(CUIMenu::kTabGarage));
                             garage = MoneyPixels(screen, "hall_800x600_garage.png");
                         }
-                        m_Menus.ClickExitTab(screen, pass, 12);
+                        if (pass == 17)
+                        {
+                            ASSERT_EQ(menu->GetCurrent(), menu->GetConsole(CUIMenu::kTabCluster));
+                            frame = menu->GetCurrent()->m_Rect;
+                            cluster = MoneyPixels(screen, "hall_800x600_cluster.png", &clusterPicture);
+                        }
+                        m_Menus.ClickExitTab(screen, pass, 18);
                     });
     // The new figure has other digits: tens of pixels of them.
     EXPECT_GT(trade, 20) << "the money does not show in the trade tab";
     EXPECT_GT(garage, 20) << "the money does not show in the garage tab";
+    EXPECT_GT(cluster, 20) << "the money does not show in the cluster tab";
+
+    // Above the console's frame, over the columns of the cluster's picture
+    // (its right 198), the two tabs draw the same: the tab row and the
+    // host's ground. The host's glowing edge (24 pixels in from the
+    // screen's top and right) changes from frame to frame and is left out.
+    ASSERT_EQ(tradePicture.size(), std::size_t(800 * 600));
+    ASSERT_EQ(clusterPicture.size(), tradePicture.size());
+    ASSERT_GT(frame.top, 24);
+    int above = 0;
+    for (int y = 24; y < frame.top; ++y)
+        for (int x = frame.right - 198; x < std::min(frame.right, 800 - 24); ++x)
+        {
+            const std::size_t at = std::size_t(y) * 800 + std::size_t(x);
+            above += ((tradePicture[at] ^ clusterPicture[at]) & 0xFFFFFF) != 0;
+        }
+    EXPECT_EQ(above, 0) << "the cluster console draws above its frame (top " << frame.top << ")";
 }
 
 } // namespace

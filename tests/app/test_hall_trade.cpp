@@ -1,8 +1,9 @@
 // Trading in the sample hall, in the application over the sample tree: the
 // player flies in, the building menu opens on the quest console (the hall's
-// script greets and offers its quest there), the trade tab is clicked, food
-// is bought with the player's money and sold back; money, cargo and the
-// hall's stock move together and the deals reach the game data.
+// script greets and offers its quest there, under the name the journal
+// gives it), the trade tab is clicked, food is bought with the player's
+// money and sold back; money, cargo and the hall's stock move together and
+// the deals reach the game data.
 #include "app/GameData.h"
 #include "consoles/GCLog.h"
 #include "consoles/GCQuest.h"
@@ -71,6 +72,7 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
         std::int32_t cargo, stock;
     } start{}, afterBuy{}, afterSale{};
     bool offered = false;
+    std::string offerName;
     CGCTrade* console = nullptr;
     m_Menus.m_Script = [&](IUI& screen, int pass)
     {
@@ -81,7 +83,15 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
             auto* quest = dynamic_cast<CGCQuest*>(host->GetCurrent());
             ASSERT_NE(quest, nullptr);
             const CHTMLObject* list = quest->GetQuestList()->GetDocument();
-            offered = list && list->FindBlock("Q_SAMPLE_HALL_OFFER") >= 0;
+            const int block = list ? list->FindBlock("Q_SAMPLE_HALL_OFFER") : -1;
+            offered = block >= 0;
+            if (offered)
+            {
+                const SHTMLBlock& b = list->GetBlocks()[block];
+                for (int i = b.first; i <= b.last; ++i)
+                    if (list->m_Elements[std::size_t(i)].Type == SHTMLElement::kLink)
+                        offerName += list->m_Elements[std::size_t(i)].Text;
+            }
             start = {player.m_Garbage.m_fMoney, Food(player), trade->FindGood("TOV_FOOD")->Units()};
         }
         m_Menus.ClickAt(host->GetTab(CUIMenu::kTabTrade)->m_Rect, pass, 0);
@@ -113,6 +123,9 @@ TEST_F(HallTrade, BuyingFoodAndSellingItBackMovesMoneyCargoAndStock)
     ASSERT_EQ(m_Menus.m_nResult, CUIMenu::kResultLeave);
 
     EXPECT_TRUE(offered) << "the hall's script offers its quest on the quest console";
+    // Under the name the journal gives the quest (it read "Заказ зала" here
+    // and "Руда для зала" there).
+    EXPECT_EQ(offerName, plat::Utf8ToCp1251("Руда для зала"));
     // The script's welcome money came before the deals.
     ASSERT_GT(afterBuy.cargo, start.cargo);
     const std::int32_t units = afterBuy.cargo - start.cargo;

@@ -540,6 +540,34 @@ TEST(PlayerInputSteps, SightClampsAndTurnsTheWayItLooks)
     EXPECT_LT(back.h, 0.3f);
 }
 
+// A sight offset whose turn would not show steers no more: its yaw or
+// pitch input is 0 below the floors given, while the offset itself stays
+// where it is (it drifts back as ever); a turn key held over it turns at
+// its whole input, no more a hair less for a minute.
+TEST(PlayerInputSteps, AnOffsetWhoseTurnDoesNotShowSteersNoMore)
+{
+    constexpr float kYawFloor = 0.03f, kPitchFloor = 0.02f;
+    const struct
+    {
+        float h, v, turn;
+        float yaw, pitch;
+    } cases[] = {
+        {0.01f, 0.0f, 0.0f, 0.0f, 0.0f},     {-0.014f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {0.02f, 0.0f, 0.0f, -0.04f, 0.0f},   {0.01f, 0.0f, 1.0f, 1.0f, 0.0f},
+        {-0.01f, 0.0f, -1.0f, -1.0f, 0.0f},  {0.0f, 0.003f, 0.0f, 0.0f, 0.0f},
+        {0.0f, -0.005f, 0.0f, 0.0f, 0.025f}, {0.0f, 0.3f, 0.0f, 0.0f, -1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "h " << c.h << ", v " << c.v << ", turn " << c.turn);
+        const SSightStep s = SteerSight(c.h, c.v, c.turn, 0.0f, 0.0f, false, 0.0f, kYawFloor, kPitchFloor);
+        EXPECT_FLOAT_EQ(s.yaw, c.yaw);
+        EXPECT_FLOAT_EQ(s.pitch, c.pitch);
+        EXPECT_NEAR(s.h, c.h, 1e-6f);
+        EXPECT_NEAR(s.v, c.v, 1e-6f);
+    }
+}
+
 // A move of the mouse turns and pitches the glider as far at 5, 10, 15,
 // 30, 60 and 144 frames a second as a fine step does (1000 a second), within
 // a few percent: each frame steers with the sight's mean offset while it

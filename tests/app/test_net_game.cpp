@@ -11,6 +11,10 @@
 #include "common/GameDriver.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Input.h"
+#include "foundation/InputDevice.h"
+#include "menus/MainUI.h"
+#include "platform/dinput/ScriptedInputSource.h"
+#include "ui/menu/UIDialog.h"
 #include "foundation/Random.h"
 #include "hud/messages/Messager.h"
 #include "net/NetClient.h"
@@ -33,7 +37,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dp = plat::dp;
@@ -56,6 +62,13 @@ double F64(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
     double v;
     std::memcpy(&v, bytes.data() + at, 8);
+    return v;
+}
+
+float F32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    float v;
+    std::memcpy(&v, bytes.data() + at, 4);
     return v;
 }
 
@@ -296,6 +309,246 @@ TEST_F(NetGame, AHostThatGoesAwayShowsTheFailureEveryFiveSeconds)
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(g_pNetClient->m_bInNetGame);
     EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeQuit);
+}
+
+// ---- the glider's updates as the player steers it -----------------------------
+
+// The keys and the mouse of the steering tests, at the platform seam.
+plat::ScriptedInputSource g_NetDesk;
+
+// The application's own input device over the desk, on the test's clock:
+// each read (a frame in flight, a pass of a menu) moves the clock by the
+// step; what the test does at read n (from 1) runs before it, the updates
+// sent after it are stamped with n, and the window's close is posted after
+// the last.
+class CDeskFrameInput : public CInput
+{
+public:
+    CDeskFrameInput(std::int64_t* now, const std::int64_t* stepMs) : m_pNow(now), m_pStepMs(stepMs)
+    {
+        SetInputSource(&g_NetDesk);
+        SetClock([now] { return std::uint32_t(*now); });
+    }
+    ~CDeskFrameInput() override { g_NetDesk.Attach(nullptr); }
+    int Update() override
+    {
+        ++m_nReads;
+        *m_pNow += *m_pStepMs;
+        if (m_Act) m_Act(m_nReads);
+        if (g_pNetClient) g_pNetClient->m_fClockOffset = float(m_nReads) * kFrameStamp;
+        if (m_nReads == m_nReadCount) plat::PostMessage(m_hWnd, plat::WM_CLOSE, 0, 0);
+        return CInput::Update();
+    }
+
+    std::function<void(int)> m_Act;
+    int m_nReads = 0;
+    int m_nReadCount = 0;
+    plat::Window* m_hWnd = nullptr;
+
+private:
+    std::int64_t* m_pNow;
+    const std::int64_t* m_pStepMs;
+};
+
+// A glider's update as the host heard it: the read that sent it, its yaw
+// input and its heading (of its forward axis, radians).
+struct SGliderUpdate
+{
+    int read;
+    float yaw;
+    float heading;
+};
+
+class NetGameSteered : public NetGame
+{
+protected:
+    // Frames of 100 ms (unless a test changes m_nStepMs): a whole second
+    // every 10 reads. The glider is at rest from its second second on.
+    static constexpr int kReadsASecond = 10, kAtRest = 20;
+
+    // The smallest window and view range the settings take: the wire is
+    // the same, and a frame costs a third of one at the sample's 1024 x 768
+    // and 256.
+    void SetUp() override
+    {
+        NetGame::SetUp();
+        std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
+        for (const auto& [key, value] : {std::pair{"ScreenWidth=", "640"}, std::pair{"ScreenHeight=", "480"},
+                                         std::pair{"VisibleRadius=", "64"}})
+        {
+            const std::size_t at = cfg.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t end = cfg.find_first_of("\r\n", at);
+            cfg.replace(at, end - at, std::string(key) + value);
+        }
+        Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+    }
+
+    std::vector<SGliderUpdate> Play(int reads, std::function<void(int)> act)
+    {
+        CDeskFrameInput desk(&m_Input.m_now, &m_nStepMs);
+        SInputInit init{m_App.m_hWnd, nullptr, 1};
+        EXPECT_TRUE(desk.Init(&init));
+        desk.m_hWnd = m_App.m_hWnd;
+        desk.m_nReadCount = reads;
+        desk.m_Act = std::move(act);
+        m_pSavedInput = g_pInput;
+        g_pInput = &desk;
+        m_App.m_nGameMode = CMMApp::kModeNetGame;
+        std::snprintf(m_App.m_szNetMapName, sizeof m_App.m_szNetMapName, "net_test.mmp");
+        m_App.Main();
+        g_pInput = m_pSavedInput;
+        m_pSavedInput = nullptr;
+        EXPECT_EQ(desk.m_nReads, reads);
+        desk.Done();
+
+        EXPECT_TRUE(m_Host.WaitForMessages(netmsg::kExitGame, 1, 2000));
+        EXPECT_TRUE(m_Host.GetReceived(CNetTestHost::kBad).empty());
+        std::vector<SGliderUpdate> updates;
+        for (const auto& update : m_Host.GetReceived(CNetTestHost::kObjectUpdates))
+        {
+            EXPECT_EQ(update.objects, 1u);
+            const auto& b = update.bytes;
+            updates.push_back({int(std::lround(F64(b, 16) / kFrameStamp)), F32(b, 112),
+                               std::atan2(F32(b, 44), F32(b, 40))});
+        }
+        return updates;
+    }
+    // The reads in [from, to) that sent an update.
+    static std::vector<int> Reads(const std::vector<SGliderUpdate>& updates, int from, int to)
+    {
+        std::vector<int> reads;
+        for (const SGliderUpdate& u : updates)
+            if (u.read >= from && u.read < to) reads.push_back(u.read);
+        return reads;
+    }
+    // Reads a second apart in [from, to) from the first that sent an
+    // update, as a glider at rest sends them.
+    static std::vector<int> EachSecond(const std::vector<SGliderUpdate>& updates, int from, int to)
+    {
+        const std::vector<int> sent = Reads(updates, from, to);
+        std::vector<int> reads;
+        for (int read = sent.empty() ? to : sent.front(); read < to; read += kReadsASecond)
+            reads.push_back(read);
+        return reads;
+    }
+
+    std::int64_t m_nStepMs = 100;
+};
+
+// A mouse move turns the glider at rest, and the turn goes on the wire in
+// every frame while it shows; then the sight drifts back, and once its turn
+// is too slow to show it ends at 0: the glider goes back to one update a
+// second within two seconds of the mouse's last move, and the host's last
+// word of the turn is 0. (The drifting turn sent a new, smaller value in
+// every frame for over a minute.) The move: 10 steps of 8 pixels, 0.1 s
+// apart.
+TEST_F(NetGameSteered, AfterAMouseTurnTheGliderAtRestSendsOneUpdateASecond)
+{
+    StartConnected();
+    constexpr int kMoveFrom = 30, kMoveTo = 40, kQuiet = kMoveTo + 2 * kReadsASecond, kEnd = 100;
+    const auto updates = Play(kEnd,
+                              [](int read)
+                              {
+                                  if (read >= kMoveFrom && read < kMoveTo) g_NetDesk.MouseMove(8, 0);
+                              });
+
+    EXPECT_EQ(Reads(updates, kAtRest, kMoveFrom), EachSecond(updates, kAtRest, kMoveFrom))
+        << "before the move";
+    EXPECT_EQ(Reads(updates, kMoveFrom, kMoveTo).size(), std::size_t(kMoveTo - kMoveFrom))
+        << "while it moves";
+    EXPECT_EQ(Reads(updates, kQuiet, kEnd), EachSecond(updates, kQuiet, kEnd)) << "after it";
+    std::vector<SGliderUpdate> before, after;
+    for (const SGliderUpdate& u : updates)
+    {
+        if (u.read < kMoveFrom) before.push_back(u);
+        if (u.read >= kQuiet) after.push_back(u);
+    }
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    float yaw = 0.0f;
+    for (const SGliderUpdate& u : after)
+        yaw = std::max(yaw, std::fabs(u.yaw));
+    EXPECT_EQ(yaw, 0.0f);
+    // Some 45 degrees; and no further once the turn ended (within a
+    // pixel's angle).
+    EXPECT_GT(std::fabs(after.back().heading - before.back().heading), 0.5f);
+    EXPECT_NEAR(after.front().heading, after.back().heading, 0.0015f) << "it turned on after its turn ended";
+}
+
+// A turn key held for three seconds at rest: one update as it goes down
+// (yaw 1), one a second while it is held (the yaw stays 1: nothing
+// changes), one as it comes up (yaw 0), and one a second after.
+TEST_F(NetGameSteered, ATurnKeyHeldSendsAtItsPressItsReleaseAndOnceASecond)
+{
+    StartConnected();
+    constexpr std::uint8_t kLeft = 0xCB;
+    constexpr int kDown = 35, kUp = 65, kEnd = 90;
+    std::int64_t* now = &m_Input.m_now;
+    const auto updates = Play(kEnd,
+                              [now](int read)
+                              {
+                                  if (read == kDown || read == kUp)
+                                      g_NetDesk.Key(kLeft, read == kDown, std::uint32_t(*now - 20));
+                              });
+
+    std::vector<int> expected = EachSecond(updates, kAtRest, kEnd);
+    for (int read : {kDown, kUp})
+        if (!std::binary_search(expected.begin(), expected.end(), read))
+            expected.insert(std::upper_bound(expected.begin(), expected.end(), read), read);
+    EXPECT_EQ(Reads(updates, kAtRest, kEnd), expected);
+    for (const SGliderUpdate& u : updates)
+    {
+        if (u.read < kAtRest) continue;
+        EXPECT_EQ(u.yaw, u.read >= kDown && u.read < kUp ? 1.0f : 0.0f) << "read " << u.read;
+    }
+}
+
+// The first frame after the pause menu sends the glider, although no
+// whole second has passed since its last update: none went while the menu
+// was open. Escape just after a second's update opens the menu, and again
+// at once closes it; the menu's passes are 50 ms apart.
+TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGlider)
+{
+    StartConnected();
+    constexpr std::uint8_t kEscape = 0x01;
+    int escape = -1, menuFrom = -1, menuTo = -1;
+    const auto updates =
+        Play(45,
+             [&](int read)
+             {
+                 auto* dialog = dynamic_cast<CUIDialog*>(m_App.m_pDialog);
+                 auto* menu = dialog ? dynamic_cast<CMainUI*>(dialog->m_pScreen) : nullptr;
+                 if (menu && menuFrom < 0) menuFrom = read;
+                 if (!menu && menuFrom >= 0 && menuTo < 0) menuTo = read;
+                 m_nStepMs = menu ? 50 : 100;
+                 const auto pressEscape = [&]
+                 {
+                     g_NetDesk.Key(kEscape, true, std::uint32_t(m_Input.m_now - 20));
+                     g_NetDesk.Key(kEscape, false, std::uint32_t(m_Input.m_now - 10));
+                 };
+                 if (escape < 0 && read >= kAtRest)
+                 {
+                     const auto sent = m_Host.GetReceived(CNetTestHost::kObjectUpdates);
+                     if (!sent.empty() && std::lround(F64(sent.back().bytes, 16) / kFrameStamp) == read - 1)
+                     {
+                         escape = read;
+                         pressEscape();
+                     }
+                 }
+                 if (menu && read == menuFrom + 2) pressEscape();
+             });
+
+    ASSERT_GT(escape, 0);
+    ASSERT_GT(menuTo, menuFrom) << "the pause menu did not open and close";
+    EXPECT_LT((menuTo - menuFrom) * 50, 900) << "a whole second passed in the menu";
+    // The update before the menu, then one as the frame that opened it goes
+    // on (stamped with the menu's last read) or in the next frame, not a
+    // second after the last.
+    const std::vector<int> sent = Reads(updates, escape - 1, menuTo + 1);
+    ASSERT_EQ(sent.size(), 2u) << "the first frame after the menu sent nothing";
+    EXPECT_EQ(sent[0], escape - 1);
+    EXPECT_GE(sent[1], menuTo - 1);
 }
 
 class NetGameRefused : public testutil::CDataTreeTest

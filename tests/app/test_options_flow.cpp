@@ -1,9 +1,11 @@
 // The options dialog in the running application, driven through the main
 // menu with injected input: a new resolution applied resizes the window
 // and the back buffer and the game then draws at that size; a key rebound
-// on the key page is in "cfg.ini" and flies the glider after a restart.
+// on the key page is in "cfg.ini" and flies the glider after a restart;
+// Apply with nothing changed leaves the sample's "cfg.ini" as it was.
 #include "SampleAppTest.h"
 
+#include "foundation/Settings.h"
 #include "graphics/PngWriter.h"
 #include "menus/DialogButton.h"
 #include "menus/MainMenuButton.h"
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -192,6 +196,71 @@ TEST_F(OptionsFlow, ApplyingAReboundKeyKeepsAWindowSizeTheDisplayDoesNotList)
     EXPECT_NE(cfg.find("\nFORWARD=I"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("ScreenWidth=1024"), std::string::npos) << cfg;
     EXPECT_NE(cfg.find("ScreenHeight=768"), std::string::npos) << cfg;
+    EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// Every value of an INI text by section and key, both folded to lower case
+// (the profile functions match them so).
+std::map<std::string, std::string> IniValues(const std::string& text)
+{
+    auto folded = [](std::string name)
+    {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return name;
+    };
+    std::map<std::string, std::string> out;
+    std::string section;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            section = folded(line.substr(1, line.find(']') - 1));
+        else if (const std::size_t eq = line.find('='); eq != std::string::npos)
+            out[section + "/" + folded(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+// The sample's settings on a machine without force feedback: Apply with
+// nothing changed leaves every value of cfg.ini as it was and reloads
+// nothing. The sample's TextureQuality 1, a value the dialog never writes,
+// came back as 2 and every texture was loaded again; its ForceFeedback 1,
+// behind a box that such a machine neither shows nor loads, came back as 0.
+TEST_F(OptionsFlow, ApplyWithNothingChangedKeepsEveryValueOfTheSamplesCfgIni)
+{
+    const std::map<std::string, std::string> before = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));
+    ASSERT_EQ(before.count("input/forcefeedback"), 1u);
+    g_Random.SetState(kStartState);
+    std::string commandLine;
+    ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "options unchanged"))
+        << Tree().ErrorLog();
+    ASSERT_FALSE(m_Modes.HasForceFeedback());
+    const std::int32_t textures = g_Settings.TextureQuality, models = g_Settings.ModelQuality;
+    m_Menus.Install();
+    Script({
+        {2, ClickItem(CMainUI::kSettings)},
+        {6, ClickOn([](COptionDialog& d) -> CControl* { return d.GetButton(COptionDialog::kApply); })},
+        {10, ClickItem(CMainUI::kExit)},
+    });
+    m_App.Main();
+    EXPECT_EQ(m_Menus.m_nResult, CMMApp::kResultQuit);
+    EXPECT_EQ(g_Settings.TextureQuality, textures) << "the textures were loaded again";
+    EXPECT_EQ(g_Settings.ModelQuality, models) << "the models were loaded again";
+    m_Menus.Remove();
+    m_App.Done();
+    const std::map<std::string, std::string> after = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));
+    for (const auto& [key, value] : before)
+    {
+        const auto now = after.find(key);
+        ASSERT_NE(now, after.end()) << key;
+        EXPECT_EQ(now->second, value) << key;
+    }
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 

@@ -317,6 +317,61 @@ TEST_F(SavedGames, AMissingChunkIsSkippedWithALineAndADamagedOneRefusesTheSave)
     EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
 }
 
+// The radar's record of a saved game or of a location's state, written for
+// a map of another size (the location has changed since): the file loads
+// as one without it would, with one line naming the file and the record and
+// saying why, and the radar stays as entering the location left it. One of
+// a version the game does not know still refuses the file.
+TEST_F(SavedGames, ARadarOfAnotherMapSizeIsLeftOutWithALine)
+{
+    CRadar radar;
+    g_pRadar = &radar;
+    // Written for a map of 3 x 3 location cells, with something explored
+    // and marked.
+    radar.InitLocationMap("none.lom", 3, 3);
+    radar.OpenMap(CVector{100.0f, 100.0f, 0.0f}, 400.0f, false);
+    radar.m_BuildingMarks.AddUnique("HALL");
+    SaveSample("game.sav");
+    std::strcpy(m_Saves.m_szMapFile, "north.mmp");
+    ASSERT_TRUE(m_Saves.SaveLoc()) << Tree().ErrorLog();
+    const Records records = Read(Tree() / "SAVES/game.sav");
+
+    // Read into the location as it is now, 4 x 4 cells, just entered.
+    for (const char* file : {"game.sav", "north_1"})
+    {
+        SCOPED_TRACE(file);
+        radar.Reset();
+        radar.InitLocationMap("none.lom", 4, 4);
+        ChangeLiveState();
+        const bool state = std::string(file) == "north_1";
+        ASSERT_TRUE(state ? m_Saves.LoadLoc(file) : m_Saves.LoadGame(file, false)) << Tree().ErrorLog();
+        // The rest of the save is read.
+        if (!state)
+        {
+            EXPECT_STREQ(g_GameData.m_PlayerName.GetText(), "Ilsa");
+        }
+        EXPECT_EQ(radar.m_Explored, std::vector<std::uint8_t>(32 * 32, 0));
+        EXPECT_EQ(radar.m_BuildingMarks.GetCount(), 0);
+        const std::string log = Tree().ErrorLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(std::string(file) + "': record 'RADAR': written for a map of another size "
+                                               "(24 x 24 explored cells, not 32 x 32); it loads without it"),
+                  std::string::npos)
+            << log;
+        std::filesystem::remove(Tree() / "error.log");
+    }
+
+    Records version = records;
+    (*Find(version, "RADAR"))[0] = 0x07;
+    Write(Tree() / "SAVES/version.sav", version);
+    EXPECT_FALSE(m_Saves.LoadGame("version.sav", false));
+    const std::string log = Tree().ErrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("version.sav': record 'RADAR': RADAR chunk at byte 4: version 263"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
+}
+
 TEST_F(SavedGames, AFailedSaveSaysSoAndKeepsThePreviousOne)
 {
     SaveSample("keep.sav");

@@ -2,11 +2,12 @@
 // can be in, as it does in flight: the main menu and its quit question, the
 // options dialog, the network dialog and its wait for a host that never
 // accepts the connection, the loading of a game, the pause menu, a script's
-// message box in flight and one in a building's console, and the end texts
-// a script shows. The program's run loop returns (RunApplication
-// then ends with code 0) within a second of the game's clock, no game cycle
-// begins after it, and error.log stays empty. A state that ignored the TERM
-// would run on until the test's own bound stops it.
+// message box in flight and one in a building's console, the autosave of a
+// building's entry, and the end texts a script shows. The program's run
+// loop returns (RunApplication then ends with code 0) within a second of
+// the game's clock, no game cycle begins after it, and error.log stays
+// empty. A state that ignored the TERM would run on until the test's own
+// bound stops it.
 #include "app/MMAppEvent.h"
 #include "menus/DialogButton.h"
 #include "menus/ListRowButton.h"
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -302,6 +304,29 @@ INSTANTIATE_TEST_SUITE_P(
                    };
                    // The game starts in the sample's hall: its menu first.
                    app.m_OnLoaded = [&app] { std::snprintf(app.m_szStartBuilding, 32, "%s", "SAMPLE_HALL"); };
+               }},
+        // The player's glider enters the hall, and the TERM comes while the
+        // entry's autosave is written: the game ends once the save is
+        // whole, and the hall's menu never runs a frame.
+        SState{"AutosaveOnEnteringABuilding",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   input.m_Script = [&](IUI& screen, int pass)
+                   {
+                       if (StartNewGame(input, screen, pass)) return;
+                       if (dynamic_cast<CUIMenu*>(&screen) && input.m_bTermed)
+                           ADD_FAILURE() << "the building's menu ran a frame after the TERM";
+                   };
+                   input.m_Flight = [](int frame)
+                   {
+                       auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
+                       ASSERT_NE(sink, nullptr);
+                       if (frame == 0) sink->OnEnterBuilding("SAMPLE_HALL");
+                   };
+                   app.m_SavedGames.m_OnRecordWritten = [&app, &input](const char* record)
+                   {
+                       if (std::strcmp(record, "HEADER") == 0) TERM_NOW(app, input);
+                   };
                }},
         SState{"EndTexts",
                [](CTermApp& app, CTermInput& input)

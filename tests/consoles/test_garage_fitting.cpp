@@ -154,6 +154,76 @@ TEST_F(GarageFitting, ADamagedGlidersRemovalChargesItsRepairFirst)
     EXPECT_EQ(m_Events.Played("SND_I_GLIDER_NEW"), 1);
 }
 
+// A damaged place taken off (or a damaged glider traded for another) is
+// paid for in the whole coins its repair's notice shows, as the repair
+// button pays it: the float cost left parts of a coin in the money (a
+// reactor with 6.75 of repair gave back 493.25).
+TEST_F(GarageFitting, ARemovalOrSwapOfADamagedPartMovesTheWholeCoinsOfItsNotice)
+{
+    // REACTOR_1 and ENGINE_1: DAMAGE 100, a tenth of 500 and 400 per whole
+    // strength; GL_HEAVY: DAMAGE 800, a tenth of 20000. GL_LIGHT sells for
+    // 5000.
+    struct SCase
+    {
+        const char* what;
+        int slot;
+        float damage;
+        bool swap;
+        const char* notice;
+        float moved;
+    };
+    const SCase cases[] = {
+        {"reactor off, 6.75", CGCGarage::kSlotReactor, 13.5f, false, "INT_GARAGE_TOOLTIP31 7", 493.0f},
+        {"engine off, 13.4", CGCGarage::kSlotEngine, 33.5f, false, "INT_GARAGE_TOOLTIP31 13", 387.0f},
+        {"glider off, 503.75", CGCGarage::kSlotGlider, 201.5f, false, "INT_GARAGE_TOOLTIP31 504", 19496.0f},
+        {"glider swapped, 503.25", CGCGarage::kSlotGlider, 201.3f, true, "INT_GARAGE_TOOLTIP31 503", 14497.0f},
+    };
+    CGCGarage& g = Garage();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fit(SFitting{});
+        Stock("GL_LIGHT", 1);
+        m_Mechanoid.m_Garbage.m_fMoney = 10000.0f;
+        g.Refresh(7);
+        CEquipment* place = c.slot == CGCGarage::kSlotReactor  ? &m_Mechanoid.m_Reactor
+                            : c.slot == CGCGarage::kSlotEngine ? &m_Mechanoid.m_Engine
+                                                               : nullptr;
+        if (place)
+        {
+            place->m_fDamage = c.damage;
+            place->m_bDamaged = 1;
+        }
+        else
+        {
+            m_Mechanoid.m_GliderData.m_fDamage = c.damage;
+            m_Mechanoid.m_GliderData.m_bDamaged = 1;
+        }
+        // The notice of the place's repair, as the player reads it.
+        PickSlot(g, c.slot);
+        g.CheckButtonsEnable();
+        g.m_iNotice = 2;
+        m_Graphic.m_Ops.clear();
+        g.DrawPriceLine();
+        std::string notice;
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+            if (op.text.rfind("INT_GARAGE_TOOLTIP31", 0) == 0) notice = op.text;
+        EXPECT_EQ(notice, c.notice);
+
+        if (c.swap)
+        {
+            PickGoods(g, "GL_LIGHT");
+            ASSERT_EQ(g.m_iGoodKind, 3);
+            g.InstallEqp();
+            EXPECT_EQ(m_Mechanoid.m_GliderData.GetIndex(), g_GliderManager.FindName("GL_LIGHT"));
+        }
+        else
+            g.RemoveEqp();
+        EXPECT_FLOAT_EQ(Money() - 10000.0f, c.moved);
+        EXPECT_FLOAT_EQ(g.m_fRepairPrice, 0.0f);
+    }
+}
+
 TEST_F(GarageFitting, GliderItemsPayTheirFullPriceAmmunitionOnlyWhatWasThere)
 {
     const std::int32_t chaos = g_EquipmentManager.FindName("EQP_CHAOS_GEN");

@@ -218,10 +218,10 @@ TEST_F(SaveLoadInTheApp, TheListStandsInsideItsFrameAndShowsWholeLabels)
         EXPECT_LE(row.m_Rect.right, bar.m_Rect.left);
         // The row draws its texts 3 pixels in, cut at its right edge: the
         // label in the font it is drawn in, and the widest a date can give.
-        graphic->SelectFont(row.SubtitleFont(*graphic));
+        graphic->SelectFont(row.m_iSubtitleFont);
         EXPECT_LE(3 + graphic->TextWidth(row.Label().c_str()), row.Width()) << row.Label();
         row.SetSubtitle(FormatSaveLabel(20, 58, 28, 12, 2026).c_str());
-        graphic->SelectFont(row.SubtitleFont(*graphic));
+        graphic->SelectFont(row.m_iSubtitleFont);
         EXPECT_LE(3 + graphic->TextWidth(row.Label().c_str()), row.Width()) << row.Label();
     }
     Close(screen, panel);

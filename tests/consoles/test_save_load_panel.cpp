@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -80,6 +81,26 @@ std::uint32_t Pixel(int x, int y)
 {
     return 0xFF000000u | std::uint32_t(x * 2) << 16 | std::uint32_t(y * 2) << 8 | 0x40u;
 }
+
+// The drawing recorder, also keeping the font each text is drawn in; the
+// second font's characters may be given another width.
+class CFontRecorder : public uitest::CDrawRecorder
+{
+public:
+    void SelectFont(int font) override { m_nFont = font; }
+    int TextWidth(const char* text) override
+    {
+        return text ? int(std::strlen(text)) * (m_nFont ? m_nBigCharWidth : kCharWidth) : 0;
+    }
+    void RenderText(const char* text, int x, int y, std::uint32_t colour) override
+    {
+        CDrawRecorder::RenderText(text, x, y, colour);
+        m_TextFonts.emplace_back(text ? text : "", m_nFont);
+    }
+    int m_nFont = 0;
+    int m_nBigCharWidth = kCharWidth;
+    std::vector<std::pair<std::string, int>> m_TextFonts;
+};
 
 // A screen that keeps the panel's choice.
 class CChooserScreen : public uitest::CRecordingScreen, public ISaveChoiceTaker
@@ -212,7 +233,7 @@ protected:
     }
 
     uitest::CFakeInput m_Input;
-    uitest::CDrawRecorder m_Graphic;
+    CFontRecorder m_Graphic;
     uitest::CFakeClock m_Clock;
     CChooserScreen m_Screen;
     std::unique_ptr<CGroupControl> m_pMain;
@@ -504,6 +525,62 @@ TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
     Frame({uicode::kKeyEnter});
     ASSERT_EQ(m_Screen.m_nChoices, 1);
     EXPECT_EQ(std::string(m_Screen.m_Choice.label), offered + typed + std::string(room, 'z'));
+}
+
+// The new save's row keeps one font for its caption whatever it holds:
+// emptied with a double click and typed into again, it draws in the font
+// it drew the offered time in (a font chosen by the typed text's width
+// showed a time wider than the row small and an emptied caption large).
+// That is the second font, or the first where the second's time would be
+// cut by the row.
+TEST_F(SaveLoadPanelTest, TheNewSavesCaptionKeepsItsFontWhenEmptied)
+{
+    struct SCase
+    {
+        int bigCharWidth;
+        int font;
+    };
+    for (const SCase c : {SCase{8, 1}, SCase{14, 0}})
+    {
+        SCOPED_TRACE(c.bigCharWidth);
+        m_Graphic.m_nBigCharWidth = c.bigCharWidth;
+        Open(true);
+        Frame();
+        CSaveRow* fresh = m_pPanel->GetRow(0);
+        ASSERT_TRUE(fresh && fresh->m_bNewSave && fresh->m_bRowFocused);
+        ASSERT_EQ(3 + c.bigCharWidth * int(fresh->Label().size()) > fresh->Width(), c.font == 0);
+        const auto fontOf = [&](const std::string& text)
+        {
+            m_Graphic.m_TextFonts.clear();
+            fresh->Render();
+            int font = -1;
+            for (const auto& [drawn, f] : m_Graphic.m_TextFonts)
+                if (drawn == text) font = f;
+            return font;
+        };
+        EXPECT_EQ(fontOf(fresh->Label()), c.font) << "the offered time";
+
+        // A double click on the row, the mouse resting on it, empties it.
+        m_Input.m_Cursor = plat::Point{(fresh->m_Rect.left + fresh->m_Rect.right) / 2,
+                                       (fresh->m_Rect.top + fresh->m_Rect.bottom) / 2};
+        Frame();
+        for (int click = 0; click < 2; ++click)
+        {
+            m_Input.Press(uicode::kLeftButton);
+            m_Screen.ProcessMessages();
+            m_Input.EndFrame();
+            m_Clock.Advance(0.05);
+            m_Input.Release(uicode::kLeftButton);
+            m_Screen.ProcessMessages();
+            m_Input.EndFrame();
+            m_Clock.Advance(0.05);
+        }
+        ASSERT_EQ(fresh->Label(), "") << "the double click did not empty the row";
+        m_Input.Type('a');
+        Frame();
+        ASSERT_EQ(fresh->Label(), "a");
+        EXPECT_EQ(fontOf("a"), c.font) << "typed into the emptied row";
+    }
 }
 
 TEST_F(SaveLoadPanelTest, LabelsArePaddedToTwoDigits)

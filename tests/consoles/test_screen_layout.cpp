@@ -4,7 +4,9 @@
 // popup) and inside the display, no two visible buttons and no two visible
 // texts overlap, no text is cut by its own row, a building's name on the
 // map lies against the building's mark, and every button its screen names
-// is visible and draws a picture. A failure names the screen, the size and
+// is visible and draws a picture; the console in front of a building's,
+// tunnel's or glider's menu keeps its controls and all it draws inside its
+// frame, clear of the money panel. A failure names the screen, the size and
 // the control.
 #include "common/ConsoleFixture.h"
 #include "common/MissingAssets.h"
@@ -38,6 +40,7 @@
 #include "ui/UI.h"
 #include "ui/UICodes.h"
 #include "world/MMEngine.h"
+#include "world/WorldSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +378,7 @@ protected:
         g_pTextDB = &m_Words;
         m_savedOutsideSave = g_MMEngine.m_bOutsideSave;
         g_MMEngine.m_bOutsideSave = 1;
+        m_savedCluster = g_pfnBuildingCluster;
         // The file says the size of the test; the dialog shows it.
         std::string cfg = optiontest::kConfig;
         cfg.replace(cfg.find("ScreenWidth=1024"), 16, "ScreenWidth=" + std::to_string(Size().x));
@@ -413,6 +417,7 @@ protected:
             g_pRadar = m_savedRadar;
             g_pTextureManager = m_savedTextures;
         }
+        g_pfnBuildingCluster = m_savedCluster;
         g_pFileManager = m_savedFiles;
         options::SetOptionsTarget(nullptr);
         std::copy(std::begin(m_SavedKeys), std::end(m_SavedKeys), std::begin(g_InputConfig.m_Keys));
@@ -633,6 +638,8 @@ protected:
                          {CGCGarage::kPrevPage, CGCGarage::kNextPage});
             break;
         case EScreen::Cluster:
+            // A cluster of 13: every station shown.
+            g_pfnBuildingCluster = [](const char*) { return std::int32_t(CGCCluster::kCells); };
             NameCommands(OpenBuilding(CUIMenu::kTabCluster).m_pMainGroup,
                          {CGCCluster::kConvict, CGCCluster::kPutInBuilding, CGCCluster::kTakeToCargo,
                           CGCCluster::kPutInCluster, CGCCluster::kTakeFromCluster});
@@ -710,6 +717,7 @@ protected:
     IFileManager* m_savedFiles = nullptr;
     std::uint16_t m_SavedKeys[CInputConfig::kKeyCount] = {};
     std::uint8_t m_savedOutsideSave = 0;
+    std::int32_t (*m_savedCluster)(const char*) = nullptr;
     std::unique_ptr<CMainUI> m_pMenu;
     std::unique_ptr<CUIMenu> m_pScreenHost;
     CMarkRecorder m_Marks{m_Record};
@@ -869,6 +877,47 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
             << " over " << Show(drawn->screen);
         EXPECT_TRUE(Inside(drawn->screen, button->m_Rect))
             << Describe(*button) << " picture " << button->m_nPicture << " drawn at " << Show(drawn->screen);
+    }
+
+    // The console in front keeps to its frame: its controls, and all it
+    // draws itself (its decorations, drawn from its foot up, included),
+    // lie inside its rectangle, over neither the tabs above it nor the
+    // money panel, which lies clear of it. Only the line in its colour
+    // under its own tab lies above it, in the joint between the two.
+    if (CGMenu* console = m_pScreenHost ? m_pScreenHost->GetCurrent() : nullptr)
+    {
+        const plat::Rect frame = console->m_Rect;
+        plat::Rect joint{};
+        for (int t = 0; t < CUIMenu::kConsoleCount; ++t)
+            if (m_pScreenHost->GetConsole(CUIMenu::ETab(t)) == console &&
+                m_pScreenHost->GetTab(CUIMenu::ETab(t)))
+            {
+                const plat::Rect& tab = m_pScreenHost->GetTab(CUIMenu::ETab(t))->m_Rect;
+                joint = plat::Rect{tab.left, tab.bottom, tab.right, frame.top + 1};
+            }
+        EXPECT_TRUE(Empty(Intersection(frame, panel->m_Rect)))
+            << "the console " << Show(frame) << " reaches over the money panel " << Show(panel->m_Rect);
+        std::vector<std::pair<const CControl*, plat::Rect>> own;
+        Collect(console, frame, own);
+        for (const auto& entry : own)
+            EXPECT_TRUE(Inside(entry.first->m_Rect, frame))
+                << Describe(*entry.first) << " leaves its console " << Show(frame);
+        m_Record.Clear();
+        m_Record.m_Texts.clear();
+        console->Render();
+        for (const menutest::SSprite& s : m_Record.m_Sprites)
+        {
+            const plat::Rect at = CMarkRecorder::Normal(s.screen);
+            EXPECT_TRUE(Inside(at, frame)) << "a picture from " << s.texture << " at " << Show(at)
+                                           << " leaves its console " << Show(frame);
+        }
+        for (const uitest::SDrawOp& op : m_Record.m_Ops)
+            if (op.kind == uitest::SDrawOp::kFill)
+                EXPECT_TRUE(Inside(op.rect, frame) || Inside(op.rect, joint))
+                    << "a fill at " << Show(op.rect) << " leaves its console " << Show(frame);
+        for (const auto& t : m_Record.m_Texts)
+            EXPECT_TRUE(Inside(t.box, frame))
+                << "\"" << t.text << "\" " << Show(t.box) << " leaves its console " << Show(frame);
     }
 
     // Every text, picture and model the screen asked for is in the sample.

@@ -1,14 +1,16 @@
 // Fuzz target of the radar's "RADAR" chunk reader. The first input byte
 // chooses the map the chunk is read for (0 to 4 location cells square),
 // the rest is the chunk. A chunk that loads is written again and must read
-// back. Built with TVX_FUZZ_WRITE_SEEDS this file is instead the seed
-// writer: fuzz_radar_chunk_seeds DIR writes chunks made by the radar's own
-// writer, for their map size and for others, and cut short.
+// back; one refused as written for a map of another size must load into a
+// radar of that map. Built with TVX_FUZZ_WRITE_SEEDS this file is instead
+// the seed writer: fuzz_radar_chunk_seeds DIR writes chunks made by the
+// radar's own writer, for their map size and for others, and cut short.
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 #include "hud/radar/Radar.h"
 #include "tests/fuzz/FuzzCommon.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #ifndef TVX_FUZZ_WRITE_SEEDS
@@ -27,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try
     {
         radar.LoadFromStream(stream);
+    }
+    catch (const CRadarMapSizeError& e)
+    {
+        if (e.m_nSide % 8 != 0 || e.m_nSide == cells * 8) std::abort();
+        CRadar other;
+        other.InitLocationMap("none.lom", e.m_nSide / 8, e.m_nSide / 8);
+        stream.m_nPosition = 0;
+        // Whole for that map: a throw here ends the run.
+        other.LoadFromStream(stream);
+        return 0;
     }
     catch (const CStreamError&)
     {

@@ -2,8 +2,10 @@
 // played frame by frame into a small surface (at most 64 frames). A file is
 // refused or plays: the frame number never passes the frame count.
 // Built with TVX_FUZZ_WRITE_SEEDS this file is instead the seed writer:
-// fuzz_video_seeds DIR writes short FFV1/Matroska videos (with and without
-// sound) and a small Bink header with two frames, plus damaged variants.
+// fuzz_video_seeds DIR writes short FFV1/Matroska videos (RGB with and
+// without sound, and YUV 4:2:0 as Bink videos decode, of widths that are not
+// multiples of the scaler's 16-pixel blocks) and a small Bink header with
+// two frames, plus damaged variants.
 #include "platform/video/Video.h"
 #include "platform/video/VideoWriter.h"
 #include "tests/fuzz/FuzzCommon.h"
@@ -75,22 +77,32 @@ int main(int argc, char** argv)
     const std::filesystem::path dir = argv[1];
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (bool sound : {false, true})
+    struct SSeed
+    {
+        const char* name;
+        std::uint32_t width, height;
+        bool sound, yuv420;
+    };
+    const SSeed seeds[] = {{"ffv1", 16, 12, false, false},
+                           {"ffv1_sound", 16, 12, true, false},
+                           {"ffv1_yuv", 13, 10, false, true},
+                           {"ffv1_yuv_tiny", 3, 2, false, true}};
+    for (const SSeed& seed : seeds)
     {
         const std::filesystem::path file = dir / "video.tmp";
         plat::video::SVideoWriteParams params;
-        params.width = 16;
-        params.height = 12;
+        params.width = seed.width;
+        params.height = seed.height;
         params.frames = 3;
-        params.withSound = sound;
+        params.withSound = seed.sound;
+        params.yuv420 = seed.yuv420;
         std::string error;
         if (!plat::video::WriteTestVideo(file.c_str(), params, &error))
         {
             std::fprintf(stderr, "fuzz_video_seeds: %s\n", error.c_str());
             return 1;
         }
-        const std::vector<std::uint8_t> bytes = fuzz::TakeFile(file);
-        fuzz::WriteSeeds(dir, sound ? "ffv1_sound" : "ffv1", bytes);
+        fuzz::WriteSeeds(dir, seed.name, fuzz::TakeFile(file));
     }
     fuzz::WriteSeeds(dir, "bink", BinkSeed());
     return 0;

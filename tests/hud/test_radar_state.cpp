@@ -252,8 +252,10 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
     }
 
     // Refused with the reason (the caller's line names the file), nothing
-    // changed: another map size (bigger and smaller), cut short, a count
-    // past the end, an unknown version.
+    // changed: another map size (bigger and smaller: a chunk whole for a
+    // map of 4 x 4 cells, which its caller may do without), cut short, a
+    // count past the end, an unknown version (damage, even for a chunk of
+    // another map).
     struct SCase
     {
         const char* what;
@@ -261,11 +263,15 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
         std::uint32_t keep;
         int patchAt;
         std::uint8_t patch;
+        const char* why;
     };
     const SCase cases[] = {
-        {"bigger map", 5, size, -1, 0},    {"smaller map", 3, size, -1, 0},
-        {"cut short", 4, size - 1, -1, 0}, {"count past the end", 4, size, int(50 + 32 * 32), 0x7F},
-        {"version", 4, size, 1, 0x02},
+        {"bigger map", 5, size, -1, 0, "another size (32 x 32 explored cells, not 40 x 40)"},
+        {"smaller map", 3, size, -1, 0, "another size (32 x 32 explored cells, not 24 x 24)"},
+        {"cut short", 4, size - 1, -1, 0, "RADAR chunk"},
+        {"count past the end", 4, size, int(50 + 32 * 32), 0x7F, "RADAR chunk"},
+        {"version", 4, size, 1, 0x02, "RADAR chunk at byte 4: version 517"},
+        {"version, another map", 3, size, 1, 0x02, "RADAR chunk at byte 4: version 517"},
     };
     for (const SCase& c : cases)
     {
@@ -278,6 +284,7 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
         other.InitLocationMap("none.lom", c.cells, c.cells);
         other.m_BuildingMarks.AddUnique("KEEP");
         std::string why;
+        bool otherSize = false;
         try
         {
             other.LoadFromStream(bad);
@@ -285,8 +292,10 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
         catch (const CStreamError& e)
         {
             why = e.what();
+            otherSize = dynamic_cast<const CRadarMapSizeError*>(&e) != nullptr;
         }
-        EXPECT_NE(why.find("RADAR chunk"), std::string::npos) << c.what << ": " << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(otherSize, std::strstr(c.why, "another size") != nullptr) << c.what;
         EXPECT_EQ(other.m_BuildingMarks.GetCount(), 1) << c.what;
         EXPECT_EQ(other.m_bTargetSet, 0) << c.what;
     }

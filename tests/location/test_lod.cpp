@@ -248,6 +248,27 @@ TEST_F(LodTest, BuildersStopAtTheirSlotCapacity)
     EXPECT_NE(ReadText("error.log").find("nV<MAP_NVERTEX[MAPMESH_LOD1]"), std::string::npos);
 }
 
+// A far mesh kept whole (no middle vertex dropped) takes its slot's every
+// vertex (33 x 33) and index (eight triangles a group): the last groups
+// fit, and no overflow is logged (a group's worst case of 9 new vertices
+// and 28 indices, reserved for each, refused them and left a hole in the
+// cell's far corner).
+TEST_F(LodTest, AFarMeshKeptWholeFillsItsSlotExactly)
+{
+    g_Settings.VisibleRadius = 512;
+    SMapSource source = MakeSource(65, 65);
+    ASSERT_TRUE(Open(source));
+    Load(0, 0, kLevelFar);
+    SFarSlot* far = m_location->GetCell(0, 0).m_pFar;
+    for (SFarVertex& v : far->m_Vertices)
+        v.flags = std::uint8_t(v.flags & ~0x08);
+    const SMeshSlot* slot = m_location->GenerateLOD4B(0, 0, -1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->m_nVertexCount, 33 * 33);
+    EXPECT_EQ(slot->m_nIndexCount, 256 * 24);
+    EXPECT_EQ(ReadText("error.log").find("OVERFLOW"), std::string::npos) << ReadText("error.log");
+}
+
 // Strip mode: each group's strip joined to the one before; the strip's
 // triangles (degenerate ones skipped) cover the block once.
 TEST_F(LodTest, StripModeCoversTheBlockOnce)

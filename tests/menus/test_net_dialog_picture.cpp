@@ -2,8 +2,8 @@
 // offscreen (no sheet textures: the pictures cut from them are left out), showing the network settings: the
 // dialog's ground over the cleared screen, its white frame lines, the shaded column at the chosen row, the
 // texts of the title, the rows and the buttons. The frame is written as "net_dialog.png". With the sample's
-// fonts, every row's texts lie whole inside the row that clips them: the message rows and the new-game
-// settings, at the screen sizes the game offers.
+// fonts, every row's texts lie whole inside the row that clips them, clear of the frame's side piece: the
+// message rows and the new-game settings, at the screen sizes the game offers.
 #include "ui/UITestKit.h"
 
 #include "graphics/Font.h"
@@ -238,6 +238,12 @@ TEST_F(NetDialogPicture, EveryRowsTextLiesWholeInsideItsRow)
                         << ", " << t.box.bottom << ") is cut by (" << cut.left << ", " << cut.top << ")-("
                         << cut.right << ", " << cut.bottom << ") of its row (" << row.left << ", " << row.top
                         << ")-(" << row.right << ", " << row.bottom << ")";
+                    // Clear of the frame's side piece (and of its left line
+                    // below it), which would lie over the first letter.
+                    EXPECT_GE(t.box.left, frame.left + CNetDialog::kSidePieceRight)
+                        << "\"" << t.text << "\" starts at " << t.box.left
+                        << ", under the frame's side piece (" << frame.left + CNetDialog::kSidePieceLeft
+                        << " to " << frame.left + CNetDialog::kSidePieceRight << ")";
                 }
             }
             EXPECT_EQ(inRows, settings ? 2 * 6 : 2 * 4) << "each text with its shadow";

@@ -1,14 +1,20 @@
 // The options' key-binding page: capturing a key (duplicates cleared, the
 // row's own keys swapped or kept, Escape putting the row back, the console
 // key waiting, mouse and joystick buttons), Delete's order, the selection
-// and the rows in view, and the bindings through "cfg.ini".
+// and the rows in view, the bindings through "cfg.ini", and the sample's
+// bindings.
 #include "OptionsTestKit.h"
 
+#include "common/SampleTree.h"
 #include "menus/OptionControlList.h"
 #include "menus/OptionControls.h"
 #include "menus/OptionKeyRows.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -274,3 +280,43 @@ TEST_F(OptionKeys, TheBindingsGoThroughTheFileAndTheRowlessKeysKeepTheirValues)
     }
 }
 } // namespace
+
+// The sample's bindings as the key page shows them, from its cfg.ini and
+// from the factory values its defaults button reads: each key stands in
+// one place only. The default table gives most actions their first key
+// again as the second, which the page showed as "D | D", "B | B", "H | H".
+TEST_F(OptionKeys, TheSamplesBindingsGiveEachKeyOnePlace)
+{
+    namespace fs = std::filesystem;
+    const fs::path sample = testutil::SampleTreeCache();
+    ASSERT_FALSE(sample.empty()) << "the sample tree was not written";
+    for (const char* file : {"cfg.ini", "default.ini", "DICode.ini"})
+    {
+        const fs::path from = sample / "Data" / "CONFIG" / file;
+        ASSERT_TRUE(fs::exists(from)) << from;
+        fs::copy_file(from, Tree().Path() / "Data" / "CONFIG" / file, fs::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(LoadDICodeTable());
+    for (const char* file : {"cfg.ini", "default.ini"})
+    {
+        SCOPED_TRACE(file);
+        std::array<SKeyPair, options::kKeyRows> rows{};
+        SInputOptions input;
+        COptionControlList::LoadOptionKeys(file, rows, input);
+        std::map<std::uint16_t, std::string> seen;
+        for (int row = 0; row < options::kKeyRows; ++row)
+        {
+            const options::SKeyRow& names = options::kKeyRowTable[row];
+            EXPECT_NE(rows[std::size_t(row)].primary, 0) << names.primary << " has no key";
+            for (const bool second : {false, true})
+            {
+                const std::uint16_t code = second ? rows[std::size_t(row)].secondary : rows[std::size_t(row)].primary;
+                if (!code) continue;
+                const std::string where = second ? names.secondary : names.primary;
+                const auto [first, added] = seen.emplace(code, where);
+                const char* key = CInputConfig::GetKeyNameByCode(code);
+                EXPECT_TRUE(added) << (key ? key : "?") << " in " << first->second << " and " << where;
+            }
+        }
+    }
+}

@@ -400,8 +400,8 @@ TEST_F(Glider, AJumpCostsEnergyNeedsReadinessAndIsWeakerHighUp)
 // stones, trees, buildings, gliders, fences and tanks and on nothing else.
 // A contact hurts once in half a second: a scrape along a wall is reported
 // by every collision pass while it lasts and costs no more in that time
-// than its first knock; the same wall met again half a second later is a
-// new knock.
+// than its hardest report; the same wall met again half a second later is
+// a new knock.
 TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
 {
     struct SCase
@@ -411,19 +411,21 @@ TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
         int surface;
         float other; // the other's own speed along the glider's course
         float damage;
+        float faster; // what the half second costs once the glider is half as fast again
     };
     const SCase cases[] = {
-        {30.0f, 90.0f, OBJ_BUILDING, 0.0f, 0.0f},     // walking along a wall
-        {89.0f, 0.0f, OBJ_BUILDING, 0.0f, 0.0f},      // head on, just below the knock
-        {90.0f, 0.0f, OBJ_STONE, 0.0f, 0.0f},         // exactly 90: a sound, no damage
-        {110.0f, 80.0f, OBJ_BUILDING, 0.0f, 6.2243f}, // cruising, grazing
-        {110.0f, 0.0f, OBJ_BUILDING, 0.0f, 6.2243f},  // cruising, head on: the same
-        {270.0f, 45.0f, OBJ_TREE, 0.0f, 37.5f},        {540.0f, 0.0f, OBJ_BOUND, 0.0f, 150.0f},
-        {1000.0f, 30.0f, OBJ_TANK, 0.0f, 150.0f},      // at most 150
-        {200.0f, 0.0f, OBJ_GLIDER, 150.0f, 0.0f},      // 50 against another glider
-        {200.0f, 0.0f, OBJ_GLIDER, -100.0f, 46.2963f}, // 300 against one coming
-        {300.0f, 0.0f, OBJ_LAMP, 0.0f, 0.0f},          // a lamp only knocks
-        {300.0f, 0.0f, OBJ_THING, 0.0f, 0.0f},
+        {30.0f, 90.0f, OBJ_BUILDING, 0.0f, 0.0f, 0.0f},         // walking along a wall
+        {89.0f, 0.0f, OBJ_BUILDING, 0.0f, 0.0f, 0.0f},          // head on, just below the knock
+        {90.0f, 0.0f, OBJ_STONE, 0.0f, 0.0f, 0.0f},             // exactly 90: a sound, no damage
+        {110.0f, 80.0f, OBJ_BUILDING, 0.0f, 6.2243f, 14.0046f}, // cruising, grazing
+        {110.0f, 0.0f, OBJ_BUILDING, 0.0f, 6.2243f, 14.0046f},  // cruising, head on: the same
+        {270.0f, 45.0f, OBJ_TREE, 0.0f, 37.5f, 84.375f},
+        {540.0f, 0.0f, OBJ_BOUND, 0.0f, 150.0f, 150.0f},
+        {1000.0f, 30.0f, OBJ_TANK, 0.0f, 150.0f, 150.0f},       // at most 150
+        {200.0f, 0.0f, OBJ_GLIDER, 150.0f, 0.0f, 0.0f},         // 50 against another glider
+        {200.0f, 0.0f, OBJ_GLIDER, -100.0f, 46.2963f, 82.3045f}, // 300 against one coming (then 400)
+        {300.0f, 0.0f, OBJ_LAMP, 0.0f, 0.0f, 0.0f},             // a lamp only knocks
+        {300.0f, 0.0f, OBJ_THING, 0.0f, 0.0f, 0.0f},
     };
     const double clock = g_GameTime;
     for (const SCase& c : cases)
@@ -445,16 +447,22 @@ TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
         ASSERT_EQ(g.m_Amounts.size(), c.damage > 0.0f ? 1u : 0u);
         if (c.damage == 0.0f) continue;
         EXPECT_NEAR(g.m_Amounts[0], c.damage, 1e-3f);
-        // Faster along the same wall: the contact has hurt already.
+        // Faster along the same wall: the contact has hurt already, by all
+        // but what the faster report adds (nothing past 150).
         g.m_vVelocity *= 1.5f;
         g.SetColissionObject(other, CVector{}, at);
-        EXPECT_EQ(g.m_Amounts.size(), 1u);
+        EXPECT_EQ(g.m_Amounts.size(), c.faster > c.damage ? 2u : 1u);
+        EXPECT_NEAR(g.m_Amounts[0] + (g.m_Amounts.size() > 1 ? g.m_Amounts[1] : 0.0f), c.faster, 1e-3f);
         // Met again after a while: a new knock.
+        const std::size_t before = g.m_Amounts.size();
         g_GameTime += 0.6;
         g.SetColissionObject(other, CVector{}, at);
-        EXPECT_EQ(g.m_Amounts.size(), 2u);
+        EXPECT_EQ(g.m_Amounts.size(), before + 1);
+        EXPECT_NEAR(g.m_Amounts.back(), c.faster, 1e-3f);
     }
-    // A scrape that starts slow hurts once when it passes 90.
+    // A scrape that starts slow hurts when it passes 90, and as it speeds up
+    // within the half second by what each faster report adds: the half
+    // second costs what its fastest report does.
     CHitRecorder g;
     auto* wall = new worldtest::CBall({0.0f, 5.0f, 0.0f}, {});
     wall->m_nType = OBJ_BUILDING;
@@ -466,8 +474,63 @@ TEST_F(Glider, ACollisionHurtsByTheSpeedOnceAContact)
         g.m_vVelocity = CVector{speed, 0.0f, 0.0f};
         g.SetColissionObject(wall, CVector{}, at);
     }
-    ASSERT_EQ(g.m_Amounts.size(), 1u);
+    g_GameTime = clock;
+    ASSERT_EQ(g.m_Amounts.size(), 3u);
     EXPECT_NEAR(g.m_Amounts[0], 150.0f * 100.0f * 100.0f / 291600.0f, 1e-3f);
+    EXPECT_NEAR(g.m_Amounts[0] + g.m_Amounts[1] + g.m_Amounts[2], 150.0f * 120.0f * 120.0f / 291600.0f,
+                1e-3f);
+}
+
+// A harder knock within a scrape's half second is not lost: it hurts by
+// what it exceeds the hardest the half second has dealt (a ram 0.3 s after
+// grazing a wall at 95 costs 150 in all, the ram's own), while a report no
+// harder than that hurts no more, and one more than half a second on is a
+// knock of its own.
+TEST_F(Glider, AHarderKnockInAScrapesHalfSecondHurtsByWhatItAdds)
+{
+    struct SReport
+    {
+        double at; // seconds after the first
+        float speed;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::vector<SReport> reports;
+        std::vector<float> hurts;
+    };
+    // 150 x (speed / 540)^2: 4.6425 at 95, 46.2963 at 300, 150 at 540.
+    const SCase cases[] = {
+        {"95 then 95 0.3 s later", {{0.0, 95.0f}, {0.3, 95.0f}}, {4.6425f}},
+        {"95 then 540 0.3 s later", {{0.0, 95.0f}, {0.3, 540.0f}}, {4.6425f, 145.3575f}},
+        {"540 then 95 0.3 s later", {{0.0, 540.0f}, {0.3, 95.0f}}, {150.0f}},
+        {"95 and 95 0.6 s apart", {{0.0, 95.0f}, {0.6, 95.0f}}, {4.6425f, 4.6425f}},
+        {"95, 300, 200 and 540 in one half second",
+         {{0.0, 95.0f}, {0.1, 300.0f}, {0.2, 200.0f}, {0.4, 540.0f}},
+         {4.6425f, 41.6538f, 103.7037f}},
+    };
+    auto* wall = new worldtest::CBall({0.0f, 5.0f, 0.0f}, {});
+    wall->m_nType = OBJ_BUILDING;
+    wall->m_bMoving = wall->m_bPhysics = 0;
+    g_ObjectList.AddObject(wall);
+    const double clock = g_GameTime;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CHitRecorder g;
+        const CVector at = g.GetPosition();
+        const double start = g_GameTime;
+        for (const SReport& r : c.reports)
+        {
+            g_GameTime = start + r.at;
+            g.m_vVelocity = CVector{0.0f, r.speed, 0.0f};
+            g.SetColissionObject(wall, CVector{}, at);
+        }
+        EXPECT_EQ(g.m_Amounts.size(), c.hurts.size());
+        for (std::size_t i = 0; i < std::min(c.hurts.size(), g.m_Amounts.size()); ++i)
+            EXPECT_NEAR(g.m_Amounts[i], c.hurts[i], 1e-3f) << "hurt " << i;
+        g_GameTime = start + 10.0;
+    }
     g_GameTime = clock;
 }
 

@@ -430,6 +430,36 @@ TEST_F(Physics, AHeldTurnInputTurnsAtTheSameRateAtAnyFrameRate)
                 }
 }
 
+// The smallest yaw and pitch inputs that show turn the object, settled,
+// at the slowest turn that shows (a pixel of the 70-degree view 1024
+// pixels wide in a 60th of a second) whatever its steering response; an
+// object that does not steer shows no input's turn.
+TEST_F(Physics, TheSmallestInputsThatShowTurnAtTheSlowestTurnThatShows)
+{
+    for (float response : {0.8727f, 2.0f, 3.1416f})
+        for (bool yaw : {true, false})
+        {
+            SCOPED_TRACE(::testing::Message() << "response " << response << (yaw ? ", yaw" : ", pitch"));
+            CDynamicObject o;
+            o.m_bSteering = 1;
+            o.m_fSteeringResponse = response;
+            const float input =
+                yaw ? CPhysics::SmallestShownYaw(response) : CPhysics::SmallestShownPitch(response);
+            o.m_vR = yaw ? CVector{input, 0.0f, 0.0f} : CVector{0.0f, input, 0.0f};
+            for (int i = 0; i < 60; ++i)
+                m_Physics.PreMove(&o, 1.0f / 60.0f);
+            o.m_Frame.UpdateAxes();
+            const CVector f = o.m_Frame.m_vForward, axis = yaw ? o.m_Frame.m_vSide : o.m_Frame.m_vUp;
+            m_Physics.PreMove(&o, 1.0f / 60.0f);
+            o.m_Frame.UpdateAxes();
+            const float rate =
+                std::fabs(std::atan2(Dot(o.m_Frame.m_vForward, axis), Dot(o.m_Frame.m_vForward, f))) * 60.0f;
+            EXPECT_NEAR(rate, 4.7f * 3.14159265f / 180.0f, 0.002f);
+        }
+    EXPECT_TRUE(std::isinf(CPhysics::SmallestShownYaw(0.0f)));
+    EXPECT_TRUE(std::isinf(CPhysics::SmallestShownPitch(0.0f)));
+}
+
 // A tap of the yaw or the pitch input turns as far at 5, 10, 15, 30, 60
 // and 144 frames a second, for taps of 0.05, 0.1, 0.25 and 1 s that begin
 // and end inside frames: the frame's input before the change is a piece

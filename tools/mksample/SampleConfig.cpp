@@ -224,10 +224,13 @@ bool WriteSampleConfig(const std::string& root)
     };
     // A window rather than the full screen, so the sample runs beside other
     // windows; the rest are the start values, so that the file shows every
-    // key the engine reads.
+    // key the engine reads. The texture quality is one the options dialog
+    // writes (0 high, 2 medium, 4 low): the engine's start value 1 showed
+    // there as medium, and any Apply rewrote it as 2 and reloaded every
+    // texture. High keeps every texture at its full size, as 1 did.
     const SEntry entries[] = {
         {"TextureBPS", "32"},
-        {"TextureQuality", "1"},
+        {"TextureQuality", "0"},
         {"ModelQuality", "0"},
         {"VisibleRadius", "256"},
         {"ScreenWidth", "1024"},

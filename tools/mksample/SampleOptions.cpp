@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+bool WriteSampleBindings(const std::string& path); // SampleInput.cpp
+
 bool WriteSampleOptions(const std::string& root)
 {
     const std::string defaults = root + "\\Data\\CONFIG\\default.ini";
@@ -20,18 +22,10 @@ bool WriteSampleOptions(const std::string& root)
         {"CONFIG", "MusicVolume", "70"},       {"CONFIG", "SoundVolume", "80"},
         {"CONFIG", "PlayerFade", "0"},         {"CONFIG", "MaxSoundSources", "8"},
         {"CONFIG", "HardwareSounds", "0"},     {"CONFIG", "Difficulty", "1"},
-        {"INPUT", "FORWARD", "W"},             {"INPUT", "FORWARD2", "UP"},
-        {"INPUT", "BACKWARD", "S"},            {"INPUT", "BACKWARD2", "DOWN"},
-        {"INPUT", "RIGHT", "RIGHT"},           {"INPUT", "LEFT", "LEFT"},
-        {"INPUT", "STRAFERIGHT", "D"},         {"INPUT", "STRAFELEFT", "A"},
-        {"INPUT", "FIRE", "LCTRL"},            {"INPUT", "FIRE2", "MOUSE1"},
-        {"INPUT", "FIRE3", "JOY1"},            {"INPUT", "JUMP", "SPACE"},
-        {"INPUT", "ROCKET", "R"},              {"INPUT", "CRUISE", "C"},
-        {"INPUT", "CRUISE2", "C"},             {"INPUT", "MouseSensitivity", "5"},
-        {"INPUT", "InverseMouse", "0"},        {"INPUT", "ForceFeedBack", "1"},
-        {"INPUT", "Joystick", "0"},            {"INPUT", "SensitivityJoystick", "5"},
-        {"INPUT", "MouseAutoRotate", "0"},     {"INPUT", "AutoFire", "0"},
-        {"INPUT", "CenterFire", "0"},
+        {"INPUT", "MouseSensitivity", "5"},    {"INPUT", "InverseMouse", "0"},
+        {"INPUT", "ForceFeedBack", "1"},       {"INPUT", "Joystick", "0"},
+        {"INPUT", "SensitivityJoystick", "5"}, {"INPUT", "MouseAutoRotate", "0"},
+        {"INPUT", "AutoFire", "0"},            {"INPUT", "CenterFire", "0"},
     };
     for (const auto& e : kDefaults)
         if (!plat::WritePrivateProfileString(e[0], e[1], e[2], defaults.c_str()))
@@ -39,6 +33,8 @@ bool WriteSampleOptions(const std::string& root)
             std::fprintf(stderr, "mksample: cannot write %s\n", defaults.c_str());
             return false;
         }
+    // The key bindings are the sample's own (SampleInput.cpp).
+    if (!WriteSampleBindings(defaults)) return false;
 
     // Two mods: the sample's own game under another name, and one whose
     // description uses the markup and whose own start script begins the

@@ -302,24 +302,34 @@ std::vector<SKitPart> TurretGun()
     return PartList(PropPart("HEAD", gun), MakeMarkerPart("FX", MakePointMarker(P{0, 1.0f, 1.85f})));
 }
 
-// ---- the horizon: a ring of far hills round the eye (the sky draws it at
-// the camera without the object placement, so its space is the world's, z
-// up), and the far land before them: from the hills' feet a little under
-// the eye, a floor falling gently towards the eye closes the bowl under it,
-// so that past the map's edge (where the location draws no ground) the land
-// runs on into the hills, and no sky shows under them however the view
-// dips. The location's ground is drawn over it wherever it lies. The
-// technique takes three textures: the hills' colours, a fine grain over
-// them, and the haze that blends them towards the fog's colour by height
-// (the horizon's own second texture coordinates, from the eye's level up).
+// ---- the horizon: the far land round the eye (the sky draws it at the
+// camera without the object placement, so its space is the world's, z up,
+// and it rises and falls with the eye). It stands for the land past the
+// view's end, which seen from a glider lies under the eye's level or rises
+// to about it, never far over it: so the far land keeps under the eye. A
+// ring of low far hills 8,000 units out, their tops at least 90 under the
+// eye (0.64 degrees under the level), and from their feet a floor falling
+// gently towards the eye closes the bowl under it, so that past the map's
+// edge (where the location draws no ground) and wherever the ground's view
+// ends under the eye the land runs on into the hills, and no sky shows
+// under them however the view dips. The location's ground is drawn over it
+// wherever it lies. (Hills 3,500 units out that rose up to 520 over the
+// eye stood as a pale band over the nearer hills, which the ground's view
+// cuts off 2,240 units out at the sample's view range.) So far out the
+// horizon's fog fades the hills well into the fog's colour, past the
+// ground at the view's end, while the floor near the eye keeps its
+// colours. The technique takes three textures: the hills' colours, a fine
+// grain over them, and the haze that blends them towards the fog's colour
+// by height (the horizon's own second texture coordinates, from the eye's
+// level up).
 std::vector<SKitPart> Horizon()
 {
     constexpr int kSegments = 96;
-    constexpr float kRadius = 3500.0f, kTwoPi = 6.2831853f, kFeet = -40.0f;
+    constexpr float kRadius = 8000.0f, kTwoPi = 6.2831853f, kFeet = -160.0f, kTops = -90.0f;
     CTileNoise hills(12, 3301);
     // The floor's rings from the hills' feet inwards, 250 units apart, each
     // a little lower towards the middle.
-    constexpr int kRings = 14;
+    constexpr int kRings = 32;
     const auto ringRadius = [](int k) { return kRadius * float(kRings - k) / float(kRings); };
     const auto ringDepth = [&](int k) { return kFeet - 100.0f * float(k) / float(kRings); };
     CMeshKit ring;
@@ -333,7 +343,7 @@ std::vector<SKitPart> Horizon()
         const auto top = [&](int k)
         {
             const float n = hills.Fractal(float(k % kSegments) / float(kSegments) * 12.0f, 0.5f, 3);
-            return at(k, kRadius, 20.0f + 500.0f * n * n);
+            return at(k, kRadius, kTops - 45.0f * (1.0f - n));
         };
         const float u0 = float(i % 16) / 16.0f, u1 = float(i % 16 + 1) / 16.0f;
         // Counter-clockwise seen from outside: drawn unmirrored, the inside

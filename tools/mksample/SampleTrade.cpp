@@ -51,9 +51,10 @@ const SText kTradeTexts[] = {
     {"INT_QUEST_CAPTION_10", "", "Добыча истощена"},
     {"INT_QUEST_CAPTION_11", "", "Производство:"},
     {"INT_QUEST_CAPTION_12", "", "Производство остановлено"},
-    // The hall's quest, offered on its quest console, and its briefing.
-    {"Q_SAMPLE_HALL_OFFER", "Заказ зала", "Зал ищет поставщика руды."},
-    {"Q_SAMPLE_HALL_BRIEF", "Заказ зала", "Привезите в зал руду: она в цене."},
+    // The hall's quest, offered on its quest console, and its briefing,
+    // under the name the journal gives it (Q_SAMPLE_HALL, SampleNames.cpp).
+    {"Q_SAMPLE_HALL_OFFER", "Руда для зала", "Зал ищет поставщика руды."},
+    {"Q_SAMPLE_HALL_BRIEF", "Руда для зала", "Привезите в зал руду: она в цене."},
 };
 } // namespace
 

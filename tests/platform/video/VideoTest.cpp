@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -60,14 +62,50 @@ TEST_F(CVideoTest, DecodesEveryFrameExactly)
         {
             ASSERT_EQ(DoFrame(v), 0) << LastVideoError();
             ASSERT_EQ(DoFrame(v), 0); // the same frame again costs nothing
-            EXPECT_EQ(DecodedPixels(v)[2 * 40 + 3], TestVideoPixel(f, 3, 2)) << "frame " << f;
-            EXPECT_EQ(DecodedPixels(v)[29 * 40 + 39], TestVideoPixel(f, 39, 29));
+            EXPECT_EQ(DecodedRow(v, 2)[3], TestVideoPixel(f, 3, 2)) << "frame " << f;
+            EXPECT_EQ(DecodedRow(v, 29)[39], TestVideoPixel(f, 39, 29));
             NextFrame(v);
         }
         EXPECT_EQ(v->FrameNum, 4u); // stays on the last frame
         EXPECT_EQ(v->PicturesDamaged, 0u);
         CloseVideo(v);
         StopDirectSound();
+    }
+}
+
+// Bink videos decode to YUV 4:2:0; the scaler converts those in blocks of 16
+// pixels, and a picture whose width is not a multiple of 16 still comes out
+// whole, out to its right edge. (Even widths: the writer's own conversion
+// gives an odd width's last column another colour.)
+TEST_F(CVideoTest, YuvPicturesOfAnyWidthDecodeWhole)
+{
+    constexpr std::uint32_t kColour = 0x3080C0;
+    for (const std::uint32_t width : {14u, 18u, 34u, 58u})
+    {
+        SVideoWriteParams p;
+        p.width = width;
+        p.height = 10;
+        p.frames = 1;
+        p.yuv420 = true;
+        p.picture = [&](std::uint32_t, std::uint32_t* pixels)
+        { std::fill(pixels, pixels + std::size_t(width) * 10, kColour); };
+        SVideo* v = OpenVideo(Write("yuv.mkv", p).c_str(), 0);
+        ASSERT_NE(v, nullptr) << LastVideoError();
+        ASSERT_EQ(DoFrame(v), 0) << LastVideoError();
+        std::uint32_t wrong = 0;
+        for (std::uint32_t y = 0; y < 10; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+            {
+                // YUV keeps the colour to within a few steps a channel.
+                const std::uint32_t got = DecodedRow(v, y)[x];
+                for (int shift : {0, 8, 16})
+                {
+                    const int a = int((got >> shift) & 0xFF), b = int((kColour >> shift) & 0xFF);
+                    wrong += std::abs(a - b) > 4;
+                }
+            }
+        EXPECT_EQ(wrong, 0u) << "width " << width;
+        CloseVideo(v);
     }
 }
 
