@@ -17,6 +17,13 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # llvmpipe draws on the calling thread: no rasteriser threads for
 # LeakSanitizer to trip over at exit, and small test frames draw as fast.
 export LP_NUM_THREADS=0
+# Mesa keeps the shader programs it compiled on disk: the application's
+# start-up compiles about 730, and with the cache a test process finds those
+# of the processes before it (one application test took 75 s of CPU with an
+# empty cache and 27 s with a warm one). Mesa's own place is under the home
+# directory; kept with the build instead, so that a run neither depends on a
+# writable home nor on what earlier runs left there.
+export MESA_SHADER_CACHE_DIR="$PWD/$BUILD/mesa_shader_cache"
 # intercept_tls_get_addr=0: GCC 12's leak checker finds the dynamic TLS
 # blocks of Mesa's libraries through that hook and, for a block that starts
 # 16 bytes past a page boundary, takes the allocator's own chunk header for an
@@ -25,7 +32,18 @@ export LP_NUM_THREADS=0
 # forty, wherever the heap happens to put that block. Without the hook those
 # blocks still count as reachable, as memory the dynamic linker allocated
 # (use_ld_allocations), so a pointer held only in such a block is no leak.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+#
+# The allocator's own work was most of an application test's time
+# (docs/sanitizers.md): allocator_release_to_os_interval_ms=-1 keeps the
+# pages of freed blocks instead of handing them back to the kernel every five
+# seconds, to fault them in again at the next allocation; quarantine_size_mb=64
+# (a quarter of the default) lets a freed block be reused after 64 MB of
+# other frees rather than 256, so that a test's heap is not spread over
+# fresh pages. Together they took one application test from 48 s of CPU to
+# 28. A use after free within the last 64 MB of frees is still caught;
+# leaks are checked at every test's end as before, and new blocks are still
+# filled with 0xbe.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=64"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

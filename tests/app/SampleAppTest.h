@@ -183,6 +183,12 @@ inline std::vector<std::uint32_t> DrawScreen(IUI& screen, const char* picture, s
     return pixels;
 }
 
+// The size a test that drives play but reads no pixels starts the game at:
+// the smallest the settings take, with the sample's 4:3, so that the view and
+// what it takes in stay the sample's. The software renderer, most of such a
+// test's time at the sample's 1024 x 768, fills two fifths of the pixels.
+inline constexpr plat::Point kPlaySize{640, 480};
+
 // The game application with the classes the executable registers.
 class CSampleApp : public CMMApp
 {
@@ -428,7 +434,8 @@ protected:
     }
 
     static constexpr int kKeyF5 = 0x3F, kKeyF9 = 0x43;
-    // The size the game starts at (none: the sample's), set before SetUp.
+    // The size the game starts at (none: the sample's), set before SetUp;
+    // kPlaySize for a test that reads no pixels.
     plat::Point m_StartSize{};
     CSampleApp m_App;
     CMenuInput m_Menus{m_App, [this] { Tick(); }};

@@ -14,6 +14,11 @@ export XDG_RUNTIME_DIR="$dir/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "$*"; [ -f error.log ] && { echo "error.log:"; cat error.log; }; exit 1; }
 
+# Under ctest the run's sample tree (tests/sample_tree.sh), which the same
+# mksample wrote: it finds the copy up to date and writes nothing.
+if [ -n "${TARVOX_SAMPLE_CACHE:-}" ] && [ -d "$TARVOX_SAMPLE_CACHE" ]; then
+  cp -r "$TARVOX_SAMPLE_CACHE" "$dir/sample" || { echo "cannot copy $TARVOX_SAMPLE_CACHE"; exit 1; }
+fi
 "$mksample" "$dir/sample" >/dev/null || { echo "mksample failed"; exit 1; }
 cd "$dir/sample"
 cfg=$(find . -ipath ./data/config/cfg.ini | head -1)

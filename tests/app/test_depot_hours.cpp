@@ -30,6 +30,8 @@ namespace
 class DepotHours : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    DepotHours() { m_StartSize = apptest::kPlaySize; }
 
     void SetUp() override
     {

@@ -20,6 +20,8 @@ namespace
 class FelledTree : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    FelledTree() { m_StartSize = apptest::kPlaySize; }
     // The explosions of the list of the type named.
     static int Explosions(const char* type)
     {

@@ -29,6 +29,8 @@ namespace
 class Guards : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    Guards() { m_StartSize = apptest::kPlaySize; }
     void SetUp() override
     {
         CRunningAppTest::SetUp();

@@ -25,6 +25,8 @@ namespace
 class MissionGroups : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    MissionGroups() { m_StartSize = apptest::kPlaySize; }
     // Compiles a mission script into the running game's SCRIPT\bin\.
     void Script(const std::string& name, const std::string& source)
     {

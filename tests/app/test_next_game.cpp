@@ -22,6 +22,8 @@ namespace
 class NextGame : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    NextGame() { m_StartSize = apptest::kPlaySize; }
     // The game, once its end has led back to the main menu, closes; a new
     // game is prepared and flown with the gun's trigger held.
     ::testing::AssertionResult NewGame()

@@ -23,6 +23,13 @@ namespace
 
 class SampleEvents : public apptest::CSteppedAppTest
 {
+protected:
+    // Play judged by the scripts' state, not by the picture.
+    void SetUp() override
+    {
+        CSteppedAppTest::SetUp();
+        SetScreenSize(apptest::kPlaySize.x, apptest::kPlaySize.y);
+    }
 };
 
 TEST_F(SampleEvents, TheWorldsEventsReachTheSampleScripts)

@@ -37,6 +37,8 @@ namespace
 class SampleMachines : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    SampleMachines() { m_StartSize = apptest::kPlaySize; }
     // The free camera over a point, looking at it from the south.
     static void LookAt(const CVector& p)
     {

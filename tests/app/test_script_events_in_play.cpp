@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         apptest::CKeyFlightAppTest::SetUp();
+        // Play judged by the scripts' state, not by the picture.
+        SetScreenSize(apptest::kPlaySize.x, apptest::kPlaySize.y);
         // Every object's hits go to the sample's base script.
         ASSERT_TRUE(plat::WritePrivateProfileString("EVENTS", "OnHit", "sample_base",
                                                     (Tree().Path() / "Data/CONFIG/objects.ini").c_str()));

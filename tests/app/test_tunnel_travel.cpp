@@ -38,6 +38,8 @@ namespace
 class TunnelTravel : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    TunnelTravel() { m_StartSize = apptest::kPlaySize; }
     static std::int32_t Food(const CMechanoid& m)
     {
         std::int32_t n = 0;

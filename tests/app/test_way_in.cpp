@@ -46,6 +46,8 @@ struct SApproach
 class WayIn : public apptest::CRunningAppTest
 {
 protected:
+    // Play judged by the game's state, not by its picture.
+    WayIn() { m_StartSize = apptest::kPlaySize; }
     // The glider put kOut before the door (the entry zone's middle) and
     // side to the right, flown in on the forward key; the building's menu
     // is left by its exit tab, or a tunnel's console sends the glider on.

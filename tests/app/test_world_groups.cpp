@@ -31,6 +31,9 @@ namespace
 
 class WorldGroups : public apptest::CRunningAppTest
 {
+protected:
+    // Play judged by the game's state, not by its picture.
+    WorldGroups() { m_StartSize = apptest::kPlaySize; }
 };
 
 } // namespace

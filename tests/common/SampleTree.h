@@ -51,20 +51,25 @@ private:
     bool m_bEntered = false;
 };
 
-// Writing the sample tree takes about ten seconds under the sanitizers and
+// Writing the sample tree takes half a minute of CPU under the sanitizers and
 // every application test starts from a fresh one, each in its own process.
-// The first process of a test binary writes it into sample_cache/ beside
-// the binary; the others copy that. The cache's name carries the binary's
-// size and time, so a rebuilt binary (whose writers may have changed) writes
-// its own, and the older ones of the same binary are removed then. A writer
-// works in a directory of its own and renames it into place, so a process
-// never copies a half-written cache, and of two that race one rename wins.
-// The sample tree this test binary wrote once, read only; empty when it
-// cannot be written.
+// Under ctest the tree is written once for the whole run, by mksample (the
+// fixture test sample.tree, tests/sample_tree.sh), and TARVOX_SAMPLE_CACHE
+// names it; the test programs only copy it. A program started by hand
+// writes its own instead: the first process of a test binary writes it
+// into sample_cache/ beside the binary; the others copy that. That cache's
+// name carries the binary's size and time, so a rebuilt binary (whose
+// writers may have changed) writes its own, and the older ones of the same
+// binary are removed then. A writer works in a directory of its own and
+// renames it into place, so a process never copies a half-written cache,
+// and of two that race one rename wins.
+// The sample tree written once, read only; empty when it cannot be written.
 inline std::filesystem::path SampleTreeCache()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
+    if (const char* shared = std::getenv("TARVOX_SAMPLE_CACHE"); shared && *shared)
+        return fs::is_directory(shared, ec) ? fs::path(shared) : fs::path();
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     const auto size = fs::file_size(exe, ec);
@@ -94,7 +99,10 @@ inline bool WriteSampleTreeCopy(const std::string& root)
     if (cache.empty()) return WriteSampleTree(root);
     std::error_code ec;
     fs::copy(cache, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    return !ec || WriteSampleTree(root);
+    if (ec) return WriteSampleTree(root);
+    // mksample's stamp (in the tree of the ctest run) is no file of the game's.
+    fs::remove(fs::path(root) / "mksample.stamp", ec);
+    return true;
 }
 
 // False when the database does not open, has no such table or one of its
