@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,19 +213,25 @@ protected:
         std::filesystem::remove(Tree().Path() / "error.log");
     }
 
-    // The size the game starts at: cfg.ini's ScreenWidth and ScreenHeight.
-    void SetScreenSize(int width, int height)
+    // Settings the game starts with: each "Key=" line of cfg.ini given its
+    // value.
+    void SetConfig(std::initializer_list<std::pair<const char*, std::string>> values)
     {
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
-        for (const auto& [key, value] :
-             {std::pair{"ScreenWidth=", width}, std::pair{"ScreenHeight=", height}})
+        for (const auto& [key, value] : values)
         {
             const std::size_t at = cfg.find(key);
             ASSERT_NE(at, std::string::npos) << key;
             const std::size_t from = at + std::strlen(key);
-            cfg.replace(from, cfg.find_first_of("\r\n", from) - from, std::to_string(value));
+            cfg.replace(from, cfg.find_first_of("\r\n", from) - from, value);
         }
         Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+    }
+
+    // The size the game starts at: cfg.ini's ScreenWidth and ScreenHeight.
+    void SetScreenSize(int width, int height)
+    {
+        SetConfig({{"ScreenWidth=", std::to_string(width)}, {"ScreenHeight=", std::to_string(height)}});
     }
 
     // Starts the application (its window hidden) and prepares its first

@@ -89,16 +89,7 @@ protected:
     {
         m_fStep = kRoamStep;
         CPlayedAppTest::SetUp();
-        std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
-        for (const auto& [key, value] : {std::pair{"ScreenWidth=", "640"}, std::pair{"ScreenHeight=", "480"},
-                                         std::pair{"VisibleRadius=", "64"}})
-        {
-            const std::size_t at = cfg.find(key);
-            ASSERT_NE(at, std::string::npos) << key;
-            const std::size_t end = cfg.find_first_of("\r\n", at);
-            cfg.replace(at, end - at, std::string(key) + value);
-        }
-        Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+        SetConfig({{"ScreenWidth=", "640"}, {"ScreenHeight=", "480"}, {"VisibleRadius=", "64"}});
     }
     static bool InFlight() { return !App().m_pDialog && g_pPlayerGlider; }
     static CMechanoid& Pilot() { return *g_pPlayerGlider->m_pMechanoid; }
