@@ -16,7 +16,7 @@ esac
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform layer: window, input, GL, sound, video, fonts
