@@ -16,6 +16,7 @@
 #include "common/SampleTree.h"
 #include "common/GameDriver.h"
 #include "common/NullInput.h"
+#include "DrawlessRuns.h"
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/ModelManager.h"
 #include "graphics/PngWriter.h"
@@ -204,6 +205,7 @@ protected:
 
     void SetUp() override
     {
+        apptest::SkipDrawingIfDrawless();
         ASSERT_TRUE(testutil::WriteSampleTreeCopy(Tree().Path().string()));
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
         const std::size_t video = cfg.find("Video=1");

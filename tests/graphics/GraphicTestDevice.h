@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,11 +56,30 @@ public:
     explicit CTempDir(const char* tag) : CDataTree(tag) {}
 };
 
+// True while the process draws on Mesa's no-op driver (GALLIUM_NOOP), as the
+// long application tests judged by the game's state do (tests/app/
+// DrawlessRuns.h): every draw goes through the real layer, nothing is
+// rasterised, and a picture read back is not what was drawn.
+inline bool DrawingSkipped()
+{
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    return noop && *noop && std::strcmp(noop, "0") != 0 && std::strcmp(noop, "false") != 0;
+}
+
+// A test that reads a picture back while nothing is drawn fails here rather
+// than judging a blank picture.
+inline void ExpectDrawn()
+{
+    EXPECT_FALSE(DrawingSkipped()) << "the test reads the picture back, but its process draws nothing "
+                                      "(GALLIUM_NOOP): take the test off tests/app/DrawlessRuns.h";
+}
+
 // The back buffer of graph as A8R8G8B8 values (X8R8G8B8 back buffers).
 inline std::vector<std::uint32_t> ReadBackBuffer(std::uint32_t* width = nullptr,
                                                  std::uint32_t* height = nullptr)
 {
     using namespace plat::d3d;
+    ExpectDrawn();
     std::vector<std::uint32_t> out;
     Surface* back = nullptr;
     if (plat::Failed(graph.m_lpDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return out;
@@ -88,6 +108,7 @@ inline std::vector<std::uint32_t> ReadBackBuffer(std::uint32_t* width = nullptr,
 inline std::vector<std::uint32_t> ReadFrontBuffer()
 {
     using namespace plat::d3d;
+    ExpectDrawn();
     std::vector<std::uint32_t> out;
     const std::uint32_t width = std::uint32_t(graph.m_nScreenWidth), height = std::uint32_t(graph.m_nScreenHeight);
     Surface* image = nullptr;
