@@ -212,7 +212,9 @@ protected:
     void Abandon(const SStep& step, bool failed)
     {
         const std::filesystem::path png = gfxtest::PictureDirectory() / m_sPicture;
-        const std::vector<std::uint32_t> pixels = gfxtest::ReadFrontBuffer();
+        // Where nothing is drawn there is no screen to keep.
+        const std::vector<std::uint32_t> pixels =
+            gfxtest::DrawingSkipped() ? std::vector<std::uint32_t>{} : gfxtest::ReadFrontBuffer();
         if (!pixels.empty())
             gfxtest::WritePng(png.c_str(), pixels, std::uint32_t(graph.m_nScreenWidth),
                               std::uint32_t(graph.m_nScreenHeight));
