@@ -132,6 +132,7 @@ public:
         const bool saved = App().SaveGame(file, caption, extra);
         if (saved)
         {
+            m_SavedFile = file;
             if (g_pPlayerGlider) m_SavedAt = g_pPlayerGlider->GetPosition();
             m_Saved = DumpGameState();
             m_SavedMachines = MachineRecords();
@@ -152,6 +153,7 @@ public:
         return loaded;
     }
     std::vector<std::string> m_Saved, m_Loaded;
+    std::string m_SavedFile;
     CVector m_SavedAt;
     std::map<std::string, std::vector<std::uint8_t>> m_SavedMachines, m_LoadedMachines;
 };
@@ -707,8 +709,17 @@ TEST_P(PlayedSession, IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBac
          MenuItem(false, CMainUI::kLoad,
                   [&](CSaveLoadGC& panel, int pass)
                   {
+                      // The session's save by its row, not by the first
+                      // row: the list orders saves by their time in steps of
+                      // four seconds, and the hall's autosave, made within
+                      // the same step on a quick machine, lists above it.
+                      const CSaveRow* row = nullptr;
+                      for (int i = 0; i < panel.GetRowCount() && !row; ++i)
+                          if (panel.GetRow(i)->m_sFile == m_Saves.m_SavedFile) row = panel.GetRow(i);
+                      EXPECT_NE(row, nullptr) << "no row lists " << m_Saves.m_SavedFile;
+                      if (!row) return;
                       if (pass < 4)
-                          Click(panel.GetRow(0)->m_Rect, pass);
+                          Click(row->m_Rect, pass);
                       else
                           Click(panel.m_pLoad->m_Rect, pass - 4);
                   })},
