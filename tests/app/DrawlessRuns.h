@@ -35,6 +35,8 @@ inline constexpr std::string_view kDrawlessTests[] = {
     "Guards.AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering",
     "HallVisits.TheFirstVisitPaysAndATouchOfTheKeysAfterLeavingStaysOutside",
     "LocationEdge.HalfAMinuteFromEveryDoorAndTheBurnSeenBeforeTheWreck",
+    "OnEachScreen/PlayedSession.IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBack/*",
+    "OnEachScreen/PlayedSession.TheDepotGivenAtTheFirstHourOpensTheClanConsole/*",
     "PlayerInput.AKeyPressedAndLetGoBetweenTwoReadsActsOnce",
     "PlayerInput.ATapTurnsAsFarAtAnyFrameRate",
     "SampleMachines.TheHallsGathererFetchesAContainersMechanoidsAndBringsThemHome",
