@@ -27,7 +27,9 @@ namespace apptest
 // name it begins.
 inline constexpr std::string_view kDrawlessTests[] = {
     "AtFramesASecond/TappingPilot.ThroughTheHallsDoorToTheTunnelAndTheDepotByTapsAlone/*",
+    "AtTheSampleSize/PlayedTour.ANewGameAtFiveFramesASecondWaitsHalfAMinuteUntouchedThenWAloneFliesIn/*",
     "AtTheSampleSize/PlayedTour.CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndANewGame/*",
+    "AtTheSampleSize/PlayedTour.EveryLitItemOfTheCommandMenuActs/*",
     "AtTheSampleSize/PlayedTour.EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor/*",
     "DepotHours.TheDepotIsGivenAndGuardedOnceInHoursOfPlayAndAfterALoad",
     "Guards.APilotWhoLeavesThemAloneIsLeftAlone",
@@ -37,10 +39,15 @@ inline constexpr std::string_view kDrawlessTests[] = {
     "LocationEdge.HalfAMinuteFromEveryDoorAndTheBurnSeenBeforeTheWreck",
     "OnEachScreen/PlayedSession.IntoTheHallTradeRefitQuestTicketsASaveALoadTheTunnelAndBack/*",
     "OnEachScreen/PlayedSession.TheDepotGivenAtTheFirstHourOpensTheClanConsole/*",
+    "PlayPrograms.AFlightThroughDayNightRainAFightAndTheHallCompilesNone",
+    "PlayedFlight.OutOfTheHallLevelNoHeavyGunSilentAndAfterADeathAtTheEdgeANewGameInTheOpen",
     "PlayerInput.AKeyPressedAndLetGoBetweenTwoReadsActsOnce",
     "PlayerInput.ATapTurnsAsFarAtAnyFrameRate",
+    "PlayerInput.ATapTurnsForItsTimeAroundAStall",
+    "PlayerInput.LeftHeldOneSecondTurnsAsFarAtAnyFrameRate",
     "SampleMachines.TheHallsGathererFetchesAContainersMechanoidsAndBringsThemHome",
     "SampleMachines.TwoCapsulesShuttleBetweenTheStations",
+    "WayIn.AGliderAtCruisingSpeedFliesThroughEveryDoor",
     "WayIn.ALeavingGliderIsNotTakenBackInByTheBlastsOfItsRocketsAtAGuard",
     "WorldGroups.TheDescribedGroupsFlyTheSampleRoads",
 };
