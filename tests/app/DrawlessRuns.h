@@ -55,14 +55,8 @@ inline constexpr std::string_view kDrawlessTests[] = {
 inline bool IsDrawlessTest(std::string_view name)
 {
     for (std::string_view pattern : kDrawlessTests)
-    {
-        if (!pattern.empty() && pattern.back() == '*')
-        {
-            if (name.substr(0, pattern.size() - 1) == pattern.substr(0, pattern.size() - 1)) return true;
-        }
-        else if (name == pattern)
+        if (pattern.ends_with('*') ? name.starts_with(pattern.substr(0, pattern.size() - 1)) : name == pattern)
             return true;
-    }
     return false;
 }
 
