@@ -592,7 +592,7 @@ void CGCGarage::UpdateModifButton()
     {
         m_pModifButton->SetToolTip(Text("INT_GARAGE_TOOLTIP34").c_str());
         m_pModifButton->m_nPicture = 37;
-        m_pModifButton->Enable(player && m_fPrice <= player->m_Garbage.m_fMoney);
+        m_pModifButton->Enable(player && WholeMoney(m_fPrice) <= player->m_Garbage.m_fMoney);
     }
     else if (m_pGliderList->GetSelected())
     {
@@ -690,7 +690,8 @@ void CGCGarage::CheckButtonsEnable()
 
     if (m_pGoodsList->GetSelected())
     {
-        const bool paid = m_iConfig != 0 || float(m_iCount) * m_fPrice <= money;
+        // Priced, as paid, in the whole coins of the price line.
+        const bool paid = m_iConfig != 0 || float(m_iCount) * WholeMoney(m_fPrice) <= money;
         if (paid)
         {
             if (m_iGoodKind == kKindGlider)
@@ -782,7 +783,8 @@ void CGCGarage::DrawPriceLine()
         }
         if (m_fPrice != 0.0f)
         {
-            const float shown = compare ? itemPrice - m_fPrice : m_fPrice;
+            // The figures of the prices a swap moves: whole coins each.
+            const float shown = compare ? WholeMoney(itemPrice) - WholeMoney(m_fPrice) : WholeMoney(m_fPrice);
             std::uint32_t colour = 0xFFFFFFFF;
             if (compare) colour = shown <= 0.0f ? 0xFF00FF00 : shown <= money ? 0xFFFFFF00 : 0xFFFF0000;
             std::string text = Text("INT_GARAGE_TOOLTIP29");

@@ -163,8 +163,11 @@ void CGCGarage::InstallEqp()
         if (g_pPlayerGlider) g_pPlayerGlider->UpdateGliderConfig();
         return;
     }
-    player->m_Garbage.m_fMoney += result - float(m_iCount) * m_fPrice;
-    if (m_iGoodKind == kKindMissile) ConsoleEvents().OnSpendMoney(float(m_iCount) * m_fPrice, 3);
+    // In whole coins, as the price line shows them: each unit at its price
+    // rounded, and what the fitting gave back at its own.
+    const float paid = float(m_iCount) * WholeMoney(m_fPrice);
+    player->m_Garbage.m_fMoney += WholeMoney(result) - paid;
+    if (m_iGoodKind == kKindMissile) ConsoleEvents().OnSpendMoney(paid, 3);
     if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
         stock->OnBoughtEqp(m_szBuilding, m_szGood, m_iCount, m_dwModif);
     ConsoleEvents().OnSpendMoney(player->GetPrice(true) - before, 1);

@@ -227,14 +227,15 @@ void CGCGarage::RemoveEqp()
                 m_pGoodsList->SelectByName(m_szGood, false, m_dwModif);
                 break;
             }
-        if (removed && own && player) player->m_Garbage.m_fMoney += float(m_iCount) * m_fPrice;
+        if (removed && own && player) player->m_Garbage.m_fMoney += float(m_iCount) * WholeMoney(m_fPrice);
     }
     if (!removed && m_iSlot >= 0)
     {
         const int s = m_iSlot;
+        // Paid back in the whole coins the price line shows for the item.
         auto credit = [&](float amount)
         {
-            if (own && player) player->m_Garbage.m_fMoney += amount;
+            if (own && player) player->m_Garbage.m_fMoney += WholeMoney(amount);
         };
         // Paid in the whole coins of the repair's notice, as the repair
         // button pays it: the float cost left parts of a coin in the money.

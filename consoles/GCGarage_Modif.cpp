@@ -176,13 +176,14 @@ void CGCGarage::OnModification()
         // the upgrade is the hold's; it never passes through the hold (a
         // full hold must not matter, nor a unit the player already carries).
         // A refusal leaves the player as before.
-        if (m_fPrice > player->m_Garbage.m_fMoney || g_ModifManager.FindName(m_szGood) < 0 ||
+        const float price = WholeMoney(m_fPrice);
+        if (price > player->m_Garbage.m_fMoney || g_ModifManager.FindName(m_szGood) < 0 ||
             !UpgradeFittedItem(m_szGood))
         {
             Sound("SND_I_NO");
             return;
         }
-        player->m_Garbage.m_fMoney -= m_fPrice;
+        player->m_Garbage.m_fMoney -= price;
         if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
             stock->OnBoughtEqp(m_szBuilding, m_szGood, 1, m_dwModif);
         Refresh(3);

@@ -133,6 +133,24 @@ protected:
         m_Input.m_Cursor = plat::Point{-100, -100};
         g.OnMouseLClick();
     }
+    // What the price line reads now (its notice, or its price: the last
+    // text drawn of "INT_GARAGE_TOOLTIP29", "31" or "32", over its shadow)
+    // and its colour; empty when it draws none.
+    struct SPriceLine
+    {
+        std::string text;
+        std::uint32_t colour = 0;
+    };
+    SPriceLine PriceLine(CGCGarage& g)
+    {
+        m_Graphic.m_Ops.clear();
+        g.DrawPriceLine();
+        SPriceLine line;
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+            for (const char* key : {"INT_GARAGE_TOOLTIP29 ", "INT_GARAGE_TOOLTIP31 ", "INT_GARAGE_TOOLTIP32 "})
+                if (op.text.rfind(key, 0) == 0) line = SPriceLine{op.text, op.colour};
+        return line;
+    }
     std::string Good(const CGCGarage& g) const { return std::string(g.m_szGood, strnlen(g.m_szGood, 32)); }
     std::string SlotName(const CGCGarage& g, int slot) const
     {

@@ -224,6 +224,102 @@ TEST_F(GarageFitting, ARemovalOrSwapOfADamagedPartMovesTheWholeCoinsOfItsNotice)
     }
 }
 
+// Prices with parts of a coin (a table's PRICE, or a modifier's factor):
+// the price line shows each in whole coins, half away from zero, and a
+// purchase, a sale back or a trade-in moves exactly those coins; before,
+// the float price moved (200.5 for a line of 201) and left parts of a coin
+// in the money.
+TEST_F(GarageFitting, PurchasesAndSalesMoveTheWholeCoinsOfThePriceLine)
+{
+    auto& armour = const_cast<SEquipmentParameters&>(*g_EquipmentManager.GetEquipment(g_EquipmentManager.FindName("ARMOR_1")));
+    auto& laser = const_cast<SGunParameters&>(*g_GunManager.GetGun(g_GunManager.FindName("GUN_LASER")));
+    auto& launcher = const_cast<SGunParameters&>(*g_GunManager.GetGun(g_GunManager.FindName("GUN_ROCKET")));
+    auto& rockets = const_cast<SMissileParameters&>(*g_MissileManager.Param(g_MissileManager.FindName("MIS_ROCKET")));
+    auto& rate = const_cast<SModifParameters&>(*g_ModifManager.GetModif(g_ModifManager.FindName("M_GUN_RATE")));
+    armour.m_fPrice = 200.5f;
+    laser.m_fPrice = 1002.0f;
+    launcher.m_fPrice = 3000.4f;
+    rockets.m_fPrice = 10.5f;
+    rate.m_fKChangePrice = 1.25f; // 1002 x 1.25 = 1252.5
+
+    struct SCase
+    {
+        const char* what;
+        const char* item;
+        std::uint32_t modif;
+        int count;
+        int slot; // where it is fitted; -1 the glider's list
+        const char* line;
+        float moved; // paid, and then given back
+    };
+    const SCase cases[] = {
+        {"armour at 200.5", "ARMOR_1", 0, 1, CGCGarage::kSlotArmor, "INT_GARAGE_TOOLTIP29 201", 201.0f},
+        {"launcher at 3000.4", "GUN_ROCKET", 0, 1, CGCGarage::kSlotGun2, "INT_GARAGE_TOOLTIP29 3000", 3000.0f},
+        {"modified laser, 1002 x 1.25", "GUN_LASER", 0x2001, 1, CGCGarage::kSlotGun1, "INT_GARAGE_TOOLTIP29 1253",
+         1253.0f},
+        {"plain laser, 1002", "GUN_LASER", 0, 1, CGCGarage::kSlotGun1, "INT_GARAGE_TOOLTIP29 1002", 1002.0f},
+        {"ten rockets at 10.5", "MIS_ROCKET", 0, 10, -1, "INT_GARAGE_TOOLTIP29 11", 110.0f},
+    };
+    CGCGarage& g = Garage();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SFitting bare;
+        bare.gun1 = nullptr;
+        bare.armor = nullptr;
+        Fit(bare);
+        m_Mechanoid.m_Garbage.m_fMoney = 10000.0f;
+        Stock(c.item, c.count, c.modif);
+        g.Refresh(7);
+        PickGoods(g, c.item, c.modif);
+        m_Input.m_Cursor = plat::Point{-100, -100};
+        EXPECT_EQ(PriceLine(g).text, c.line);
+        g.m_iCount = c.count;
+        g.OnCommand(CGCGarage::kBuy, 0);
+        EXPECT_FLOAT_EQ(Money(), 10000.0f - c.moved) << "bought";
+
+        if (c.slot >= 0)
+            PickSlot(g, c.slot);
+        else
+            PickGlider(g, c.item);
+        EXPECT_EQ(PriceLine(g).text, c.line) << "fitted";
+        g.m_iCount = c.count;
+        g.OnCommand(CGCGarage::kRemove, 0);
+        EXPECT_FLOAT_EQ(Money(), 10000.0f) << "sold back";
+    }
+
+    // A trade-in: the modified laser over the plain one. The line gives
+    // the difference of the two figures, and that is what the swap costs.
+    Fit(SFitting{});
+    m_Mechanoid.m_Garbage.m_fMoney = 10000.0f;
+    Stock("GUN_LASER", 1, 0x2001);
+    g.Refresh(7);
+    PickSlot(g, CGCGarage::kSlotGun1);
+    g.m_pGoodsList->SetFilter(0, true);
+    CControlListItem* offered = nullptr;
+    for (int i = 0; i < g.m_pGoodsList->GetItemCount(); ++i)
+        if (g.m_pGoodsList->GetItem(i)->m_dwModifier == 0x2001) offered = g.m_pGoodsList->GetItem(i);
+    ASSERT_NE(offered, nullptr);
+    Frame(*m_pHost, (offered->m_Rect.left + offered->m_Rect.right) / 2,
+          (offered->m_Rect.top + offered->m_Rect.bottom) / 2);
+    EXPECT_EQ(PriceLine(g).text, "INT_GARAGE_TOOLTIP29 251");
+    PickGoods(g, "GUN_LASER", 0x2001);
+    g.m_iCount = 1;
+    g.OnCommand(CGCGarage::kBuy, 0);
+    EXPECT_FLOAT_EQ(Money(), 10000.0f - 251.0f);
+
+    // The buy button takes the line's figure too: 3000 coins buy what the
+    // line prices at 3000.
+    Fit(SFitting{});
+    m_Mechanoid.m_Garbage.m_fMoney = 3000.0f;
+    Stock("GUN_ROCKET", 1);
+    g.Refresh(7);
+    PickGoods(g, "GUN_ROCKET");
+    g.m_iCount = 1;
+    g.CheckButtonsEnable();
+    EXPECT_TRUE(g.m_pBuyButton->m_bEnabled);
+}
+
 TEST_F(GarageFitting, GliderItemsPayTheirFullPriceAmmunitionOnlyWhatWasThere)
 {
     const std::int32_t chaos = g_EquipmentManager.FindName("EQP_CHAOS_GEN");
