@@ -821,6 +821,9 @@ void CGCGarage::Render()
 {
     XTRACE("CGCGarage::Render");
     CheckHighlighted();
+    // While an item is dragged only the dragged control takes input, so the
+    // marks are taken again here: the frame before the drag left them set.
+    MarkServiceButtons();
     if (!m_bGliderMenu)
     {
         CXAnsiString name;

@@ -140,6 +140,9 @@ public:
     void ShowGood();
     void UpdateModifButton();
     void DrawPriceLine();
+    // The state marks of the ammunition and repair buttons, from which the
+    // price line takes its notice (m_iNotice).
+    void MarkServiceButtons();
     // While the glider cannot fly the menu's other tabs, its exit among
     // them, stay shut; a red line under the glider's list says why.
     void DrawNotReady();

@@ -172,6 +172,7 @@ void CGCGarage::ProcessMessages()
     }
     CheckButtonsEnable();
     CGroupControl::ProcessMessages();
+    MarkServiceButtons();
     if (m_pAmmoButton->m_bState1 && m_pAmmoButton->m_bState2)
         m_iNotice = 1;
     else if (m_pRepairButton->m_bState1 && m_pRepairButton->m_bState2)
@@ -185,6 +186,23 @@ void CGCGarage::ProcessMessages()
             OnMouseLClick();
         else
             Sound("SND_I_GLIDER_CONFIG_TYPE");
+    }
+}
+
+void CGCGarage::MarkServiceButtons()
+{
+    // A button offers its service while it is shown and enabled (the first
+    // mark), and the mouse rests on it (the second): then the price line
+    // tells what the refill or the repair will cost before the click. While
+    // something is dragged neither is marked: a marked control takes drops,
+    // and these two are no place to drop an item (Render marks them again
+    // each frame for that).
+    const plat::Point p = CursorPos();
+    const bool dragging = m_pScreen && m_pScreen->m_pDragged;
+    for (CMenuButton* b : {m_pAmmoButton, m_pRepairButton})
+    {
+        b->m_bState1 = b->m_bVisible && b->m_bEnabled && !dragging ? 1 : 0;
+        b->m_bState2 = b->m_bState1 && PointInRect(b->m_Rect, p.x, p.y) ? 1 : 0;
     }
 }
 
@@ -240,6 +258,11 @@ void CGCGarage::Repair()
     player->m_Garbage.m_fMoney -= price;
     ConsoleEvents().OnSpendMoney(price, 2);
     m_fRepairPrice = 0.0f;
+    // Paid: the button offers nothing until the next frame's check finds
+    // what is still damaged, so its notice does not read 0 meanwhile.
+    m_pRepairButton->Enable(0);
+    m_pRepairButton->m_bState1 = 0;
+    m_pRepairButton->m_bState2 = 0;
     for (int slot : {kSlotGlider, kSlotArmor, kSlotReactor, kSlotEngine, kSlotReactor2, kSlotEngine2})
     {
         if (!m_apSlots[slot]->m_bSelected) continue;

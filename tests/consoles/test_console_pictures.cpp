@@ -2,10 +2,12 @@
 // main menu, drawn at 1024 x 768 through the real Direct3D 8 layer
 // offscreen (no sheet textures: the pictures cut from them are left out):
 // the trade console's goods frame, price and weight inside the console
-// wherever the menu centres it, and the panel in the dialog area beside the
-// menu's frame, its rows and texts inside it. The frames are written as
-// "trade_console.png" and "save_load_panel.png".
-#include "common/ConsoleFixture.h"
+// wherever the menu centres it, the panel in the dialog area beside the
+// menu's frame, its rows and texts inside it, and the garage's repair
+// notice over its price panel while the mouse rests on the repair button.
+// The frames are written as "trade_console.png", "save_load_panel.png",
+// "garage_repair_notice.png" and "garage_price_line.png".
+#include "common/GarageFixture.h"
 
 #include "app/SaveGameFile.h"
 #include "consoles/GCTrade.h"
@@ -55,12 +57,13 @@ public:
     SBuildingFacts ReadBuilding(const char*) override { return SBuildingFacts{true, 1, 1}; }
 };
 
-class ConsolePicture : public consoletest::CConsoleTest
+// The real layer over a consoles' fixture.
+template <class Base> class CPictureTest : public Base
 {
 protected:
     void SetUp() override
     {
-        CConsoleTest::SetUp();
+        Base::SetUp();
         m_pWindow = gfxtest::HiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_pWindow, nullptr);
         ASSERT_TRUE(graph.CreateDirect3D());
@@ -95,7 +98,7 @@ protected:
         CMesh::ResetCurrent();
         graph.Release();
         if (m_pWindow) plat::DestroyWindow(m_pWindow);
-        CConsoleTest::TearDown();
+        Base::TearDown();
     }
     std::vector<std::uint32_t> Draw(IUI& screen, const char* name)
     {
@@ -143,6 +146,42 @@ protected:
     IFileManager* m_savedFiles = nullptr;
     std::unique_ptr<CPictureHost> m_pHost;
     std::unique_ptr<CMainUI> m_pMenu;
+};
+
+class ConsolePicture : public CPictureTest<consoletest::CConsoleTest>
+{
+};
+
+class GaragePicture : public CPictureTest<consoletest::CGarageTest>
+{
+protected:
+    // The hall's menu on the real layer with the garage in front.
+    CGCGarage& Garage()
+    {
+        RegisterAll();
+        m_pHost = std::make_unique<CPictureHost>();
+        m_pHost->Init(&m_Real, &m_Input);
+        m_pHost->SetClock(&m_Clock);
+        char building[32] = {};
+        std::snprintf(building, sizeof building, "%s", kHall);
+        m_pHost->SetParam(building);
+        m_pHost->ShowMenu(m_pHost->GetConsole(CUIMenu::kTabGarage));
+        auto* g = dynamic_cast<CGCGarage*>(m_pHost->GetCurrent());
+        EXPECT_NE(g, nullptr);
+        return *g;
+    }
+    // Pixels of rect in a plain red (the repair notice's colour).
+    static int Red(const std::vector<std::uint32_t>& px, const plat::Rect& r)
+    {
+        int n = 0;
+        for (int y = std::max(0, r.top); y < std::min(kHeight, r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(kWidth, r.right); ++x)
+            {
+                const std::uint32_t c = At(px, x, y);
+                n += (c >> 16 & 0xFF) > 180 && (c >> 8 & 0xFF) < 60 && (c & 0xFF) < 60;
+            }
+        return n;
+    }
 };
 
 TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
@@ -220,6 +259,40 @@ TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
         }
     EXPECT_GT(Lit(px, plat::Rect{area.left + 190, area.top + 20, area.right - 20, area.top + 120}), 20)
         << "no rows' texts";
+}
+
+// The repair notice is a line drawn over the price panel: red, centred
+// above it, while the mouse rests on the repair button of a damaged glider;
+// with the mouse away the line is the glider's price in white.
+TEST_F(GaragePicture, TheRepairNoticeShowsInRedAboveThePricePanel)
+{
+    Text("INT_GARAGE_TOOLTIP31", "\xd0\xe5\xec\xee\xed\xf2:"); // Ремонт:
+    Text("INT_GARAGE_TOOLTIP29", "\xd6\xe5\xed\xe0:");           // Цена:
+    m_Mechanoid.m_GliderData.m_fDamage = 201.5f;
+    m_Mechanoid.m_GliderData.m_bDamaged = 1;
+    CGCGarage& g = Garage();
+    PickSlot(g, CGCGarage::kSlotGlider);
+    const plat::Rect button = g.m_pRepairButton->m_Rect;
+    const plat::Rect panel = g.m_pPricePanel->m_Rect;
+    const int h = m_Real.GetTextHeight();
+    const plat::Rect line{panel.left, panel.top - 24, panel.right, panel.top - 21 + h + 2};
+
+    Frame(*m_pHost, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    ASSERT_EQ(g.m_iNotice, 2);
+    std::vector<std::uint32_t> px = Draw(*m_pHost, "garage_repair_notice.png");
+    const int red = Red(px, line);
+    EXPECT_GT(red, 20) << "no red notice above the price panel";
+    // Centred: as much of it left of the panel's middle as right of it.
+    const int middle = (panel.left + panel.right) / 2;
+    const int left = Red(px, plat::Rect{line.left, line.top, middle, line.bottom});
+    EXPECT_GT(left, red / 4);
+    EXPECT_LT(left, red * 3 / 4);
+
+    Frame(*m_pHost, (panel.left + panel.right) / 2, panel.bottom + 40);
+    ASSERT_EQ(g.m_iNotice, 0);
+    px = Draw(*m_pHost, "garage_price_line.png");
+    EXPECT_EQ(Red(px, line), 0) << "the notice stays after the mouse left";
+    EXPECT_GT(Lit(px, plat::Rect{line.left, line.top, middle, line.bottom}), 10) << "no price in white";
 }
 
 } // namespace

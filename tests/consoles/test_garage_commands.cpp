@@ -4,6 +4,7 @@
 // ammunition refill (charged only for a gun that is filled).
 #include "common/GarageFixture.h"
 
+#include "menus/WidgetPictures.h"
 #include "ui/markup/CommandArgument.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,117 @@ TEST_F(GarageCommands, AmmunitionFillsTheSelectedGunAndIsChargedOnlyThen)
     EXPECT_FLOAT_EQ(m_Glider.m_Guns[1].m_fAmmo, 0.0f);
     EXPECT_FLOAT_EQ(Money(), 99.0f);
     EXPECT_TRUE(m_Events.m_Spent.empty());
+}
+
+// The repair and ammunition buttons tell their cost in the price line while
+// the mouse rests on them, and a click moves the coins that were told; away
+// from them, on a button that offers nothing, or while an item is dragged,
+// the price line gives the selection's price.
+TEST_F(GarageCommands, TheServiceButtonsTellTheirCostUnderTheMouse)
+{
+    SFitting f;
+    f.gun2 = "GUN_ROCKET";
+    Fit(f);
+    auto* rocket = const_cast<SGunParameters*>(m_Glider.m_Guns[1].GetGunDesc());
+    ASSERT_NE(rocket, nullptr);
+    rocket->m_fSpare = 20.0f;
+    rocket->m_bTypeArms = 1;
+    CGCGarage& g = Garage();
+    auto centre = [](const CControl* c)
+    { return plat::Point{(c->m_Rect.left + c->m_Rect.right) / 2, (c->m_Rect.top + c->m_Rect.bottom) / 2}; };
+    const plat::Point button = centre(g.m_pRepairButton);
+    ASSERT_EQ(button.x, centre(g.m_pAmmoButton).x) << "the two share one place";
+    const plat::Point away = centre(g.m_pInfoWnd);
+    // GL_HEAVY: DAMAGE 800, a tenth of its 20000 for the whole strength, so
+    // 201.5 of damage costs 503.75; the rocket launcher's refill 100.
+    constexpr float kDamage = 201.5f;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kYellow = 0xFFFFFF00;
+    struct SCase
+    {
+        const char* what;
+        int slot;
+        float damage; // of the glider
+        float ammo;   // in the rocket launcher, of 20
+        float money;
+        bool over;     // the mouse on the buttons' place
+        bool dragging; // an item dragged there
+        int notice;
+        const char* line;
+        std::uint32_t colour;
+    };
+    const SCase cases[] = {
+        {"repair, under the mouse", CGCGarage::kSlotGlider, kDamage, 20.0f, kMoney, true, false, 2,
+         "INT_GARAGE_TOOLTIP31 504", kRed},
+        {"repair, mouse away", CGCGarage::kSlotGlider, kDamage, 20.0f, kMoney, false, false, 0,
+         "INT_GARAGE_TOOLTIP29 20000", kWhite},
+        {"repair, an item dragged over it", CGCGarage::kSlotGlider, kDamage, 20.0f, kMoney, true, true, 0,
+         "INT_GARAGE_TOOLTIP29 20000", kWhite},
+        {"repair without the money", CGCGarage::kSlotGlider, kDamage, 20.0f, 500.0f, true, false, 0,
+         "INT_GARAGE_TOOLTIP29 20000", kWhite},
+        {"nothing to repair", CGCGarage::kSlotGlider, 0.0f, 20.0f, kMoney, true, false, 0,
+         "INT_GARAGE_TOOLTIP29 20000", kWhite},
+        {"refill, under the mouse", CGCGarage::kSlotGun2, 0.0f, 5.0f, kMoney, true, false, 1,
+         "INT_GARAGE_TOOLTIP32 100", kYellow},
+        {"refill, mouse away", CGCGarage::kSlotGun2, 0.0f, 5.0f, kMoney, false, false, 0,
+         "INT_GARAGE_TOOLTIP29 3000", kWhite},
+        {"refill without the money", CGCGarage::kSlotGun2, 0.0f, 5.0f, 99.0f, true, false, 0,
+         "INT_GARAGE_TOOLTIP29 3000", kWhite},
+        {"the launcher full", CGCGarage::kSlotGun2, 0.0f, 20.0f, kMoney, true, false, 0,
+         "INT_GARAGE_TOOLTIP29 3000", kWhite},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Mechanoid.m_GliderData.m_fDamage = c.damage;
+        m_Mechanoid.m_GliderData.m_bDamaged = c.damage > 0.0f ? 1 : 0;
+        m_Glider.m_Guns[1].m_fAmmo = c.ammo;
+        m_Mechanoid.m_Garbage.m_fMoney = c.money;
+        PickSlot(g, c.slot);
+        Frame(*m_pHost, away.x, away.y);
+        // While an item is dragged only the dragged control takes input, and
+        // the buttons are no place to drop it.
+        CControl* dragged = g.m_apSlots[CGCGarage::kSlotShield];
+        if (c.dragging) m_pHost->m_pDragged = dragged;
+        const plat::Point at = c.over ? button : away;
+        Frame(*m_pHost, at.x, at.y);
+        m_pHost->Render();
+        if (c.dragging)
+        {
+            EXPECT_EQ(widgets::FindDropTarget(m_pHost.get(), dragged), nullptr);
+        }
+        m_pHost->m_pDragged = nullptr;
+        EXPECT_EQ(g.m_iNotice, c.notice);
+        EXPECT_EQ(PriceLine(g).text, c.line);
+        EXPECT_EQ(PriceLine(g).colour, c.colour);
+    }
+
+    // The click pays what the notice told, and the notice goes with the
+    // damage or the empty rack.
+    m_Mechanoid.m_Garbage.m_fMoney = kMoney;
+    m_Mechanoid.m_GliderData.m_fDamage = kDamage;
+    m_Mechanoid.m_GliderData.m_bDamaged = 1;
+    PickSlot(g, CGCGarage::kSlotGlider);
+    m_Events.Clear();
+    Click(*m_pHost, button.x, button.y);
+    EXPECT_FLOAT_EQ(Money(), kMoney - 504.0f);
+    ASSERT_EQ(m_Events.m_Spent.size(), 1u);
+    EXPECT_FLOAT_EQ(m_Events.m_Spent[0].amount, 504.0f);
+    EXPECT_FLOAT_EQ(m_Mechanoid.m_GliderData.m_fDamage, 0.0f);
+    EXPECT_EQ(g.m_iNotice, 0);
+    Frame(*m_pHost, button.x, button.y);
+    EXPECT_EQ(g.m_iNotice, 0);
+
+    m_Mechanoid.m_Garbage.m_fMoney = kMoney;
+    m_Glider.m_Guns[1].m_fAmmo = 5.0f;
+    PickSlot(g, CGCGarage::kSlotGun2);
+    m_Events.Clear();
+    Click(*m_pHost, button.x, button.y);
+    EXPECT_FLOAT_EQ(m_Glider.m_Guns[1].m_fAmmo, 20.0f);
+    EXPECT_FLOAT_EQ(Money(), kMoney - 100.0f);
+    ASSERT_EQ(m_Events.m_Spent.size(), 1u);
+    EXPECT_FLOAT_EQ(m_Events.m_Spent[0].amount, 100.0f);
+    Frame(*m_pHost, button.x, button.y);
+    EXPECT_EQ(g.m_iNotice, 0);
 }
 
 } // namespace
