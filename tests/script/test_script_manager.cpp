@@ -31,7 +31,10 @@ int RecordCall(CScriptManager&, const char* const params[5], int count)
 {
     std::string call;
     for (int i = 0; i < count; ++i)
-        call += (i ? "," : "") + std::string(params[i] ? params[i] : "(null)");
+    {
+        if (i) call += ',';
+        call += params[i] ? params[i] : "(null)";
+    }
     g_calls.push_back(call);
     return 1;
 }
@@ -209,7 +212,11 @@ TEST_F(ScriptManager, CacheReplacesInLoadOrderAndKeepsRunningScripts)
     IScript* first = m_manager->LoadScript("s0");
     ASSERT_NE(first, nullptr);
     for (int i = 1; i < 20; ++i)
-        ASSERT_NE(m_manager->LoadScript(("s" + std::to_string(i)).c_str()), nullptr);
+    {
+        std::string name = "s";
+        name += std::to_string(i);
+        ASSERT_NE(m_manager->LoadScript(name.c_str()), nullptr);
+    }
     EXPECT_EQ(m_manager->LoadScript("s0"), first); // a hit, without a new stamp
     m_manager->LoadScript("s20");
     for (int i = 0; i < CScriptManager::kCacheSlots; ++i)

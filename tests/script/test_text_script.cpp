@@ -23,7 +23,10 @@ public:
     {
         std::string call = std::string(name) + "(";
         for (std::uint32_t i = 0; i < arguments->GetCount(); ++i)
-            call += (i ? "," : "") + std::string(arguments->Get(i));
+        {
+            if (i) call += ',';
+            call += arguments->Get(i);
+        }
         call += ")";
         m_calls.push_back(call);
         const auto it = m_answers.find(call);
