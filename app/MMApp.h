@@ -234,8 +234,8 @@ public:
     // handled (a player id the server gives after the game has begun numbers
     // the player's glider again from it), the changed network objects are
     // sent once, the player's glider marked changed at each whole second of
-    // the frame timer's time; at each fifth a failed send posts
-    // "INT_NET_FAIL".
+    // the connection's clock (the updates' stamps); at each fifth a failed
+    // send posts "INT_NET_FAIL".
     void RunNetFrame();
     // A modal menu's pass in the network game (t: the menu's time, from 0):
     // the player's state sent and what arrived handled at each new whole

@@ -912,7 +912,7 @@ void CMMApp::CycleNetGame()
         g_ObjectList.AddNetObject(glider);
     }
     client->m_bInNetGame = true;
-    m_dNetClock = g_FrameTimer.GetElapsed();
+    m_dNetClock = client->ReadClock();
     ChooseNetStartBuilding();
 
     for (int kind = 1;; kind = 0)
@@ -982,7 +982,7 @@ void CMMApp::RunNetFrame()
     if (m_nGameMode != kModeNetGame || !client || !client->m_bInNetGame) return;
     XTRACE("CMMApp::RunNetFrame");
     const double before = m_dNetClock;
-    const double now = g_FrameTimer.GetElapsed();
+    const double now = client->ReadClock();
     m_dNetClock = now;
     client->GetData();
     CGliderObject* glider = g_pPlayerGlider;
@@ -995,7 +995,10 @@ void CMMApp::RunNetFrame()
     // The glider's state goes at least at each whole second, so that a
     // connection that was lost shows even while nothing changes; a 5-s mark
     // is a whole second too, and its one update is the one whose failure is
-    // shown.
+    // shown. The seconds are those of the updates' own stamps: counted on
+    // the frame timer, whose seconds fall elsewhere, a change sent in the
+    // frame of a stamp's whole second was followed by a second update, with
+    // nothing new, in the frame of the timer's.
     if (glider && std::floor(before) != std::floor(now)) glider->m_bChanged = 1;
     const plat::HResult sent = client->Senddata(false);
     if (std::floor(before / 5.0) == std::floor(now / 5.0)) return;

@@ -14,9 +14,10 @@
 //   options applied: g_pNetClient->LoadSettings("cfg.ini");
 //   network dialog: Init(), SetHost(nullptr, 0), m_iSelected = row,
 //     GetGamesList(); the tables through GetServer/GetGame;
-//   network game frame: GetData(); Senddata(false) once a frame (a
-//     negative result: the send failed); the glider marked for sending once
-//     a second; SendPause() when the pause menu opens; m_bInNetGame while
+//   network game frame: ReadClock(); GetData(); Senddata(false) once a
+//     frame (a negative result: the send failed); the glider marked for
+//     sending at each whole second of the clock ReadClock gave, the clock
+//     the frame's updates are stamped with; SendPause() when the pause menu opens; m_bInNetGame while
 //     the loop runs; SendExitGame() when it ends; m_iSelected is the player
 //     id the object ids start from (world/NetIds.h);
 //   modal menus in the network game: Senddata(true) and GetData() once a second;
@@ -84,8 +85,14 @@ public:
     plat::HResult SendPause();
     plat::HResult SendGameDescriptor();
     // player: the player state (the send's result). Else the changed
-    // network objects: S_OK when none changed, else the send's result.
+    // network objects, each stamped with the clock the frame's ReadClock
+    // read: S_OK when none changed, else the send's result.
     plat::HResult Senddata(bool player);
+    // Reads the connection's clock for this frame's updates (their time
+    // stamp is the clock offset plus it) and returns it. A frame reads it
+    // once, so that what it decides by the clock agrees with the stamps a
+    // peer sees.
+    double ReadClock();
     // True when a message of the type arrives within the tries (1 ms
     // apart); false on an abort (0xFFFF) or when none came.
     bool WaitForReply(std::uint32_t type, int tries);

@@ -227,10 +227,15 @@ HResult CMMNetClient::Senddata(bool player)
     return Send(m, kPlayerStateSize);
 }
 
-HResult CMMNetClient::SendObjectUpdates()
+double CMMNetClient::ReadClock()
 {
     // The stamps follow the connection's timer, the clock SendClock sends.
     m_fClock = float(m_Timer.Command(ENetTimerCommand::GetAppTime));
+    return double(m_fClock);
+}
+
+HResult CMMNetClient::SendObjectUpdates()
+{
     const double stamp = double(m_fClockOffset) + double(m_fClock);
     std::uint8_t* buffer = m_pBuffer.get();
     std::uint32_t offset = 0;

@@ -18,6 +18,7 @@
 #include "foundation/Random.h"
 #include "hud/messages/Messager.h"
 #include "net/NetClient.h"
+#include "net/NetTimer.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 #include "tools/nethost/NetTestHost.h"
@@ -152,6 +153,10 @@ protected:
             << Tree().ErrorLog();
         CMMNetClient* client = g_pNetClient;
         ASSERT_NE(client, nullptr);
+        // The connection's clock on the test's: the frame timer's time, plus
+        // m_nNetClockAheadMs.
+        client->m_Timer = CNetTimer(
+            [this] { return std::llround(g_FrameTimer.GetElapsed() * 1000.0) + m_nNetClockAheadMs; }, 1000);
         ASSERT_EQ(client->Init(), plat::S_OK);
         dp::SPCaps caps;
         caps.defaultEnumRetryInterval = 10;
@@ -185,6 +190,7 @@ protected:
     CNetTestHost m_Host;
     apptest::CSampleApp m_App;
     CFrameInput m_Input;
+    std::int64_t m_nNetClockAheadMs = 0;
     IInput* m_pSavedInput = nullptr;
     CFrameTimer m_savedTimer;
 };
@@ -492,6 +498,57 @@ TEST_F(NetGameSteered, ATurnKeyHeldSendsAtItsPressItsReleaseAndOnceASecond)
     {
         if (u.read < kAtRest) continue;
         EXPECT_EQ(u.yaw, u.read >= kDown && u.read < kUp ? 1.0f : 0.0f) << "read " << u.read;
+    }
+}
+
+// The glider's seconds are those of its updates' stamps, the connection's
+// clock, wherever the frame timer's seconds fall: here half a second later.
+// A turn key let go in the frame that passes a stamp's whole second sends
+// one update there, and the next frame none. (Counted on the frame timer,
+// the glider sent once a second in the frame of the timer's second, and a
+// release in the frame of a stamp's second was followed by an update with
+// nothing new in it in the next frame.)
+TEST_F(NetGameSteered, AReleaseInTheFrameOfAStampsWholeSecondSendsOneUpdate)
+{
+    m_nNetClockAheadMs = 550;
+    StartConnected();
+    constexpr std::uint8_t kLeft = 0xCB;
+    constexpr int kDown = 35, kEnd = 90;
+    std::int64_t* now = &m_Input.m_now;
+    int up = -1;
+    std::vector<double> stampClock(kEnd + 1, 0.0), frameClock(kEnd + 1, 0.0);
+    const auto updates = Play(kEnd,
+                              [&](int read)
+                              {
+                                  // The frame's clocks, as its network step will read them.
+                                  frameClock[std::size_t(read)] = g_FrameTimer.GetElapsed();
+                                  stampClock[std::size_t(read)] = frameClock[std::size_t(read)] + 0.55;
+                                  const auto second = [&](int r) { return std::floor(stampClock[std::size_t(r)]); };
+                                  if (read == kDown) g_NetDesk.Key(kLeft, true, std::uint32_t(*now - 20));
+                                  if (up < 0 && read > kDown + 15 && second(read) != second(read - 1))
+                                  {
+                                      up = read;
+                                      g_NetDesk.Key(kLeft, false, std::uint32_t(*now - 20));
+                                  }
+                              });
+    ASSERT_GT(up, 0);
+    std::vector<int> expected, frameSeconds;
+    for (int read = kAtRest; read < kEnd; ++read)
+    {
+        const auto passes = [&](const std::vector<double>& clock)
+        { return std::floor(clock[std::size_t(read)]) != std::floor(clock[std::size_t(read - 1)]); };
+        if (passes(stampClock) || read == kDown) expected.push_back(read);
+        if (passes(frameClock)) frameSeconds.push_back(read);
+    }
+    ASSERT_FALSE(frameSeconds.empty());
+    for (int read : frameSeconds)
+        ASSERT_FALSE(std::binary_search(expected.begin(), expected.end(), read))
+            << "the two clocks' seconds fall in one frame at read " << read;
+    EXPECT_EQ(Reads(updates, kAtRest, kEnd), expected);
+    for (const SGliderUpdate& u : updates)
+    {
+        if (u.read < kAtRest) continue;
+        EXPECT_EQ(u.yaw, u.read >= kDown && u.read < up ? 1.0f : 0.0f) << "read " << u.read;
     }
 }
 
