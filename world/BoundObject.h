@@ -83,6 +83,12 @@ public:
 private:
     // The length of the placement's third row: the post's height scale.
     float AxisLength() const;
+    // The post stands in its cell's object list (it was added to the
+    // object list while the cells were there).
+    bool IsListedInCells() const;
+    // The radius the post and its fence reach; a post the cells hold is
+    // listed again over the new square.
+    void SetReach(float radius);
     bool Unlink(const CMMObject* other);
     void Append(CBoundObject* other);
 };
