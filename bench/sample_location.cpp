@@ -12,8 +12,8 @@
 // FlightOverTheLocation: one game frame (the application's own, 20 frames a
 // second) per iteration, the start glider flown from the start point at
 // full speed (W with run held) straight to the west; some 500 units before
-// the location's burning edge it is put back at the start, so that the
-// flight goes on over land it streams in. Counters: the frame in ms (the
+// the fence round the location's land it is put back at the start, so that
+// the flight goes on over land it streams in. Counters: the frame in ms (the
 // benchmark's time), the process's resident memory before the flight
 // (rss_start_mb: the game started, the location entered) and after it
 // (rss_mb), its peak during the flight (peak_mb), and the ground flown
@@ -28,6 +28,7 @@
 #include "units/Mechanoid.h"
 #include "world/ObjectList.h"
 #include "world/SysObject.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include "BenchCommon.h"
 
@@ -132,9 +133,6 @@ void FlightOverTheLocation(benchmark::State& state)
     // reached stays out of it.
     std::ofstream("/proc/self/clear_refs") << "5";
     const double before = StatusMb("VmRSS");
-    // The burn's margin: 2 squares below 1,025 a side, 8 below 2,049, else 48.
-    const int w = g_Location.m_nWidth - 1;
-    const float margin = 10.0f * (w < 1025 ? 2.0f : w < 2049 ? 8.0f : 48.0f);
     double flown = 0.0;
     CVector last = glider->GetPosition();
     for (auto _ : state)
@@ -143,7 +141,8 @@ void FlightOverTheLocation(benchmark::State& state)
         const CVector at = glider->GetPosition();
         flown += std::hypot(at.x - last.x, at.y - last.y);
         last = at;
-        if (at.x < margin + 500.0f || glider->m_pMechanoid->IsKilled())
+        // Short of the fence round the land, which would hold the glider.
+        if (InsideSampleRing(at) < 500.0f || glider->m_pMechanoid->IsKilled())
         {
             state.PauseTiming();
             glider->m_pMechanoid->RepairAll();

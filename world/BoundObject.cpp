@@ -14,6 +14,7 @@
 #include "graphics/ModelManager.h"
 #include "world/ObjectList.h"
 #include "world/ObjectManager.h"
+#include "world/ObjectScene.h"
 #include "world/ObjectTypeRecord.h"
 
 #include <algorithm>
@@ -179,7 +180,34 @@ void CBoundObject::RebuildFence()
     }
     // The fence widens the post's reach; rebuilt from the post's own
     // radius so that repeated rebuilds do not keep growing it.
-    m_fRadius = m_fBaseRadius + m_fHalfLength;
+    SetReach(m_fBaseRadius + m_fHalfLength);
+}
+
+bool CBoundObject::IsListedInCells() const
+{
+    if (!g_pObjectCells) return false;
+    const CVector p = GetPosition();
+    const int column = int(p.x * 0.1f) >> 6, row = int(p.y * 0.1f) >> 6;
+    if (p.x < 0.0f || p.y < 0.0f || column >= kCellGridSize || row >= kCellGridSize) return false;
+    const CLinkedList<CMMObject>* cell = g_pObjectCells->GetCellObjects(row * kCellGridSize + column);
+    return cell && cell->Contains(this);
+}
+
+void CBoundObject::SetReach(float radius)
+{
+    if (radius == m_fRadius) return;
+    // The cells list an object over the square of its radius when it is
+    // added and take it out over the square of its radius then; a post is
+    // added before its links are made, with its model's radius alone, and
+    // its fence reached past the cells that listed it. The collision pass
+    // looks for a mover's partners only in the mover's cell and the next
+    // ones along its way: a glider meeting the fence in a cell that did not
+    // list the post flew through it, at any speed. Listed again over the
+    // square of the new radius, the post is found wherever its fence is.
+    const bool listed = IsListedInCells();
+    if (listed) g_pObjectCells->DeleteCellObject(this);
+    m_fRadius = radius;
+    if (listed) g_pObjectCells->AddCellObject(this, true);
 }
 
 void CBoundObject::Draw()

@@ -9,7 +9,10 @@
 // its model and queues the fence for the effect pass (pass 0), where it is
 // drawn with the boundary texture's 4 x 4 animation. The object list hands
 // every collision with a post to OnCollision: a mover within reach of a
-// segment is pushed away, mirrored when it flies into the fence.
+// segment is pushed away, mirrored when it flies into the fence. The
+// post's radius takes in its fence, and a post the location's cells hold
+// is listed again over that square whenever a rebuild changes it, so that
+// every mover near any part of the fence finds the post.
 //
 // The glider's own collision reaction on a burning fence is the glider's
 // (not here yet): only its damage is applied.
@@ -83,6 +86,12 @@ public:
 private:
     // The length of the placement's third row: the post's height scale.
     float AxisLength() const;
+    // The post stands in its cell's object list (it was added to the
+    // object list while the cells were there).
+    bool IsListedInCells() const;
+    // The radius the post and its fence reach; a post the cells hold is
+    // listed again over the new square.
+    void SetReach(float radius);
     bool Unlink(const CMMObject* other);
     void Append(CBoundObject* other);
 };

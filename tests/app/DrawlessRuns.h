@@ -31,6 +31,7 @@ inline constexpr std::string_view kDrawlessTests[] = {
     "AtTheSampleSize/PlayedTour.CommandMenuViewsAndFireEveryTabASaveAndLoadByMouseADeathAndANewGame/*",
     "AtTheSampleSize/PlayedTour.EveryLitItemOfTheCommandMenuActs/*",
     "AtTheSampleSize/PlayedTour.EveryNewGameStartsAtTheStartPointAtRestFacingTheHallsDoor/*",
+    "BoundaryFence.FlownAtFromTheStartAtFiveAndSixtyFramesASecondItTurnsTheGliderBack",
     "DepotHours.TheDepotIsGivenAndGuardedOnceInHoursOfPlayAndAfterALoad",
     "Guards.APilotWhoLeavesThemAloneIsLeftAlone",
     "Guards.ARocketHitMakesThePairFlyAtThePlayerAndFire",

@@ -6,6 +6,7 @@
 
 #include "graphics/ComplexObject.h"
 #include "location/ViewCamera.h"
+#include "world/BoundObject.h"
 #include "world/DynamicObject.h"
 #include "world/ObjectFrame.h"
 #include "location/WorldAdapter.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -145,4 +149,115 @@ TEST_F(WorldAdapter, TheCameraFrameTurnsSpritesAndParticlesToTheViewer)
         VectorCross(&side, &up, &along);
         EXPECT_NEAR(Dot(across, side), 1.0f, 1e-4f);
     }
+}
+
+// A closed ring of boundary posts on the location's cells, each post linked
+// to the next as the boundary loader links them (added to the object list
+// first, linked after), and movers driven at it from inside, through the
+// object list's physics: the drive held, at a right angle and aslant, slow
+// and fast, at 60 and 5 frames a second and in one-second frames. None ever
+// ends a step beyond the fence, wherever it meets it (the ring crosses the
+// lines between the cells four times); one at rest against the fence is
+// pushed back inside.
+TEST_F(WorldAdapter, ARingOfBoundaryPostsTurnsBackWhateverIsDrivenAtIt)
+{
+    OpenGlobal(Plane(40.0f, 0.0f, 0.0f));
+    // 16 posts on a circle of 450 round the corner where four cells meet,
+    // the lines between the cells crossing the fence a quarter of the way
+    // from a post to the next: where the half of the fence that a post
+    // holds reaches into the next cell.
+    const CVector centre{640.0f, 640.0f, 0.0f};
+    constexpr int kPosts = 16;
+    constexpr float kRadius = 450.0f, kTwoPi = 6.2831853f;
+    const float inside = kRadius * std::cos(kTwoPi / float(2 * kPosts));
+    std::vector<CBoundObject*> posts;
+    for (int i = 0; i < kPosts; ++i)
+    {
+        const float a = kTwoPi * (float(i) + 0.25f) / float(kPosts);
+        CMatrix at(1.0f);
+        at.SetTranslation(centre + CVector{kRadius * std::cos(a), kRadius * std::sin(a), 40.0f});
+        auto* post = new CBoundObject;
+        post->Init(&at, "", nullptr);
+        g_ObjectList.AddObject(post);
+        posts.push_back(post);
+    }
+    for (int i = 0; i < kPosts; ++i)
+        posts[std::size_t(i)]->Link(posts[std::size_t((i + 1) % kPosts)], true);
+    // How far a point lies beyond the fence (negative inside): the ring is
+    // the polygon of the posts.
+    const auto beyond = [&](const CVector& p)
+    {
+        float out = -1e9f;
+        for (int i = 0; i < kPosts; ++i)
+        {
+            const float a = kTwoPi * (float(i) + 0.75f) / float(kPosts);
+            const CVector n{std::cos(a), std::sin(a), 0.0f};
+            out = std::max(out, Dot(p - centre, n) - inside);
+        }
+        return out;
+    };
+    const auto mover = [](const CVector& at)
+    {
+        auto* m = new CDynamicObject;
+        m->m_bShown = m->m_bMoving = m->m_bPhysics = m->m_bCollidable = 1;
+        m->m_fRadius = 3.0f;
+        m->m_fMass = 1.0f;
+        m->m_Frame.SetPosition(at);
+        g_ObjectList.AddObject(m);
+        return m;
+    };
+
+    struct SCase
+    {
+        const char* name;
+        float speed;
+        float aslant; // the drive's angle off the way straight out, radians
+        float frame;
+    };
+    const SCase cases[] = {
+        {"full speed, straight out, 60 a second", 180.0f, 0.0f, 1.0f / 60.0f},
+        {"full speed, straight out, 5 a second", 180.0f, 0.0f, 0.2f},
+        {"fast, straight out, one-second frames", 300.0f, 0.0f, 1.0f},
+        {"full speed, aslant, 5 a second", 180.0f, 0.8f, 0.2f},
+        {"full speed, grazing, 60 a second", 180.0f, 1.4f, 1.0f / 60.0f},
+        {"slow, straight out, 5 a second", 30.0f, 0.0f, 0.2f},
+    };
+    for (const SCase& c : cases)
+    {
+        // Every degree round the ring, from 70 units inside it.
+        for (int degrees = 0; degrees < 360; ++degrees)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(degrees) + " degrees");
+            const float a = float(degrees) * kTwoPi / 360.0f;
+            const CVector out{std::cos(a), std::sin(a), 0.0f};
+            const CVector drive{std::cos(a + c.aslant), std::sin(a + c.aslant), 0.0f};
+            CDynamicObject* m = mover(centre + out * (kRadius - 70.0f) + CVector{0.0f, 0.0f, 55.0f});
+            float furthest = -1e9f;
+            for (float t = 0.0f; t < 3.0f; t += c.frame)
+            {
+                m->m_vVelocity = drive * c.speed;
+                g_ObjectList.StepPhysics(c.frame);
+                g_ObjectList.Pack(false);
+                furthest = std::max(furthest, beyond(m->GetPosition()));
+            }
+            EXPECT_LT(furthest, 0.0f) << "beyond the fence";
+            g_ObjectList.DeleteObject(m);
+            g_ObjectList.Pack(false);
+        }
+    }
+
+    // At rest 5 units inside the fence, 10 units across a cell's edge from
+    // the post that holds that piece of fence: pushed back in, past half
+    // the reach.
+    const float a = -0.25f * kTwoPi / float(kPosts);
+    const CVector n{std::cos(a), std::sin(a), 0.0f};
+    const float along = (centre.y - 10.0f - centre.y - n.y * inside) / n.x;
+    CDynamicObject* still =
+        mover(centre + n * (inside - 5.0f) + CVector{-n.y, n.x, 0.0f} * along + CVector{0.0f, 0.0f, 55.0f});
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        g_ObjectList.StepPhysics(0.2f);
+        g_ObjectList.Pack(false);
+    }
+    EXPECT_LT(beyond(still->GetPosition()), -12.5f);
 }

@@ -16,9 +16,11 @@
 #include "world/ObjectManager.h"
 #include "world/RoadManager.h"
 #include "world/World.h"
+#include "tools/mksample/SampleLocation.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 #include <string>
@@ -120,6 +122,26 @@ TEST_F(SampleWorld, TheSampleObjectsFileLoadsThroughTheManagers)
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(middle->m_nLinks, 2);
     EXPECT_EQ(middle->m_Fence.m_nVertexCount, 6u); // a fence to either neighbour
+    // The ring round the land: each post on the square's sides, linked to
+    // the one before and the one after it, 232 units away; walked from the
+    // first, the links come back to it after every post of the ring.
+    const CBoundObject* first =
+        static_cast<CBoundObject*>(g_ObjectList.FindByNumberAndType(kSampleRingFirstPost, OBJ_BOUND));
+    ASSERT_NE(first, nullptr);
+    const CBoundObject* post = first;
+    const CBoundObject* before = nullptr;
+    int walked = 0;
+    do
+    {
+        ASSERT_EQ(post->m_nLinks, 2) << "post " << post->m_nObjectNumber;
+        EXPECT_NEAR(InsideSampleRing(post->GetPosition()), 0.0f, 0.01f);
+        const CBoundObject* next = post->m_Links[0] == before ? post->m_Links[1] : post->m_Links[0];
+        const CVector step = next->GetPosition() - post->GetPosition();
+        EXPECT_NEAR(std::hypot(step.x, step.y), 232.0f, 0.01f);
+        before = post;
+        post = next;
+    } while (++walked <= 4 * kSampleRingSpans && post != first);
+    EXPECT_EQ(walked, 4 * kSampleRingSpans);
     EXPECT_EQ(ReadText("error.log"), "");
     g_ResourceDB.Done();
 }

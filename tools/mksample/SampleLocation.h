@@ -16,6 +16,7 @@
 
 #include "foundation/Vector.h"
 #include "location/MapWriter.h"
+#include "world/LocObjectRecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,31 @@ constexpr CVector NorthSpot(float east, float north, float z = 0.0f)
 }
 inline constexpr float kNorthTunnelX = 1300.0f, kNorthTunnelY = 1300.0f;
 inline constexpr CVector kNorthTunnelSpot = NorthSpot(kNorthTunnelX, kNorthTunnelY);
+
+// The ring of boundary posts round the land a player roams, on the sample's
+// map and on the north's alike: a square whose sides run kSampleRingInset
+// units inside the map's edges, 800 units inside the line where the edge's
+// burn begins, each side of kSampleRingSpans spans of 232 units, each post
+// linked to the one before and the one after it, so that the ring is
+// closed. Its fence turns a glider back, at any speed (SampleWorld.cpp).
+inline constexpr float kSampleRingInset = 1280.0f;
+inline constexpr int kSampleRingSpans = 80;
+// The sides' lines: x or y = kSampleRingNear or kSampleRingFar.
+inline constexpr float kSampleRingNear = kSampleRingInset;
+inline constexpr float kSampleRingFar = 10.0f * float(kSampleMapQuads) - kSampleRingInset;
+// How far a point lies inside the ring (negative outside it).
+constexpr float InsideSampleRing(const CVector& p)
+{
+    const float a =
+        p.x - kSampleRingNear < p.y - kSampleRingNear ? p.x - kSampleRingNear : p.y - kSampleRingNear;
+    const float b = kSampleRingFar - p.x < kSampleRingFar - p.y ? kSampleRingFar - p.x : kSampleRingFar - p.y;
+    return a < b ? a : b;
+}
+// The ring's posts on the map, standing on its ground, numbered from
+// firstNumber on.
+std::vector<SBoundaryEntry> SampleBoundaryRing(const SMapSource& map, std::int32_t firstNumber);
+// The sample's ring numbers its posts after the field's five by the start.
+inline constexpr std::int32_t kSampleRingFirstPost = 11;
 
 // The land types of the map's vertices (GIDs; SampleTerrain.cpp writes
 // their records): grass on the flats, shore round the lake, rock on the

@@ -64,8 +64,11 @@ std::vector<std::uint32_t> Glow()
     return px;
 }
 
-// The boundary's force field: 4 x 4 frames of a pale blue band whose
-// bright streaks move up a little from frame to frame.
+// The boundary's force field: 4 x 4 frames of a pale cyan band whose
+// bright streaks move up a little from frame to frame. Paler and greener
+// than the sky's blue, and never quite clear, so that the band shows
+// against the sky as against the hills (a blue of the sky's own hue, and
+// nearly clear between its streaks, was hard to make out over the horizon).
 std::vector<std::uint32_t> Border()
 {
     std::vector<std::uint32_t> px(kSize * kSize);
@@ -75,8 +78,8 @@ std::vector<std::uint32_t> Border()
         {
             const std::uint32_t f = (y / frame) * 4 + x / frame, fy = y % frame, fx = x % frame;
             const double streak = std::sin((double(fy) + double(f) * 0.25 + double(fx) * 0.3) * 1.2);
-            const std::uint32_t a = std::uint32_t(60 + 120 * std::max(0.0, streak));
-            px[y * kSize + x] = a << 24 | 0x80C0FFu;
+            const std::uint32_t a = std::uint32_t(90 + 150 * std::max(0.0, streak));
+            px[y * kSize + x] = a << 24 | 0xA8F0FFu;
         }
     return px;
 }

@@ -4,10 +4,11 @@
 //                        mirrored east to west (the lake lies on the other
 //                        side), as large as the sample's, its valley in the
 //                        middle, written with the engine's map writer;
-//   Data\Locs\north.mmo  its objects: a start point at the tunnel's mouth,
-//                        the first mission's base point, the tunnel
-//                        building "TUNNEL_NORTH" with a short road out of
-//                        it, two stones and a pine; its five blocks (no
+//   Data\Locs\north.mmo  its objects: the ring of boundary posts round its
+//                        land, a start point at the tunnel's mouth, the
+//                        first mission's base point, the tunnel building
+//                        "TUNNEL_NORTH" with a short road out of it, two
+//                        stones and a pine; its five blocks (no
 //                        groups, no trade, the theme as music, no
 //                        organisations or buildings of its own, no
 //                        equipment stock);
@@ -93,8 +94,10 @@ void Block(CMemStream& out, const CMemStream& block)
 bool WriteNorthObjects(const std::string& path, const SMapSource& map)
 {
     CMemStream out;
-    const std::uint32_t sections = 5;
+    const std::uint32_t sections = 6;
     out.Write(&sections, 4);
+    // The ring of posts round the land, as round the first location's.
+    WriteBoundarySection(out, SampleBoundaryRing(map, 1));
     // A short road out of the tunnel: its first node bears the tunnel's id,
     // where a group that leaves the building comes out.
     // Its nodes lie under the ground as the first location's do, the band

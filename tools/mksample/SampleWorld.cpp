@@ -3,8 +3,9 @@
 // objects file "Data\Locs\sample.loo" (the objects file of the location
 // file "sample.loc"), written with the engine's own objects-file writers.
 //
-// The objects file holds four sections (stones, helper marks, a chain of
-// three linked boundary posts, a road graph of twelve nodes) and the five
+// The objects file holds four sections (stones, helper marks, the boundary
+// posts: the field by the start and the ring round the land, a road graph
+// of fourteen nodes), the scenery's and the units' sections, and the five
 // blocks after them: block 1 holds two group descriptions (a road guard and
 // a group on a set of roads), block 2 the goods trade and block 5 the
 // equipment stock of the sample building "SAMPLE_HALL" (the goods trade also
@@ -435,11 +436,16 @@ bool WriteObjectsFile(const std::string& path)
     // glider flown at the door back along it; without the field the
     // gliders of the settlement flew out to look at the new pilot and
     // stopped 20 units short of it.
-    WriteBoundarySection(out, {{MakeLocObjectRecord(Standing(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
-                               {MakeLocObjectRecord(Standing(1000, 1150, 0, 0, 1), "POST", ""), 2, {1}},
-                               {MakeLocObjectRecord(Standing(1000, 1390, 0, 0, 1), "POST", ""), 3, {4}},
-                               {MakeLocObjectRecord(Standing(1000, 1600, 0, 0, 1), "POST", ""), 4, {3, 5}},
-                               {MakeLocObjectRecord(Standing(1600, 1600, 0, 0, 1), "POST", ""), 5, {4}}});
+    std::vector<SBoundaryEntry> posts = {
+        {MakeLocObjectRecord(Standing(1000, 1000, 0, 0, 1), "POST", ""), 1, {2}},
+        {MakeLocObjectRecord(Standing(1000, 1150, 0, 0, 1), "POST", ""), 2, {1}},
+        {MakeLocObjectRecord(Standing(1000, 1390, 0, 0, 1), "POST", ""), 3, {4}},
+        {MakeLocObjectRecord(Standing(1000, 1600, 0, 0, 1), "POST", ""), 4, {3, 5}},
+        {MakeLocObjectRecord(Standing(1600, 1600, 0, 0, 1), "POST", ""), 5, {4}}};
+    // The ring round the land, out on the hills far from the settlement.
+    const std::vector<SBoundaryEntry> ring = SampleBoundaryRing(*SampleLocationMap(), kSampleRingFirstPost);
+    posts.insert(posts.end(), ring.begin(), ring.end());
+    WriteBoundarySection(out, posts);
     // Beside the roads, nodes of their own at the tunnel's and the garage's
     // doors, where a group that leaves the building comes out (no road
     // leads there). They lie on the ground as the road nodes do: a group
@@ -513,6 +519,45 @@ CMatrix StandingPlacement(float x, float y, float z, float heading, float scale)
     m.ScaleRotation(scale);
     m.SetTranslation(CVector{x, y, z});
     return m;
+}
+
+// The ring's posts, counted round the square from its north-west corner
+// (kSampleRingNear, kSampleRingNear) east, then south, west and north.
+// The posts stand on the map's ground (the nearest vertex) and are 20
+// times the post model's size: 67 units tall, their fence a band about as
+// tall, seen over the hills before a glider meets it (the ground between
+// two posts rises at most 18 units over the line from foot to foot). A
+// post's radius, its model's and half its longest link, is 185 at most:
+// under the 200 of a large fence, which burns a glider.
+std::vector<SBoundaryEntry> SampleBoundaryRing(const SMapSource& map, std::int32_t firstNumber)
+{
+    constexpr float kRingPostScale = 20.0f;
+    constexpr int kPosts = 4 * kSampleRingSpans;
+    constexpr float kSpan = (kSampleRingFar - kSampleRingNear) / float(kSampleRingSpans);
+    std::vector<SBoundaryEntry> ring;
+    ring.reserve(kPosts);
+    for (int i = 0; i < kPosts; ++i)
+    {
+        const int side = i / kSampleRingSpans;
+        const float along = kSpan * float(i % kSampleRingSpans);
+        const float x = side == 0   ? kSampleRingNear + along
+                        : side == 1 ? kSampleRingFar
+                        : side == 2 ? kSampleRingFar - along
+                                    : kSampleRingNear;
+        const float y = side == 0   ? kSampleRingNear
+                        : side == 1 ? kSampleRingNear + along
+                        : side == 2 ? kSampleRingFar
+                                    : kSampleRingFar - along;
+        const std::int32_t number = firstNumber + i;
+        const std::int32_t before = firstNumber + (i + kPosts - 1) % kPosts;
+        const std::int32_t after = firstNumber + (i + 1) % kPosts;
+        ring.push_back(
+            {MakeLocObjectRecord(StandingPlacement(x, y, SampleGround(map, x, y), 0.0f, kRingPostScale),
+                                 "POST", ""),
+             number,
+             {before, after}});
+    }
+    return ring;
 }
 
 // Called after the database and the models are written.
