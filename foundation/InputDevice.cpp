@@ -114,7 +114,7 @@ bool CInput::Init(SInputInit* init)
         return false;
     }
     if (plat::Failed(m_pKeyboard->SetBufferSize(kDeviceBufferSize))) return false;
-    m_uKeyRead = Now();
+    m_uLastRead = Now();
     g_ErrorLog.LogDebug("Input: keyboard opened (%s)", init->windowed ? "windowed" : "full screen");
 
     m_pMouse = m_pSystem->CreateMouse();
@@ -201,7 +201,7 @@ void CInput::SetButton(std::uint8_t* table, int code)
     if (code >= 0 && code < kInputButtonCount) table[code] = 1;
 }
 
-void CInput::ReadKeyboard()
+void CInput::ReadKeyboard(std::vector<SKeyChange>* changes)
 {
     if (!m_pKeyboard) return;
     plat::InputDeviceData data[kDeviceBufferSize];
@@ -218,12 +218,6 @@ void CInput::ReadKeyboard()
     {
         count = 0;
     }
-    // The keys' changes of this span, by key, for when each was held.
-    const std::uint32_t from = m_uKeyRead;
-    m_uKeyRead = Now();
-    // The tick count wraps; a clock set back gives no span.
-    m_fReadSpan = float(std::max<std::int32_t>(std::int32_t(m_uKeyRead - from), 0)) * 0.001f;
-    std::vector<SKeyChange> changes[256];
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const int code = static_cast<int>(data[i].offset & 0xFF);
@@ -240,17 +234,21 @@ void CInput::ReadKeyboard()
         for (int k = 0; k < 256; ++k)
             m_Down[k] = state[k] == kDown ? 1 : 0;
     }
-    for (int k = 0; k < 256; ++k)
+}
+
+void CInput::TimeButtons(const std::vector<SKeyChange>* changes, std::uint32_t from)
+{
+    for (int code = 0; code < kTimedButtons; ++code)
     {
-        if (changes[k].empty())
+        if (changes[code].empty())
         {
-            m_KeyTimeline[k] = SButtonTimeline();
-            m_KeyTimeline[k].wasDown = m_Down[k] != 0;
+            m_Timeline[code] = SButtonTimeline();
+            m_Timeline[code].wasDown = m_Down[code] != 0;
         }
         else
-            m_KeyTimeline[k] = KeyTimeline(m_KeyWasDown[k] != 0, changes[k].data(), int(changes[k].size()), from,
-                                           m_uKeyRead);
-        m_KeyWasDown[k] = m_Down[k];
+            m_Timeline[code] = KeyTimeline(m_WasDown[code] != 0, changes[code].data(), int(changes[code].size()),
+                                           from, m_uLastRead);
+        m_WasDown[code] = m_Down[code];
     }
 }
 
@@ -261,11 +259,11 @@ std::uint32_t CInput::Now() const
 
 SButtonTimeline CInput::GetTimeline(int code)
 {
-    if (code >= 0 && code < 256) return m_KeyTimeline[code];
+    if (code >= 0 && code < kTimedButtons) return m_Timeline[code];
     return IInput::GetTimeline(code);
 }
 
-void CInput::ReadMouse()
+void CInput::ReadMouse(std::vector<SKeyChange>* changes)
 {
     m_MouseDelta = InputVector();
     if (!m_pMouse) return;
@@ -294,7 +292,9 @@ void CInput::ReadMouse()
         else if (offset >= plat::MOUSE_OFS_BUTTON0 && offset < plat::MOUSE_OFS_BUTTON0 + 8)
         {
             const int code = kMouseButtonBase + static_cast<int>(offset - plat::MOUSE_OFS_BUTTON0);
-            SetButton((data[i].data & kDown) ? m_Pressed : m_Released, code);
+            const bool down = (data[i].data & kDown) != 0;
+            SetButton(down ? m_Pressed : m_Released, code);
+            changes[code].push_back(SKeyChange{data[i].timeStamp, down});
         }
     }
 
@@ -341,8 +341,16 @@ int CInput::Update()
     std::memset(m_Down, 0, sizeof(m_Down));
     std::memset(m_Released, 0, sizeof(m_Released));
 
-    ReadKeyboard();
-    ReadMouse();
+    // The keys' and mouse buttons' changes of this span, by code, for when
+    // each went down and up.
+    const std::uint32_t from = m_uLastRead;
+    m_uLastRead = Now();
+    // The tick count wraps; a clock set back gives no span.
+    m_fReadSpan = float(std::max<std::int32_t>(std::int32_t(m_uLastRead - from), 0)) * 0.001f;
+    std::vector<SKeyChange> changes[kTimedButtons];
+    ReadKeyboard(changes);
+    ReadMouse(changes);
+    TimeButtons(changes, from);
     ReadJoystick();
 
     const int pending = m_PendingChars.count;
