@@ -201,7 +201,7 @@ void CInput::SetButton(std::uint8_t* table, int code)
     if (code >= 0 && code < kInputButtonCount) table[code] = 1;
 }
 
-void CInput::ReadKeyboard(std::vector<SKeyChange>* changes)
+void CInput::ReadKeyboard()
 {
     if (!m_pKeyboard) return;
     plat::InputDeviceData data[kDeviceBufferSize];
@@ -225,7 +225,7 @@ void CInput::ReadKeyboard(std::vector<SKeyChange>* changes)
         // The queue keeps the first 100; every event still marks its key.
         Append(m_Events, 1, down ? 1 : 0, static_cast<std::uint16_t>(code));
         SetButton(down ? m_Pressed : m_Released, code);
-        changes[code].push_back(SKeyChange{data[i].timeStamp, down});
+        m_Changes[code].push_back(SKeyChange{data[i].timeStamp, down});
     }
 
     std::uint8_t state[256];
@@ -236,18 +236,19 @@ void CInput::ReadKeyboard(std::vector<SKeyChange>* changes)
     }
 }
 
-void CInput::TimeButtons(const std::vector<SKeyChange>* changes, std::uint32_t from)
+void CInput::TimeButtons(std::uint32_t from)
 {
     for (int code = 0; code < kTimedButtons; ++code)
     {
-        if (changes[code].empty())
+        const std::vector<SKeyChange>& changes = m_Changes[code];
+        if (changes.empty())
         {
             m_Timeline[code] = SButtonTimeline();
             m_Timeline[code].wasDown = m_Down[code] != 0;
         }
         else
-            m_Timeline[code] = KeyTimeline(m_WasDown[code] != 0, changes[code].data(), int(changes[code].size()),
-                                           from, m_uLastRead);
+            m_Timeline[code] =
+                KeyTimeline(m_WasDown[code] != 0, changes.data(), int(changes.size()), from, m_uLastRead);
         m_WasDown[code] = m_Down[code];
     }
 }
@@ -263,7 +264,22 @@ SButtonTimeline CInput::GetTimeline(int code)
     return IInput::GetTimeline(code);
 }
 
-void CInput::ReadMouse(std::vector<SKeyChange>* changes)
+int CInput::GetChanges(int code, SButtonEvent* out, int max)
+{
+    if (code < 0 || code >= kTimedButtons || !out) return 0;
+    const std::vector<SKeyChange>& changes = m_Changes[code];
+    const int count = std::min(max, int(changes.size()));
+    for (int i = 0; i < count; ++i)
+    {
+        const SKeyChange& change = changes[std::size_t(i)];
+        // The tick count wraps; a stamp after the read counts as at it.
+        const std::int32_t ms = std::max<std::int32_t>(std::int32_t(m_uLastRead - change.time), 0);
+        out[i] = SButtonEvent{change.down, float(ms) * 0.001f};
+    }
+    return count;
+}
+
+void CInput::ReadMouse()
 {
     m_MouseDelta = InputVector();
     if (!m_pMouse) return;
@@ -294,7 +310,7 @@ void CInput::ReadMouse(std::vector<SKeyChange>* changes)
             const int code = kMouseButtonBase + static_cast<int>(offset - plat::MOUSE_OFS_BUTTON0);
             const bool down = (data[i].data & kDown) != 0;
             SetButton(down ? m_Pressed : m_Released, code);
-            changes[code].push_back(SKeyChange{data[i].timeStamp, down});
+            m_Changes[code].push_back(SKeyChange{data[i].timeStamp, down});
         }
     }
 
@@ -347,10 +363,11 @@ int CInput::Update()
     m_uLastRead = Now();
     // The tick count wraps; a clock set back gives no span.
     m_fReadSpan = float(std::max<std::int32_t>(std::int32_t(m_uLastRead - from), 0)) * 0.001f;
-    std::vector<SKeyChange> changes[kTimedButtons];
-    ReadKeyboard(changes);
-    ReadMouse(changes);
-    TimeButtons(changes, from);
+    for (std::vector<SKeyChange>& changes : m_Changes)
+        changes.clear();
+    ReadKeyboard();
+    ReadMouse();
+    TimeButtons(from);
     ReadJoystick();
 
     const int pending = m_PendingChars.count;

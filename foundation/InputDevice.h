@@ -102,6 +102,8 @@ public:
     SButtonTimeline GetTimeline(int code) override;
     // The span of the timelines: from the read before to the last.
     float GetReadSpan() override { return m_fReadSpan; }
+    // Keyboard keys and mouse buttons, by the stamps of their events.
+    int GetChanges(int code, SButtonEvent* out, int max) override;
 
     // Null without a force-feedback joystick; otherwise a holder with the
     // first effect of the file (a data-tree path) that the joystick accepts,
@@ -125,11 +127,11 @@ private:
     // buttons.
     static constexpr int kTimedButtons = kMouseButtonBase + 8;
 
-    // Each appends its buttons' changes, by code, to changes.
-    void ReadKeyboard(std::vector<SKeyChange>* changes);
-    void ReadMouse(std::vector<SKeyChange>* changes);
+    // Each appends its buttons' changes to m_Changes.
+    void ReadKeyboard();
+    void ReadMouse();
     // The timed buttons' timelines over from..the last read.
-    void TimeButtons(const std::vector<SKeyChange>* changes, std::uint32_t from);
+    void TimeButtons(std::uint32_t from);
     void ReadJoystick();
     void SetButton(std::uint8_t* table, int code);
 
@@ -150,6 +152,8 @@ private:
     // The keys and mouse buttons: how each went over the last span, the
     // state at the last read and that read's tick count.
     SButtonTimeline m_Timeline[kTimedButtons];
+    // Their changes read by the last Update, by code, in order.
+    std::vector<SKeyChange> m_Changes[kTimedButtons];
     std::uint8_t m_WasDown[kTimedButtons] = {};
     std::uint32_t m_uLastRead = 0;
     float m_fReadSpan = 0.0f;

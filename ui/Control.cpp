@@ -149,18 +149,17 @@ int CControl::LeftButtonChanges(SButtonChange* out) const
 {
     IInput* input = m_pScreen ? m_pScreen->m_pInput : nullptr;
     if (!input) return 0;
-    const SButtonTimeline timeline = input->GetTimeline(uicode::kLeftButton);
-    if (timeline.count > 0)
+    SButtonEvent events[kMaxButtonChanges];
+    const int timed = input->GetChanges(uicode::kLeftButton, events, kMaxButtonChanges);
+    if (timed > 0)
     {
-        // Each change came its share of the read's span before the read,
-        // which is taken as now: the times between changes are exact, and
-        // their distance from now is off by the same little for every one
-        // of a frame.
+        // Each change came its age before the read, which is taken as now:
+        // the times between changes are exact, and their distance from now
+        // is off by the same little for every one of a frame.
         const double now = m_pScreen->GetClock()->GetElapsedTicks();
-        const double span = input->GetReadSpan();
-        for (int i = 0; i < timeline.count; ++i)
-            out[i] = SButtonChange{timeline.down[i], now - (1.0 - double(timeline.at[i])) * span};
-        return timeline.count;
+        for (int i = 0; i < timed; ++i)
+            out[i] = SButtonChange{events[i].down, now - double(events[i].age)};
+        return timed;
     }
     // A device that does not time its buttons: a press, a release, or both,
     // the press first unless the button is down again at the read.
@@ -200,7 +199,7 @@ void CControl::ProcessMessages()
     // same pass by the release itself: one for each time the button went
     // up since the last pass, however many the frame held, each timed by
     // its own press.
-    SButtonChange changes[SButtonTimeline::kMaxChanges];
+    SButtonChange changes[kMaxButtonChanges];
     const int count = LeftButtonChanges(changes);
     int releases = 0;
     for (int i = 0; i < count; ++i)

@@ -195,8 +195,9 @@ protected:
         bool down;
         double at;
     };
+    static constexpr int kMaxButtonChanges = 16;
     // The left button's changes since the last input pass, in order (at
-    // most SButtonTimeline::kMaxChanges): from the device's timeline where
-    // it times its buttons, else from its pressed and released states.
+    // most kMaxButtonChanges): each at its own time where the device times
+    // its buttons, else from its pressed and released states.
     int LeftButtonChanges(SButtonChange* out) const;
 };

@@ -564,7 +564,8 @@ TEST_P(GammaOnScreen, PresentedPixelsGoThroughTheRamp)
         {
             const SRect rect{band * kWidth / kBands, 0, (band + 1) * kWidth / kBands, kHeight - 8};
             const std::uint32_t v = level(band);
-            ASSERT_EQ(graph.m_lpDevice->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF000000u | v << 16 | v << 8 | v, 1.0f, 0),
+            ASSERT_EQ(graph.m_lpDevice->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF000000u | v << 16 | v << 8 | v,
+                                              1.0f, 0),
                       D3D_OK);
         }
         graph.Present();
@@ -576,8 +577,10 @@ TEST_P(GammaOnScreen, PresentedPixelsGoThroughTheRamp)
         const auto expected = [](std::uint16_t entry) { return int(std::lround(entry * 255.0 / 65535.0)); };
         for (int band = 0; band < kBands; ++band)
         {
-            const std::uint32_t pixel = px[std::size_t(10) * kWidth + std::size_t(band * kWidth / kBands + 4)];
-            EXPECT_NEAR(int(pixel & 0xFF), expected(shown.blue[level(band)]), 1) << band << std::hex << " " << pixel;
+            const std::uint32_t pixel =
+                px[std::size_t(10) * kWidth + std::size_t(band * kWidth / kBands + 4)];
+            EXPECT_NEAR(int(pixel & 0xFF), expected(shown.blue[level(band)]), 1)
+                << band << std::hex << " " << pixel;
         }
         const std::uint32_t strip = px[std::size_t(kHeight - 3) * kWidth + 20];
         EXPECT_NEAR(int((strip >> 16) & 0xFF), expected(shown.red[0x40]), 1) << std::hex << strip;
@@ -595,11 +598,13 @@ TEST_P(GammaOnScreen, PresentedPixelsGoThroughTheRamp)
     EXPECT_LT(mean[0] + 0.05, mean[1]) << "-10 darker than 0";
     EXPECT_LT(mean[1] + 0.05, mean[2]) << "+10 brighter than 0";
     if (windowed)
-        gfxtest::WritePng((gfxtest::PictureDirectory() / "gamma_window.png").c_str(), side, 3 * kWidth, kHeight);
+        gfxtest::WritePng((gfxtest::PictureDirectory() / "gamma_window.png").c_str(), side, 3 * kWidth,
+                          kHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GammaOnScreen, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Windowed" : "FullScreen"); });
+                         [](const auto& info)
+                         { return std::string(info.param ? "Windowed" : "FullScreen"); });
 
 class GraphicDevice : public CGraphicDeviceTest
 {

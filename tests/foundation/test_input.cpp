@@ -149,9 +149,27 @@ TEST_F(Input, MouseButtonsAreTimedByTheirStamps)
     }
     EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase), 0.375f);
     EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase + 1), 0.5f);
-    // The next read: the right button held throughout, the left up.
+    SButtonEvent events[8];
+    ASSERT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 8), 4);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_FLOAT_EQ(events[0].age, 0.15f);
+    EXPECT_FALSE(events[3].down);
+    EXPECT_FLOAT_EQ(events[3].age, 0.025f);
+    EXPECT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 2), 2);
+
+    // The next read: the right button held throughout, the left pressed
+    // and let go once, a click the window's queue handed over late: its
+    // shares stop at the span's start, its ages keep its own time.
+    m_Source.MouseButton(0, true, 5180);
+    m_Source.MouseButton(0, false, 5190);
     ticks = 5400;
     m_Input.Update();
+    EXPECT_EQ(m_Input.GetTimeline(kMouseButtonBase).at[0], 0.0f);
+    ASSERT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 8), 2);
+    EXPECT_FLOAT_EQ(events[0].age, 0.22f);
+    EXPECT_FLOAT_EQ(events[1].age, 0.21f);
+    m_Input.Update();
+    EXPECT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 8), 0);
     EXPECT_EQ(m_Input.GetTimeline(kMouseButtonBase).count, 0);
     EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase), 0.0f);
     EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase + 1), 1.0f);
