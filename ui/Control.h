@@ -17,7 +17,6 @@
 #pragma once
 
 #include "foundation/ClassFactory.h"
-#include "foundation/Input.h"
 #include "foundation/XString.h"
 #include "platform/Types.h"
 
