@@ -487,9 +487,10 @@ void Graphic::BlendGammaRamp(const SGammaRamp& source, float t)
 
 void Graphic::ApplyGammaRamp()
 {
-    // Only a full-screen device owns the display's ramp; a window must not
-    // change the whole desktop's colours.
-    if (m_lpDevice && m_bFullScreenGamma) m_lpDevice->SetGammaRamp(0, &m_GammaRamp);
+    // The device applies its ramp in its own copy of the picture to the
+    // window and never to the display's: a window shows the player's gamma
+    // as full screen does, and the desktop keeps its colours.
+    if (m_lpDevice) m_lpDevice->SetGammaRamp(0, &m_GammaRamp);
 }
 
 std::vector<SAdapterIdentifier> Graphic::GetAdapterIdentifiers()

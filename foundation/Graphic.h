@@ -128,7 +128,7 @@ public:
     static void MultiplyGammaRamp(SGammaRamp& target, const SGammaRamp& source, const float factors[3]);
     // Into the working ramp: source blended towards full brightness by t.
     void BlendGammaRamp(const SGammaRamp& source, float t);
-    // Gives the working ramp to the device when it has full-screen gamma.
+    // Gives the working ramp to the device, in a window as in full screen.
     void ApplyGammaRamp();
 
     std::vector<plat::d3d::SAdapterIdentifier> GetAdapterIdentifiers();

@@ -107,6 +107,14 @@ struct SButtonTimeline
     }
 };
 
+// One change of a button read by the device's last Update: whether it went
+// down, and how long before that read it happened (seconds).
+struct SButtonEvent
+{
+    bool down = false;
+    float age = 0.0f;
+};
+
 constexpr int kInputButtonCount = 768;
 constexpr int kMouseButtonBase = 257;
 constexpr int kJoystickButtonBase = 513;
@@ -152,6 +160,12 @@ public:
     // the buttons' changes: what the shares of GetTimeline are shares of.
     // 0 from a device that does not time its reads.
     virtual float GetReadSpan() { return 0.0f; }
+    // The button's changes read by the last Update, in order: at most max
+    // of them into out; returns how many. The ages keep each change's own
+    // time even when the window's queue handed it over a read late, where
+    // the timeline's shares stop at the span's start: two clicks keep
+    // their distance. 0 from a device that does not time its buttons.
+    virtual int GetChanges(int /*code*/, SButtonEvent* /*out*/, int /*max*/) { return 0; }
 };
 
 extern IInput* g_pInput;

@@ -114,7 +114,7 @@ bool CInput::Init(SInputInit* init)
         return false;
     }
     if (plat::Failed(m_pKeyboard->SetBufferSize(kDeviceBufferSize))) return false;
-    m_uKeyRead = Now();
+    m_uLastRead = Now();
     g_ErrorLog.LogDebug("Input: keyboard opened (%s)", init->windowed ? "windowed" : "full screen");
 
     m_pMouse = m_pSystem->CreateMouse();
@@ -218,12 +218,6 @@ void CInput::ReadKeyboard()
     {
         count = 0;
     }
-    // The keys' changes of this span, by key, for when each was held.
-    const std::uint32_t from = m_uKeyRead;
-    m_uKeyRead = Now();
-    // The tick count wraps; a clock set back gives no span.
-    m_fReadSpan = float(std::max<std::int32_t>(std::int32_t(m_uKeyRead - from), 0)) * 0.001f;
-    std::vector<SKeyChange> changes[256];
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const int code = static_cast<int>(data[i].offset & 0xFF);
@@ -231,7 +225,7 @@ void CInput::ReadKeyboard()
         // The queue keeps the first 100; every event still marks its key.
         Append(m_Events, 1, down ? 1 : 0, static_cast<std::uint16_t>(code));
         SetButton(down ? m_Pressed : m_Released, code);
-        changes[code].push_back(SKeyChange{data[i].timeStamp, down});
+        m_Changes[code].push_back(SKeyChange{data[i].timeStamp, down});
     }
 
     std::uint8_t state[256];
@@ -240,17 +234,22 @@ void CInput::ReadKeyboard()
         for (int k = 0; k < 256; ++k)
             m_Down[k] = state[k] == kDown ? 1 : 0;
     }
-    for (int k = 0; k < 256; ++k)
+}
+
+void CInput::TimeButtons(std::uint32_t from)
+{
+    for (int code = 0; code < kTimedButtons; ++code)
     {
-        if (changes[k].empty())
+        const std::vector<SKeyChange>& changes = m_Changes[code];
+        if (changes.empty())
         {
-            m_KeyTimeline[k] = SButtonTimeline();
-            m_KeyTimeline[k].wasDown = m_Down[k] != 0;
+            m_Timeline[code] = SButtonTimeline();
+            m_Timeline[code].wasDown = m_Down[code] != 0;
         }
         else
-            m_KeyTimeline[k] = KeyTimeline(m_KeyWasDown[k] != 0, changes[k].data(), int(changes[k].size()), from,
-                                           m_uKeyRead);
-        m_KeyWasDown[k] = m_Down[k];
+            m_Timeline[code] =
+                KeyTimeline(m_WasDown[code] != 0, changes.data(), int(changes.size()), from, m_uLastRead);
+        m_WasDown[code] = m_Down[code];
     }
 }
 
@@ -261,8 +260,23 @@ std::uint32_t CInput::Now() const
 
 SButtonTimeline CInput::GetTimeline(int code)
 {
-    if (code >= 0 && code < 256) return m_KeyTimeline[code];
+    if (code >= 0 && code < kTimedButtons) return m_Timeline[code];
     return IInput::GetTimeline(code);
+}
+
+int CInput::GetChanges(int code, SButtonEvent* out, int max)
+{
+    if (code < 0 || code >= kTimedButtons || !out) return 0;
+    const std::vector<SKeyChange>& changes = m_Changes[code];
+    const int count = std::min(max, int(changes.size()));
+    for (int i = 0; i < count; ++i)
+    {
+        const SKeyChange& change = changes[std::size_t(i)];
+        // The tick count wraps; a stamp after the read counts as at it.
+        const std::int32_t ms = std::max<std::int32_t>(std::int32_t(m_uLastRead - change.time), 0);
+        out[i] = SButtonEvent{change.down, float(ms) * 0.001f};
+    }
+    return count;
 }
 
 void CInput::ReadMouse()
@@ -294,7 +308,9 @@ void CInput::ReadMouse()
         else if (offset >= plat::MOUSE_OFS_BUTTON0 && offset < plat::MOUSE_OFS_BUTTON0 + 8)
         {
             const int code = kMouseButtonBase + static_cast<int>(offset - plat::MOUSE_OFS_BUTTON0);
-            SetButton((data[i].data & kDown) ? m_Pressed : m_Released, code);
+            const bool down = (data[i].data & kDown) != 0;
+            SetButton(down ? m_Pressed : m_Released, code);
+            m_Changes[code].push_back(SKeyChange{data[i].timeStamp, down});
         }
     }
 
@@ -341,8 +357,17 @@ int CInput::Update()
     std::memset(m_Down, 0, sizeof(m_Down));
     std::memset(m_Released, 0, sizeof(m_Released));
 
+    // The keys' and mouse buttons' changes of this span, by code, for when
+    // each went down and up.
+    const std::uint32_t from = m_uLastRead;
+    m_uLastRead = Now();
+    // The tick count wraps; a clock set back gives no span.
+    m_fReadSpan = float(std::max<std::int32_t>(std::int32_t(m_uLastRead - from), 0)) * 0.001f;
+    for (std::vector<SKeyChange>& changes : m_Changes)
+        changes.clear();
     ReadKeyboard();
     ReadMouse();
+    TimeButtons(from);
     ReadJoystick();
 
     const int pending = m_PendingChars.count;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace plat
 {
@@ -96,11 +97,13 @@ public:
     InputVector GetJoystickRotation() override { return m_JoyRotation; }
     const InputQueue& GetEvents() override { return m_Events; }
     const InputQueue& GetPendingChars() override { return m_PendingChars; }
-    // Keyboard keys from the stamps of their events; other buttons as they
-    // are at the read.
+    // Keyboard keys and mouse buttons from the stamps of their events;
+    // joystick buttons as they are at the read.
     SButtonTimeline GetTimeline(int code) override;
-    // The span of the keys' timelines: from the read before to the last.
+    // The span of the timelines: from the read before to the last.
     float GetReadSpan() override { return m_fReadSpan; }
+    // Keyboard keys and mouse buttons, by the stamps of their events.
+    int GetChanges(int code, SButtonEvent* out, int max) override;
 
     // Null without a force-feedback joystick; otherwise a holder with the
     // first effect of the file (a data-tree path) that the joystick accepts,
@@ -120,8 +123,15 @@ public:
     void* m_hWnd = nullptr;
 
 private:
+    // The codes timed from their events' stamps: the keys and the mouse
+    // buttons.
+    static constexpr int kTimedButtons = kMouseButtonBase + 8;
+
+    // Each appends its buttons' changes to m_Changes.
     void ReadKeyboard();
     void ReadMouse();
+    // The timed buttons' timelines over from..the last read.
+    void TimeButtons(std::uint32_t from);
     void ReadJoystick();
     void SetButton(std::uint8_t* table, int code);
 
@@ -139,11 +149,13 @@ private:
     std::uint32_t Now() const;
 
     std::function<std::uint32_t()> m_Clock;
-    // The keyboard's keys: how each went over the last span, the state at
-    // the last read and that read's tick count.
-    SButtonTimeline m_KeyTimeline[256];
-    std::uint8_t m_KeyWasDown[256] = {};
-    std::uint32_t m_uKeyRead = 0;
+    // The keys and mouse buttons: how each went over the last span, the
+    // state at the last read and that read's tick count.
+    SButtonTimeline m_Timeline[kTimedButtons];
+    // Their changes read by the last Update, by code, in order.
+    std::vector<SKeyChange> m_Changes[kTimedButtons];
+    std::uint8_t m_WasDown[kTimedButtons] = {};
+    std::uint32_t m_uLastRead = 0;
     float m_fReadSpan = 0.0f;
     InputVector m_MouseDelta;
     InputVector m_JoyAxes;

@@ -62,6 +62,7 @@ void CControl::InitBase()
     m_iBackgroundStyle = 0;
     m_sCaption = "";
     m_dLastClickTime = -1.0;
+    m_dPressTime = -1.0;
     m_LastToolTipColour = 0xFFFFFFFF;
     m_fRestTime = 0.0f;
     m_nToolTipX = m_nToolTipY = 0;
@@ -144,6 +145,36 @@ bool CControl::Held(int code) const
     return m_pScreen && m_pScreen->m_pInput && m_pScreen->m_pInput->IsDown(code);
 }
 
+int CControl::LeftButtonChanges(SButtonChange* out) const
+{
+    IInput* input = m_pScreen ? m_pScreen->m_pInput : nullptr;
+    if (!input) return 0;
+    SButtonEvent events[kMaxButtonChanges];
+    const int timed = input->GetChanges(uicode::kLeftButton, events, kMaxButtonChanges);
+    if (timed > 0)
+    {
+        // Each change came its age before the read, which is taken as now:
+        // the times between changes are exact, and their distance from now
+        // is off by the same little for every one of a frame.
+        const double now = m_pScreen->GetClock()->GetElapsedTicks();
+        for (int i = 0; i < timed; ++i)
+            out[i] = SButtonChange{events[i].down, now - double(events[i].age)};
+        return timed;
+    }
+    // A device that does not time its buttons: a press, a release, or both,
+    // the press first unless the button is down again at the read.
+    const bool pressed = input->IsPressed(uicode::kLeftButton);
+    const bool released = input->IsReleased(uicode::kLeftButton);
+    if (!pressed && !released) return 0;
+    const double now = m_pScreen->GetClock()->GetElapsedTicks();
+    const bool downAgain = pressed && released && input->IsDown(uicode::kLeftButton);
+    int count = 0;
+    if (pressed && !downAgain) out[count++] = SButtonChange{true, now};
+    if (released) out[count++] = SButtonChange{false, now};
+    if (downAgain) out[count++] = SButtonChange{true, now};
+    return count;
+}
+
 void CControl::ProcessMessages()
 {
     if (!m_pScreen) return;
@@ -162,16 +193,36 @@ void CControl::ProcessMessages()
     if (inside && !m_bHovered && leftPressed && Released(uicode::kLeftButton) && !leftHeld && !rightHeld &&
         m_bVisible && m_bEnabled)
         OnMouseOver();
-    if (m_bHovered)
+    const bool hovered = m_bHovered != 0;
+    if (hovered && rightPressed) OnMouseRClick();
+    // A click is reported on the release of the button, followed in the
+    // same pass by the release itself: one for each time the button went
+    // up since the last pass, however many the frame held, each timed by
+    // its own press.
+    SButtonChange changes[kMaxButtonChanges];
+    const int count = LeftButtonChanges(changes);
+    int releases = 0;
+    for (int i = 0; i < count; ++i)
+        releases += changes[i].down ? 0 : 1;
+    const bool released = releases > 0;
+    // Up since the last pass and still up: no press is pending.
+    if (count == 0 && !leftHeld) m_dPressTime = -1.0;
+    for (int i = 0; i < count; ++i)
     {
-        // A click is reported on the release of the button, followed in the
-        // same pass by the release itself.
-        if (rightPressed) OnMouseRClick();
-        const bool leftReleased = Released(uicode::kLeftButton);
-        if (m_bHovered && leftReleased) OnMouseLClick();
-        if (m_bHovered && leftHeld) OnMouseLHeld();
-        if (m_bHovered && leftReleased) OnMouseLUp();
+        if (changes[i].down)
+        {
+            m_dPressTime = changes[i].at;
+            continue;
+        }
+        // A press this control never saw counts at its release.
+        if (m_dPressTime < 0.0) m_dPressTime = changes[i].at;
+        const bool last = --releases == 0;
+        if (hovered && m_bHovered) OnMouseLClick();
+        m_dPressTime = -1.0;
+        if (last && hovered && m_bHovered && leftHeld) OnMouseLHeld();
+        if (hovered && m_bHovered) OnMouseLUp();
     }
+    if (!released && hovered && m_bHovered && leftHeld) OnMouseLHeld();
     const bool popupChanged = (m_pScreen->m_pPopup != nullptr) != hadPopup;
 
     if (leftPressed)
@@ -235,9 +286,12 @@ void CControl::OnMouseLClick()
 {
     if (m_pScreen) m_pScreen->SetCapture(this);
     m_bCaptured = 1;
-    const double now = m_pScreen ? m_pScreen->GetClock()->GetElapsedTicks() : 0.0;
-    if (now - m_dLastClickTime < kDoubleClickTime) OnMouseLDblClick();
-    m_dLastClickTime = now;
+    // Two clicks are a double click by the time between their presses: the
+    // player's, whatever the frames in between.
+    double at = m_dPressTime;
+    if (at < 0.0) at = m_pScreen ? m_pScreen->GetClock()->GetElapsedTicks() : 0.0;
+    if (at - m_dLastClickTime < kDoubleClickTime) OnMouseLDblClick();
+    m_dLastClickTime = at;
     Notify(uicode::kClick, uicode::kLeftButton);
 }
 

@@ -178,7 +178,25 @@ public:
     int m_nGrabX = 0;
     int m_nGrabY = 0;
 
+    // When the left button went down for the click being made (seconds of
+    // the screen's clock); below 0 while no press is pending, and a click
+    // made then counts at the moment it is reported.
+    double m_dPressTime = -1.0;
+
 protected:
     // Places the caption by the text alignment (caption x, y, width, height).
     void LayoutCaption();
+
+    // One change of the left button since the last input pass: whether it
+    // went down, and when (seconds of the screen's clock).
+    struct SButtonChange
+    {
+        bool down;
+        double at;
+    };
+    static constexpr int kMaxButtonChanges = 16;
+    // The left button's changes since the last input pass, in order (at
+    // most kMaxButtonChanges): each at its own time where the device times
+    // its buttons, else from its pressed and released states.
+    int LeftButtonChanges(SButtonChange* out) const;
 };

@@ -24,7 +24,8 @@
 //   window that never had it loses nothing); after a discarding (or single
 //   flipping) Present with an identity gamma ramp the back buffer holds an
 //   earlier frame (Direct3D leaves it undefined; its storage was traded
-//   with the front copy rather than copied).
+//   with the front copy rather than copied); a gamma ramp acts in a window
+//   too (Direct3D's only in full screen), on the device's own picture.
 // - Process-wide effect: on Mesa's software rasterizer the first device
 //   raises the C library's heap trim threshold (GlBackend.cpp says why).
 #pragma once
@@ -286,6 +287,9 @@ public:
     // Copies the last presented picture, after the gamma ramp, into an
     // A8R8G8B8 image surface (system memory) of the window's size.
     HResult GetFrontBuffer(Surface* destSurface);
+    // The ramp applies to this device's own picture as it is copied to the
+    // window, in a window as in full screen; the display's ramp, and so the
+    // desktop's colours, are never touched.
     void SetGammaRamp(std::uint32_t flags, const SGammaRamp* ramp);
     void GetGammaRamp(SGammaRamp* ramp) const;
 

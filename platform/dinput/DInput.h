@@ -72,7 +72,7 @@ struct InputDeviceData
 {
     std::uint32_t offset = 0;
     std::uint32_t data = 0;
-    std::uint32_t timeStamp = 0; // GetTickCount when the event arrived
+    std::uint32_t timeStamp = 0; // GetTickCount's clock: when a key or button changed, else when it arrived
     std::uint32_t sequence = 0;  // rises across all devices of a system
 };
 

@@ -30,7 +30,8 @@ public:
     virtual void OnMouseMotion(std::int32_t dx, std::int32_t dy) = 0;
     // DirectInput units: 120 per notch, positive away from the user.
     virtual void OnMouseWheel(std::int32_t delta) = 0;
-    virtual void OnMouseButton(int button, bool down) = 0;
+    // tick: when the button changed, as for a key.
+    virtual void OnMouseButton(int button, bool down, std::uint32_t tick) = 0;
     virtual void OnFocus(bool focused) = 0;
 };
 

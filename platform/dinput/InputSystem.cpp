@@ -168,7 +168,7 @@ public:
             device->Push(MOUSE_OFS_Z, static_cast<std::uint32_t>(delta), sequence);
         }
     }
-    void OnMouseButton(int button, bool down) override
+    void OnMouseButton(int button, bool down, std::uint32_t tick) override
     {
         if (button < 0 || button >= 8) return;
         std::lock_guard lock(m_Mutex);
@@ -177,7 +177,7 @@ public:
         for (CDevice* device : m_Devices)
             if (device->Kind() == EInputDeviceKind::Mouse && device->Delivering())
                 device->Push(MOUSE_OFS_BUTTON0 + static_cast<std::uint32_t>(button), down ? kDown : 0,
-                             sequence);
+                             sequence, tick);
     }
     void OnFocus(bool focused) override
     {

@@ -27,7 +27,12 @@ void ScriptedInputSource::MouseWheel(int notches)
 
 void ScriptedInputSource::MouseButton(int button, bool down)
 {
-    if (m_pSink) m_pSink->OnMouseButton(button, down);
+    MouseButton(button, down, GetTickCount());
+}
+
+void ScriptedInputSource::MouseButton(int button, bool down, std::uint32_t tick)
+{
+    if (m_pSink) m_pSink->OnMouseButton(button, down, tick);
 }
 
 void ScriptedInputSource::Focus(bool focused)

@@ -32,6 +32,8 @@ public:
     void MouseMove(std::int32_t dx, std::int32_t dy);
     void MouseWheel(int notches);
     void MouseButton(int button, bool down);
+    // A button that changed at the tick given.
+    void MouseButton(int button, bool down, std::uint32_t tick);
     void Focus(bool focused);
 
     // A joystick the source lists; forceFeedback gives it haptics.

@@ -15,9 +15,9 @@ namespace plat
 {
 namespace detail
 {
-// X11EventTime.cpp: the X server's stamp of a key event that SDL passes on
-// as a window-system event (false for any other event).
-bool X11KeyEventTime(const SDL_Event& event, std::uint32_t* time);
+// X11EventTime.cpp: the X server's stamp of a key or mouse-button event
+// that SDL passes on as a window-system event (false for any other event).
+bool X11InputEventTime(const SDL_Event& event, std::uint32_t* time);
 } // namespace detail
 
 namespace
@@ -94,10 +94,11 @@ public:
     {
         m_bJoystick = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
         m_bHaptic = m_bJoystick && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
-        // SDL stamps its key events when the window's queue is read, once a
-        // frame; the window system's own event, which comes just before,
-        // says when the key changed (a tap between two frames counts for
-        // as long as it was held).
+        // SDL stamps its key and button events when the window's queue is
+        // read, once a frame; the window system's own event, which comes
+        // just before, says when the key or button changed (a tap between
+        // two frames counts for as long as it was held, two clicks in one
+        // frame keep their distance).
         m_nWindowEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         detail::AddSdlEventObserver(&CSdlInputSource::Observe, this);
     }
@@ -323,14 +324,14 @@ private:
 
     void OnEvent(const SDL_Event& event)
     {
-        // The stamp of the window system's key event holds for the key event
-        // that SDL makes of it, the next one.
+        // The stamp of the window system's key or button event holds for the
+        // event that SDL makes of it, the next one.
         const bool stamped = m_bStampPending;
         m_bStampPending = false;
         switch (event.type)
         {
         case SDL_SYSWMEVENT:
-            m_bStampPending = detail::X11KeyEventTime(event, &m_uStamp);
+            m_bStampPending = detail::X11InputEventTime(event, &m_uStamp);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -340,8 +341,7 @@ private:
             if (event.key.repeat || !m_pSink) break;
             const detail::SKeyCode code =
                 detail::LookupSdlScancode(event.key.keysym.scancode, (event.key.keysym.mod & KMOD_NUM) != 0);
-            const std::uint32_t now = GetTickCount();
-            if (code.dik) m_pSink->OnKey(code.dik, event.type == SDL_KEYDOWN, stamped ? m_Clock.ToTick(m_uStamp, now) : now);
+            if (code.dik) m_pSink->OnKey(code.dik, event.type == SDL_KEYDOWN, StampedTick(stamped));
             break;
         }
         case SDL_MOUSEMOTION:
@@ -352,7 +352,8 @@ private:
         case SDL_MOUSEBUTTONUP:
         {
             const int button = MouseButtonOf(event.button.button);
-            if (m_pSink && button >= 0) m_pSink->OnMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+            if (m_pSink && button >= 0)
+                m_pSink->OnMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, StampedTick(stamped));
             break;
         }
         case SDL_MOUSEWHEEL:
@@ -374,6 +375,14 @@ private:
         default:
             break;
         }
+    }
+
+    // When the event SDL hands over happened: the window system's stamp
+    // when it came just before, else now.
+    std::uint32_t StampedTick(bool stamped)
+    {
+        const std::uint32_t now = GetTickCount();
+        return stamped ? m_Clock.ToTick(m_uStamp, now) : now;
     }
 
     IInputSink* m_pSink = nullptr;

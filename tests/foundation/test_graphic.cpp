@@ -4,6 +4,7 @@
 // device-loss cycle.
 
 #include "graphics/GraphicTestDevice.h"
+#include "graphics/PngWriter.h"
 
 #include "foundation/Application.h"
 #include "foundation/ImageWriters.h"
@@ -529,61 +530,81 @@ TEST_F(CGraphicDeviceTest, FullScreenDeviceTakesTheWorkingGammaRamp)
     EXPECT_EQ(std::memcmp(&onDevice, &graph.m_GammaRamp, sizeof(onDevice)), 0);
 }
 
-// The ramp in the presented picture: the screen shows each channel through
-// the working ramp on a full-screen device; a window leaves the desktop's
-// colours alone, so its picture is the frame as drawn.
-struct SGammaCase
-{
-    bool windowed;
-    int gamma;
-};
-
-class GammaOnScreen : public CGraphicDeviceTest, public ::testing::WithParamInterface<SGammaCase>
+// The ramp in the presented picture, in a window as in full screen: each
+// channel of the front buffer read back goes through the working ramp, so
+// +10 shows brighter than 0 and -10 darker. The window's pictures at -10, 0
+// and +10 go side by side into "gamma_window.png".
+class GammaOnScreen : public CGraphicDeviceTest, public ::testing::WithParamInterface<bool>
 {
 };
 
 TEST_P(GammaOnScreen, PresentedPixelsGoThroughTheRamp)
 {
-    const SGammaCase& c = GetParam();
+    const bool windowed = GetParam();
+    constexpr int kWidth = 128, kHeight = 48, kBands = 8;
     SDisplayParameters params = WindowedParameters();
-    params.windowed = c.windowed ? 1 : 0;
-    params.width = 64;
-    params.height = 48;
-    ASSERT_TRUE(OpenDevice(64, 48, params));
-    Graphic::BuildGammaRamp(graph.m_GammaRamp, c.gamma);
-    graph.ApplyGammaRamp();
-    graph.Clear(D3DCLEAR_TARGET, 0xFF40C010);
-    graph.Present();
+    params.windowed = windowed ? 1 : 0;
+    params.width = kWidth;
+    params.height = kHeight;
+    ASSERT_TRUE(OpenDevice(kWidth, kHeight, params));
+    ASSERT_EQ(graph.m_nScreenWidth, kWidth);
 
-    Surface* image = nullptr;
-    ASSERT_EQ(graph.m_lpDevice->CreateImageSurface(std::uint32_t(graph.m_nScreenWidth),
-                                                   std::uint32_t(graph.m_nScreenHeight), D3DFMT_A8R8G8B8,
-                                                   &image),
-              D3D_OK);
-    ASSERT_EQ(graph.m_lpDevice->GetFrontBuffer(image), D3D_OK);
-    SLockedRect locked{};
-    ASSERT_EQ(image->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + 10 * locked.Pitch + 20 * 4, 4);
-    image->UnlockRect();
-    image->Release();
+    // Bands of grey from dark to light, a coloured strip below them.
+    const auto level = [](int band) { return std::uint32_t(0x10 + band * 0x20); };
+    std::vector<std::uint32_t> side(std::size_t(3 * kWidth) * kHeight);
+    double mean[3] = {};
+    const int gammas[3] = {-10, 0, 10};
+    for (int g = 0; g < 3; ++g)
+    {
+        SCOPED_TRACE(gammas[g]);
+        Graphic::BuildGammaRamp(graph.m_GammaRamp, gammas[g]);
+        graph.ApplyGammaRamp();
+        graph.Clear(D3DCLEAR_TARGET, 0xFF40C010);
+        for (int band = 0; band < kBands; ++band)
+        {
+            const SRect rect{band * kWidth / kBands, 0, (band + 1) * kWidth / kBands, kHeight - 8};
+            const std::uint32_t v = level(band);
+            ASSERT_EQ(graph.m_lpDevice->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF000000u | v << 16 | v << 8 | v,
+                                              1.0f, 0),
+                      D3D_OK);
+        }
+        graph.Present();
+        const std::vector<std::uint32_t> px = gfxtest::ReadFrontBuffer();
+        ASSERT_EQ(px.size(), std::size_t(kWidth) * kHeight);
 
-    SGammaRamp shown;
-    Graphic::BuildGammaRamp(shown, c.windowed ? 0 : c.gamma);
-    auto expected = [](std::uint16_t entry) { return int(std::lround(entry * 255.0 / 65535.0)); };
-    EXPECT_NEAR(int((pixel >> 16) & 0xFF), expected(shown.red[0x40]), 1) << std::hex << pixel;
-    EXPECT_NEAR(int((pixel >> 8) & 0xFF), expected(shown.green[0xC0]), 1) << std::hex << pixel;
-    EXPECT_NEAR(int(pixel & 0xFF), expected(shown.blue[0x10]), 1) << std::hex << pixel;
+        SGammaRamp shown;
+        Graphic::BuildGammaRamp(shown, gammas[g]);
+        const auto expected = [](std::uint16_t entry) { return int(std::lround(entry * 255.0 / 65535.0)); };
+        for (int band = 0; band < kBands; ++band)
+        {
+            const std::uint32_t pixel =
+                px[std::size_t(10) * kWidth + std::size_t(band * kWidth / kBands + 4)];
+            EXPECT_NEAR(int(pixel & 0xFF), expected(shown.blue[level(band)]), 1)
+                << band << std::hex << " " << pixel;
+        }
+        const std::uint32_t strip = px[std::size_t(kHeight - 3) * kWidth + 20];
+        EXPECT_NEAR(int((strip >> 16) & 0xFF), expected(shown.red[0x40]), 1) << std::hex << strip;
+        EXPECT_NEAR(int((strip >> 8) & 0xFF), expected(shown.green[0xC0]), 1) << std::hex << strip;
+        EXPECT_NEAR(int(strip & 0xFF), expected(shown.blue[0x10]), 1) << std::hex << strip;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const std::uint32_t p = px[std::size_t(y) * kWidth + std::size_t(x)];
+                mean[g] += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+                side[std::size_t(y) * 3 * kWidth + std::size_t(g * kWidth + x)] = p;
+            }
+        mean[g] /= 3.0 * kWidth * kHeight * 255.0;
+    }
+    EXPECT_LT(mean[0] + 0.05, mean[1]) << "-10 darker than 0";
+    EXPECT_LT(mean[1] + 0.05, mean[2]) << "+10 brighter than 0";
+    if (windowed)
+        gfxtest::WritePng((gfxtest::PictureDirectory() / "gamma_window.png").c_str(), side, 3 * kWidth,
+                          kHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, GammaOnScreen,
-                         ::testing::Values(SGammaCase{false, 10}, SGammaCase{false, -10},
-                                           SGammaCase{true, 10}),
+INSTANTIATE_TEST_SUITE_P(Devices, GammaOnScreen, ::testing::Bool(),
                          [](const auto& info)
-                         {
-                             return std::string(info.param.windowed ? "Windowed" : "FullScreen") +
-                                    (info.param.gamma < 0 ? "Darker" : "Brighter");
-                         });
+                         { return std::string(info.param ? "Windowed" : "FullScreen"); });
 
 class GraphicDevice : public CGraphicDeviceTest
 {

@@ -103,9 +103,9 @@ TEST(KeyDownShare, TheHeldPartOfTheSpanFromTheStampsOfTheChanges)
             << c.name;
 }
 
-// The device's shares: a key held over a read counts whole, a key up
-// nothing, other buttons as they are down.
-TEST_F(Input, HeldKeysCountWholeAndButtonsAsTheyAreDown)
+// The device's shares: a key or mouse button held over a read counts
+// whole, one up nothing.
+TEST_F(Input, HeldKeysAndButtonsCountWhole)
 {
     Open();
     m_Source.Key(kDikA, true);
@@ -121,6 +121,58 @@ TEST_F(Input, HeldKeysCountWholeAndButtonsAsTheyAreDown)
     m_Input.Update();
     EXPECT_EQ(m_Input.GetDownShare(kDikA), 0.0f);
     EXPECT_EQ(m_Input.GetDownShare(kMouseButtonBase), 0.0f);
+}
+
+// Mouse buttons are timed as keys are, by the stamps of their events: two
+// clicks between two reads keep their order and distance.
+TEST_F(Input, MouseButtonsAreTimedByTheirStamps)
+{
+    std::uint32_t ticks = 5000;
+    m_Input.SetClock([&] { return ticks; });
+    Open();
+    m_Input.Update();
+    m_Source.MouseButton(0, true, 5050);
+    m_Source.MouseButton(0, false, 5100);
+    m_Source.MouseButton(0, true, 5150);
+    m_Source.MouseButton(0, false, 5175);
+    m_Source.MouseButton(1, true, 5100);
+    ticks = 5200;
+    m_Input.Update();
+    EXPECT_FLOAT_EQ(m_Input.GetReadSpan(), 0.2f);
+    const SButtonTimeline left = m_Input.GetTimeline(kMouseButtonBase);
+    ASSERT_EQ(left.count, 4);
+    const float at[] = {0.25f, 0.5f, 0.75f, 0.875f};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(left.at[i], at[i]) << i;
+        EXPECT_EQ(left.down[i], i % 2 == 0) << i;
+    }
+    EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase), 0.375f);
+    EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase + 1), 0.5f);
+    SButtonEvent events[8];
+    ASSERT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 8), 4);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_FLOAT_EQ(events[0].age, 0.15f);
+    EXPECT_FALSE(events[3].down);
+    EXPECT_FLOAT_EQ(events[3].age, 0.025f);
+    EXPECT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 2), 2);
+
+    // The next read: the right button held throughout, the left pressed
+    // and let go once, a click the window's queue handed over late: its
+    // shares stop at the span's start, its ages keep its own time.
+    m_Source.MouseButton(0, true, 5180);
+    m_Source.MouseButton(0, false, 5190);
+    ticks = 5400;
+    m_Input.Update();
+    EXPECT_EQ(m_Input.GetTimeline(kMouseButtonBase).at[0], 0.0f);
+    ASSERT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 8), 2);
+    EXPECT_FLOAT_EQ(events[0].age, 0.22f);
+    EXPECT_FLOAT_EQ(events[1].age, 0.21f);
+    m_Input.Update();
+    EXPECT_EQ(m_Input.GetChanges(kMouseButtonBase, events, 8), 0);
+    EXPECT_EQ(m_Input.GetTimeline(kMouseButtonBase).count, 0);
+    EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase), 0.0f);
+    EXPECT_FLOAT_EQ(m_Input.GetDownShare(kMouseButtonBase + 1), 1.0f);
 }
 
 TEST_F(Input, QueueKeepsTheFirstHundredButEveryEventMarksItsKey)

@@ -1,13 +1,17 @@
 // The screen's routing and the control base: clicks on release, double
-// clicks, popups, capture, the hit test, drag and tooltips.
+// clicks (also through the input layer's own device), popups, capture, the hit test, drag and tooltips.
 
 #include "UITestKit.h"
 
+#include "foundation/InputDevice.h"
+#include "platform/dinput/ScriptedInputSource.h"
 #include "ui/Control.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -86,6 +90,103 @@ TEST_F(ScreenControl, AFirstClickEarlyAfterStartIsNoDoubleClick)
     m_Clock.m_dNow = 0.1;
     Click(20, 20);
     EXPECT_EQ(ClicksAndDoubles(), (std::vector<int>{kClick}));
+}
+
+// The input layer's own device under a screen: the pointer rests where the
+// test puts it, the buttons come from a scripted desk stamped with their
+// own ticks.
+class CPointedInput : public CInput
+{
+public:
+    plat::Point GetCursorPos() override { return m_Cursor; }
+    plat::Point m_Cursor;
+};
+
+class InputClicks : public testutil::CLogDirTest
+{
+};
+
+// Clicks are counted from the input's own events, whatever the frame rate:
+// two clicks inside one frame are two, and a double click by the time
+// between their presses. The window's queue is emptied before each read
+// (as in flight) or after the screen's pass (as in the menus, whose reads
+// so take what came during the frame before).
+TEST_F(InputClicks, EveryClickCountsAtFiveThirtyAndSixtyFramesASecond)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, bool>> button; // ms after the first frame, down
+        std::vector<int> expected;
+    };
+    const SCase cases[] = {
+        {"one click", {{10, true}, {60, false}}, {kClick}},
+        {"two 100 ms apart",
+         {{10, true}, {50, false}, {110, true}, {150, false}},
+         {kClick, uicode::kDoubleClick, kClick}},
+        {"two 400 ms apart", {{10, true}, {50, false}, {410, true}, {450, false}}, {kClick, kClick}},
+        // At 5 frames a second the presses fall on either side of a frame's
+        // edge: the reads that take them from a queue emptied after the
+        // pass are 400 ms apart.
+        {"two 220 ms apart across a frame's edge",
+         {{190, true}, {230, false}, {410, true}, {450, false}},
+         {kClick, uicode::kDoubleClick, kClick}},
+    };
+    for (const bool pumpAfterPass : {false, true})
+        for (const int fps : {5, 30, 60})
+            for (const SCase& c : cases)
+            {
+                SCOPED_TRACE(std::to_string(fps) + " frames a second, " + c.name +
+                             (pumpAfterPass ? ", the queue emptied after the pass" : ""));
+                std::uint32_t ticks = 100000;
+                plat::ScriptedInputSource desk;
+                CPointedInput input;
+                input.SetInputSource(&desk);
+                input.SetClock([&] { return ticks; });
+                SInputInit init{nullptr, nullptr, 0};
+                ASSERT_TRUE(input.Init(&init));
+                input.m_Cursor = plat::Point{20, 20};
+                CDrawRecorder graphic;
+                CFakeClock clock;
+                CControl control;
+                control.SetRectXY(10, 10, 60, 40);
+                CRecordingScreen screen;
+                screen.Init(&graphic, &input);
+                screen.SetClock(&clock);
+                auto* main = new CGroupControl();
+                main->Init(plat::Rect{0, 0, 640, 480}, &screen);
+                screen.SetMainGroup(main);
+                main->AddControl(&control);
+
+                const std::uint32_t start = ticks;
+                auto next = c.button.begin();
+                int framesWithClicks = 0;
+                const auto pump = [&]
+                {
+                    for (; next != c.button.end() && start + next->first <= ticks; ++next)
+                        desk.MouseButton(0, next->second, start + next->first);
+                };
+                for (; ticks <= start + 1200; ticks += std::uint32_t(1000 / fps))
+                {
+                    if (!pumpAfterPass) pump();
+                    clock.m_dNow = ticks / 1000.0;
+                    input.Update();
+                    framesWithClicks += input.IsReleased(kLeftButton) ? 1 : 0;
+                    screen.ProcessMessages();
+                    if (pumpAfterPass) pump();
+                }
+                std::vector<int> got;
+                for (const auto& command : screen.m_Commands)
+                    if ((command.code == kClick && command.param == kLeftButton) ||
+                        command.code == uicode::kDoubleClick)
+                        got.push_back(command.code);
+                EXPECT_EQ(got, c.expected);
+                // At 5 frames a second the two quick clicks fell in one frame.
+                if (fps == 5 && c.button.size() == 4 && c.button[2].first - c.button[0].first == 100)
+                {
+                    EXPECT_EQ(framesWithClicks, 1);
+                }
+            }
 }
 
 TEST_F(ScreenControl, LeftPressOutsideAControlNotHoveredIsReportedWithParamZero)

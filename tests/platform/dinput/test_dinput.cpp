@@ -70,20 +70,29 @@ TEST_F(Devices, FullBufferKeepsTheOldestAndReportsTheLoss)
     EXPECT_EQ(keyboard->GetDeviceState(100, state), DIERR_INVALIDPARAM);
 }
 
-// A key's data carries the tick at which the source says it changed, not
-// the tick at which the device learnt of it.
-TEST_F(Devices, KeyDataCarriesTheTickOfTheChange)
+// A key's or mouse button's data carries the tick at which the source says
+// it changed, not the tick at which the device learnt of it.
+TEST_F(Devices, KeyAndButtonDataCarryTheTickOfTheChange)
 {
     auto keyboard = Keyboard(8);
     keyboard->Acquire();
+    auto mouse = m_pSystem->CreateMouse();
+    ASSERT_EQ(mouse->SetBufferSize(8), DI_OK);
+    mouse->Acquire();
     m_Source.Key(0x1E, true, 1000);
     m_Source.Key(0x1E, false, 1050);
-    InputDeviceData data[8];
-    std::uint32_t count = 8;
-    ASSERT_EQ(keyboard->GetDeviceData(data, &count), DI_OK);
-    ASSERT_EQ(count, 2u);
-    EXPECT_EQ(data[0].timeStamp, 1000u);
-    EXPECT_EQ(data[1].timeStamp, 1050u);
+    m_Source.MouseButton(0, true, 1010);
+    m_Source.MouseButton(0, false, 1060);
+    for (InputDevice* device : {keyboard.get(), mouse.get()})
+    {
+        InputDeviceData data[8];
+        std::uint32_t count = 8;
+        ASSERT_EQ(device->GetDeviceData(data, &count), DI_OK);
+        ASSERT_EQ(count, 2u);
+        const std::uint32_t first = device == mouse.get() ? 1010u : 1000u;
+        EXPECT_EQ(data[0].timeStamp, first);
+        EXPECT_EQ(data[1].timeStamp, first + 50u);
+    }
 }
 
 // The desktop's stamps on the tick count's clock: the offset is the
