@@ -13,9 +13,12 @@
 # code: every dlopen and dlclose makes TSan rescan every loaded module, and
 # llvmpipe's JIT opens the program itself (dlopen(NULL)) for each shader it
 # compiles. tools/tsan/dlopen_self.c, preloaded, sends those to the C
-# library directly. clear_shadow_mmap_threshold: Mesa's and LLVM's blocks
-# of 16 KB and more get fresh shadow pages instead of having theirs
-# cleared, which halved the CPU time of a test that compiles its programs.
+# library directly. clear_shadow_mmap_threshold stays at TSan's 64 KB: at
+# 16 KB Mesa's and LLVM's blocks of 16-32 KB got fresh shadow pages, each
+# a mapping of its own, and a process that compiles the game's programs
+# held some 57,000 mappings, near the kernel's limit of 65,530
+# (vm.max_map_count); past it TSan's next mmap failed and the test died
+# ("failed to allocate ... (errno: 12)"), as fuzz.quickload_seeds did.
 # TSAN_JOBS (default: the number of cores) sets the build's and ctest's jobs.
 # TSAN_TARGETS (default: all) names the targets to build, for a run of a
 # part of the tests: `TSAN_TARGETS="test_sound test_net" tools/tsan.sh -L
@@ -46,5 +49,5 @@ export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=0
 # exitcode: a report fails the test even when every assertion passed.
-export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:second_deadlock_stack=1:exitcode=66:halt_on_error=0:clear_shadow_mmap_threshold=16384"
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:second_deadlock_stack=1:exitcode=66:halt_on_error=0"
 ctest --test-dir "$BUILD" --output-on-failure -j "${TSAN_JOBS:-$(nproc)}" "$@"

@@ -29,8 +29,11 @@ SPictureLayout PictureLayout(std::uint32_t width, std::uint32_t height)
 bool ConvertPicture(SwsContext** sws, const AVFrame* frame, std::uint32_t width, std::uint32_t height,
                     std::uint8_t* dest)
 {
+    // Each pixel's own colour: from pairs of pixels the scaler read one past
+    // an odd-width RGB row (VideoPicture.h).
     *sws = sws_getCachedContext(*sws, frame->width, frame->height, AVPixelFormat(frame->format), int(width),
-                                int(height), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                int(height), AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_FULL_CHR_H_INP, nullptr,
+                                nullptr, nullptr);
     if (!*sws) return false;
     std::uint8_t* dst[4] = {dest, nullptr, nullptr, nullptr};
     const int dstPitch[4] = {int(PictureLayout(width, height).pitch * kBytesPerPixel), 0, 0, 0};

@@ -11,6 +11,20 @@
 // its own frames do; PictureLayout gives that size, and ConvertPicture
 // writes nowhere else.
 //
+// It reads nothing outside the source picture either. By default the scaler
+// takes the colour of a packed RGB source (rgb24, bgra, bgr0 and the like)
+// from pairs of pixels, and when it scales such a picture across, the pair
+// of an odd-width row's last pixel is the byte after the row: a decoder's
+// row padding, or, for a bgr0 source, the padding of the scaler's own copy
+// with the X bytes set, which nobody wrote. The right edge's colour then
+// hung on what the allocator had left there. ConvertPicture asks for the
+// colour of every pixel instead (SWS_FULL_CHR_H_INP); YUV sources, the
+// game's videos among them, are converted as before.
+//
+// The fourth byte: the source's alpha where it has one, 255 where it has
+// none. The game shows no alpha of a video: the copy to a surface writes
+// 255 there (CopyToBuffer), and DecodedRow's pixels are X8R8G8B8.
+//
 // Threads: none shared; a scaler context belongs to its caller.
 #pragma once
 
@@ -37,9 +51,10 @@ struct SPictureLayout
 SPictureLayout PictureLayout(std::uint32_t width, std::uint32_t height);
 
 // Converts a decoded frame (any size and pixel format the scaler reads) to
-// width x height B, G, R, A pixels into dest, which is kPictureAlign-aligned
-// and PictureLayout(width, height).bytes long. *sws is the caller's cached
-// scaler context. False when the scaler cannot take the frame's format.
+// width x height B, G, R, A pixels (A as above) into dest, which is
+// kPictureAlign-aligned and PictureLayout(width, height).bytes long. *sws is
+// the caller's cached scaler context. False when the scaler cannot take the
+// frame's format.
 bool ConvertPicture(SwsContext** sws, const AVFrame* frame, std::uint32_t width, std::uint32_t height,
                     std::uint8_t* dest);
 
