@@ -51,6 +51,7 @@
 #include "world/ObjectList.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -443,6 +444,12 @@ void CMMApp::AddServices()
                         return true;
                     },
                     .done = [this] { DoneMainClasses(); },
+                    // A network game's host hears at once that the player left.
+                    .end =
+                        []
+                    {
+                        if (g_pNetClient) g_pNetClient->Close();
+                    },
                     .invalidate =
                         []
                     {
@@ -807,15 +814,28 @@ void CMMApp::Done()
 
 // ---- the entry --------------------------------------------------------------------
 
-int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, const char* title)
+int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, const char* title,
+                   EAppEnd end)
 {
     auto application = std::make_unique<CMMApp>(registerClasses);
+    application->m_bEndsWithProcess = end == EAppEnd::kWithProcess;
     int exitCode = 0;
     try
     {
         if (application->Init(nullptr, nullptr, commandLine, plat::SW_SHOW, 0, title))
         {
             application->Run();
+            if (end == EAppEnd::kWithProcess)
+            {
+                // Files, saves and settings were written whole as they were
+                // made; the session is left and the window goes. Freeing
+                // every service (the world, the textures, the device) and
+                // the libraries' own ends would take seconds on a busy core.
+                application->EndWithProcess();
+                g_ErrorLog.LogDebug("%s ended with code %d", title, exitCode);
+                std::fflush(nullptr);
+                std::_Exit(exitCode);
+            }
         }
         else
         {

@@ -162,10 +162,11 @@ public:
     // warm-up ("Program warm-up"): true once the window was closed or the
     // program was asked to end (a TERM). step names where start-up is.
     virtual bool StartUpClosed(const char* step);
-    // Asked between the steps of a game's loading, and between a building's
-    // autosave and its menu: true once the window was closed or the program
-    // was asked to end (a TERM), the quit flag then set and the program's
-    // end the mode.
+    // Asked between the steps of a game's loading, between a building's
+    // autosave and its menu, and by the menus' host between a menu's opening
+    // steps and before each of its frames: true once the window was closed
+    // or the program was asked to end (a TERM), the quit flag then set and
+    // the program's end the mode.
     bool LoadingClosed();
     // The display parameters from the settings, or their fallback form;
     // a windowed device also places the window at 0, 0, 1024 x 768.
@@ -211,7 +212,8 @@ public:
     // generation (with its population for a new game or a location never
     // seen, else the stored location state), the map, the player's
     // mechanoid, glider, camera and smoke; CycleGame runs frames until a
-    // cycle exit and acts on its reason; CloseGame tears the world down.
+    // cycle exit and acts on its reason; CloseGame tears the world down
+    // (unless the program ends with the game and its process with it).
     // A map that cannot be entered (its reader names the file and says
     // why) prepares the game the player came from instead: the game in
     // play a saved game was to replace, or the location a journey left;
@@ -470,6 +472,9 @@ public:
     // "netdialog" on the command line: the main menu opens the network
     // dialog first (once).
     std::uint8_t m_bNetDialog = 0;
+    // The process ends when the program does (RunApplication's
+    // EAppEnd::kWithProcess): what the system frees need not be freed.
+    bool m_bEndsWithProcess = false;
     std::int32_t m_nGameMode = kModeMainMenu;
     // The thumbnail: the picture (system memory; it survives a reset), and
     // the render target and depth surface made again after a reset.
@@ -612,10 +617,22 @@ private:
 // that shows no box.
 const char* GetInitErrorText(std::uint32_t error);
 
+// How RunApplication ends after a run: kWhole gives every service back and
+// returns (a test's process goes on); kWithProcess ends the process there,
+// after the services' end steps and the last log line, leaving memory,
+// threads, the device and the window to the system (the program's own end:
+// a TERM or a quit then takes a moment, not the teardown's seconds).
+enum class EAppEnd
+{
+    kWhole,
+    kWithProcess,
+};
+
 // The program after the single-instance test: creates the application, runs
 // it and shuts it down. Returns the process exit code: 0 after a normal
 // end; after a failed start the error code (3 when it is 0 or an exception
-// ended the start).
-int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, const char* title);
+// ended the start). With kWithProcess a run that started never returns.
+int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, const char* title,
+                   EAppEnd end = EAppEnd::kWhole);
 
 extern const char* const kGameTitle;

@@ -112,10 +112,12 @@ void CMMApp::ShowEndText(int ending)
     const int width = graph.m_nScreenWidth, height = graph.m_nScreenHeight;
     CEndTextTimeline timeline(titlesSize[1], height);
     g_FrameTimer.Update();
-    // The window's close (a TERM) ends them with the program.
-    while (!timeline.IsDone() && !m_nQuit)
+    // The window's close (a TERM) ends them with the program, before the
+    // next picture is drawn.
+    while (!timeline.IsDone())
     {
         PumpMessages();
+        if (m_nQuit) break;
         graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
         CMesh::ResetCurrent();
         if (graph.m_lpDevice) graph.m_lpDevice->BeginScene();

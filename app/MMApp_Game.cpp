@@ -843,6 +843,9 @@ void CMMApp::CloseGame()
     XTRACE("CMMApp::CloseGame");
     // What the player was still to be told was about the game that ends.
     m_Notices.clear();
+    // The program ends with this game and its process right after: the
+    // world's teardown would only free what the process gives back anyway.
+    if (m_nGameMode == kModeQuit && m_bEndsWithProcess) return;
     try
     {
         // The world's end empties the object list: the camera, which moves

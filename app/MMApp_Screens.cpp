@@ -90,6 +90,8 @@ void CMMApp::DrawLoadingScreen(int progress)
 void CMMApp::DrawWaitScreen(int progress, const char*, bool newPicture)
 {
     XTRACE("CMMApp::DrawWaitScreen");
+    // A program that ends waits for nothing: its window goes with it.
+    if (m_nGameMode == kModeQuit) return;
     if (newPicture) m_nWaitPicture = ChooseWaitPicture(g_Random);
     if (!graph.m_lpDevice) return;
     if (BeginScreen())

@@ -90,17 +90,17 @@ void CMenuHost::PresentFrame()
 
 void CMenuHost::DrawWaitScreen(int step, const char* caption, bool flag)
 {
-    if (m_pApp) m_pApp->DrawWaitScreen(step, caption, flag);
+    if (m_pApp && !ProgramEnds()) m_pApp->DrawWaitScreen(step, caption, flag);
 }
 
 void CMenuHost::WaitForModels()
 {
-    if (g_pModelManager) g_pModelManager->WaitLoad();
+    if (g_pModelManager && !ProgramEnds()) g_pModelManager->WaitLoad();
 }
 
 void CMenuHost::WaitForTextures()
 {
-    if (g_pTextureManager) g_pTextureManager->WaitLoad();
+    if (g_pTextureManager && !ProgramEnds()) g_pTextureManager->WaitLoad();
 }
 
 float CMenuHost::GetFrameTime()
@@ -125,12 +125,17 @@ void CMenuHost::SwitchOffLights()
 
 bool CMenuHost::IsLeaveCycle()
 {
-    return g_MMEngine.m_bLeaveCycle != 0;
+    return g_MMEngine.m_bLeaveCycle != 0 || ProgramEnds();
 }
 
 void CMenuHost::ClearLeaveCycle()
 {
-    g_MMEngine.m_bLeaveCycle = 0;
+    if (!ProgramEnds()) g_MMEngine.m_bLeaveCycle = 0;
+}
+
+bool CMenuHost::ProgramEnds()
+{
+    return m_pApp && m_pApp->LoadingClosed();
 }
 
 int CMenuHost::GetMusicSituation()
@@ -165,8 +170,9 @@ void CMenuHost::FrameUpkeep(float t, float frameTime)
 void CMenuHost::RenderScene(bool overlay)
 {
     XTRACE("CMenuHost::RenderScene");
-    // Without a loaded location there is no scene to draw behind a menu.
-    if (!g_pRenderer || g_Location.m_nCellsX <= 0) return;
+    // Without a loaded location there is no scene to draw behind a menu,
+    // nor once the program ends (its closing frames are not shown).
+    if (!g_pRenderer || g_Location.m_nCellsX <= 0 || ProgramEnds()) return;
     g_Environment.Run(g_FrameTimer.GetFrameTime());
     DrawScene(overlay);
 }

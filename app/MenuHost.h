@@ -9,6 +9,12 @@
 // screen, the dialog's background picture (the thumbnail) and the saved
 // games are the application's (m_pApp; without one they do nothing).
 //
+// Once the program is to end (a TERM, the window's close: the application's
+// LoadingClosed, asked without waiting for the pump of a frame), a menu's
+// opening waits for no model or texture, shows no waiting screen and keeps
+// the cycle's exit, its cycle runs no frame, and no scene is drawn behind
+// it: the process ends with the menu.
+//
 // The looping cockpit warnings stop as a menu opens, and the menus set the
 // music's menu states (CMMApp_Music::SetMenuState). In the network game the
 // application's exchange runs once a second of the menu
@@ -88,6 +94,10 @@ public:
 
     CMMApp* m_pApp = nullptr;
     int m_nMusicSituation = 0;
+
+private:
+    // The program is to end (see above); false without an application.
+    bool ProgramEnds();
 };
 
 extern CMenuHost g_MenuHost;

@@ -46,9 +46,8 @@ constexpr int kCellHeight = 74;
 // The stations end this far above the console's bottom at the lowest,
 // where the panels beside them end.
 constexpr int kCellsBottomMargin = 12;
-// The decoration behind the stations starts no higher than this below the
-// console's top: clear of the frame's 22-pixel corner.
-constexpr int kDecorationTop = 22;
+// The decoration behind the stations (its size on the sheet).
+constexpr int kDecorationWidth = 197, kDecorationHeight = 460;
 
 struct SButtonInfo
 {
@@ -779,12 +778,14 @@ void CGCCluster::Render()
     const plat::Rect& info = m_pInfo->m_Rect;
     // The decoration behind the stations, from the interface sheet.
     CGuidKey sheet = menus::TextureKey(menus::kUII);
-    // From the bottom up, as far as a low console lets it: below the
-    // frame's top corner, never over the tabs above the console.
-    menus::DrawSprite(
-        g, sheet,
-        {r.right - 198, std::max(r.bottom - 466, r.top + kDecorationTop), r.right - 1, r.bottom - 6},
-        menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
+    // Inside the frame's bands, from their foot up as far as a low console
+    // lets it: below the frame's top corner, never over the tabs above.
+    const int band = kFrameBand;
+    menus::DrawSprite(g, sheet,
+                      {r.right - band - kDecorationWidth,
+                       std::max(r.bottom - band - kDecorationHeight, r.top + kFrameCorner), r.right - band,
+                       r.bottom - band},
+                      menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, building.top}, kFrameFill);
     FillRect(g, {info.right, building.top, info.right + 12, r.bottom - 12}, kFrameFill);
     FillRect(g, {info.right + 12, building.top - 2, r.right - 12, building.top}, kLineColour);

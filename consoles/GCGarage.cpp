@@ -269,13 +269,18 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     m_pInfoWnd->Init(info.left, info.top, info.right, info.bottom, screen);
     m_pHTML = m_pInfoWnd;
 
-    // Slot bars: three rows of three.
-    const int g = (W - (info.right - L) - 240) / 4;
+    // Slot bars: three rows of three, each row's bars 4 pixels further
+    // apart than the row's above and the rows centred between the
+    // information window and the frame's band: the widest, the lowest, fills
+    // that room (its last bar reached 5 pixels into the band).
+    const int slotsLeft = info.right + CGMenu::kFrameBand, slotsRight = L + W - CGMenu::kFrameBand;
+    const auto rowWidth = [](int gap, int r) { return 3 * 72 + 2 * (gap + 4 * r); };
+    const int g = std::max(0, (slotsRight - slotsLeft - rowWidth(0, 2)) / 2);
     for (int i = 0; i < kSlots; ++i)
     {
         const int r = i / 3, c = i % 3;
         const int top = buttonTop + 25 + 11 + 84 * r;
-        const int left = info.right + 16 + (g + 72 + 4 * r) * c - (r - 1) * g;
+        const int left = slotsLeft + (slotsRight - slotsLeft - rowWidth(g, r)) / 2 + (g + 72 + 4 * r) * c;
         auto* bar = new CAnimatedBar();
         bar->Create(left, top, left + 72, top + 74, screen);
         bar->m_nIconX = kSlotInfo[i].atlasX;

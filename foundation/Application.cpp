@@ -123,6 +123,13 @@ void CApplication::Done()
     plat::ClearQuitRequest();
 }
 
+void CApplication::EndWithProcess()
+{
+    XTRACE("CApplication::EndWithProcess");
+    m_Services.End();
+    if (m_hWnd) plat::DestroyWindow(m_hWnd);
+}
+
 std::uint32_t CApplication::Run()
 {
     XTRACE("CApplication::Run");

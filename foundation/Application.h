@@ -4,7 +4,9 @@
 // The game's application class derives from CApplication, fills the service
 // table m_Services in start-up order, starts it from its Init, overrides
 // Main and calls Init and Run. Done stops the services in reverse order and
-// then releases the device. On a device loss the services' invalidate steps
+// then releases the device. A program whose process ends after Run calls
+// EndWithProcess instead: what the system does for an ending process
+// (memory, threads, the device, the window) is left to it. On a device loss the services' invalidate steps
 // run (last first) before the shell gives back the device's surfaces; after
 // the reset their reset steps run (first first) between the input's
 // acquisition and the device's own surfaces, projection, viewport and
@@ -33,6 +35,10 @@ public:
     virtual bool Init(void* hInstance, void* hPrevInstance, char* commandLine, int showCommand, std::uint32_t flags,
                       const char* title);
     virtual void Done();
+    // The end of a process that ends right after: the services' end steps
+    // (last first), then the window goes (and with it the single-instance
+    // test's files). Nothing is freed or joined; Done may still follow.
+    void EndWithProcess();
     virtual std::uint32_t Run();
     virtual void Main() {}
     // The services' invalidate steps, last first, then the device's own

@@ -66,6 +66,16 @@ void CServiceTable::Stop()
     }
 }
 
+void CServiceTable::End()
+{
+    for (std::size_t i = m_nEntered; i-- > 0;)
+    {
+        const SService& service = m_Services[i];
+        XTRACE(service.name);
+        if (service.end) service.end();
+    }
+}
+
 void CServiceTable::Invalidate()
 {
     for (std::size_t i = m_nEntered; i-- > 0;)

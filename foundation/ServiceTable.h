@@ -16,6 +16,12 @@
 // or threw, so a half-made service is cleaned up; every done must therefore
 // be safe on a service that is absent. Stop may run twice.
 //
+// End runs in place of Stop when the process ends right after (the
+// program's own end): only the rows' end steps, last first, which do what
+// an ending process would otherwise leave undone (a session left, a file
+// closed whole). Memory, threads and the device go with the process, so
+// nothing is freed; a Stop may still follow (a test's process).
+//
 // Ownership: the table owns its rows, not the services. Threads: main
 // thread only, but for the loader rows' inits.
 #pragma once
@@ -30,6 +36,9 @@ struct SService
     // False ends start-up (the init says why); may throw.
     std::function<bool()> init = {};
     std::function<void()> done = {};
+    // What must still happen when the process ends right after, without
+    // the done; most rows have nothing.
+    std::function<void()> end = {};
     // Device loss: give up device objects before the reset, make them again after.
     std::function<void()> invalidate = {};
     std::function<void()> reset = {};
@@ -54,6 +63,9 @@ public:
     bool Start(const LoaderRunner& runner = {}, const StopCheck& stop = {});
     // The dones of every entered service, last first; the table keeps its rows.
     void Stop();
+    // The end steps of every entered service, last first; the services
+    // stay entered.
+    void End();
     void Invalidate();
     void Reset();
 

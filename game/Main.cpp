@@ -87,7 +87,9 @@ int main(int argc, char** argv)
     }
 
     plat::CrtSrand(static_cast<std::uint32_t>(std::time(nullptr)));
-    const int exitCode = RunApplication(&RegisterGameClasses, commandLine.data(), kGameTitle);
+    // A run that started ends the process itself, without the teardown.
+    const int exitCode =
+        RunApplication(&RegisterGameClasses, commandLine.data(), kGameTitle, EAppEnd::kWithProcess);
     plat::ShutdownWindows();
     return exitCode;
 }

@@ -81,10 +81,11 @@ void CGMenu::Render()
     if (!m_bVisible) return;
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
     const int l = m_Rect.left, t = m_Rect.top, r = m_Rect.right, b = m_Rect.bottom;
-    menus::FillRect(g, {l, t + 22, l + 12, b - 22}, kFrameFill);
-    menus::FillRect(g, {r - 12, t + 22, r, b - 22}, kFrameFill);
-    menus::FillRect(g, {l + 22, t + 1, r - 22, t + 12}, kFrameFill);
-    menus::FillRect(g, {l + 22, b - 12, r - 22, b}, kFrameFill);
+    constexpr int c = kFrameCorner, w = kFrameBand;
+    menus::FillRect(g, {l, t + c, l + w, b - c}, kFrameFill);
+    menus::FillRect(g, {r - w, t + c, r, b - c}, kFrameFill);
+    menus::FillRect(g, {l + c, t + 1, r - c, t + w}, kFrameFill);
+    menus::FillRect(g, {l + c, b - w, r - c, b}, kFrameFill);
     CGroupControl::Render();
 }
 

@@ -53,6 +53,11 @@ public:
     // Popup answers and removal (the screen to its main group).
     static constexpr int kPopupAnswered = 4151;
     static constexpr int kPopupRemoved = 4152;
+    // The frame's dark bands along the sides, the top and the foot (Render),
+    // between the host's corner marks, kFrameCorner pixels square: what a
+    // console draws keeps inside them.
+    static constexpr int kFrameBand = 12;
+    static constexpr int kFrameCorner = 22;
 
     CGMenu();
     ~CGMenu() override;

@@ -446,6 +446,9 @@ void CNetDialog::OnCommand(int code, int param)
         if (m_pClient) m_pClient->m_iSelected = row;
     }
     UpdateScroll();
+    // The buttons follow the mode at once: the screen is not drawn while it
+    // fades in, and a click then must meet what the new mode offers.
+    UpdateCaptions();
 }
 
 void CNetDialog::UpdateScroll()

@@ -107,10 +107,27 @@ void CMMNetClient::LoadSettingsFrom(const std::string& path)
     for (std::size_t i = 0; i < length; ++i)
         m_OwnDescriptor.name[i] = std::uint16_t(name[i]);
 
-    // The host that SetHost enumerates when it is given none; it has a
-    // field of its own, so the player's name stays.
+    // The host that SetHost enumerates when it is given none, with the port
+    // it listens on after a ':' ("127.0.0.1:2610"; 2609 without one). It has
+    // a field of its own, so the player's name stays.
     plat::GetPrivateProfileString("NET", "Host", "", text, sizeof text, path.c_str());
     m_strDefaultHost = text;
+    m_dwDefaultPort = 0;
+    if (const std::size_t colon = m_strDefaultHost.rfind(':'); colon != std::string::npos)
+    {
+        const std::string digits = m_strDefaultHost.substr(colon + 1);
+        const bool number = !digits.empty() && digits.size() <= 5 &&
+                            digits.find_first_not_of("0123456789") == std::string::npos;
+        const unsigned long port = number ? std::stoul(digits) : 0;
+        if (port >= 1 && port <= 0xFFFF)
+            m_dwDefaultPort = std::uint32_t(port);
+        else
+            g_ErrorLog.LogError(
+                "CMMNetClient::LoadSettings: \"%s\" [NET] Host \"%s\": \"%s\" is not a port from 1 "
+                "to 65535; the search asks port %u",
+                path.c_str(), text, digits.c_str(), unsigned(kDefaultPort));
+        m_strDefaultHost.resize(colon);
+    }
     g_bRunServer = plat::GetPrivateProfileInt("NET", "RunServer", 0, path.c_str()) == 1;
 }
 
@@ -123,7 +140,11 @@ void CMMNetClient::SetHostName(const char* name)
 HResult CMMNetClient::SetHost(const char* hostName, std::uint32_t port)
 {
     XTRACE("CMMNetClient::SetHost");
-    if (!hostName && !m_strDefaultHost.empty()) hostName = m_strDefaultHost.c_str();
+    if (!hostName)
+    {
+        if (!m_strDefaultHost.empty()) hostName = m_strDefaultHost.c_str();
+        if (!port) port = m_dwDefaultPort;
+    }
     SetHostName(hostName);
     m_dwPort = port ? port : kDefaultPort;
     // The list stands for one enumeration: its rows are the found hosts.

@@ -67,12 +67,14 @@ public:
 
     // [NET] of "DATA\CONFIG\" + fileName below the game's folder (none:
     // "cfg.ini"): "Player" (the own descriptor's name), "Host" (the host
-    // that SetHost enumerates when it is given none), "RunServer".
+    // that SetHost enumerates when it is given none, "name" or "name:port";
+    // a port that is not 1-65535 is logged and left out), "RunServer".
     void LoadSettings(const char* fileName = nullptr);
     void LoadSettingsFrom(const std::string& path);
     void SetHostName(const char* name);
     // Enumerates the host (none: the [NET] host, else the local network) on
-    // the port (0: 2609) and builds the server list; E_FAIL when none answers.
+    // the port (0: the [NET] host's when no host is given, else 2609) and
+    // builds the server list; E_FAIL when none answers.
     plat::HResult SetHost(const char* hostName, std::uint32_t port);
     // Connects to server m_iSelected and asks for its games; true when the
     // list arrived. False and not connected: the connect failed (its line
@@ -108,6 +110,7 @@ public:
     static std::string GameText(const netmsg::SGameRecord& record, int which);
     const std::vector<netmsg::SGameDescriptor>& GetGameDetails() const { return m_GameDetails; }
     const std::string& GetDefaultHost() const { return m_strDefaultHost; }
+    std::uint32_t GetDefaultPort() const { return m_dwDefaultPort; }
 
     std::uint32_t m_dwReplyType = 0;
     netmsg::SGameDescriptor m_OwnDescriptor{};
@@ -129,6 +132,8 @@ private:
     std::vector<netmsg::SGameRecord> m_Games;
     std::vector<netmsg::SGameDescriptor> m_GameDetails;
     std::string m_strDefaultHost;
+    // The [NET] Host's port (0: none given).
+    std::uint32_t m_dwDefaultPort = 0;
     std::unique_ptr<std::uint8_t[]> m_pBuffer;
     std::unique_ptr<std::uint8_t[]> m_pWork;
     // The type a wait is for, and whether it came.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A second tarvox2 started while the first runs raises the first window and
-# ends with code 1; closing the first window ends it with code 0.
+# ends with code 1; closing the first window ends it with code 0, its last
+# log line written and its window's files removed.
 set -u
 game=$1
 mksample=$2
@@ -40,4 +41,10 @@ wait "$first"
 rc=$?
 [ "$rc" -eq 0 ] || { echo "first instance exited with $rc, expected 0"; exit 1; }
 [ "$(grep -c started debug.log)" -eq 1 ] || { echo "the second instance started an application"; exit 1; }
+# The program's end leaves the rest to the system but says it ended and
+# takes the window's single-instance files with it.
+tail -n 1 debug.log | grep -q "ended with code 0" ||
+  { echo "the last line of debug.log is not the end's:"; tail -n 3 debug.log; exit 1; }
+left=$(ls -A "$XDG_RUNTIME_DIR")
+[ -z "$left" ] || { echo "the window's files stayed: $left"; exit 1; }
 echo "single instance: ok"

@@ -300,9 +300,10 @@ TEST_F(NetGame, AHostThatGoesAwayShowsTheFailureEveryFiveSeconds)
 {
     StartConnected();
     // Frames of half a second: the host goes after one second, the game
-    // runs on past five.
+    // runs on past five (the frame the window's close comes in ends before
+    // its drawing and its exchange: the twelfth).
     m_Input.m_nStepMs = 500;
-    m_Input.m_nFrameCount = 11;
+    m_Input.m_nFrameCount = 12;
     m_Input.m_nStopHostAt = 2;
     m_Input.m_pHost = &m_Host;
     PlayNetGame();

@@ -12,10 +12,11 @@
 // exit end the program with code 0 and one error-log line, the lost
 // session's.
 //
-// The search address is the one seam the test uses besides the input: the
-// host listens on a free port, where the dialog's default search does not
-// ask (its first search goes to port 2609 of this machine alone, as the
-// tree's [NET] Host says).
+// The host listens on a free port of this machine, which the tree's [NET]
+// Host names before the game starts: every search, the dialog's first
+// included, asks that host alone, never the machine's game port 2609, where
+// another host may answer (one that did met the test's first click with
+// another screen).
 #include "PlayedGame.h"
 
 #include "foundation/ClassFactory.h"
@@ -157,16 +158,23 @@ protected:
     {
         apptest::CPlayedAppTest::SetUp();
         std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
-        // The player's smallest screen, and the search on this machine only.
+        // The player's smallest screen; the search's host is the test's own
+        // (SearchOnlyTheHost).
         for (const char* setting : {"ScreenWidth=1024", "ScreenHeight=768"})
         {
             const std::size_t at = cfg.find(setting);
             ASSERT_NE(at, std::string::npos) << setting;
             cfg.replace(at, std::strlen(setting), setting[6] == 'W' ? "ScreenWidth=800" : "ScreenHeight=600");
         }
+        Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
+    }
+    // [NET] Host: the test host's address and port.
+    void SearchOnlyTheHost(std::uint32_t port)
+    {
+        std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
         const std::size_t host = cfg.find("Host=\r\n");
         ASSERT_NE(host, std::string::npos);
-        cfg.replace(host, 5, "Host=127.0.0.1");
+        cfg.replace(host, 5, "Host=127.0.0.1:" + std::to_string(port));
         Tree().WriteText("Data/CONFIG/cfg.ini", cfg);
     }
     void TearDown() override
@@ -206,6 +214,9 @@ protected:
             }
             const std::size_t click = std::size_t(pass / 4);
             if (click >= clicks.size()) return done(*dialog);
+            // The click's last pass: the dialog has taken it and may show
+            // other buttons now.
+            if (pass % 4 == 3) return false;
             CButton* button = clicks[click](*dialog);
             if (!button || !button->m_bVisible)
             {
@@ -234,6 +245,7 @@ TEST_F(PlayedNetGame, SearchListCreateFlyPauseLoseTheHostAndLeave)
     ASSERT_TRUE(m_Host.Start({"--port", "0", "--bind", "127.0.0.1", "--create-answer", "selected"}));
     const std::uint32_t port = m_Host.WaitForPort();
     ASSERT_NE(port, 0u) << "the host did not start";
+    SearchOnlyTheHost(port);
 
     Play({
         {"the dialog shows over the menu's backdrop", 5,
@@ -244,7 +256,10 @@ TEST_F(PlayedNetGame, SearchListCreateFlyPauseLoseTheHostAndLeave)
              auto* host = dynamic_cast<CUIDialog*>(App().m_pDialog);
              EXPECT_EQ(host->m_bWorldBehind, 0) << "no location lies behind the dialog";
              EXPECT_LE(g_Location.m_nCellsX, 0) << "no location is loaded";
-             dialog->SetSearchAddress("127.0.0.1", port);
+             // The first search, as the dialog opened, found the test's host.
+             EXPECT_EQ(dialog->GetRowCount(), 1);
+             EXPECT_STREQ(dialog->GetRow(0) ? dialog->GetRow(0)->GetTitle().GetText() : "",
+                          "Tarvox test host");
              return true;
          }},
         {"search for the host", 40,

@@ -3,12 +3,19 @@
 // options dialog, the network dialog and its wait for a host that never
 // accepts the connection, the loading of a game, the pause menu, a script's
 // message box in flight and one in a building's console, the autosave of a
-// building's entry, and the end texts a script shows. The program's run
-// loop returns (RunApplication then ends with code 0) within a second of
-// the game's clock, no game cycle begins after it, and error.log stays
-// empty. A state that ignored the TERM would run on until the test's own
-// bound stops it.
+// building's entry, each step of the building menu's opening after it (the
+// screen's making, the loading picture, the waits for the models and the
+// textures, its first frame), the end texts a script shows, and the pause
+// menu's save panel with a caption typed after minutes of play. The
+// program's run loop returns (RunApplication then ends with code 0) within
+// a second of the game's clock, no game cycle begins after it, no frame is
+// shown after it (a flight frame the TERM came in ends before its drawing;
+// a menu's opening waits for nothing more and runs no frame), and error.log
+// stays empty. A state that ignored the TERM would run on until the test's
+// own bound stops it.
 #include "app/MMAppEvent.h"
+#include "app/MenuHost.h"
+#include "consoles/SaveLoadGC.h"
 #include "menus/DialogButton.h"
 #include "menus/ListRowButton.h"
 #include "menus/MainMenuButton.h"
@@ -35,8 +42,70 @@ namespace
 {
 constexpr int kEscape = 1;
 
-// The application with a hook at the loading of a game's map, and the
-// count of game cycles begun.
+// The menus' host, which raises the TERM (m_Term) once armed at one step of
+// a menu's opening: the screen made (the lights go off just before), the
+// loading picture shown while it caches (the opening is made to take long:
+// the clock the host reads moves a second a look), the wait for the models,
+// the one for the textures, its first frame shown.
+class CStepHost : public CMenuHost
+{
+public:
+    enum EStep
+    {
+        kMaking,
+        kLoadingPicture,
+        kModels,
+        kTextures,
+        kFirstFrame,
+    };
+    void SwitchOffLights() override
+    {
+        At(kMaking);
+        CMenuHost::SwitchOffLights();
+    }
+    float GetElapsedTime() override
+    {
+        if (m_bArmed && m_Step == kLoadingPicture) m_fSlow += 1.0f;
+        return CMenuHost::GetElapsedTime() + m_fSlow;
+    }
+    void DrawWaitScreen(int step, const char* caption, bool flag) override
+    {
+        At(kLoadingPicture);
+        CMenuHost::DrawWaitScreen(step, caption, flag);
+    }
+    void WaitForModels() override
+    {
+        At(kModels);
+        CMenuHost::WaitForModels();
+    }
+    void WaitForTextures() override
+    {
+        At(kTextures);
+        CMenuHost::WaitForTextures();
+    }
+    void PresentFrame() override
+    {
+        CMenuHost::PresentFrame();
+        At(kFirstFrame);
+    }
+
+    EStep m_Step = kMaking;
+    bool m_bArmed = false;
+    std::function<void()> m_Term;
+
+private:
+    void At(EStep step)
+    {
+        if (!m_bArmed || step != m_Step) return;
+        m_bArmed = false;
+        m_Term();
+    }
+    float m_fSlow = 0.0f;
+};
+
+// The application with a hook at the loading of a game's map, the count of
+// game cycles begun, the menus' host and the clock's step a frame (a row
+// that needs longer sets it).
 class CTermApp : public apptest::CSampleApp
 {
 public:
@@ -54,6 +123,8 @@ public:
     int m_nCycles = 0;
     // The host a row's network dialog finds.
     CNetTestHost m_Host;
+    CStepHost m_Steps;
+    float* m_pStep = nullptr;
 };
 
 // The menus' input (CMenuInput), which also hands each frame read outside a
@@ -83,11 +154,12 @@ public:
         if (m_Flight) m_Flight(m_nIdle++);
         return 0;
     }
-    // The TERM, once.
+    // The TERM, once; the frames shown so far noted.
     void Term()
     {
         if (m_bTermed) return;
         m_bTermed = true;
+        m_nShownAtTerm = graph.m_nFrameCount;
         std::raise(SIGTERM);
     }
 
@@ -95,6 +167,7 @@ public:
     bool m_bTermed = false;
     int m_nAfter = 0;
     int m_nCyclesAtTerm = -1;
+    std::uint32_t m_nShownAtTerm = 0;
 
 private:
     const CMMApp& m_Game;
@@ -149,14 +222,29 @@ TEST_P(TermInEveryState, EndsTheGameAtOnce)
     ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "term test"))
         << Tree().ErrorLog();
     m_Input.Install();
+    // The application's host, with the steps of an opening to TERM at.
+    CStepHost& host = m_App.m_Steps;
+    host.m_pApp = &m_App;
+    g_pMenuHost = &host;
+    g_pDialogHost = &host;
+    host.m_Term = [this]
+    {
+        if (!m_Input.m_bTermed) m_Input.m_nCyclesAtTerm = m_App.m_nCycles;
+        m_Input.Term();
+    };
+    m_App.m_pStep = &m_fStep;
     GetParam().prepare(m_App, m_Input);
     m_App.Run();
+    const std::uint32_t shown = graph.m_nFrameCount;
     m_Input.Remove();
+    g_pMenuHost = &g_MenuHost;
+    g_pDialogHost = &g_MenuHost;
     EXPECT_TRUE(m_Input.m_bTermed) << "the state was not reached";
     EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeQuit);
     // A second of the clock, a step a frame or a pass.
     EXPECT_LE(m_Input.m_nAfter, int(1.0f / kStep)) << "frames after the TERM";
     EXPECT_EQ(m_App.m_nCycles, m_Input.m_nCyclesAtTerm) << "a game cycle began after the TERM";
+    EXPECT_EQ(shown, m_Input.m_nShownAtTerm) << "frames shown after the TERM";
     m_App.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
@@ -168,6 +256,25 @@ TEST_P(TermInEveryState, EndsTheGameAtOnce)
         if (!(input).m_bTermed) (input).m_nCyclesAtTerm = (app).m_nCycles;                                        \
         (input).Term();                                                                                            \
     } while (0)
+
+// The player's glider enters the hall, and the TERM comes at one step of
+// its menu's opening, after the entry's autosave: the program ends there,
+// and the menu waits for nothing more and shows no frame.
+template <CStepHost::EStep kStep> void TermInTheOpening(CTermApp& app, CTermInput& input)
+{
+    input.m_Script = [&input](IUI& screen, int pass) { StartNewGame(input, screen, pass); };
+    input.m_Flight = [](int frame)
+    {
+        auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
+        ASSERT_NE(sink, nullptr);
+        if (frame == 0) sink->OnEnterBuilding("SAMPLE_HALL");
+    };
+    app.m_Steps.m_Step = kStep;
+    app.m_SavedGames.m_OnRecordWritten = [&app](const char* record)
+    {
+        if (std::strcmp(record, "HEADER") == 0) app.m_Steps.m_bArmed = true;
+    };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TermInEveryState,
@@ -326,6 +433,52 @@ INSTANTIATE_TEST_SUITE_P(
                    app.m_SavedGames.m_OnRecordWritten = [&app, &input](const char* record)
                    {
                        if (std::strcmp(record, "HEADER") == 0) TERM_NOW(app, input);
+                   };
+               }},
+        SState{"OpeningTheMenu", &TermInTheOpening<CStepHost::kMaking>},
+        SState{"TheMenusLoadingPicture", &TermInTheOpening<CStepHost::kLoadingPicture>},
+        SState{"TheMenuWaitingForItsModels", &TermInTheOpening<CStepHost::kModels>},
+        SState{"TheMenuWaitingForItsTextures", &TermInTheOpening<CStepHost::kTextures>},
+        SState{"TheMenuJustShown", &TermInTheOpening<CStepHost::kFirstFrame>},
+        // Three minutes of the game's clock (a second a frame) turning on
+        // the spot, then the pause menu's save panel, a caption typed on its
+        // new row, and the TERM.
+        SState{"SavePanelAfterMinutesOfPlay",
+               [](CTermApp& app, CTermInput& input)
+               {
+                   constexpr int kLeft = 0xCB;
+                   constexpr int kMinutes = 3;
+                   *app.m_pStep = 1.0f;
+                   input.m_Flight = [&input](int frame)
+                   {
+                       if (frame == 0) input.Press(kLeft);
+                       if (frame == kMinutes * 60)
+                       {
+                           input.Release(kLeft);
+                           input.Press(kEscape);
+                       }
+                   };
+                   input.m_Script = [&app, &input, panelPass = -1](IUI& screen, int pass) mutable
+                   {
+                       if (StartNewGame(input, screen, pass)) return;
+                       auto* menu = dynamic_cast<CMainUI*>(&screen);
+                       if (!menu) return;
+                       auto* panel = dynamic_cast<CSaveLoadGC*>(menu->GetSaveLoad());
+                       if (!panel || !panel->m_bVisible)
+                       {
+                           input.ClickAt(menu->FindItem(CMainUI::kSave)->m_Rect, pass, 2);
+                           return;
+                       }
+                       if (panelPass < 0) panelPass = pass;
+                       CSaveRow* row = panel->GetRow(0);
+                       ASSERT_NE(row, nullptr);
+                       const int at = pass - panelPass;
+                       input.ClickAt(row->m_Rect, at, 1);
+                       if (at == 5) input.Type('m');
+                       if (at == 6) input.Type('y');
+                       if (at > 6 && row->IsEdited()) TERM_NOW(app, input);
+                       if (at == 20 && !input.m_bTermed)
+                           ADD_FAILURE() << "no caption was typed: " << row->Label();
                    };
                }},
         SState{"EndTexts",

@@ -121,9 +121,10 @@ TEST_F(ClusterConsole, TheOpenConsoleShowsItsClustersCellsOnly)
     EXPECT_EQ(shown, "6 ");
     // What is drawn: the cell sheet only within the one cell, over the
     // decoration behind the stations, cut from the sheet at the console's
-    // bottom right.
+    // bottom right inside the frame's bands.
     const plat::Rect& r = c.m_Rect;
-    const plat::Rect decoration{r.right - 198, r.bottom - 466, r.right - 1, r.bottom - 6};
+    constexpr int band = CGMenu::kFrameBand;
+    const plat::Rect decoration{r.right - band - 197, r.bottom - band - 460, r.right - band, r.bottom - band};
     int decorations = 0;
     for (const menutest::SSprite& s : m_Graphic.m_Sprites)
     {

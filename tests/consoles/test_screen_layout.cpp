@@ -24,10 +24,12 @@
 #include "hud/Renderer.h"
 #include "hud/radar/Radar.h"
 #include "consoles/GCMap.h"
+#include "menus/AnimatedBar.h"
 #include "menus/BigMapView.h"
 #include "world/ObjectList.h"
 #include "world/ObjectTypes.h"
 #include "menus/MainMenuButton.h"
+#include "menus/MenuDrawing.h"
 #include "menus/MainUI.h"
 #include "menus/MenusModule.h"
 #include "menus/MenuButton.h"
@@ -922,6 +924,39 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         for (const auto& t : m_Record.m_Texts)
             EXPECT_TRUE(Inside(t.box, frame))
                 << "\"" << t.text << "\" " << Show(t.box) << " leaves its console " << Show(frame);
+        // Its pictures and tiles (the cluster's picture behind its
+        // stations and its stations, the garage's slots) also keep off the
+        // frame: inside the dark bands along its sides and its foot (the
+        // corner marks' arms lie in them) and off its top corners. A
+        // button's picture may lie on the band along its top, over its
+        // first list; the map's and the desk's ornaments under their
+        // right-hand windows are studs set in the bands.
+        constexpr int band = CGMenu::kFrameBand, corner = CGMenu::kFrameCorner;
+        const plat::Rect inner{frame.left + band, frame.top + 1, frame.right - band, frame.bottom - band};
+        const plat::Rect corners[] = {{frame.left, frame.top, frame.left + corner, frame.top + corner},
+                                      {frame.right - corner, frame.top, frame.right, frame.top + corner}};
+        const auto offTheFrame = [&](const plat::Rect& r)
+        {
+            return Inside(r, inner) && std::none_of(std::begin(corners), std::end(corners), [&](const plat::Rect& c)
+                                                    { return !Empty(Intersection(r, c)); });
+        };
+        const auto ornament = [](const menutest::SSprite& s)
+        {
+            const int x = std::min(s.source[0], s.source[2]), y = std::min(s.source[1], s.source[3]);
+            const auto in = [&](int sx, int sy, int w, int h) { return x >= sx && x < sx + w && y >= sy && y < sy + h; };
+            return s.texture == menus::kUII && (in(menus::kMapDecorationX, menus::kMapDecorationY, 259, 320) ||
+                                                in(menus::kInfoDecorationX, menus::kInfoDecorationY, 259, 343));
+        };
+        for (const menutest::SSprite& s : m_Record.m_Sprites)
+        {
+            const plat::Rect at = CMarkRecorder::Normal(s.screen);
+            EXPECT_TRUE(ornament(s) || offTheFrame(at)) << "a picture from " << s.texture << " at " << Show(at)
+                                                        << " lies on the frame of its console " << Show(frame);
+        }
+        for (const auto& entry : own)
+            if (dynamic_cast<const CAnimatedBar*>(entry.first))
+                EXPECT_TRUE(offTheFrame(entry.first->m_Rect))
+                    << "a tile at " << Show(entry.first->m_Rect) << " lies on the frame of its console " << Show(frame);
     }
 
     // Every text, picture and model the screen asked for is in the sample.

@@ -24,8 +24,14 @@ protected:
     SService Logged(const char* name, bool ok = true, bool loader = false)
     {
         return {.name = name,
-                .init = [this, name, ok] { m_log += std::string("+") + name; return ok; },
+                .init =
+                    [this, name, ok]
+                {
+                    m_log += std::string("+") + name;
+                    return ok;
+                },
                 .done = [this, name] { m_log += std::string("-") + name; },
+                .end = [this, name] { m_log += std::string("=") + name; },
                 .invalidate = [this, name] { m_log += std::string("!") + name; },
                 .reset = [this, name] { m_log += std::string("^") + name; },
                 .loader = loader};
@@ -46,6 +52,22 @@ TEST_F(ServiceTable, StartsForwardsAndStopsAndLosesBackwards)
     table.Stop();
     EXPECT_EQ(m_log, "+a+b+c!c!b!a^a^b^c-c-b-a");
     EXPECT_EQ(table.GetEntered(), 0u);
+}
+
+// The end of a process that ends right after: the end steps of the entered
+// rows alone, last first; the rows stay entered, and a Stop may follow.
+TEST_F(ServiceTable, EndRunsTheEnteredRowsEndStepsBackwardsAndNoDone)
+{
+    CServiceTable table;
+    table.Add(Logged("a"));
+    table.Add(Logged("b", false));
+    table.Add(Logged("c"));
+    EXPECT_FALSE(table.Start());
+    table.End();
+    EXPECT_EQ(m_log, "+a+b=b=a");
+    EXPECT_EQ(table.GetEntered(), 2u);
+    table.Stop();
+    EXPECT_EQ(m_log, "+a+b=b=a-b-a");
 }
 
 TEST_F(ServiceTable, FailureStopsStartUpAndTheFailedServiceIsCleanedUp)

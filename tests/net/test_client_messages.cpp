@@ -259,6 +259,35 @@ TEST_F(NetClientMessages, SettingsComeFromTheNetSection)
     EXPECT_EQ(m_Client.m_OwnDescriptor.name[63], 0);
     EXPECT_EQ(m_Client.GetDefaultHost(), "");
     EXPECT_FALSE(g_bRunServer);
+    // The host's port after a ':'; one that is not a port is said and left
+    // out, the host kept.
+    struct
+    {
+        const char* host;
+        const char* name;
+        std::uint32_t port;
+        const char* line;
+    } hosts[] = {
+        {"127.0.0.1:2610", "127.0.0.1", 2610, nullptr},
+        {"example.org:65535", "example.org", 65535, nullptr},
+        {"127.0.0.1:0", "127.0.0.1", 0, "\"0\" is not a port from 1 to 65535; the search asks port 2609"},
+        {"127.0.0.1:65536", "127.0.0.1", 0, "\"65536\" is not a port"},
+        {"127.0.0.1:x", "127.0.0.1", 0, "\"x\" is not a port"},
+        {"127.0.0.1:", "127.0.0.1", 0, "\"\" is not a port"}};
+    for (const auto& h : hosts)
+    {
+        std::filesystem::remove(Tree() / "error.log");
+        g_ErrorLog.SetDirectory(Tree().Path().c_str());
+        Tree().WriteText("DATA/CONFIG/cfg.ini", std::string("[NET]\r\nHost=") + h.host + "\r\n");
+        m_Client.LoadSettingsFrom(Tree() / "DATA/CONFIG/cfg.ini");
+        EXPECT_EQ(m_Client.GetDefaultHost(), h.name) << h.host;
+        EXPECT_EQ(m_Client.GetDefaultPort(), h.port) << h.host;
+        const std::string log = ReadText("error.log");
+        if (h.line)
+            EXPECT_NE(log.find(h.line), std::string::npos) << h.host << ": " << log;
+        else
+            EXPECT_EQ(log, "") << h.host;
+    }
     // A name cut to its field is said, once, with the file and the key; a
     // megabyte of name costs no more.
     for (std::size_t length : {std::size_t{80}, std::size_t{1} << 20})

@@ -306,12 +306,18 @@ TEST_F(NetEndToEnd, AnUnnamedHostAndTheHostsThatAreNotThere)
     EXPECT_FALSE(m_Client.GetGamesList());
     EXPECT_NE(ReadText("error.log").find("no server -1 among the 1 listed"), std::string::npos);
 
-    // The [NET] host is asked when none is given.
+    // The [NET] host is asked when none is given, on its port when it
+    // names one.
     Tree().WriteText("cfg.ini", "[NET]\r\nHost=127.0.0.1\r\n");
     m_Client.LoadSettingsFrom(Tree() / "cfg.ini");
     ASSERT_EQ(m_Client.SetHost(nullptr, m_Host.GetPort()), plat::S_OK);
     EXPECT_STREQ(m_Client.m_szHostName, "127.0.0.1");
     EXPECT_STREQ(m_Client.GetServer(0).hostName, "127.0.0.1");
+    Tree().WriteText("cfg.ini", "[NET]\r\nHost=127.0.0.1:" + std::to_string(m_Host.GetPort()) + "\r\n");
+    m_Client.LoadSettingsFrom(Tree() / "cfg.ini");
+    ASSERT_EQ(m_Client.SetHost(nullptr, 0), plat::S_OK);
+    EXPECT_STREQ(m_Client.m_szHostName, "127.0.0.1");
+    EXPECT_EQ(m_Client.GetServer(0).port, m_Host.GetPort());
 
     const std::uint32_t port = m_Host.GetPort();
     m_Host.Stop();
