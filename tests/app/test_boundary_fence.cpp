@@ -241,8 +241,14 @@ TEST_F(BoundaryFence, FlownAtFromTheStartAtFiveAndSixtyFramesASecondItTurnsTheGl
         EXPECT_GT(r.endedInside, 0.0f);
         // The jump met the fence in the air; the still glider was pushed
         // off the fence, past half its reach.
-        if (flight.jump) EXPECT_GT(r.heightThere, 30.0f);
-        if (flight.still) EXPECT_GT(r.endedInside, 12.5f);
+        if (flight.jump)
+        {
+            EXPECT_GT(r.heightThere, 30.0f);
+        }
+        if (flight.still)
+        {
+            EXPECT_GT(r.endedInside, 12.5f);
+        }
     }
     EXPECT_EQ(Tree().ErrorLog(), "");
     EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{});
