@@ -19,7 +19,15 @@
 # held some 57,000 mappings, near the kernel's limit of 65,530
 # (vm.max_map_count); past it TSan's next mmap failed and the test died
 # ("failed to allocate ... (errno: 12)"), as fuzz.quickload_seeds did.
-# TSAN_JOBS (default: the number of cores) sets the build's and ctest's jobs.
+# A test that compiles the game's shader programs held 5-7 GB under TSan (the
+# shadow of LLVM's short-lived blocks, cleared in place at this threshold),
+# and CI's ctest, one test per core, ran seven of them at once on a 24 GB
+# machine: the kernel killed two. memory_limit_mb=2048 makes TSan drop its
+# shadow when the process passes 2 GB (a race across that moment can go
+# unseen; none has been reported in the suite); Mesa's shader cache, kept
+# with the build as test.sh keeps its own, spares the later processes most
+# of the compiling. TSAN_JOBS (default: the number of cores, but no more
+# than one per 3 GB of memory available) sets the build's and ctest's jobs.
 # TSAN_TARGETS (default: all) names the targets to build, for a run of a
 # part of the tests: `TSAN_TARGETS="test_sound test_net" tools/tsan.sh -L
 # threads`. Tests whose program was not built are not run (ctest lists them
@@ -34,11 +42,17 @@ cd "$(dirname "$0")/.."
 ./tools/deps.sh
 
 BUILD=build/tsan
+if [ -z "${TSAN_JOBS:-}" ]; then
+  TSAN_JOBS=$(nproc)
+  avail_gb=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
+  if [ "$((avail_gb / 3))" -lt "$TSAN_JOBS" ]; then TSAN_JOBS=$((avail_gb / 3)); fi
+  if [ "$TSAN_JOBS" -lt 1 ]; then TSAN_JOBS=1; fi
+fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOX_TSAN=ON \
       -DTARVOX_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086 # a list of target names
-cmake --build "$BUILD" -j "${TSAN_JOBS:-$(nproc)}" ${TSAN_TARGETS:+--target $TSAN_TARGETS}
+cmake --build "$BUILD" -j "$TSAN_JOBS" ${TSAN_TARGETS:+--target $TSAN_TARGETS}
 
 # Built without ThreadSanitizer, like the libraries it stands before.
 cc -shared -fPIC -O2 -Wall -Wextra -Werror -o "$BUILD/libdlopen_self.so" tools/tsan/dlopen_self.c -ldl
@@ -48,6 +62,7 @@ export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=0
+export MESA_SHADER_CACHE_DIR="$PWD/$BUILD/mesa_shader_cache"
 # exitcode: a report fails the test even when every assertion passed.
-export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:second_deadlock_stack=1:exitcode=66:halt_on_error=0"
-ctest --test-dir "$BUILD" --output-on-failure -j "${TSAN_JOBS:-$(nproc)}" "$@"
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:second_deadlock_stack=1:exitcode=66:halt_on_error=0:memory_limit_mb=2048"
+ctest --test-dir "$BUILD" --output-on-failure -j "$TSAN_JOBS" "$@"
