@@ -954,9 +954,11 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
                                                         << " lies on the frame of its console " << Show(frame);
         }
         for (const auto& entry : own)
-            if (dynamic_cast<const CAnimatedBar*>(entry.first))
-                EXPECT_TRUE(offTheFrame(entry.first->m_Rect))
-                    << "a tile at " << Show(entry.first->m_Rect) << " lies on the frame of its console " << Show(frame);
+        {
+            if (!dynamic_cast<const CAnimatedBar*>(entry.first)) continue;
+            EXPECT_TRUE(offTheFrame(entry.first->m_Rect))
+                << "a tile at " << Show(entry.first->m_Rect) << " lies on the frame of its console " << Show(frame);
+        }
     }
 
     // Every text, picture and model the screen asked for is in the sample.
