@@ -175,3 +175,7 @@ void SetDefaultStates();
 // material from the vertex colour, no specular, the normals as stored. The
 // warm-up prepares the terrain's techniques with them too.
 void SetTerrainDrawStates();
+// What the sky changes over the default state around its draws: no
+// lighting, no specular. The warm-up prepares the sky's techniques with it
+// (the glow band's and the clouds' with their texture transforms).
+void SetSkyDrawStates();
