@@ -65,7 +65,8 @@ struct SStatedTechnique
 };
 constexpr SStatedTechnique kTerrainTechniques[] = {
     {SHADER_MAP_NEAR, SetTerrainDrawStates},         {SHADER_MAP_NEAR_1, SetTerrainDrawStates},
-    {SHADER_DIFFUSE2X_OPAQUE, SetTerrainDrawStates}, {SHADER_DIFFUSE_OPAQUE, SetTerrainDrawStates}};
+    {SHADER_DIFFUSE2X_OPAQUE, SetTerrainDrawStates}, {SHADER_DIFFUSE_OPAQUE, SetTerrainDrawStates},
+    {SHADER_DEPTH_ONLY, SetGroundMarkStates}};
 constexpr std::uint32_t kTerrainFormats[] = {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                              D3DFVF_XYZB3 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1};
 
@@ -115,6 +116,11 @@ void SetSkyDrawStates()
     if (!d) return;
     d->SetRenderState(D3DRS_LIGHTING, 0);
     d->SetRenderState(D3DRS_SPECULARENABLE, 0);
+}
+
+void SetGroundMarkStates()
+{
+    if (Device* d = graph.m_lpDevice) d->SetRenderState(D3DRS_LIGHTING, 0);
 }
 
 void SetDefaultStates()
