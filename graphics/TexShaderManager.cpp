@@ -63,10 +63,11 @@ struct SStatedTechnique
     int id;
     void (*states)();
 };
-constexpr SStatedTechnique kTerrainTechniques[] = {
-    {SHADER_MAP_NEAR, SetTerrainDrawStates},         {SHADER_MAP_NEAR_1, SetTerrainDrawStates},
-    {SHADER_DIFFUSE2X_OPAQUE, SetTerrainDrawStates}, {SHADER_DIFFUSE_OPAQUE, SetTerrainDrawStates},
-    {SHADER_DEPTH_ONLY, SetGroundMarkStates}};
+constexpr SStatedTechnique kTerrainTechniques[] = {{SHADER_MAP_NEAR, SetTerrainDrawStates},
+                                                   {SHADER_MAP_NEAR_1, SetTerrainDrawStates},
+                                                   {SHADER_DIFFUSE2X_OPAQUE, SetTerrainDrawStates},
+                                                   {SHADER_DIFFUSE_OPAQUE, SetTerrainDrawStates},
+                                                   {SHADER_DEPTH_ONLY, SetGroundMarkStates}};
 constexpr std::uint32_t kTerrainFormats[] = {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                              D3DFVF_XYZB3 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1};
 
@@ -82,10 +83,12 @@ struct SSkyDraw
 };
 constexpr std::uint32_t kBandFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr std::uint32_t kDomeFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
-constexpr SSkyDraw kSkyDraws[] = {
-    {SHADER_ALPHA_EFFECT_NOLIGHT, true, kBandFormat}, {SHADER_TEX2FACTOR_NOLIGHT, true, kBandFormat},
-    {SHADER_SKYLAYER, true, kDomeFormat},             {SHADER_ALPHA_EFFECT_NOLIGHT, false, kDomeFormat},
-    {SHADER_TEX2FACTOR_NOLIGHT, false, kDomeFormat},  {SHADER_TEXFACTOR_NOLIGHT, false, kDomeFormat}};
+constexpr SSkyDraw kSkyDraws[] = {{SHADER_ALPHA_EFFECT_NOLIGHT, true, kBandFormat},
+                                  {SHADER_TEX2FACTOR_NOLIGHT, true, kBandFormat},
+                                  {SHADER_SKYLAYER, true, kDomeFormat},
+                                  {SHADER_ALPHA_EFFECT_NOLIGHT, false, kDomeFormat},
+                                  {SHADER_TEX2FACTOR_NOLIGHT, false, kDomeFormat},
+                                  {SHADER_TEXFACTOR_NOLIGHT, false, kDomeFormat}};
 
 // The first stage's colour as the screens set it outside any technique over
 // the default states: the menus' fade (a noise texture blended by the

@@ -477,8 +477,8 @@ void CLocation::RenderCell4(int x, int y)
         target = g_pModelManager->GetRenderSingleBufMesh(m_iRenderBuffers[3], &piece);
     }
     if (target)
-        g_pTexShaderManager->ApplyStateBlock(m_bTerrainTechnique ? SHADER_DIFFUSE2X_OPAQUE : SHADER_DIFFUSE_OPAQUE,
-                                             target);
+        g_pTexShaderManager->ApplyStateBlock(
+            m_bTerrainTechnique ? SHADER_DIFFUSE2X_OPAQUE : SHADER_DIFFUSE_OPAQUE, target);
 }
 
 void CLocation::RenderForWater()
