@@ -56,12 +56,39 @@ constexpr SWarmUpFormat kWarmUpFormats[] = {
     {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1, D3DPT_TRIANGLELIST},
 };
 
-// The terrain's techniques and its blocks' vertex formats (near blocks, and
-// the far ones with blend weights).
-constexpr int kTerrainTechniques[] = {SHADER_MAP_NEAR, SHADER_MAP_NEAR_1, SHADER_DIFFUSE2X_OPAQUE,
-                                      SHADER_DIFFUSE_OPAQUE};
+// The terrain's techniques with the states it draws them with, and its
+// blocks' vertex formats (near blocks, and the far ones with blend weights).
+struct SStatedTechnique
+{
+    int id;
+    void (*states)();
+};
+constexpr SStatedTechnique kTerrainTechniques[] = {{SHADER_MAP_NEAR, SetTerrainDrawStates},
+                                                   {SHADER_MAP_NEAR_1, SetTerrainDrawStates},
+                                                   {SHADER_DIFFUSE2X_OPAQUE, SetTerrainDrawStates},
+                                                   {SHADER_DIFFUSE_OPAQUE, SetTerrainDrawStates},
+                                                   {SHADER_DEPTH_ONLY, SetGroundMarkStates}};
 constexpr std::uint32_t kTerrainFormats[] = {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                              D3DFVF_XYZB3 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1};
+
+// The sky's draws (CEnvironment::RenderEnv) with their states over the
+// sky's own: technique, whether the first two stages' coordinates are
+// transformed, format (the glow band's, or the sky dome's and the sun's and
+// moon's quad).
+struct SSkyDraw
+{
+    int id;
+    bool transformed;
+    std::uint32_t fvf;
+};
+constexpr std::uint32_t kBandFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr std::uint32_t kDomeFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr SSkyDraw kSkyDraws[] = {{SHADER_ALPHA_EFFECT_NOLIGHT, true, kBandFormat},
+                                  {SHADER_TEX2FACTOR_NOLIGHT, true, kBandFormat},
+                                  {SHADER_SKYLAYER, true, kDomeFormat},
+                                  {SHADER_ALPHA_EFFECT_NOLIGHT, false, kDomeFormat},
+                                  {SHADER_TEX2FACTOR_NOLIGHT, false, kDomeFormat},
+                                  {SHADER_TEXFACTOR_NOLIGHT, false, kDomeFormat}};
 
 // The first stage's colour as the screens set it outside any technique over
 // the default states: the menus' fade (a noise texture blended by the
@@ -84,6 +111,19 @@ void SetTerrainDrawStates()
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     d->SetRenderState(D3DRS_SPECULARENABLE, 0);
     d->SetRenderState(D3DRS_NORMALIZENORMALS, 0);
+}
+
+void SetSkyDrawStates()
+{
+    Device* d = graph.m_lpDevice;
+    if (!d) return;
+    d->SetRenderState(D3DRS_LIGHTING, 0);
+    d->SetRenderState(D3DRS_SPECULARENABLE, 0);
+}
+
+void SetGroundMarkStates()
+{
+    if (Device* d = graph.m_lpDevice) d->SetRenderState(D3DRS_LIGHTING, 0);
 }
 
 void SetDefaultStates()
@@ -383,12 +423,12 @@ int TexShaderManager::WarmUpPrograms(const std::function<bool()>& stop)
         for (int id = 0; id < kTechniqueCount && !refused && !stopped(); ++id)
             if (m_Techniques[id].m_pVertexShader) refused = !warmVertexProgramPasses(m_Techniques[id], start);
         // The terrain's techniques with its states, in its blocks' formats.
-        for (const int id : kTerrainTechniques)
+        for (const SStatedTechnique& stated : kTerrainTechniques)
         {
             if (round > 0 || refused || stopped()) break;
-            const STechnique& t = m_Techniques[id];
+            const STechnique& t = m_Techniques[stated.id];
             SetDefaultStates();
-            SetTerrainDrawStates();
+            stated.states();
             setAlpha(0, start);
             for (int p = 0; p < t.m_iPassCount && !refused; ++p)
             {
@@ -397,6 +437,25 @@ int TexShaderManager::WarmUpPrograms(const std::function<bool()>& stop)
                     d->SetTexture(std::uint32_t(s), plain);
                 for (const std::uint32_t fvf : kTerrainFormats)
                     if (!refused) refused = plat::Failed(d->SetVertexShader(fvf)) || !prepareProgram(fvf);
+            }
+            if (t.m_hClose != kNoBlock && t.m_hClose != 0) d->ApplyStateBlock(t.m_hClose);
+        }
+        for (const SSkyDraw& draw : kSkyDraws)
+        {
+            if (round > 0 || refused || stopped()) break;
+            const STechnique& t = m_Techniques[draw.id];
+            SetDefaultStates();
+            SetSkyDrawStates();
+            if (draw.transformed)
+                for (std::uint32_t s = 0; s <= 1; ++s)
+                    d->SetTextureStageState(s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+            setAlpha(0, start);
+            for (int p = 0; p < t.m_iPassCount && !refused; ++p)
+            {
+                if (plat::Failed(d->ApplyStateBlock(t.m_hPass[p]))) break;
+                for (int s = 0; s < 5 && t.m_aStageTexture[p][s] >= 0; ++s)
+                    d->SetTexture(std::uint32_t(s), plain);
+                refused = plat::Failed(d->SetVertexShader(draw.fvf)) || !prepareProgram(draw.fvf);
             }
             if (t.m_hClose != kNoBlock && t.m_hClose != 0) d->ApplyStateBlock(t.m_hClose);
         }

@@ -175,3 +175,11 @@ void SetDefaultStates();
 // material from the vertex colour, no specular, the normals as stored. The
 // warm-up prepares the terrain's techniques with them too.
 void SetTerrainDrawStates();
+// What the ground's marking before the sky changes over the default state:
+// no lighting (it draws where the ground lies, nothing else). The warm-up
+// prepares the depth-only technique with it in the terrain's formats.
+void SetGroundMarkStates();
+// What the sky changes over the default state around its draws: no
+// lighting, no specular. The warm-up prepares the sky's techniques with it
+// (the glow band's and the clouds' with their texture transforms).
+void SetSkyDrawStates();

@@ -213,8 +213,7 @@ void CEnvironment::RenderEnv()
     SetFog(false, 1.0f, 0.0f);
     SetRS(D3DRS_ZENABLE, 1);
     SetRS(D3DRS_ZWRITEENABLE, 0);
-    SetRS(D3DRS_LIGHTING, 0);
-    SetRS(D3DRS_SPECULARENABLE, 0);
+    SetSkyDrawStates();
 
     const CVector view = ViewDirection();
     const CVector eye = g_ViewCamera.m_vPosition;

@@ -195,11 +195,12 @@ public:
     void CycleSetVisibility();
     // Draws the visible cells (needs the device and the technique manager).
     void CycleRender();
-    // Before the sky: sets the stencil to 1 wherever the ground will be
-    // seen (its cells drawn without colour, depth-tested against the
-    // horizon limit) and clears the depth. There the ground's first layer
-    // is opaque, so nothing drawn under it can show. False (nothing done)
-    // when m_bGroundMask is off or the device has no stencil.
+    // Before the sky: sets the stencil to 1 wherever the ground of the near
+    // cells round the eye (m_fMarkedRing) will be seen (their blocks drawn
+    // without colour, depth-tested against the horizon limit) and clears
+    // the depth. There the ground's first layer is opaque, so nothing drawn
+    // under it can show. False (nothing done) when m_bGroundMask is off or
+    // the device has no stencil.
     bool MarkGround();
     // Draws only where MarkGround left the stencil clear (on) or everywhere.
     static void MaskGround(bool on);
@@ -348,6 +349,12 @@ public:
     // The sky is left undrawn under the ground (MarkGround); off, the sky
     // is drawn whole and the ground over it, for the same picture.
     bool m_bGroundMask = true;
+    // The near cells MarkGround marks: those whose centres lie within this
+    // squared distance of the eye, in cells. 2: the eye's cell and its
+    // eight neighbours, which cover most of the ground on the screen with
+    // few vertices; the ground further out costs as many vertices for few
+    // pixels, and the sky under it is drawn and covered.
+    float m_fMarkedRing = 2.0f;
     // Technique 57 usable on the device (fixed at Init): light is halved in
     // the vertex colours, which the technique doubles.
     bool m_bTerrainTechnique = false;
@@ -385,14 +392,23 @@ private:
     void FreePools();
     SMeshSlot* GenerateBlock(unsigned x, unsigned y, int block, int level, int sector);
     bool TakeDeviceSlot(SMeshSlot* mesh, int pool, bool ring);
+    // The drawable of a range of a block's geometry: its device slot's mesh,
+    // else the pool's render buffer with the range copied in; null when
+    // neither can be had.
+    CMesh* BlockTarget(SMeshSlot* mesh, int level, const SMeshSubset& range);
     void DrawBlockLayers(SMeshSlot* mesh, int level);
+    // Block b of near cell (x, y) at the level, its device slot taken or
+    // kept for the frame (the world matrix set first when dirty); null when
+    // it has no mesh.
+    SMeshSlot* DrawnBlock(unsigned x, unsigned y, int block, int level);
+    // The near cell's visible blocks into the stencil, depth only.
+    void MarkCell(int x, int y);
     // The visible cells nearest first, each draw through the terrain's
-    // techniques, or without colour while m_bMarkingGround.
+    // techniques.
     void DrawVisibleCells();
     void SetTerrainStates();
     void RestoreTerrainStates();
 
-    bool m_bMarkingGround = false;
     std::unique_ptr<SNearSlot[]> m_pNear;
     std::unique_ptr<SFarSlot[]> m_pFar;
     std::unique_ptr<SMeshSlot[]> m_pMeshSlots[kPools];

@@ -237,10 +237,22 @@ bool CLocation::MarkGround()
     d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
     d->SetRenderState(D3DRS_STENCILREF, 1);
     d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
-    m_bMarkingGround = true;
-    DrawVisibleCells();
-    m_bMarkingGround = false;
+    // Only where the ground lies counts: no light, no fog.
+    std::uint32_t lighting = 1;
+    d->GetRenderState(D3DRS_LIGHTING, &lighting);
+    SetGroundMarkStates();
     g_Environment.SetFog(false, 1.0f, 0);
+    g_pTexShaderManager->InvalidateState();
+    m_nWorldDirty = -1;
+    // The cells nearest the eye only (m_fMarkedRing): where the sky is
+    // drawn and the ground over it the picture is the same.
+    for (int i = 0; i < m_nVisible && m_Visible[i].distance2 <= m_fMarkedRing; ++i)
+    {
+        const SVisibleCell& v = m_Visible[i];
+        if (GetCell(v.drawX, v.drawY).m_nLevel == kLevelNear) MarkCell(v.drawX, v.drawY);
+    }
+    g_pTexShaderManager->RestoreState();
+    d->SetRenderState(D3DRS_LIGHTING, lighting);
     d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
     d->SetRenderState(D3DRS_STENCILENABLE, 0);
     d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
@@ -321,38 +333,36 @@ bool CLocation::TakeDeviceSlot(SMeshSlot* mesh, int pool, bool ring)
     return false;
 }
 
+CMesh* CLocation::BlockTarget(SMeshSlot* mesh, int level, const SMeshSubset& range)
+{
+    if (mesh->m_pDevice)
+    {
+        CMesh* target = &mesh->m_pDevice->m_Mesh;
+        target->m_nFirstVertex = range.firstVertex;
+        target->m_nVertexCount = range.vertexCount;
+        target->m_nStartIndex = range.firstIndex;
+        target->m_nIndexCount = range.indexCount;
+        return target;
+    }
+    const std::int32_t buffer = m_iRenderBuffers[level == 3 ? 2 : 0];
+    if (!g_pModelManager || buffer == -1) return nullptr;
+    CGeometryBuffer& piece = mesh->m_Geometry;
+    piece.m_nFirstVertex = std::uint32_t(range.firstVertex);
+    piece.m_nVertexCount = std::uint32_t(range.vertexCount);
+    piece.m_nFirstIndex = std::uint32_t(range.firstIndex);
+    piece.m_nIndexCount = std::uint32_t(range.indexCount);
+    return g_pModelManager->GetRenderSingleBufMesh(buffer, &piece);
+}
+
 void CLocation::DrawBlockLayers(SMeshSlot* mesh, int level)
 {
     const int technique = m_bTerrainTechnique ? SHADER_MAP_NEAR : SHADER_MAP_NEAR_1;
-    const std::int32_t buffer = m_iRenderBuffers[level == 3 ? 2 : 0];
     for (int j = 0; j < SMeshSlot::kSubsets && mesh->m_Subsets[j].landType > -2; ++j)
     {
         const SMeshSubset& layer = mesh->m_Subsets[j];
         if (layer.vertexCount < 1 || layer.indexCount < 1) continue;
-        CMesh* target = nullptr;
-        if (mesh->m_pDevice)
-        {
-            target = &mesh->m_pDevice->m_Mesh;
-            target->m_nFirstVertex = layer.firstVertex;
-            target->m_nVertexCount = layer.vertexCount;
-            target->m_nStartIndex = layer.firstIndex;
-            target->m_nIndexCount = layer.indexCount;
-        }
-        else if (g_pModelManager && buffer != -1)
-        {
-            CGeometryBuffer& piece = mesh->m_Geometry;
-            piece.m_nFirstVertex = std::uint32_t(layer.firstVertex);
-            piece.m_nVertexCount = std::uint32_t(layer.vertexCount);
-            piece.m_nFirstIndex = std::uint32_t(layer.firstIndex);
-            piece.m_nIndexCount = std::uint32_t(layer.indexCount);
-            target = g_pModelManager->GetRenderSingleBufMesh(buffer, &piece);
-        }
+        CMesh* target = BlockTarget(mesh, level, layer);
         if (!target) continue;
-        if (m_bMarkingGround)
-        {
-            g_pTexShaderManager->ApplyStateBlock(SHADER_DEPTH_ONLY, target);
-            continue;
-        }
         CTexture* texture =
             LayerTexture(m_pTextures ? *m_pTextures : g_ManagerTextures, layer.landType, level);
         if (!texture || !texture->m_lpTexture)
@@ -361,6 +371,55 @@ void CLocation::DrawBlockLayers(SMeshSlot* mesh, int level)
             g_TextureStageCache[0] = nullptr;
         }
         g_pTexShaderManager->ApplyStateBlock(technique, target, texture);
+    }
+}
+
+SMeshSlot* CLocation::DrawnBlock(unsigned x, unsigned y, int block, int level)
+{
+    if (m_nWorldDirty)
+    {
+        const SMatrix identity = IdentityMatrix();
+        graph.m_lpDevice->SetTransform(D3DTS_WORLD, &identity);
+        m_nWorldDirty = 0;
+    }
+    SMeshSlot* mesh = GetQuadObject(x, y, block, level);
+    if (!mesh || level < 1 || level > 3) return nullptr;
+    const int pool = level - 1;
+    if (mesh->m_pDevice)
+    {
+        ++m_Stats.slotHits[pool];
+        mesh->m_pDevice->m_bDrawn = 1;
+    }
+    else if (!TakeDeviceSlot(mesh, pool, true))
+        ++m_Stats.slotMisses[pool];
+    return mesh;
+}
+
+void CLocation::MarkCell(int x, int y)
+{
+    XTRACE("CLocation::MarkCell");
+    if (!PrepareQuads(unsigned(x), unsigned(y), false)) return;
+    SNearSlot* near = GetCell(x, y).m_pNear;
+    for (int b = 0; b < near->m_nBlocksPerSide * near->m_nBlocksPerSide; ++b)
+    {
+        const MapQuad& quad = near->m_Quads[b];
+        if (!quad.m_bVisible) continue;
+        SMeshSlot* mesh = DrawnBlock(unsigned(x), unsigned(y), b, quad.m_nLevel);
+        if (!mesh) continue;
+        // A list's layers lie one after another from the geometry's start
+        // and share their triangles' places: one draw marks them all. Strips
+        // joined would add triangles between the layers: one draw a layer.
+        const SMeshSubset whole{0, mesh->m_nVertexCount, 0, mesh->m_nIndexCount, 0};
+        for (int j = 0; j < SMeshSlot::kSubsets && mesh->m_Subsets[j].landType > -2; ++j)
+        {
+            const SMeshSubset& range = m_bStripMode ? mesh->m_Subsets[j] : whole;
+            if (range.vertexCount > 0 && range.indexCount > 0)
+            {
+                if (CMesh* target = BlockTarget(mesh, quad.m_nLevel, range))
+                    g_pTexShaderManager->ApplyStateBlock(SHADER_DEPTH_ONLY, target);
+            }
+            if (!m_bStripMode) break;
+        }
     }
 }
 
@@ -374,24 +433,9 @@ void CLocation::RenderCell(int x, int y)
     {
         MapQuad& quad = near->m_Quads[b];
         if (!quad.m_bVisible) continue;
-        if (m_nWorldDirty)
-        {
-            const SMatrix identity = IdentityMatrix();
-            graph.m_lpDevice->SetTransform(D3DTS_WORLD, &identity);
-            m_nWorldDirty = 0;
-        }
         SetLightsFor(quad.m_vCenter, quad.m_fRadius);
-        SMeshSlot* mesh = GetQuadObject(unsigned(x), unsigned(y), b, quad.m_nLevel);
-        if (!mesh || quad.m_nLevel < 1 || quad.m_nLevel > 3) continue;
-        const int pool = quad.m_nLevel - 1;
-        if (mesh->m_pDevice)
-        {
-            ++m_Stats.slotHits[pool];
-            mesh->m_pDevice->m_bDrawn = 1;
-        }
-        else if (!TakeDeviceSlot(mesh, pool, true))
-            ++m_Stats.slotMisses[pool];
-        DrawBlockLayers(mesh, quad.m_nLevel);
+        if (SMeshSlot* mesh = DrawnBlock(unsigned(x), unsigned(y), b, quad.m_nLevel))
+            DrawBlockLayers(mesh, quad.m_nLevel);
     }
 }
 
@@ -433,10 +477,8 @@ void CLocation::RenderCell4(int x, int y)
         target = g_pModelManager->GetRenderSingleBufMesh(m_iRenderBuffers[3], &piece);
     }
     if (target)
-        g_pTexShaderManager->ApplyStateBlock(m_bMarkingGround      ? SHADER_DEPTH_ONLY
-                                             : m_bTerrainTechnique ? SHADER_DIFFUSE2X_OPAQUE
-                                                                   : SHADER_DIFFUSE_OPAQUE,
-                                             target);
+        g_pTexShaderManager->ApplyStateBlock(
+            m_bTerrainTechnique ? SHADER_DIFFUSE2X_OPAQUE : SHADER_DIFFUSE_OPAQUE, target);
 }
 
 void CLocation::RenderForWater()
