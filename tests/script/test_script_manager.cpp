@@ -208,7 +208,11 @@ TEST_F(ScriptManager, DamagedIniLinesGetOneMessageEach)
 TEST_F(ScriptManager, CacheReplacesInLoadOrderAndKeepsRunningScripts)
 {
     for (int i = 0; i <= 20; ++i)
-        WriteRecorder("s" + std::to_string(i), {});
+    {
+        std::string name = "s";
+        name += std::to_string(i);
+        WriteRecorder(name, {});
+    }
     IScript* first = m_manager->LoadScript("s0");
     ASSERT_NE(first, nullptr);
     for (int i = 1; i < 20; ++i)
