@@ -14,8 +14,14 @@
 // units against 5,500; 4,800 at 5 frames a second): each flight is held to
 // the distance a glider at the top speed the flights saw would cover in the
 // whole half minute, more than any frame rate flies.
+//
+// The machines' roaming draws from the one random sequence, and while it
+// rains the thunder's draw waits until its sound has ended on the sound
+// device's own clock; frames that are not the wall clock's put the machines
+// in other places from run to run, so a flight may meet one or not.
 #include "PlayedGame.h"
 #include "common/MissingAssets.h"
+#include "foundation/GameTime.h"
 
 #include "location/Location.h"
 #include "menus/MainUI.h"
@@ -156,8 +162,12 @@ protected:
             f.nearest = std::min(f.nearest, ToTheBurn(at));
             f.flown += std::hypot(at.x - last.x, at.y - last.y);
             last = at;
-            m_fTopSpeed = std::max(
-                m_fTopSpeed, std::hypot(g_pPlayerGlider->m_vVelocity.x, g_pPlayerGlider->m_vVelocity.y));
+            // A machine that rams the glider throws it faster than its own
+            // push flies it (up to 316 units a second against 212): the
+            // frame of a knock and the next are left out of the top speed.
+            if (g_GameTime - g_pPlayerGlider->m_dKnockLast > 2.0 * double(m_fStep))
+                m_fTopSpeed = std::max(
+                    m_fTopSpeed, std::hypot(g_pPlayerGlider->m_vVelocity.x, g_pPlayerGlider->m_vVelocity.y));
             EXPECT_FALSE(Pilot().IsKilled()) << "wrecked " << float(frame) * m_fStep << " s out";
             EXPECT_GT(f.nearest, 0.0f) << "in the edge's burn " << float(frame) * m_fStep << " s out";
             if (!inside && float(frame) * m_fStep < kRoamSeconds) return false;
