@@ -255,7 +255,9 @@ TEST_F(ScriptBox, ShowsThePendingResultsAndEmptiesTheTable)
     m_Scripts.Add(8, "TOV_CRYSTAL", 0);
     m_Scripts.Add(9, "", 500);
     m_Scripts.Add(42, "NOTHING");
+    m_Screen.m_pHovered = m_pMain;
     CSimpleMessageBox& box = OpenScriptBox();
+    EXPECT_EQ(m_Screen.m_pHovered, nullptr) << "nothing of the screen behind is drawn over the box";
     EXPECT_EQ(m_Scripts.m_Results.m_iResultCount, 0);
     EXPECT_EQ(m_Scripts.m_Results.m_Results[0].type, 0) << "the records are cleared";
     EXPECT_TRUE(menutest::HasBlock(*box.m_pText, "INT_INFO"));
@@ -322,6 +324,21 @@ TEST_F(ScriptBox, ALinkRunsAScriptProcedureAndShowsItsResults)
     box.RunLink((std::string(250, 'x')).c_str());
     EXPECT_EQ(m_Scripts.m_Calls.size(), 2u);
     EXPECT_NE(ReadText("error.log").find("argument longer than 31"), std::string::npos);
+}
+
+TEST_F(ScriptBox, AnEntrysLinkRunsTheScriptThatShowedIt)
+{
+    Text("INT_OFFER", "Take <a href=Accept(5)>the offer</a>.", "Offer");
+    m_Scripts.Add(3, "INT_OFFER", 0, "sample_depot");
+    ASSERT_EQ(m_Scripts.m_Current, "sample_hall") << "the last script run is another one";
+    CSimpleMessageBox& box = OpenScriptBox();
+    // The first link of the window, chosen by the key 1 over the window.
+    const plat::Rect& w = box.m_pText->m_Rect;
+    Frame(m_Screen, w.left + 20, w.top + 20, [&] { m_Input.Release(2); });
+    ASSERT_EQ(m_Scripts.m_Calls.size(), 1u);
+    EXPECT_EQ(m_Scripts.m_Calls[0].script, "sample_depot");
+    EXPECT_EQ(m_Scripts.m_Calls[0].procedure, "Accept");
+    EXPECT_EQ(m_Scripts.m_Calls[0].object, "5");
 }
 
 TEST_F(ScriptBox, SpeechNeedsItsMechanoidAndTypeTenSwitchesClosing)
