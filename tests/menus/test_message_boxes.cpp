@@ -205,6 +205,41 @@ TEST_F(MessageBox, FiveLinesAtMostAndTheFadeMasksTheAlpha)
     }
 }
 
+// A control that counts its drawings.
+class CCountedControl : public CControl
+{
+public:
+    void Render() override { ++m_nDraws; }
+    int m_nDraws = 0;
+};
+
+TEST_F(MessageBox, TheControlUnderTheMouseIsDrawnAgainAboveTheBox)
+{
+    CQueryMessageBox& box = Open(0x0B);
+    // One of the box's own (the walk leaves it to the screen) and one of the
+    // screen behind (an opened list); the box drawn alone shows each above
+    // itself.
+    CCountedControl inBox, behind;
+    box.AddControl(&inBox);
+    m_pMain->AddControl(&behind);
+    for (CCountedControl* hovered : {&inBox, &behind})
+    {
+        inBox.m_nDraws = behind.m_nDraws = 0;
+        m_Screen.m_pHovered = hovered;
+        box.Render();
+        EXPECT_EQ(hovered->m_nDraws, 1) << "once, above the box";
+    }
+    // Neither the box nor a group holding it is drawn from inside the box.
+    for (CControl* hovered : {static_cast<CControl*>(&box), static_cast<CControl*>(m_pMain)})
+    {
+        m_Screen.m_pHovered = hovered;
+        box.Render();
+    }
+    m_Screen.m_pHovered = nullptr;
+    box.RemoveControl(&inBox);
+    m_pMain->RemoveControl(&behind);
+}
+
 TEST_F(MessageBox, ADestroyedBoxLeavesNothingBehind)
 {
     auto box = std::make_unique<CQueryMessageBox>();
