@@ -262,10 +262,8 @@ void CBoxUI::ShowTextKey(const char* key)
 
 void CBoxUI::OnCommand(int code, int param)
 {
-    if (code == uicode::kOK)
-    {
-        EndModal(1);
-        return;
-    }
+    // OK that reaches the screen itself ends the run with 1, and the
+    // standard handling then ends it again with OK's own code.
+    if (code == uicode::kOK) EndModal(1);
     IUI::OnCommand(code, param);
 }

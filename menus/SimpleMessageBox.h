@@ -70,8 +70,8 @@ public:
     // The dialog's parameter: a 32-character text key, shown in the box.
     void SetParam(void* key) override { ShowTextKey(static_cast<const char*>(key)); }
     void ShowTextKey(const char* key);
-    // OK ends the run with 1 (once: not again with 61441); the rest as any
-    // screen.
+    // OK ends the run with 1, then as any screen (with 61441); the rest as
+    // any screen. The box's own OK (button, Enter, Escape) ends it with 1.
     void OnCommand(int code, int param) override;
 
     CSimpleMessageBox* m_pBox = nullptr;
