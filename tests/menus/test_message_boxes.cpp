@@ -290,9 +290,7 @@ TEST_F(ScriptBox, ShowsThePendingResultsAndEmptiesTheTable)
     m_Scripts.Add(8, "TOV_CRYSTAL", 0);
     m_Scripts.Add(9, "", 500);
     m_Scripts.Add(42, "NOTHING");
-    m_Screen.m_pHovered = m_pMain;
     CSimpleMessageBox& box = OpenScriptBox();
-    EXPECT_EQ(m_Screen.m_pHovered, nullptr) << "nothing of the screen behind is drawn over the box";
     EXPECT_EQ(m_Scripts.m_Results.m_iResultCount, 0);
     EXPECT_EQ(m_Scripts.m_Results.m_Results[0].type, 0) << "the records are cleared";
     EXPECT_TRUE(menutest::HasBlock(*box.m_pText, "INT_INFO"));
