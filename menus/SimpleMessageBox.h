@@ -3,7 +3,9 @@
 // money, journal updates, mechanoid speech), in a scrolling markup window.
 // Links in the window act on it ("exit", "clear", "delete", "close"), add
 // text entries by key, or run script procedures whose results are appended
-// in turn (link forms in menus/LinkText.h).
+// in turn (link forms in menus/LinkText.h). An entry a script showed puts
+// that script's name before its links' targets, so that they run its
+// procedures.
 //
 // Inside a menu host it is the popup of the host's screen (own screen 0):
 // OK sets its group result to 1 and the screen takes it off. During flight
