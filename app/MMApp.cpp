@@ -550,11 +550,15 @@ bool CMMApp::InitScriptManager()
         if (CMMApp* app = RunningApp()) app->Travel(map, point);
     };
     g_ScriptGameCalls.endGame = [](int reason) { EndCycle(reason); };
-    g_ScriptGameCalls.queueVideo = [](const char* name, bool)
+    g_ScriptGameCalls.queueVideo = [](const char* name, bool playNow)
     {
         // The queued videos play when the cycle ends for them (exit reason
-        // 10, PlayEndGameVideo).
-        if (CMMApp* app = RunningApp()) app->QueueEndVideo(name);
+        // 10, PlayEndGameVideo), or at once when the script asks: a story
+        // scene in the middle of play, after which the game goes on.
+        CMMApp* app = RunningApp();
+        if (!app) return;
+        app->QueueEndVideo(name);
+        if (playNow) app->PlayEndGameVideo();
     };
     return g_pScriptManager->Init();
 }

@@ -13,6 +13,8 @@
 #include "units/Mechanoid.h"
 #include "world/TypeManagers.h"
 #include "world/GameWorldState.h"
+#include "world/MMEngine.h"
+#include "world/Trade.h"
 #include "world/Mech.h"
 #include "world/ObjectList.h"
 #include "world/RoadManager.h"
@@ -57,10 +59,9 @@ int CGameMissionWorld::PlayerRatingLevel()
     return static_cast<int>(g_GameData.GetRatingLevel(2));
 }
 
-std::string CGameMissionWorld::PlayerOrganisation()
+int CGameMissionWorld::OrganisationIndex(const char* name)
 {
-    const CPlayerMech* record = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
-    return record ? std::string(record->m_szOrg, strnlen(record->m_szOrg, 32)) : std::string();
+    return g_MMEngine.m_pOrgManager && name ? g_MMEngine.m_pOrgManager->FindByName(name) : -1;
 }
 
 std::string CGameMissionWorld::PlayerGliderType()

@@ -28,7 +28,6 @@ public:
     float PlayerMoney() override;
     void AddPlayerMoney(float amount) override;
     int PlayerRatingLevel() override;
-    std::string PlayerOrganisation() override;
     std::string PlayerGliderType() override;
     bool PlayerHasEquipment(const char* name) override;
     int CargoMechanoids(const char* name) override;
@@ -38,6 +37,7 @@ public:
     bool PlayerBadlyDamaged() override;
     bool PlayerDamaged() override;
     void KillPlayer() override;
+    int OrganisationIndex(const char* name) override;
     bool IsPaused() override;
     void TogglePause() override;
     int RunSpecialAction(int action) override;

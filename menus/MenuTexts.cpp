@@ -43,6 +43,12 @@ std::string NameOf(const char* key)
     return name.GetText();
 }
 
+std::string NameOrText(const char* key)
+{
+    const std::string name = NameOf(key);
+    return name.empty() ? TextOf(key) : name;
+}
+
 std::string DisplayName(const char* key)
 {
     const std::string name = NameOf(key);

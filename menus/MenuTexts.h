@@ -26,6 +26,9 @@ std::string TextOf(const char* key);
 std::string LabelOf(const char* key);
 // The entry's name (empty when there is none).
 std::string NameOf(const char* key);
+// The entry's name, or its text when the name is empty (the options'
+// captions).
+std::string NameOrText(const char* key);
 // The name to show for a key: the entry's name, else the key itself.
 std::string DisplayName(const char* key);
 // Whether the database has the key (false without a database).

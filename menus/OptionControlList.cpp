@@ -60,7 +60,7 @@ void COptionControlList::FillCaptions()
     {
         char key[32];
         std::snprintf(key, sizeof key, "INT_OPTIONS_KEY_%02i", options::kKeyRowTable[row].caption);
-        m_Captions[std::size_t(row)] = menus::TextOf(key).c_str();
+        m_Captions[std::size_t(row)] = menus::NameOrText(key).c_str();
         m_Keys[std::size_t(row)] = SKeyPair{};
     }
 }

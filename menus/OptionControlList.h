@@ -52,7 +52,8 @@ public:
     ~COptionControlList() override;
 
     void Create(const plat::Rect& rect, IUI* screen);
-    // The captions from the text database, every code 0.
+    // The captions from the text database (each entry's name, its text
+    // when it has none), every code 0.
     void FillCaptions();
 
     void Show() override;

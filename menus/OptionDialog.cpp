@@ -45,9 +45,7 @@ constexpr int kTabTop = 20, kTabBottom = 42, kFirstTabLeft = 210;
 // A caption: the entry's name, or its text when it has none.
 std::string Caption(const char* suffix)
 {
-    const std::string key = std::string("INT_OPTIONS_") + suffix;
-    std::string name = NameOf(key.c_str());
-    return name.empty() ? TextOf(key.c_str()) : name;
+    return NameOrText((std::string("INT_OPTIONS_") + suffix).c_str());
 }
 
 int PageOfTab(int command)

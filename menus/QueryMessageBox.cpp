@@ -256,4 +256,12 @@ void CQueryMessageBox::Render()
         m_pInput->m_Rect.top = y;
         m_pInput->m_Rect.bottom = y + height;
     }
+    // The screen's control under the mouse stays above the box: the group
+    // walk left it out (one of the box's buttons), or it belongs to the
+    // screen behind (an opened list). Never the box or a group holding it,
+    // which would draw the box again from inside itself.
+    CControl* hovered = m_pScreen->m_pHovered;
+    for (const CControl* c = this; c && hovered; c = c->m_pParent)
+        if (c == hovered) hovered = nullptr;
+    if (hovered) hovered->Render();
 }

@@ -79,6 +79,8 @@ void CSimpleMessageBox::Init(const plat::Rect& rect, IUI* screen)
         }
         AddControl(m_pText.get());
     }
+    // Whatever the mouse was over behind the box is not drawn over it.
+    if (screen) screen->m_pHovered = nullptr;
     CViewScriptResults();
 }
 
@@ -169,10 +171,15 @@ void CSimpleMessageBox::CViewScriptResults()
         {
         case 2:
         case 3:
+        {
+            // The script that said it prefixes the entry's links, so that a
+            // link runs that script's procedure, not the last one run.
+            const std::string script(r.script, strnlen(r.script, sizeof r.script));
             if (m_pText)
-                m_pText->AddTextBlock(std::string(r.text, strnlen(r.text, sizeof r.text)).c_str(), nullptr,
-                                      false);
+                m_pText->AddTextBlock(std::string(r.text, strnlen(r.text, sizeof r.text)).c_str(),
+                                      script.empty() ? nullptr : script.c_str(), false);
             break;
+        }
         case 10:
             if (r.value == 1)
                 DisableClose();
@@ -255,10 +262,8 @@ void CBoxUI::ShowTextKey(const char* key)
 
 void CBoxUI::OnCommand(int code, int param)
 {
-    if (code == uicode::kOK)
-    {
-        EndModal(1);
-        return;
-    }
+    // OK that reaches the screen itself ends the run with 1, and the
+    // standard handling then ends it again with OK's own code.
+    if (code == uicode::kOK) EndModal(1);
     IUI::OnCommand(code, param);
 }

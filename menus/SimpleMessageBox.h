@@ -3,7 +3,9 @@
 // money, journal updates, mechanoid speech), in a scrolling markup window.
 // Links in the window act on it ("exit", "clear", "delete", "close"), add
 // text entries by key, or run script procedures whose results are appended
-// in turn (link forms in menus/LinkText.h).
+// in turn (link forms in menus/LinkText.h). An entry a script showed puts
+// that script's name before its links' targets, so that they run its
+// procedures.
 //
 // Inside a menu host it is the popup of the host's screen (own screen 0):
 // OK sets its group result to 1 and the screen takes it off. During flight
@@ -70,8 +72,8 @@ public:
     // The dialog's parameter: a 32-character text key, shown in the box.
     void SetParam(void* key) override { ShowTextKey(static_cast<const char*>(key)); }
     void ShowTextKey(const char* key);
-    // OK ends the run with 1 (once: not again with 61441); the rest as any
-    // screen.
+    // OK ends the run with 1, then as any screen (with 61441); the rest as
+    // any screen. The box's own OK (button, Enter, Escape) ends it with 1.
     void OnCommand(int code, int param) override;
 
     CSimpleMessageBox* m_pBox = nullptr;

@@ -116,11 +116,11 @@ bool MoreBalance(CMMScriptManager& m, const SArgs& a)
     return m.World().PlayerMoney() >= static_cast<float>(std::atof(a[0]));
 }
 
-// The player's rating level against the number (the name says "more
-// rating"; a fixed threshold would not look at the player at all).
-bool MoreRating(CMMScriptManager& m, const SArgs& a)
+// A fixed threshold, whatever the player's rating: the missions written
+// for the game were played with these answers.
+bool MoreRating(CMMScriptManager&, const SArgs& a)
 {
-    return static_cast<float>(m.World().PlayerRatingLevel()) >= static_cast<float>(std::atof(a[0]));
+    return static_cast<float>(std::atof(a[0])) <= 5.0f;
 }
 
 bool AddObject(CMMScriptManager& m, const SArgs& a)
@@ -194,12 +194,11 @@ bool IsGlider(CMMScriptManager& m, const SArgs& a)
            matches(2, part(2));
 }
 
-// Whether the player belongs to the organisation (an index test in the
-// organisation list alone would not look at the player).
+// The first organisation of the table, whoever the player is with (as
+// MORERATING, the answer the missions were played with).
 bool PlayerInOrg(CMMScriptManager& m, const SArgs& a)
 {
-    const std::string org = m.World().PlayerOrganisation();
-    return !org.empty() && strcasecmp(org.c_str(), a[0]) == 0;
+    return m.World().OrganisationIndex(a[0]) == 0;
 }
 
 bool Die(CMMScriptManager& m, const SArgs&)

@@ -33,8 +33,6 @@ public:
     virtual void AddPlayerMoney(float /*amount*/) {}
     // The rating level of the player's mech (1 and up).
     virtual int PlayerRatingLevel() { return 1; }
-    // The key of the organisation the player belongs to ("ORG_PLAYER").
-    virtual std::string PlayerOrganisation() { return std::string(); }
     // The glider type name ("GLIDER_..."), "" without a glider.
     virtual std::string PlayerGliderType() { return std::string(); }
     // The glider type, one of the three equipment types of the fixed slots
@@ -62,6 +60,9 @@ public:
     virtual bool TaskExistSwitch() { return false; }
     // The event sink shows the queued messages after a timer's procedure.
     virtual void OnTimerRun() {}
+
+    // The organisation's index in the organisations' table, -1 for none.
+    virtual int OrganisationIndex(const char* /*name*/) { return -1; }
 
     // The world and the radar.
     enum EShowResult

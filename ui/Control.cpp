@@ -23,6 +23,18 @@ CGuidKey MakeClassKey(const char* name, int id)
     return key;
 }
 
+void DrawStretchedPiece(IGraphicInterface* graphic, CGuidKey& texture, int size, const plat::Rect& dest,
+                        int u, int v, int w, int h, bool flipX, bool flipY, int technique)
+{
+    if (!graphic) return;
+    const int screen[4] = {dest.left, dest.top, dest.right, dest.bottom};
+    const int sheet[2] = {size, size};
+    // The texture's corners follow the screen's: swapped texel bounds read
+    // the piece the other way round.
+    const int source[4] = {flipX ? u + w : u, flipY ? v + h : v, flipX ? u : u + w, flipY ? v : v + h};
+    graphic->DrawTextureUV(texture, screen, sheet, source, technique);
+}
+
 CControl::CControl()
 {
     InitBase();
@@ -495,6 +507,42 @@ void CControl::RenderScrollBars()
     }
 }
 
+void CControl::RenderToolTipFrame(const plat::Rect& box) const
+{
+    IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
+    if (!g) return;
+    static CGuidKey sheet = []
+    {
+        CGuidKey key;
+        return *MakeGuidKey(&key, "TEX_INT_UII");
+    }();
+    constexpr int kSheet = 1024, kBlended = 11;
+    constexpr int u = kToolTipFrameU, v = kToolTipFrameV, r = kToolTipRim;
+    const int l = box.left, t = box.top, rt = box.right, b = box.bottom;
+    struct SPiece
+    {
+        plat::Rect screen;
+        int u, v, w, h;
+        bool flipX, flipY;
+    };
+    const SPiece pieces[] = {
+        // The corners.
+        {{l, t, l + r, t + r}, u, v, r, r, false, false},
+        {{rt - r, t, rt, t + r}, u, v, r, r, true, false},
+        {{l, b - r, l + r, b}, u, v, r, r, false, true},
+        {{rt - r, b - r, rt, b}, u, v, r, r, true, true},
+        // The top and bottom edges, then the sides.
+        {{l + r, t, rt - r, t + r}, u + r, v, 1, r, false, false},
+        {{l + r, b - r, rt - r, b}, u + r, v, 1, r, false, true},
+        {{l, t + r, l + r, b - r}, u, v + r, r, 1, false, false},
+        {{rt - r, t + r, rt, b - r}, u, v + r, r, 1, true, false},
+    };
+    // The fill left its colour as the drawing factor.
+    g->SetFade(1.0f);
+    for (const SPiece& p : pieces)
+        DrawStretchedPiece(g, sheet, kSheet, p.screen, p.u, p.v, p.w, p.h, p.flipX, p.flipY, kBlended);
+}
+
 void CControl::RenderToolTip()
 {
     if (m_bHovered && (!m_bEnabled || !m_bVisible)) m_bHovered = 0;
@@ -529,6 +577,7 @@ void CControl::RenderToolTip()
     }
     const int x = m_nToolTipX, y = m_nToolTipY;
     Fill(plat::Rect{x, y + 3, x + width + 6, y + height + 3}, 0xCC000000);
+    RenderToolTipFrame(plat::Rect{x, y, x + width + 6, y + height + 6});
     Fill(plat::Rect{x, y + height + 3, x + width + 6, y + height + 5}, 0xCC000000);
     Fill(plat::Rect{x + 3, y + height + 5, x + 3 + width, y + height + 6}, 0xFFFFFFFF);
     if (m_UID.id == CGuidKey::kNone) return;

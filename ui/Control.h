@@ -24,6 +24,7 @@
 
 class IUI;
 class CGroupControl;
+class IGraphicInterface;
 
 // A point is inside when x lies between min(left, right + 1) and
 // max(left, right - 1), and y likewise, bounds included: the first corner's
@@ -33,6 +34,12 @@ bool PointInRect(const plat::Rect& rect, int x, int y);
 
 // A class id: the name cut to 31 characters, with the given id.
 CGuidKey MakeClassKey(const char* name, int id);
+
+// Draws the piece (u, v) to (u + w, v + h) of a square texture of size
+// texels stretched over dest, mirrored left to right (flipX) and top to
+// bottom (flipY), with the technique. Nothing without a graphic interface.
+void DrawStretchedPiece(IGraphicInterface* graphic, CGuidKey& texture, int size, const plat::Rect& dest,
+                        int u, int v, int w, int h, bool flipX, bool flipY, int technique);
 
 // The interface-level base: the class id, a spare text and the tooltip lines.
 class IControl : public IBaseInterface
@@ -54,6 +61,12 @@ public:
     static constexpr float kDragRest = 0.25f;
     static constexpr float kToolTipFrom = 0.7f;
     static constexpr float kToolTipUntil = 4.7f;
+    // The tooltip's frame on "TEX_INT_UII" (1024 x 1024): a 3 x 3 top-left
+    // corner at texel (kToolTipFrameU, kToolTipFrameV), mirrored for the
+    // other three; the top and bottom edges stretch the texel column right
+    // of it, the sides the texel row below it. The frame is the 3-pixel rim
+    // round the tooltip's text.
+    static constexpr int kToolTipFrameU = 8, kToolTipFrameV = 8, kToolTipRim = 3;
 
     CControl();
     ~CControl() override = default;
@@ -132,6 +145,8 @@ public:
     bool Held(int code) const;
     void Fill(const plat::Rect& rect, std::uint32_t colour) const;
     void DrawText(const char* text, int x, int y, std::uint32_t colour) const;
+    // The tooltip's frame pieces round box (its text plus the rim).
+    void RenderToolTipFrame(const plat::Rect& box) const;
 
     CGroupControl* m_pParent = nullptr;
     IUI* m_pScreen = nullptr;

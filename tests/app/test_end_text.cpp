@@ -1,13 +1,15 @@
 // The end text's clock: skip slots, the minimum and the end times, the
 // picture's and the strips' alphas, the titles; the end videos with "Video"
 // off, and in the running sample application, where they drop the game's
-// sounds and play on the set-up the window's mode asks for.
+// sounds and play on the set-up the window's mode asks for; a script's
+// video asked for at once plays in flight.
 
 #include "app/EndTextTimeline.h"
 #include "app/MMApp.h"
 #include "foundation/ClassFactory.h"
 #include "foundation/Settings.h"
 #include "graphics/VideoPlayer.h"
+#include "script/game/ScriptManager.h"
 #include "sound/SoundManager.h"
 
 #include "SampleAppTest.h"
@@ -183,5 +185,27 @@ TEST_F(EndVideos, TheyDropEverySoundAndPlayOnTheWindowInFullScreenAndOnTheClient
     }
     g_Settings.Video = video;
     g_Settings.Windowed = windowed;
+}
+
+// A script's built-in 95 queues a video; with "1" the queue plays at once,
+// in flight, and the game goes on.
+TEST_F(EndVideos, AScriptsVideoWithFlagOnePlaysTheQueueAtOnce)
+{
+    ASSERT_NE(g_pScriptManager, nullptr);
+    const std::uint8_t video = g_Settings.Video;
+    g_Settings.Video = 1;
+    RegisterClassFactory(
+        &g_iIBinkPlayer, []() -> IBaseInterface* { return new CNotingPlayer(); }, "IGUID_IBinkPlayer");
+    CNotingPlayer::s_Played.clear();
+    g_pScriptManager->UserFunc(95, "Data\\Video\\ship.bik", "0", nullptr, nullptr, nullptr, 2);
+    EXPECT_TRUE(CNotingPlayer::s_Played.empty());
+    EXPECT_EQ(m_App.m_EndVideos, std::vector<std::string>{"Data\\Video\\ship.bik"});
+    g_pScriptManager->UserFunc(95, "Data\\Video\\gate.bik", "1", nullptr, nullptr, nullptr, 2);
+    EXPECT_EQ(CNotingPlayer::s_Played,
+              (std::vector<std::string>{"Data\\Video\\ship.bik", "Data\\Video\\gate.bik"}));
+    EXPECT_TRUE(m_App.m_EndVideos.empty());
+    EXPECT_EQ(g_MMEngine.m_bLeaveCycle, 0) << "the cycle goes on";
+    ASSERT_TRUE(Frame());
+    g_Settings.Video = video;
 }
 } // namespace

@@ -28,8 +28,11 @@
 #include "hud/messages/Messager.h"
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarMapFile.h"
+#include "app/MissionWorld.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
+#include "script/game/ScriptBuiltIns.h"
+#include "ui/markup/PictureButton.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
 #include "society/GroupAI.h"
@@ -88,6 +91,27 @@ const SGlobal kGlobals[] = {
     {"g_pQuestLog", [] { return g_pQuestLog != nullptr; }},
     {"g_pMechRegistry", [] { return g_pMechRegistry != nullptr; }},
     {"g_pGroupEvents", [] { return g_pGroupEvents != nullptr; }},
+};
+
+// The seams the scripts and the interface kit declare for the folders above
+// them, each filled by the game once it has started (some for the whole
+// process, so they are not among the globals that shutdown clears).
+const SGlobal kSeams[] = {
+    {"markObject", [] { return g_ScriptGameCalls.markObject != nullptr; }},
+    {"unmarkObject", [] { return g_ScriptGameCalls.unmarkObject != nullptr; }},
+    {"clearRadarTarget", [] { return g_ScriptGameCalls.clearRadarTarget != nullptr; }},
+    {"playerMechanoid", [] { return g_ScriptGameCalls.playerMechanoid != nullptr; }},
+    {"changeRating", [] { return g_ScriptGameCalls.changeRating != nullptr; }},
+    {"setPlayerName", [] { return g_ScriptGameCalls.setPlayerName != nullptr; }},
+    {"ratingLevel", [] { return g_ScriptGameCalls.ratingLevel != nullptr; }},
+    {"addLocationKey", [] { return g_ScriptGameCalls.addLocationKey != nullptr; }},
+    {"locationHasKey", [] { return g_ScriptGameCalls.locationHasKey != nullptr; }},
+    {"travel", [] { return g_ScriptGameCalls.travel != nullptr; }},
+    {"endGame", [] { return g_ScriptGameCalls.endGame != nullptr; }},
+    {"queueVideo", [] { return g_ScriptGameCalls.queueVideo != nullptr; }},
+    {"the mission scripts' world",
+     [] { return g_pMMScriptManager && dynamic_cast<CGameMissionWorld*>(&g_pMMScriptManager->World()); }},
+    {"the picture buttons' painter", [] { return GetPicturePainter() != nullptr; }},
 };
 
 class GameApplication : public apptest::CSampleAppTest
@@ -195,6 +219,8 @@ TEST_F(GameApplication, StartsTwiceInOneProcessAndGivesEverythingBack)
         EXPECT_EQ(app.m_Services.GetEntered(), app.m_Services.GetCount());
         for (const SGlobal& g : kGlobals)
             EXPECT_TRUE(g.present()) << g.name << " not set after start-up";
+        for (const SGlobal& g : kSeams)
+            EXPECT_TRUE(g.present()) << g.name << " not filled after start-up";
         EXPECT_EQ(g_ResourceEngine.GetStage(), CResourceEngine::kStageDone);
         EXPECT_EQ(app.m_bReady, 1);
         EXPECT_EQ(app.m_nGameMode, CMMApp::kModeMainMenu);

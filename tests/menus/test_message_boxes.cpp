@@ -205,6 +205,41 @@ TEST_F(MessageBox, FiveLinesAtMostAndTheFadeMasksTheAlpha)
     }
 }
 
+// A control that counts its drawings.
+class CCountedControl : public CControl
+{
+public:
+    void Render() override { ++m_nDraws; }
+    int m_nDraws = 0;
+};
+
+TEST_F(MessageBox, TheControlUnderTheMouseIsDrawnAgainAboveTheBox)
+{
+    CQueryMessageBox& box = Open(0x0B);
+    // One of the box's own (the walk leaves it to the screen) and one of the
+    // screen behind (an opened list); the box drawn alone shows each above
+    // itself.
+    CCountedControl inBox, behind;
+    box.AddControl(&inBox);
+    m_pMain->AddControl(&behind);
+    for (CCountedControl* hovered : {&inBox, &behind})
+    {
+        inBox.m_nDraws = behind.m_nDraws = 0;
+        m_Screen.m_pHovered = hovered;
+        box.Render();
+        EXPECT_EQ(hovered->m_nDraws, 1) << "once, above the box";
+    }
+    // Neither the box nor a group holding it is drawn from inside the box.
+    for (CControl* hovered : {static_cast<CControl*>(&box), static_cast<CControl*>(m_pMain)})
+    {
+        m_Screen.m_pHovered = hovered;
+        box.Render();
+    }
+    m_Screen.m_pHovered = nullptr;
+    box.RemoveControl(&inBox);
+    m_pMain->RemoveControl(&behind);
+}
+
 TEST_F(MessageBox, ADestroyedBoxLeavesNothingBehind)
 {
     auto box = std::make_unique<CQueryMessageBox>();
@@ -324,6 +359,21 @@ TEST_F(ScriptBox, ALinkRunsAScriptProcedureAndShowsItsResults)
     EXPECT_NE(ReadText("error.log").find("argument longer than 31"), std::string::npos);
 }
 
+TEST_F(ScriptBox, AnEntrysLinkRunsTheScriptThatShowedIt)
+{
+    Text("INT_OFFER", "Take <a href=Accept(5)>the offer</a>.", "Offer");
+    m_Scripts.Add(3, "INT_OFFER", 0, "sample_depot");
+    ASSERT_EQ(m_Scripts.m_Current, "sample_hall") << "the last script run is another one";
+    CSimpleMessageBox& box = OpenScriptBox();
+    // The first link of the window, chosen by the key 1 over the window.
+    const plat::Rect& w = box.m_pText->m_Rect;
+    Frame(m_Screen, w.left + 20, w.top + 20, [&] { m_Input.Release(2); });
+    ASSERT_EQ(m_Scripts.m_Calls.size(), 1u);
+    EXPECT_EQ(m_Scripts.m_Calls[0].script, "sample_depot");
+    EXPECT_EQ(m_Scripts.m_Calls[0].procedure, "Accept");
+    EXPECT_EQ(m_Scripts.m_Calls[0].object, "5");
+}
+
 TEST_F(ScriptBox, SpeechNeedsItsMechanoidAndTypeTenSwitchesClosing)
 {
     CWorld world;
@@ -382,11 +432,13 @@ TEST_F(ScriptBox, TheBoxScreenIsCentredAndEndsWithOneResult)
     Key(screen, uicode::kKeyEnter);
     EXPECT_TRUE(screen.IsDone());
     EXPECT_EQ(screen.GetResult(), 1);
-    // The command reaching the screen itself: 1, not 61441 after it.
+    // The command reaching the screen itself ends the run with 1 and then,
+    // as any screen's, with its own code.
     CBoxUI other;
     other.Init(&m_Graphic, &m_Input);
     other.OnCommand(uicode::kOK, 0);
-    EXPECT_EQ(other.GetResult(), 1);
+    EXPECT_TRUE(other.IsDone());
+    EXPECT_EQ(other.GetResult(), uicode::kOK);
 }
 
 TEST(TextFormat, FillsConversionsWithoutTrustingTheText)

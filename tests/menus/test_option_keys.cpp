@@ -9,6 +9,8 @@
 #include "menus/OptionControlList.h"
 #include "menus/OptionControls.h"
 #include "menus/OptionKeyRows.h"
+#include "script/game/TextDatabase.h"
+#include "ui/FakeTextDB.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,19 @@ TEST_F(OptionKeys, TheRowsDrawTheirKeyNamesAndTheCaptureBlinks)
         m_Clock.Advance(0.15);
     }
     EXPECT_EQ(shown, (std::vector<int>{1, 1, 0, 0, 1, 1})) << "a switch once 0.2 s have passed";
+}
+
+TEST_F(OptionKeys, ARowsCaptionIsItsEntrysNameOrItsTextWithoutOne)
+{
+    uitest::CFakeTextDB texts;
+    texts.m_Entries["INT_OPTIONS_KEY_01"] = {"Fly forward at the set speed", "Forward"};
+    texts.m_Entries["INT_OPTIONS_KEY_02"] = {"Backward", ""};
+    ITextDB* saved = g_pTextDB;
+    g_pTextDB = &texts;
+    m_List.FillCaptions();
+    g_pTextDB = saved;
+    EXPECT_STREQ(m_List.m_Captions[0].GetText(), "Forward");
+    EXPECT_STREQ(m_List.m_Captions[1].GetText(), "Backward");
 }
 
 TEST_F(OptionKeys, TheBindingsGoThroughTheFileAndTheRowlessKeysKeepTheirValues)

@@ -26,7 +26,12 @@ public:
     float PlayerMoney() override { return money; }
     void AddPlayerMoney(float amount) override { money += amount; }
     int PlayerRatingLevel() override { return rating; }
-    std::string PlayerOrganisation() override { return organisation; }
+    int OrganisationIndex(const char* name) override
+    {
+        for (std::size_t i = 0; i < organisations.size(); ++i)
+            if (organisations[i] == name) return int(i);
+        return -1;
+    }
     std::string PlayerGliderType() override { return glider; }
     bool PlayerHasEquipment(const char* name) override { return equipment.count(name) != 0; }
     int CargoMechanoids(const char* name) override
@@ -66,7 +71,7 @@ public:
     std::vector<std::string> sounds;
     float money = 0.0f;
     int rating = 1;
-    std::string organisation = "ORG_PLAYER";
+    std::vector<std::string> organisations = {"ORG_FREE", "ORG_PLAYER"};
     std::string glider = "GLIDER_HORNET_X2";
     std::map<std::string, int> equipment;
     std::vector<std::string> mechanoids;

@@ -1,7 +1,9 @@
 // The menu base's drawing through the real Direct3D 8 layer offscreen
-// (read-back pixels): the tooltip box framed from the icon sheet, the
-// darkening of the scene behind a menu with and without its noise layer,
-// and the building menu's lights as the device holds them.
+// (read-back pixels): the tooltip box framed from the icon sheet, a
+// control's tooltip framed from the interface sheet and the framed markup
+// control's corners and edges (both mirrored outwards, written as PNGs),
+// the darkening of the scene behind a menu with and without its noise
+// layer, and the building menu's lights as the device holds them.
 
 #include "UITestKit.h"
 
@@ -17,18 +19,27 @@
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureFile.h"
 #include "graphics/TextureManager.h"
+#include "graphics/GraphicInterface.h"
+#include "ui/Control.h"
+#include "ui/GroupControl.h"
 #include "ui/UI.h"
 #include "ui/menu/BaseMenu.h"
+#include "ui/menu/HtmlControl.h"
 #include "ui/menu/UIDialog.h"
 
 #include "graphics/GraphicTestDevice.h"
+#include "graphics/PngWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -38,6 +49,20 @@ using namespace plat::d3d;
 constexpr const char* kTextureSection = "\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB";
 constexpr std::uint32_t kFrame = 0xFFFF0000u;
 constexpr std::uint32_t kInside = 0xFF0000FFu;
+// The corner pieces of the interface sheets, each a top-left corner whose
+// outer line is red, the rest of its rim yellow and its inside blue; the
+// edges stretch its last column and row, so they are red outside and
+// yellow inside.
+constexpr std::uint32_t kOuter = 0xFFFF0000u, kRim = 0xFFFFFF00u, kHollow = 0xFF0000FFu;
+
+// Paints a corner of size n with a rim of depth d at (x, y) of a sheet.
+void PaintCorner(std::vector<std::uint32_t>& sheet, int sheetSize, int x, int y, int n, int d)
+{
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            sheet[std::size_t((y + j) * sheetSize + x + i)] =
+                i == 0 || j == 0 ? kOuter : (i < d || j < d ? kRim : kHollow);
+}
 
 class MenuDrawing : public gfxtest::CGraphicDeviceTest
 {
@@ -66,23 +91,38 @@ protected:
         ASSERT_TRUE(WriteImageFile("icons.tm", MakeImageLevels(icons, 256, 256), false, kImageFormatA8R8G8B8));
         std::vector<std::uint32_t> white(32 * 32, 0xFFFFFFFFu);
         ASSERT_TRUE(WriteImageFile("noise.tm", MakeImageLevels(white, 32, 32), false, kImageFormatA8R8G8B8));
+        // The interface sheet with the tooltips' corner, and the renderer's
+        // sheet with the markup frame's.
+        std::vector<std::uint32_t> uii(1024 * 1024, 0);
+        PaintCorner(uii, 1024, CControl::kToolTipFrameU, CControl::kToolTipFrameV, CControl::kToolTipRim + 1,
+                    CControl::kToolTipRim);
+        ASSERT_TRUE(WriteImageFile("uii.tm", MakeImageLevels(uii, 1024, 1024), false, kImageFormatA8R8G8B8));
+        std::vector<std::uint32_t> all(512 * 512, 0);
+        PaintCorner(all, 512, CHtmlControl::kCornerU, CHtmlControl::kCornerV, CHtmlControl::kCorner,
+                    CHtmlControl::kEdge);
+        ASSERT_TRUE(WriteImageFile("all.tm", MakeImageLevels(all, 512, 512), false, kImageFormatA8R8G8B8));
         std::ofstream("db.ini") << "[" << kTextureSection << "]\nfilename=tex.ini\n";
         std::ofstream("tex.ini") << "[TEX_INT_ICONS]\nFilename=icons.tm\nTEXTURETYPE=2\n"
-                                    "[TEX_INT_NOISE]\nFilename=noise.tm\nTEXTURETYPE=2\n";
+                                    "[TEX_INT_NOISE]\nFilename=noise.tm\nTEXTURETYPE=2\n"
+                                    "[TEX_INT_UII]\nFilename=uii.tm\nTEXTURETYPE=2\n"
+                                    "[TEX_KT_ALL]\nFilename=all.tm\nTEXTURETYPE=2\n";
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         m_textures = std::make_unique<TextureManager>();
         m_textures->Init(kTextureSection);
         g_pTextureManager = m_textures.get();
-        for (const char* name : {"TEX_INT_ICONS", "TEX_INT_NOISE"})
+        for (const char* name : {"TEX_INT_ICONS", "TEX_INT_NOISE", "TEX_INT_UII", "TEX_KT_ALL"})
             ASSERT_NE(m_textures->GetTextureForce(m_textures->FindName(name)), nullptr) << name;
         Device* d = graph.m_lpDevice;
         d->SetRenderState(D3DRS_ZENABLE, 0);
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         d->SetRenderState(D3DRS_LIGHTING, 0);
         d->SetRenderState(D3DRS_FOGENABLE, 0);
+        m_graphic.Init(nullptr);
+        m_graphic.SelectFont(0);
     }
     void TearDown() override
     {
+        m_graphic.Done();
         g_pTextureManager = nullptr;
         m_textures.reset();
         g_ResourceDB.Done();
@@ -102,9 +142,31 @@ protected:
         if (m_pixels.empty()) m_pixels = gfxtest::ReadBackBuffer(&m_width);
         return m_pixels[std::size_t(y) * m_width + std::size_t(x)] & 0xFFFFFFu;
     }
+    // The pixels at the points, each against its colour: the stretched
+    // edges take a little of the texels beside theirs, 16 levels at most.
+    void ExpectColours(const std::vector<std::tuple<int, int, std::uint32_t>>& points)
+    {
+        for (const auto& [x, y, colour] : points)
+        {
+            const std::uint32_t got = At(x, y);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(int(got >> shift & 0xFF) - int(colour >> shift & 0xFF)) <= 16;
+            EXPECT_TRUE(near) << "at " << x << "," << y << std::hex << ": " << got << " for "
+                              << (colour & 0xFFFFFF);
+        }
+    }
+    void WritePicture(const char* name)
+    {
+        if (m_pixels.empty()) m_pixels = gfxtest::ReadBackBuffer(&m_width);
+        const std::filesystem::path picture = gfxtest::PictureDirectory() / name;
+        gfxtest::WritePng(picture.c_str(), m_pixels, m_width, std::uint32_t(m_pixels.size() / m_width));
+        std::printf("%s\n", picture.c_str());
+    }
 
     CModelManager m_models;
     TexShaderManager m_shaders;
+    CGraphicInterface m_graphic;
     CFont m_font;
     std::unique_ptr<TextureManager> m_textures;
     int m_quality = 0;
@@ -135,6 +197,88 @@ TEST_F(MenuDrawing, TheTooltipBoxIsFramedTwoPixelsRound)
         EXPECT_EQ(At(x, y), kFrame & 0xFFFFFF) << x << "," << y;
     for (const auto& [x, y] : {std::pair{x0 - 3, y0}, {x1 + 2, y0}, {x0, y0 - 3}, {x0, y1 + 2}})
         EXPECT_EQ(At(x, y), 0u) << "outside the frame " << x << "," << y;
+}
+
+// The tooltip's text in a rim of three pixels: the corners and edges from
+// the interface sheet, each pointing outwards; the bottom rim is the dark
+// strip and the white line over the text's width, which leave only the
+// bottom corners' outer row to show.
+TEST_F(MenuDrawing, AControlsTooltipIsFramedFromTheInterfaceSheet)
+{
+    IUI screen;
+    screen.Init(&m_graphic, nullptr);
+    auto* main = new CGroupControl();
+    main->Init(plat::Rect{0, 0, 320, 240}, &screen);
+    screen.SetMainGroup(main);
+    CControl control;
+    control.m_pScreen = &screen;
+    control.SetToolTip("Ammunition");
+    control.m_bHovered = 1;
+    control.m_fHoverTime = 1.0f;
+    control.m_nToolTipX = 100;
+    control.m_nToolTipY = 90;
+    graph.Clear(D3DCLEAR_TARGET, 0xFF000000u);
+    graph.m_lpDevice->BeginScene();
+    control.RenderToolTip();
+    graph.m_lpDevice->EndScene();
+    CMesh::ResetCurrent();
+    ASSERT_EQ(control.m_bToolTipShown, 1);
+    WritePicture("tooltip_frame.png");
+
+    const int l = 100, t = 90;
+    const int r = l + m_font.TextWidth("Ammunition") + 6, b = t + m_graphic.GetTextHeight() + 6;
+    const int mx = (l + r) / 2, my = (t + b) / 2;
+    ExpectColours({
+        // The top corners, the bottom corners' outer row.
+        {l, t, kOuter},
+        {l + 2, t + 2, kRim},
+        {r - 1, t + 2, kOuter},
+        {r - 3, t + 2, kRim},
+        {l + 2, b - 1, kOuter},
+        {r - 3, b - 1, kOuter},
+        // The top edge and the sides.
+        {mx, t, kOuter},
+        {mx, t + 2, kRim},
+        {l, my, kOuter},
+        {l + 2, my, kRim},
+        {r - 1, my, kOuter},
+        {r - 3, my, kRim},
+        // The white line; nothing outside.
+        {mx, b - 1, 0xFFFFFFFFu},
+        {mx, b + 1, 0},
+        {r, my, 0},
+    });
+}
+
+// The framed markup control's frame lies round its rectangle: one corner
+// mirrored so that each points outwards (the right-hand ones centred on the
+// right edge), the edges stretching the corner's last column and row.
+TEST_F(MenuDrawing, TheFramedMarkupControlsCornersPointOutwards)
+{
+    CBaseMenu menu;
+    menu.m_pGraphic = &m_graphic;
+    const int l = 60, t = 50, r = 260, b = 190;
+    auto* html = new CHtmlControl(l, t, r, b, nullptr);
+    html->m_bFramed = 1;
+    html->m_bScrollBar = 0;
+    menu.AddControl(html);
+    graph.Clear(D3DCLEAR_TARGET, 0xFF000000u);
+    graph.m_lpDevice->BeginScene();
+    html->Render();
+    graph.m_lpDevice->EndScene();
+    CMesh::ResetCurrent();
+    WritePicture("markup_frame.png");
+
+    const int mx = (l + r) / 2, my = (t + b) / 2;
+    ExpectColours({
+        {l - 6, t - 4, kOuter}, {l - 4, t - 2, kRim}, {l + 1, t + 3, kHollow}, // top left
+        {r + 3, t - 4, kOuter}, {r + 1, t - 2, kRim}, {r - 4, t + 3, kHollow}, // top right
+        {l - 6, b + 3, kOuter}, {l - 4, b + 1, kRim}, {l + 1, b - 4, kHollow}, // bottom left
+        {r + 3, b + 3, kOuter}, {r + 1, b + 1, kRim}, {r - 4, b - 4, kHollow}, // bottom right
+        {mx, t - 4, kOuter},    {mx, t - 2, kRim},    {mx, b + 3, kOuter},     {mx, b + 1, kRim},
+        {l - 6, my, kOuter},    {l - 4, my, kRim},    {r + 3, my, kOuter},     {r + 1, my, kRim},
+        {mx, t - 5, 0},         {l - 7, my, 0},       {r + 4, my, 0},          {mx, b + 4, 0},
+    });
 }
 
 TEST_F(MenuDrawing, TheSceneIsDarkenedByTheNoiseAndTheGrey)

@@ -93,8 +93,11 @@ std::vector<std::uint32_t> IconSheet()
 
 // The renderer's sheet "TEX_KT_ALL" (512 x 512): the icon sheet twice
 // its size, its texels where the interface takes its pieces by their place
-// on the sheet, and the radar's edge arrow at (162, 126), 12 x 16 with its
-// point up (the radar turns it towards a target beyond its reach).
+// on the sheet, the radar's edge arrow at (162, 126), 12 x 16 with its
+// point up (the radar turns it towards a target beyond its reach), and the
+// framed markup windows' corner at (108, 194): 8 x 8, pointing up and left,
+// a rim three texels deep along its top and its left side that the frame's
+// edges stretch on.
 std::vector<std::uint32_t> AllSheet()
 {
     constexpr int kSize = 512, kIcons = 256;
@@ -117,6 +120,14 @@ std::vector<std::uint32_t> AllSheet()
             else if (d >= 0.0f)
                 c = 0xFF202020u;
             px[std::size_t(kArrowY + y) * kSize + std::size_t(kArrowX + x)] = c;
+        }
+    constexpr int kCornerX = 108, kCornerY = 194, kCorner = 8;
+    constexpr std::uint32_t kRim[3] = {0xFFACF0F4u, 0xC05A98B0u, 0x60304858u};
+    for (int y = 0; y < kCorner; ++y)
+        for (int x = 0; x < kCorner; ++x)
+        {
+            const int depth = std::min(x, y);
+            px[std::size_t(kCornerY + y) * kSize + std::size_t(kCornerX + x)] = depth < 3 ? kRim[depth] : 0u;
         }
     return px;
 }

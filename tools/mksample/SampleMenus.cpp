@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "tools/mksample/SampleWidgets.h"
+#include "ui/Control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -630,6 +631,17 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
 {
     CCanvas c(pixels, kSheet, kSheet);
     c.Corner(CMenuButton::kTabCornerX, 0, CMenuButton::kTabCorner, 6);
+    // The tooltips' frame: a top-left corner with a rim in the boxes' light
+    // blue, fading inwards, and the column and row beyond it that the edges
+    // stretch.
+    {
+        constexpr int rim = CControl::kToolTipRim;
+        for (int j = 0; j <= rim; ++j)
+            for (int i = 0; i <= rim; ++i)
+                if (const int depth = std::min(i, j); depth < rim)
+                    c.Set(CControl::kToolTipFrameU + i, CControl::kToolTipFrameV + j,
+                          (kEdge & 0xFFFFFFu) | std::uint32_t(0xFF - depth * 0x60) << 24);
+    }
     MarkupIcons(c);
     // The cluster console's decoration behind its stations: a faint grid,
     // a bus down the middle with a branch to each row of stations and a

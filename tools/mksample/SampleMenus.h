@@ -1,7 +1,8 @@
 // mksample's data of the in-game menus: the host's and the boxes' pictures
 // on the sheet "TEX_INT_UI1" (drawn into the cockpit's sheet), the sheet
 // "TEX_INT_UII" (tab icons, the selected tab's corner, the markup icons,
-// the menu buttons' pictures, and the widgets' pieces), the glow
+// the tooltips' frame, the menu buttons' pictures, and the widgets'
+// pieces), the glow
 // "TEX_INT_EFECTOR_SIDED_GLOW", the menus' sounds, and the text database
 // entries the host, the console base and the message boxes show (with the
 // sample hall's greeting page).
@@ -16,8 +17,9 @@
 void DrawMenuSheetUI1(std::vector<std::uint32_t>& pixels);
 // The parts, each into a 1024 x 1024 sheet: the menus' own pieces of
 // "TEX_INT_UI1" (corners, cargo bar, panel) and of "TEX_INT_UII" (tab
-// corner, markup icons, tab icons); the menu buttons' pictures of one
-// sheet (of "TEX_INT_UI1" when ui1), from their picture table.
+// corner, tooltip frame, markup icons, tab icons); the menu buttons'
+// pictures of one sheet (of "TEX_INT_UI1" when ui1), from their picture
+// table.
 void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels);
 void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels);
 // The map and information consoles' decorations alone (part of

@@ -3,6 +3,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Input.h"
 #include "graphics/GraphicInterface.h"
+#include "ui/Control.h"
 #include "ui/markup/HTMLObject.h"
 
 #include <algorithm>
@@ -298,14 +299,13 @@ void CHtmlControl::JumpToBuilding(const char* gameId)
     if (g_pMenuHost) g_pMenuHost->JumpToBuilding(gameId);
 }
 
-void CHtmlControl::DrawPiece(const int screen[4], int u, int v, int w, int h, bool flip)
+void CHtmlControl::DrawPiece(const int screen[4], int u, int v, int w, int h, bool flipX, bool flipY)
 {
     IGraphicInterface* g = m_pMenu ? m_pMenu->m_pGraphic : nullptr;
     if (!g) return;
     static CGuidKey all = KeyOf("TEX_KT_ALL");
-    const int size[2] = {512, 512};
-    const int rect[4] = {u, flip ? v + h : v, u + w, flip ? v : v + h};
-    g->DrawTextureUV(all, screen, size, rect, 19);
+    DrawStretchedPiece(g, all, 512, plat::Rect{screen[0], screen[1], screen[2], screen[3]}, u, v, w, h, flipX,
+                       flipY, 19);
 }
 
 void CHtmlControl::Render()
@@ -325,36 +325,44 @@ void CHtmlControl::Render()
             g->SetFade(m_pDocument->m_fFade * 0.75f);
             const int column = m_bFramed ? 108 : 130;
             const int track[4] = {r.right - 10, r.top + 12, r.right + 1, r.bottom - 12};
-            DrawPiece(track, column, 182, 11, 1, false);
+            DrawPiece(track, column, 182, 11, 1, false, false);
             const int up[4] = {r.right - 10, r.top, r.right + 1, r.top + 14};
             const bool overUp = PointInRect(m.x, m.y, up[0], up[1], up[2], up[3]);
-            DrawPiece(up, column, overUp ? 153 : 167, 11, 14, false);
+            DrawPiece(up, column, overUp ? 153 : 167, 11, 14, false, false);
             const int down[4] = {r.right - 10, r.bottom - 14, r.right + 1, r.bottom};
             const bool overDown = PointInRect(m.x, m.y, r.right - 10, r.bottom, r.right + 1, r.bottom - 14);
-            DrawPiece(down, column, overDown ? 153 : 167, 11, 14, true);
+            DrawPiece(down, column, overDown ? 153 : 167, 11, 14, false, true);
             if (total != 0)
             {
                 int top = 0, height = 0;
                 ThumbPlace(total, page, position, &top, &height);
                 const int thumb[4] = {r.right - 8, top, r.right - 1, top + height};
                 const bool over = PointInRect(m.x, m.y, thumb[0], thumb[1], thumb[2], thumb[3]);
-                DrawPiece(thumb, 121 + (over ? 22 : 0), 153, 7, 14, false);
+                DrawPiece(thumb, 121 + (over ? 22 : 0), 153, 7, 14, false, false);
             }
         }
         if (m_bFramed)
         {
+            // One top-left corner, mirrored so that all four point
+            // outwards (the right-hand ones about their own middle).
             const int corners[4][4] = {{r.left - 6, r.top - 4, r.left + 2, r.top + 4},
                                        {r.right - 4, r.top - 4, r.right + 4, r.top + 4},
                                        {r.left - 6, r.bottom - 4, r.left + 2, r.bottom + 4},
                                        {r.right - 4, r.bottom - 4, r.right + 4, r.bottom + 4}};
             for (int i = 0; i < 4; ++i)
-                DrawPiece(corners[i], 108, 194, 8, 8, i >= 2);
-            const int edges[4][4] = {{r.left + 2, r.top - 4, r.right - 4, r.top - 1},
-                                     {r.left + 2, r.bottom + 1, r.right - 4, r.bottom + 4},
-                                     {r.left - 6, r.top + 4, r.left - 3, r.bottom - 4},
-                                     {r.right + 1, r.top + 4, r.right + 4, r.bottom - 4}};
-            for (const auto& e : edges)
-                DrawPiece(e, 112, 194, 1, 3, false);
+                DrawPiece(corners[i], kCornerU, kCornerV, kCorner, kCorner, i % 2 == 1, i >= 2);
+            // The edges carry the corner's rim on: its last column stretched
+            // along the top and the bottom, its last row down the sides,
+            // mirrored as the corners are.
+            const int top[4] = {r.left + 2, r.top - 4, r.right - 4, r.top - 1};
+            const int bottom[4] = {r.left + 2, r.bottom + 1, r.right - 4, r.bottom + 4};
+            const int left[4] = {r.left - 6, r.top + 4, r.left - 3, r.bottom - 4};
+            const int right[4] = {r.right + 1, r.top + 4, r.right + 4, r.bottom - 4};
+            const int column = kCornerU + kCorner - 1, row = kCornerV + kCorner - 1;
+            DrawPiece(top, column, kCornerV, 1, kEdge, false, false);
+            DrawPiece(bottom, column, kCornerV, 1, kEdge, false, true);
+            DrawPiece(left, kCornerU, row, kEdge, 1, false, false);
+            DrawPiece(right, kCornerU, row, kEdge, 1, true, false);
             static CGuidKey grid = KeyOf("TEX_KT_SETKA");
             const int area[4] = {r.left - 2, r.top, r.right - 10, r.bottom};
             const int size[2] = {16, 16};

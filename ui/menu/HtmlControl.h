@@ -29,6 +29,10 @@ public:
     static constexpr int kScrollBarWidth = 14;
     static constexpr int kKeyEnter = 28;
     static constexpr const char* kConsoleBlock = "CONSOLE COMMAND";
+    // The framed style's frame on "TEX_KT_ALL": an 8 x 8 top-left corner at
+    // texel (kCornerU, kCornerV), mirrored for the other three; the 3-pixel
+    // edges stretch its last column (top, bottom) and its last row (sides).
+    static constexpr int kCornerU = 108, kCornerV = 194, kCorner = 8, kEdge = 3;
 
     CHtmlControl(int left, int top, int right, int bottom, CHTMLObject* document);
     ~CHtmlControl() override;
@@ -80,5 +84,7 @@ private:
     void ShowLine(bool cursor);
     void AdoptGraphic();
     plat::Point Mouse() const;
-    void DrawPiece(const int screen[4], int u, int v, int w, int h, bool flip);
+    // The piece (u, v, w, h) of "TEX_KT_ALL" over screen, mirrored
+    // left to right and top to bottom as asked.
+    void DrawPiece(const int screen[4], int u, int v, int w, int h, bool flipX, bool flipY);
 };
