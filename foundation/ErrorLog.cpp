@@ -244,10 +244,7 @@ void CErrorLog::Write(const char* message, bool isError, const char* fileName)
     {
         plat::SystemTime t;
         plat::GetLocalTime(&t);
-        // Each field keeps its width (2-2-4 2:2:2:3), zero-padded, so that a
-        // time reads "08:45:19:047" rather than " 8:45:19: 47".
-        check(std::fprintf(file, "%02d-%02d-%04d %02d:%02d:%02d:%03d ", t.day, t.month, t.year, t.hour, t.minute,
-                           t.second, t.milliseconds) >= 0);
+        check(std::fputs(FormatErrorTime(t).c_str(), file) >= 0);
     }
     check(std::fputs(message, file) >= 0);
     check(std::fputs("\n", file) >= 0);
