@@ -126,10 +126,7 @@ void CErrorLog::AppendTrace(const char* name)
 void CErrorLog::FlushTrace()
 {
     std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);
-    // A failure that passed no traced method leaves the bare start: the
-    // caller has logged its reason already, and "EXCEPTION:" alone says
-    // nothing.
-    if (std::strcmp(m_trace, kTraceStart) != 0) Write(m_trace, true, nullptr);
+    Write(m_trace, true, nullptr);
     CopyCut(m_trace, sizeof(m_trace), kTraceStart);
 }
 

@@ -38,6 +38,8 @@ public:
     CErrorLog& operator=(const CErrorLog&) = delete;
 
     void AppendTrace(const char* name);
+    // Writes the trace as an error line (also when no method is in it: the
+    // line then says that an exception was stopped) and starts it again.
     void FlushTrace();
     void ResetTrace();
     void DropLastTraceEntry();

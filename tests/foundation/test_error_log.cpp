@@ -97,10 +97,14 @@ TEST_F(ErrorLog, NestedFailureWritesOneTracedLine)
     EXPECT_STREQ(trace, "EXCEPTION:");
 }
 
-TEST_F(ErrorLog, AnEmptyTraceWritesNoLine)
+// An exception stopped before it passed a traced method still leaves its
+// line: the trace's bare start.
+TEST_F(ErrorLog, AnEmptyTraceWritesItsStart)
 {
     g_ErrorLog.FlushTrace();
-    EXPECT_TRUE(Lines("error.log").empty());
+    const auto lines = Lines("error.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Message(lines[0]), "EXCEPTION:");
 }
 
 TEST(ErrorTime, NumbersAreRightAlignedInTheirWidths)
