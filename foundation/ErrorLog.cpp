@@ -126,10 +126,7 @@ void CErrorLog::AppendTrace(const char* name)
 void CErrorLog::FlushTrace()
 {
     std::lock_guard<std::recursive_mutex> guard(m_pLock->mutex);
-    // A failure that passed no traced method leaves the bare start: the
-    // caller has logged its reason already, and "EXCEPTION:" alone says
-    // nothing.
-    if (std::strcmp(m_trace, kTraceStart) != 0) Write(m_trace, true, nullptr);
+    Write(m_trace, true, nullptr);
     CopyCut(m_trace, sizeof(m_trace), kTraceStart);
 }
 
@@ -244,10 +241,7 @@ void CErrorLog::Write(const char* message, bool isError, const char* fileName)
     {
         plat::SystemTime t;
         plat::GetLocalTime(&t);
-        // Each field keeps its width (2-2-4 2:2:2:3), zero-padded, so that a
-        // time reads "08:45:19:047" rather than " 8:45:19: 47".
-        check(std::fprintf(file, "%02d-%02d-%04d %02d:%02d:%02d:%03d ", t.day, t.month, t.year, t.hour, t.minute,
-                           t.second, t.milliseconds) >= 0);
+        check(std::fputs(FormatErrorTime(t).c_str(), file) >= 0);
     }
     check(std::fputs(message, file) >= 0);
     check(std::fputs("\n", file) >= 0);

@@ -3,8 +3,8 @@
 // Writes "error.log" and "debug.log" in the working directory of its
 // construction (any other named file there through LogToFile). Every line is
 // also sent to the debugger output. An error line starts with the local time
-// "%02d-%02d-%04d %02d:%02d:%02d:%03d " (day-month-year hour:minute:second:ms,
-// zero-padded: "10-12-2026 08:45:19:047 "). A
+// "%2d-%2d-%4d %2d:%2d:%2d:%3d " (day-month-year hour:minute:second:ms, each
+// right-aligned in its width: " 5- 3-2004  9: 7: 3: 45 "). A
 // message equal to the previous one written is not written again. The two
 // logs are code page 1251 text: a byte of a message that is neither
 // printable ASCII, a tab, a line feed nor one of the code page's letters is
@@ -38,6 +38,8 @@ public:
     CErrorLog& operator=(const CErrorLog&) = delete;
 
     void AppendTrace(const char* name);
+    // Writes the trace as an error line (also when no method is in it: the
+    // line then says that an exception was stopped) and starts it again.
     void FlushTrace();
     void ResetTrace();
     void DropLastTraceEntry();

@@ -1,6 +1,9 @@
 #include "foundation/LogText.h"
 
+#include "platform/Time.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -56,4 +59,12 @@ std::string EscapeRawBytes(std::string_view text)
         shown += kHex[c & 15];
     }
     return shown;
+}
+
+std::string FormatErrorTime(const plat::SystemTime& time)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%2d-%2d-%4d %2d:%2d:%2d:%3d ", time.day, time.month, time.year, time.hour,
+                  time.minute, time.second, time.milliseconds);
+    return text;
 }

@@ -18,6 +18,11 @@
 #include <string>
 #include <string_view>
 
+namespace plat
+{
+struct SystemTime;
+}
+
 std::string EscapeForLog(std::string_view bytes, std::size_t limit = 64);
 
 // A message as the logs take it: printable ASCII, tab, line feed and the
@@ -25,3 +30,9 @@ std::string EscapeForLog(std::string_view bytes, std::size_t limit = 64);
 // other byte as \xNN. The last guard for a name that came from a damaged
 // file and was printed without EscapeForLog.
 std::string EscapeRawBytes(std::string_view text);
+
+// The start of an error line: the local time as day-month-year
+// hour:minute:second:millisecond, each number right-aligned in its width
+// (2-2-4 2:2:2:3) with blanks, and a blank after it:
+// " 5- 3-2004  9: 7: 3: 45 ".
+std::string FormatErrorTime(const plat::SystemTime& time);

@@ -28,7 +28,8 @@ plat::HResult CLogWriter::Init(const char* path)
     // Whole lines of any length, so that no id is cut or split; the id is
     // everything before the first tab, as WriteToLog put it there.
     std::string line;
-    for (int c = std::fgetc(existing);; c = std::fgetc(existing))
+    int last = EOF;
+    for (int c = std::fgetc(existing);; last = c, c = std::fgetc(existing))
     {
         if (c == '\n' || c == EOF)
         {
@@ -43,7 +44,18 @@ plat::HResult CLogWriter::Init(const char* path)
     }
     std::fclose(existing);
     m_pFile = plat::FOpen(path, "a");
-    return m_pFile ? plat::S_OK : plat::E_FAIL;
+    if (!m_pFile) return plat::E_FAIL;
+    // A file cut short ends inside its last line: the next id starts a line
+    // of its own instead of being glued to that one, where the next run
+    // would not find it.
+    if (last != EOF && last != '\n')
+    {
+        g_ErrorLog.LogError("CLogWriter: '%s' ends inside a line (the file was cut short); the next id starts "
+                            "a new line",
+                            path);
+        std::fputc('\n', m_pFile);
+    }
+    return plat::S_OK;
 }
 
 plat::HResult CLogWriter::RememberID(const char* id)

@@ -6,7 +6,8 @@
 // was given), a newline. Init reads the ids of the lines already there (the
 // id is the text before the first tab) and then appends; WriteToLog writes
 // only ids not yet in the file. Ids holding a tab or a line break cannot be
-// read back and are refused.
+// read back and are refused. A file whose last line has no end (cut short)
+// gets its end first, with an error-log line.
 //
 // Thread safety: none; the owning manager serialises its calls.
 #pragma once

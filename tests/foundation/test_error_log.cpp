@@ -2,6 +2,7 @@
 #include "foundation/LogText.h"
 
 #include "platform/File.h"
+#include "platform/Time.h"
 
 #include "common/LogDirTest.h"
 
@@ -33,17 +34,25 @@ protected:
     }
 
     // The message of an error line, after its date prefix
-    // "%02d-%02d-%04d %02d:%02d:%02d:%03d ": 'd' a digit, every field whole
-    // (no blank inside a time such as " 8:45:19: 47").
+    // "%2d-%2d-%4d %2d:%2d:%2d:%3d ": each 'd' field a number right-aligned
+    // in its width, blanks only before its digits.
     static std::string Message(const std::string& line)
     {
         static const std::string shape = "dd-dd-dddd dd:dd:dd:ddd ";
         bool ok = line.size() >= shape.size();
+        bool digits = false; // within a field, once its first digit came
         for (std::size_t i = 0; ok && i < shape.size(); ++i)
         {
             const char c = line[i];
             const bool digit = c >= '0' && c <= '9';
-            ok = shape[i] == 'd' ? digit : c == shape[i];
+            if (shape[i] != 'd')
+            {
+                ok = c == shape[i] && digits;
+                digits = false;
+                continue;
+            }
+            ok = digit || (c == ' ' && !digits);
+            digits = digits || digit;
         }
         EXPECT_TRUE(ok) << line;
         return ok ? line.substr(shape.size()) : line;
@@ -88,10 +97,28 @@ TEST_F(ErrorLog, NestedFailureWritesOneTracedLine)
     EXPECT_STREQ(trace, "EXCEPTION:");
 }
 
-TEST_F(ErrorLog, AnEmptyTraceWritesNoLine)
+// An exception stopped before it passed a traced method still leaves its
+// line: the trace's bare start.
+TEST_F(ErrorLog, AnEmptyTraceWritesItsStart)
 {
     g_ErrorLog.FlushTrace();
-    EXPECT_TRUE(Lines("error.log").empty());
+    const auto lines = Lines("error.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Message(lines[0]), "EXCEPTION:");
+}
+
+TEST(ErrorTime, NumbersAreRightAlignedInTheirWidths)
+{
+    const struct
+    {
+        plat::SystemTime time;
+        const char* prefix;
+    } cases[] = {
+        {{2004, 3, 5, 5, 9, 7, 3, 45}, " 5- 3-2004  9: 7: 3: 45 "},
+        {{2026, 12, 4, 10, 23, 59, 58, 999}, "10-12-2026 23:59:58:999 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatErrorTime(c.time), c.prefix);
 }
 
 TEST_F(ErrorLog, JoinedPathsAreShownWithOneSeparator)

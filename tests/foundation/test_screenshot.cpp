@@ -242,4 +242,27 @@ TEST(LogWriter, KeepsEachIdOnceAcrossRuns)
     EXPECT_EQ(nowhere.WriteToLog("TEX_A", "a"), plat::E_FAIL);
 }
 
+// A log cut short inside its last line: the id written next goes on a line
+// of its own, so a later run still knows it.
+TEST(LogWriter, ALogCutShortKeepsTheNextIdOnItsOwnLine)
+{
+    CTempDir dir("logcut");
+    const std::string path = dir / "TextureManager_Log.txt";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("TEX_A\ta.tm\nTEX_B\tb.t", file);
+        std::fclose(file);
+    }
+    for (const char* value : {"c.tm", "again"})
+    {
+        CLogWriter log;
+        ASSERT_EQ(log.Init(path.c_str()), plat::S_OK);
+        EXPECT_EQ(log.WriteToLog("TEX_B", value), plat::E_FAIL);
+        log.WriteToLog("TEX_C", value);
+    }
+    const std::vector<std::uint8_t> bytes = ReadFile(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "TEX_A\ta.tm\nTEX_B\tb.t\nTEX_C\tc.tm\n");
+}
+
 } // namespace
