@@ -1,10 +1,12 @@
 // The location seen through the world's seams: exact heights and normals
 // on a tilted plane, and a box dropped from the air settling on the ground
 // through the object list's physics, and the view frame a camera frame
-// gives the sprites and particles.
+// gives the sprites and particles; an object's light in a hill's shadow.
 #include "LocationFixture.h"
 
+#include "foundation/FrameTimer.h"
 #include "graphics/ComplexObject.h"
+#include "location/Environment.h"
 #include "location/ViewCamera.h"
 #include "world/BoundObject.h"
 #include "world/DynamicObject.h"
@@ -53,6 +55,37 @@ protected:
         return s;
     }
     CLocationWorldAdapter m_Adapter;
+};
+
+// The global environment with one record of a white sun at an hour, for
+// the ground's light and the sun's glare; put back as it was afterwards.
+class CSunnyHour
+{
+public:
+    explicit CSunnyHour(float hour) : m_fSavedTime(g_Environment.m_fTime), m_fSavedFrame(g_FrameTimer.GetFrameTime())
+    {
+        SEnvRecord day = MakeDefaultEnvRecord();
+        day.sunColor = 0xFFFFFFFFu;
+        g_Environment.m_Records = {day};
+        g_Environment.SetEnvironment(0, false);
+        At(hour);
+    }
+    ~CSunnyHour()
+    {
+        g_Environment.Clear();
+        g_Environment.m_fTime = m_fSavedTime;
+        g_Environment.m_fGlare = 0.0f;
+        g_FrameTimer.SetFrameTime(m_fSavedFrame);
+    }
+    // The clock at an hour, the lights and the shade brought up to it.
+    void At(float hour)
+    {
+        g_Environment.m_fTime = hour;
+        g_Environment.Run(0.0f);
+    }
+
+private:
+    float m_fSavedTime, m_fSavedFrame;
 };
 
 } // namespace
@@ -260,4 +293,35 @@ TEST_F(WorldAdapter, ARingOfBoundaryPostsTurnsBackWhateverIsDrivenAtIt)
         g_ObjectList.Pack(false);
     }
     EXPECT_LT(beyond(still->GetPosition()), -12.5f);
+}
+
+// A stone in the shade of a hill takes the ground's light there, as the
+// units beside it do; a large object takes the brightest of its middle and
+// its rim, and by noon the shade has gone.
+TEST_F(WorldAdapter, AnObjectInAHillsShadeTakesTheGroundsLight)
+{
+    SMapSource source = Plane(0.0f, 0.0f, 0.0f);
+    // Vertices 45..55 both ways lie in the shade of the evening hour (the
+    // last of the shadow table's eight) and in the sun at noon.
+    source.shadows.assign(source.heights.size(), 0);
+    for (int y = 45; y <= 55; ++y)
+        for (int x = 45; x <= 55; ++x)
+            source.shadows[std::size_t(y * 129 + x)] = 0xF0000000u;
+    OpenGlobal(source);
+    // The cell streamed in as round the camera.
+    g_Location.GetCell(0, 0).m_nLevel = kLevelNear;
+    g_Location.LoadCell(0, 0);
+    CSunnyHour sun(19.5f);
+    CMMObject stone, boulder, open;
+    stone.m_Frame.SetPosition(CVector{500.0f, 500.0f, 0.0f});
+    stone.m_fRadius = 2.0f;
+    boulder.m_Frame.SetPosition(CVector{500.0f, 500.0f, 0.0f});
+    boulder.m_fRadius = 60.0f; // its rim is out of the shade
+    open.m_Frame.SetPosition(CVector{200.0f, 200.0f, 0.0f});
+    const float shaded = 63.0f / 255.0f;
+    EXPECT_NEAR(stone.GroundLight(), shaded, 1e-5f);
+    EXPECT_FLOAT_EQ(boulder.GroundLight(), 1.0f);
+    EXPECT_FLOAT_EQ(open.GroundLight(), 1.0f);
+    sun.At(12.0f);
+    EXPECT_FLOAT_EQ(stone.GroundLight(), 1.0f);
 }
