@@ -1,7 +1,8 @@
 // The location seen through the world's seams: exact heights and normals
 // on a tilted plane, and a box dropped from the air settling on the ground
 // through the object list's physics, and the view frame a camera frame
-// gives the sprites and particles; an object's light in a hill's shadow.
+// gives the sprites and particles; an object's light in a hill's shadow,
+// and the sun's glare hidden behind a hill or an object.
 #include "LocationFixture.h"
 
 #include "foundation/FrameTimer.h"
@@ -324,4 +325,59 @@ TEST_F(WorldAdapter, AnObjectInAHillsShadeTakesTheGroundsLight)
     EXPECT_FLOAT_EQ(open.GroundLight(), 1.0f);
     sun.At(12.0f);
     EXPECT_FLOAT_EQ(stone.GroundLight(), 1.0f);
+}
+
+// The sun's glare grows while the sun is in sight and falls away while a
+// hill or an object stands between it and the eye (its glow and flare,
+// drawn without depth test, showed through both).
+TEST_F(WorldAdapter, TheSunsGlareFallsBehindAHillAndAnObject)
+{
+    SMapSource source = Plane(0.0f, 0.0f, 0.0f);
+    // A ridge 400 high across the map from x = 450 to 700.
+    for (int y = 0; y < 129; ++y)
+        for (int x = 45; x <= 70; ++x)
+            source.heights[std::size_t(y * 129 + x)] = 400.0f;
+    OpenGlobal(source);
+    const CViewCamera savedCamera = g_ViewCamera;
+    g_ViewCamera.m_mViewProjection = CMatrix(0.0f); // every sphere in view
+    CSunnyHour sun(7.0f); // low in the east (+x), glare up to 0.3
+    g_FrameTimer.SetFrameTime(0.1f);
+    ASSERT_GT(g_Environment.m_vSunDir.x, 0.8f);
+    ASSERT_NEAR(g_Environment.m_fGlareLimit, 0.3f, 1e-4f);
+    struct SCase
+    {
+        const char* where;
+        CVector eye;
+        bool blocker; // an object 100 along the way to the sun
+        bool hidden;
+    };
+    const SCase cases[] = {
+        {"west of the ridge", {300.0f, 640.0f, 20.0f}, false, true},
+        {"over the ridge", {300.0f, 640.0f, 450.0f}, false, false},
+        {"east of the ridge", {800.0f, 640.0f, 20.0f}, false, false},
+        {"east of the ridge behind a rock", {800.0f, 640.0f, 20.0f}, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        g_ViewCamera.m_vPosition = c.eye;
+        CMMObject* rock = nullptr;
+        if (c.blocker)
+        {
+            rock = new CMMObject;
+            rock->m_bCollidable = rock->m_bShown = 1;
+            rock->m_fRadius = 20.0f;
+            rock->m_Frame.SetPosition(c.eye + g_Environment.m_vSunDir * 100.0f);
+            g_ObjectList.AddObject(rock);
+        }
+        g_Environment.m_fGlare = 0.3f;
+        sun.At(7.0f);
+        // Hidden, it falls by a factor of 60 a second; in sight it stays at
+        // its limit.
+        EXPECT_NEAR(g_Environment.m_fGlare, c.hidden ? 0.3f / std::pow(60.0f, 0.1f) : 0.3f, 1e-4f) << c.where;
+        g_Environment.m_fGlare = 0.0f;
+        sun.At(7.0f);
+        EXPECT_NEAR(g_Environment.m_fGlare, c.hidden ? 0.0f : 0.3f, 1e-4f) << c.where;
+        if (rock) g_ObjectList.Clear();
+    }
+    g_ViewCamera = savedCamera;
 }
