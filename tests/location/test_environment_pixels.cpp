@@ -3,15 +3,19 @@
 // two depths, and a picture of the sample location's environment at 06:00,
 // 12:00, 19:00 and 23:00 over a ground mesh of the sample heights (the
 // terrain renderer is not part of this test); the sun's glow gone behind a
-// hill of the location and shown in the open.
+// hill of the location and shown in the open; the horizon's grain repeated
+// by its material's scale.
 #include "graphics/GraphicTestDevice.h"
+#include "world/QuadModelFile.h"
 #include "graphics/PngWriter.h"
 
 #include "foundation/FrameTimer.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceDB.h"
 #include "foundation/Settings.h"
+#include "graphics/ComplexObject.h"
 #include "graphics/ImageFile.h"
+#include "graphics/Model.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
 #include "location/EnvFX.h"
@@ -608,4 +612,70 @@ TEST_F(EnvironmentPixels, TheSunsGlowIsGoneBehindAHill)
     EXPECT_FLOAT_EQ(m_env->m_fGlare, 0.3f);
     g_FrameTimer.SetFrameTime(savedFrame);
     WritePair(behind, open, "sun_glow_behind_hill.png");
+}
+
+// The horizon lays its second texture (the grain) over the first repeated
+// by the scale value stored with its part's material: a black-and-white
+// grain across a horizon that faces the eye shows its one edge in the middle
+// at scale 1, and at scale 3 three times as many periods across the same
+// width.
+TEST_F(EnvironmentPixels, TheHorizonRepeatsItsGrainByItsMaterialsScale)
+{
+    const int w = 64, h = 48;
+    Open(w, h);
+    std::vector<std::uint32_t> white(32 * 32, 0xFFFFFFFFu), grain(32 * 32), clear(32 * 32, 0x00FFFFFFu);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            grain[std::size_t(y * 32 + x)] = x < 16 ? 0xFF000000u : 0xFFFFFFFFu;
+    // A wall 1000 ahead of the eye, 2000 wide, the grain's u running 0..1
+    // across it; its own light makes it white.
+    worldtest::SQuadModel wall{{{-1000, 1000, 500, 0, -1, 0, 0, 0},
+                                {-1000, 1000, -500, 0, -1, 0, 0, 1},
+                                {1000, 1000, 500, 0, -1, 0, 1, 0},
+                                {1000, 1000, -500, 0, -1, 0, 1, 1}},
+                               {"TEX_HW", "TEX_HG", "TEX_HH"}};
+    wall.scale = 3.0f;
+    wall.emissive = true;
+    ASSERT_TRUE(worldtest::WriteQuadModel("horizon.mdl", wall));
+    UseAssets({{"TEX_HW", white}, {"TEX_HG", grain}, {"TEX_HH", clear}}, {{"MOD_HOR", "horizon.mdl"}});
+    SEnvRecord day = MakeDefaultEnvRecord();
+    for (int offset : CEnvironment::kTextureFields)
+        SEnvRecord::SetTextureId(reinterpret_cast<char*>(day.bytes + offset), -1);
+    m_env->m_Records = {day};
+    m_env->SetEnvironment(0, false);
+    m_env->m_iHorizonModel = m_models->FindName("MOD_HOR");
+    auto* horizon = dynamic_cast<CComplexObject*>(m_models->GetModelForce(m_env->m_iHorizonModel));
+    ASSERT_NE(horizon, nullptr);
+    for (const char* name : {"TEX_HW", "TEX_HG", "TEX_HH"})
+        ASSERT_NE(m_textures->GetTextureForce(m_textures->FindName(name)), nullptr) << name;
+    m_env->UpdateHorizont();
+    ASSERT_NE(m_env->m_HorizonFace.SelectFace(CVector{0, 1, 0}), nullptr);
+    Camera(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 100.0f, 0.0f});
+    // The grain's edges along the middle row.
+    const auto edges = [&](std::vector<std::uint32_t>* picture)
+    {
+        *picture = Frame(
+            [&]
+            {
+                graph.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u);
+                m_env->RenderEnv();
+            });
+        int n = 0;
+        bool bright = Channel((*picture)[std::size_t(h / 2 * w)], 16) > 128;
+        for (int x = 1; x < w; ++x)
+        {
+            const std::uint32_t red = Channel((*picture)[std::size_t(h / 2 * w + x)], 16);
+            if (bright ? red < 64 : red > 192)
+            {
+                ++n;
+                bright = !bright;
+            }
+        }
+        return n;
+    };
+    std::vector<std::uint32_t> fine, coarse;
+    EXPECT_EQ(edges(&fine), 5);
+    horizon->GetPart(0).m_pModel->m_fExtraValue = 1.0f;
+    EXPECT_EQ(edges(&coarse), 1);
+    WritePair(fine, coarse, "horizon_grain_scale.png");
 }

@@ -386,6 +386,8 @@ std::vector<SKitPart> Horizon()
     part.texture2 = "TEX_SKY_HAZE";
     // Far off, the land is lit by the sky as much as by the sun.
     part.emissive = 0.7f;
+    // The grain four times over each swatch of the hills.
+    part.textureScale = 4.0f;
     return PartList(std::move(part));
 }
 
