@@ -551,24 +551,30 @@ float CEnvironment::GetShadowLevel(std::uint32_t texel) const
            float((texel & m_uShadowMask1) >> m_iShadowShift1) * m_fShadowWeight1;
 }
 
+// Sun and moon turn 15 degrees an hour in a plane tipped 45 degrees.
+CVector CEnvironment::Orbit(float angle)
+{
+    const float c = std::cos(11.780972480773926f), sn = std::sin(11.780972480773926f);
+    const float x = std::sin(angle), y = -std::cos(angle), z = 0.0f;
+    return CVector{x, c * y + sn * z, -sn * y + c * z};
+}
+
+CVector CEnvironment::SunDirection(float hour)
+{
+    // Lifted, so that the sun stays up longer than it is down.
+    CVector sun = Orbit((hour - 0.25f) * kPi / 12.0f);
+    sun.z += 0.4f;
+    return Normalize(sun);
+}
+
 void CEnvironment::UpdateLights()
 {
     if (m_iCurrent == -1) return;
     Device* device = graph.m_lpDevice;
     if (device) device->SetRenderState(D3DRS_AMBIENT, m_Work.ambient);
 
-    // The sun turns 15 degrees an hour in a plane tipped 45 degrees, lifted
-    // so that it stays up longer than it is down.
-    const float c = std::cos(11.780972480773926f), sn = std::sin(11.780972480773926f);
-    const auto orbit = [&](float angle)
-    {
-        const float x = std::sin(angle), y = -std::cos(angle), z = 0.0f;
-        return CVector{x, c * y + sn * z, -sn * y + c * z};
-    };
-    CVector sun = orbit((m_fTime - 0.25f) * kPi / 12.0f);
-    sun.z += 0.4f;
-    m_vSunDir = Normalize(sun);
-    m_vMoonDir = orbit(m_fMoonTime * kPi / 12.0f);
+    m_vSunDir = SunDirection(m_fTime);
+    m_vMoonDir = Orbit(m_fMoonTime * kPi / 12.0f);
 
     const std::uint32_t sc = m_Work.sunColor;
     const float r = Channel(sc, 16), g = Channel(sc, 8), b = Channel(sc, 0), a = Channel(sc, 24);
