@@ -247,10 +247,10 @@ std::vector<SKitPart> Crate()
     return PartList(PropPart("CRATE", crate));
 }
 
-// A post with an arm and a glowing head under it. The lamp runs its model's
-// animation from rest at night to its key by day: at rest the shade is
-// folded into the arm and the head shows; keyed, the shade hangs closed
-// over the head.
+// A post with an arm and a glowing head under it, where the marker "FX"
+// puts the lamp's glow and flare. The lamp runs its model's animation from
+// rest at night to its key by day: at rest the shade is folded into the arm
+// and the head shows; keyed, the shade hangs closed over the head.
 CMeshKit LampPost(bool shut)
 {
     CMeshKit lamp;
@@ -270,7 +270,7 @@ std::vector<SKitPart> Lamp()
     SKitPart part = PropPart("LAMP", LampPost(false));
     part.animation = "SHUT";
     part.key = LampPost(true).Mesh();
-    return PartList(std::move(part));
+    return PartList(std::move(part), MakeMarkerPart("FX", MakePointMarker(P{0, 2.18f, 0.5f})));
 }
 
 std::vector<SKitPart> Post()
