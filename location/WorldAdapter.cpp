@@ -7,7 +7,6 @@
 #include "location/Location.h"
 #include "location/LocationObjectCells.h"
 #include "location/ViewCamera.h"
-#include "world/MMObject.h"
 #include "world/ObjectFrame.h"
 
 #include <algorithm>
