@@ -10,8 +10,12 @@
 #include "graphics/ModelManager.h"
 #include "graphics/TextureManager.h"
 #include "location/EnvFX.h"
+#include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "sound/SoundManager.h"
+#include "world/Camera.h"
+#include "world/GameWorldState.h"
+#include "world/ObjectList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -483,10 +487,25 @@ void CEnvironment::Run(float seconds)
 
 void CEnvironment::UpdateGlare(float frameTime)
 {
-    const CVector p = g_ViewCamera.m_vPosition + m_vSunDir * 30.0f;
-    // Hidden by the view only: the terrain and object ray tests join when
-    // those queries exist.
-    const bool hidden = !g_ViewCamera.IsSphereVisible(p, 1.0f);
+    const CVector eye = g_ViewCamera.m_vPosition;
+    const CVector p = eye + m_vSunDir * 30.0f;
+    // Behind the view, or behind a hill or an object on the way to it: the
+    // glow and the flare draw without depth test and would show through.
+    const float range = float(g_Settings.VisibleRadius) * 10.0f;
+    bool hidden = !g_ViewCamera.IsSphereVisible(p, 1.0f);
+    CVector hit;
+    if (!hidden) hidden = g_Location.GetRoughRayIntersection(eye, m_vSunDir, range * 0.75f, &hit);
+    if (!hidden)
+    {
+        // The object the camera follows is left out while it is not shown
+        // (the view from its cockpit); shown, it may hide the sun itself.
+        const auto* camera = dynamic_cast<const CCamera*>(g_pCameraObject);
+        CMMObject* followed = camera ? (camera->m_pFollowTarget ? camera->m_pFollowTarget : camera->m_pModeTarget)
+                                     : nullptr;
+        CMMObject* ignore = followed && !followed->m_bShown ? followed : nullptr;
+        CMMObject* object = nullptr;
+        hidden = g_ObjectList.GetRayIntersection(&eye, &m_vSunDir, range * 0.5f, &hit, ignore, &object);
+    }
     if (hidden)
         m_fGlare = m_fGlare / std::pow(60.0f * (1.0f + std::fabs(m_fGlare) * 1e-10f), frameTime);
     else
@@ -532,24 +551,30 @@ float CEnvironment::GetShadowLevel(std::uint32_t texel) const
            float((texel & m_uShadowMask1) >> m_iShadowShift1) * m_fShadowWeight1;
 }
 
+// Sun and moon turn 15 degrees an hour in a plane tipped 45 degrees.
+CVector CEnvironment::Orbit(float angle)
+{
+    const float c = std::cos(11.780972480773926f), sn = std::sin(11.780972480773926f);
+    const float x = std::sin(angle), y = -std::cos(angle), z = 0.0f;
+    return CVector{x, c * y + sn * z, -sn * y + c * z};
+}
+
+CVector CEnvironment::SunDirection(float hour)
+{
+    // Lifted, so that the sun stays up longer than it is down.
+    CVector sun = Orbit((hour - 0.25f) * kPi / 12.0f);
+    sun.z += 0.4f;
+    return Normalize(sun);
+}
+
 void CEnvironment::UpdateLights()
 {
     if (m_iCurrent == -1) return;
     Device* device = graph.m_lpDevice;
     if (device) device->SetRenderState(D3DRS_AMBIENT, m_Work.ambient);
 
-    // The sun turns 15 degrees an hour in a plane tipped 45 degrees, lifted
-    // so that it stays up longer than it is down.
-    const float c = std::cos(11.780972480773926f), sn = std::sin(11.780972480773926f);
-    const auto orbit = [&](float angle)
-    {
-        const float x = std::sin(angle), y = -std::cos(angle), z = 0.0f;
-        return CVector{x, c * y + sn * z, -sn * y + c * z};
-    };
-    CVector sun = orbit((m_fTime - 0.25f) * kPi / 12.0f);
-    sun.z += 0.4f;
-    m_vSunDir = Normalize(sun);
-    m_vMoonDir = orbit(m_fMoonTime * kPi / 12.0f);
+    m_vSunDir = SunDirection(m_fTime);
+    m_vMoonDir = Orbit(m_fMoonTime * kPi / 12.0f);
 
     const std::uint32_t sc = m_Work.sunColor;
     const float r = Channel(sc, 16), g = Channel(sc, 8), b = Channel(sc, 0), a = Channel(sc, 24);

@@ -142,6 +142,10 @@ public:
     void BlendWeather();
     void PickWeatherWindow();
     void UpdateLights();
+    // The unit vector towards the sun at an hour of the day (UpdateLights'
+    // sun); the map's shadow texels hold the shade of the hours of
+    // kShadowHours under it.
+    static CVector SunDirection(float hour);
     // The level of a packed shadow texel at the current hour: its two 4-bit
     // fields around the hour, weighted (0 when shadows are off).
     float GetShadowLevel(std::uint32_t texel) const;
@@ -256,6 +260,8 @@ public:
     float m_fFarDistance = 10000.0f;
 
 private:
+    // A point of the sun's and the moon's circle at an angle from midnight.
+    static CVector Orbit(float angle);
     void BlendSky(float t);
     void UpdateGlare(float frameTime);
     void UpdateShadowWeights(float t);

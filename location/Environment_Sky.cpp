@@ -353,8 +353,9 @@ void CEnvironment::RenderEnv()
         SetWorld(Translation(eye));
         SetTextureFactor(m_uFogColor | 0xFF000000u, kFactorAll);
         device->SetMaterial(&part.m_pModel->m_Material);
-        // The material keeps no texture scale of its own yet: 1.
-        SetTextureMatrix(1, CMatrix(1.0f));
+        // The second texture repeats over the first by the scale value
+        // stored with the part's material.
+        SetTextureMatrix(1, CMatrix(part.m_pModel->m_fExtraValue));
         CMatrix drift(1.0f);
         const double phase = g_GameTime * 0.01;
         drift.m[2][0] = float(phase - std::floor(phase));

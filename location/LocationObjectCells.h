@@ -1,7 +1,8 @@
-// CLocationObjectCells: the location's per-cell object lists and its
-// visible cells as the object list reaches them (IObjectCells). Whoever
-// enters a location installs it (g_pObjectCells = &g_LocationObjectCells)
-// and uninstalls it before the location goes.
+// CLocationObjectCells: the location's per-cell object lists, its visible
+// cells and the ground's light and colour as the object list and the
+// objects' drawing reach them (IObjectCells). The location's world adapter
+// installs g_LocationObjectCells with its other seams
+// (CLocationWorldAdapter::Install) and takes it out again.
 //
 // Threads: main thread only.
 #pragma once

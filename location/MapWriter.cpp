@@ -56,6 +56,7 @@ struct SGrid
         ny = -dy / length;
         nz = 1.0f / length;
     }
+    std::uint32_t Shadow(int gx, int gy) const { return source.shadows.empty() ? 0 : source.shadows[Index(gx, gy)]; }
     std::uint32_t Light(float nz) const
     {
         const std::uint32_t v = std::uint32_t(std::lround(96.0f + 159.0f * std::clamp(nz, 0.0f, 1.0f)));
@@ -98,7 +99,7 @@ void FillBlock(std::uint8_t* out, const SMapSource& source, int x, int y, int ce
             v.water = hasWater && h < level && MayBeWet(source, grid.Index(gx, gy)) ? 1 : 0;
             v.light = grid.Light(nz);
             v.normal = PackNormal(nx, ny);
-            v.shadow = 0;
+            v.shadow = grid.Shadow(gx, gy);
             const std::size_t at = std::size_t(r * hw + c);
             for (int k = 0; k < 4; ++k)
                 std::memcpy(out + (std::size_t(k) * farCount + at) * 4,
@@ -123,7 +124,7 @@ void FillBlock(std::uint8_t* out, const SMapSource& source, int x, int y, int ce
             v.water = hasWater && h < level && MayBeWet(source, index) ? 1 : 0;
             v.landType = source.landTypes.empty() ? 0 : source.landTypes[index];
             v.light = grid.Light(nz);
-            v.shadow = 0;
+            v.shadow = grid.Shadow(gx, gy);
             v.normal = PackNormal(nx, ny);
             const std::size_t at = std::size_t(r * cw + c);
             for (int k = 0; k < 5; ++k)

@@ -31,6 +31,11 @@ struct SMapSource
     // under the level in a lake's cell but outside the lake stays dry);
     // empty: every vertex under its cell's level.
     std::vector<std::uint8_t> wetVertices;
+    // Optional, width x height: each vertex's shadow texel, eight 4-bit
+    // amounts of shade (0 lit .. 15 in shade) for the sun at the hours of
+    // the environment's table (CEnvironment::kShadowHours), the first in
+    // the low bits; empty: lit at every hour.
+    std::vector<std::uint32_t> shadows;
     std::vector<std::uint8_t> environment; // body of the environment section; empty: no section
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> extraSections;
     // Every table entry addresses cell (0, 0)'s block: a map of many cells

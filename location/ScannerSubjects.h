@@ -2,9 +2,10 @@
 // and the buildings know: the player's glider (left out), a glider's pilot
 // value and whether it fires, a building type's scanner flag, and whether a
 // pick-up thing is shown (below the money kinds and not marked). The units
-// install an implementation (g_pScannerSubjects); without one no glider is
-// the player's, pilots are 0, nobody fires, no building is flagged and every
-// thing is shown.
+// install their answers (units/UnitScannerSubjects.h, RegisterUnitManagers);
+// a program without the units (the location's own tests) has none: then no
+// glider is the player's, pilots are 0, nobody fires, no building is flagged
+// and every thing is shown.
 //
 // Threads: main thread.
 #pragma once

@@ -5,8 +5,8 @@
 #include "graphics/ComplexObject.h"
 #include "location/Environment.h"
 #include "location/Location.h"
+#include "location/LocationObjectCells.h"
 #include "location/ViewCamera.h"
-#include "world/MMObject.h"
 #include "world/ObjectFrame.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ void CLocationWorldAdapter::Install()
     g_pWorldTerrain = this;
     g_pWorldLocation = this;
     g_pViewCamera = this;
-    g_pObjectCells = this;
+    g_pObjectCells = &g_LocationObjectCells;
 }
 
 void CLocationWorldAdapter::Uninstall()
@@ -26,7 +26,7 @@ void CLocationWorldAdapter::Uninstall()
     if (g_pWorldTerrain == this) g_pWorldTerrain = nullptr;
     if (g_pWorldLocation == this) g_pWorldLocation = nullptr;
     if (g_pViewCamera == this) g_pViewCamera = nullptr;
-    if (g_pObjectCells == this) g_pObjectCells = nullptr;
+    if (g_pObjectCells == &g_LocationObjectCells) g_pObjectCells = nullptr;
 }
 
 bool CLocationWorldAdapter::GetQuad(const CVector& p, float h[4], float* fx, float* fy, int* parity,
@@ -175,46 +175,4 @@ void CLocationWorldAdapter::TakeCameraFrame(const CObjectFrame& frame)
     if (graph.m_lpDevice)
         graph.m_lpDevice->SetTransform(plat::d3d::D3DTS_VIEW,
                                        reinterpret_cast<const plat::d3d::SMatrix*>(&g_ViewCamera.m_mView));
-}
-
-// The cells' object lists are the location's own: one set of rules for
-// home and spread cells.
-void CLocationWorldAdapter::AddCellObject(CMMObject* object, bool multiCell)
-{
-    g_Location.AddCellObject(object->GetPosition(), object, multiCell);
-}
-
-void CLocationWorldAdapter::DeleteCellObject(CMMObject* object)
-{
-    g_Location.DeleteCellObject(object->GetPosition(), object);
-}
-
-void CLocationWorldAdapter::MoveCellObject(const CVector& oldPos, const CVector& newPos, CMMObject* object)
-{
-    g_Location.MoveCellObject(oldPos, newPos, object);
-}
-
-CLinkedList<CMMObject>* CLocationWorldAdapter::GetCellObjects(int cell)
-{
-    return cell >= 0 && cell < kCellGridSize * kCellGridSize ? &g_Location.m_Cells[cell].m_Objects : nullptr;
-}
-
-int CLocationWorldAdapter::GetVisibleCells(const int** cells)
-{
-    m_Visible.clear();
-    for (int row = 0; row < g_Location.m_nCellsY; ++row)
-        for (int col = 0; col < g_Location.m_nCellsX; ++col)
-            m_Visible.push_back(row * kCellGridSize + col);
-    *cells = m_Visible.data();
-    return int(m_Visible.size());
-}
-
-bool CLocationWorldAdapter::GetMapMesh(float x, float y, float radius, CGeometryBuffer* out)
-{
-    return g_Location.GetMapMesh(x, y, 0, radius, out);
-}
-
-std::uint32_t CLocationWorldAdapter::GetColor(float x, float y)
-{
-    return g_Location.GetColor(x, y);
 }

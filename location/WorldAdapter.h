@@ -1,29 +1,27 @@
 // CLocationWorldAdapter: the location (g_Location, g_Environment,
 // g_ViewCamera) seen through the world's seams: the ground for the physics
 // and the camera (IWorldTerrain), the location's steps of the world
-// engine's loading (IWorldLocation), the camera's view hand-over
-// (IViewCamera) and the per-cell object lists (IObjectCells).
+// engine's loading (IWorldLocation) and the camera's view hand-over
+// (IViewCamera). The per-cell object lists, the visible cells and the
+// ground's light are the location's own (g_LocationObjectCells), which
+// Install puts in beside them.
 //
-// Until the terrain's own queries exist on CLocation, the heights and
-// normals are read here from the near cache slots (loading a cell on
-// demand), on the grid's chessboard triangles; the ground light is 1.
+// The heights and normals are read here from the location's ground cache
+// (loading a cell on demand), on the grid's chessboard triangles: a probe
+// of the physics never takes or reloads a cell the renderer draws from.
 // IWorldLocation::Init does nothing: CLocation::Init creates render
 // buffers and runs on the main thread (the application calls it).
 //
-// Ownership: Install sets the world's seam pointers to this adapter,
-// Uninstall clears them. Threads: main thread only.
+// Ownership: Install sets the world's seam pointers to this adapter and
+// the location's cells, Uninstall clears them. Threads: main thread only.
 #pragma once
 
 #include "world/Camera.h"
-#include "world/ObjectScene.h"
 #include "world/WorldTerrain.h"
-
-#include <vector>
 
 class CLocationWorldAdapter : public IWorldTerrain,
                               public IWorldLocation,
-                              public IViewCamera,
-                              public IObjectCells
+                              public IViewCamera
 {
 public:
     void Install();
@@ -46,23 +44,8 @@ public:
     void TakeCameraFrame(const CObjectFrame& frame) override;
     void SetViewPosition(const CVector& position) override;
 
-    // IObjectCells
-    void AddCellObject(CMMObject* object, bool multiCell) override;
-    void DeleteCellObject(CMMObject* object) override;
-    void MoveCellObject(const CVector& oldPos, const CVector& newPos, CMMObject* object) override;
-    CLinkedList<CMMObject>* GetCellObjects(int cell) override;
-    // Every cell of the map.
-    int GetVisibleCells(const int** cells) override;
-    float GetBrightnessAt(const CVector&) override { return 1.0f; }
-    // The ground's colour (CLocation::GetColor).
-    std::uint32_t GetColor(float x, float y) override;
-    // The location's ground triangles (CLocation::GetMapMesh).
-    bool GetMapMesh(float x, float y, float radius, CGeometryBuffer* out) override;
-
 private:
     // The four heights of the quad under point and the fractions inside it;
     // false without near data.
     bool GetQuad(const CVector& point, float h[4], float* fx, float* fy, int* parity, bool* overWater);
-
-    std::vector<int> m_Visible;
 };

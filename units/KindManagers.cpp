@@ -8,6 +8,7 @@
 #include "units/GliderObject.h"
 #include "units/MissileObject.h"
 #include "units/ThingCollector.h"
+#include "units/UnitScannerSubjects.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
 #include "graphics/ModelManager.h"
@@ -61,6 +62,7 @@ CMMObject* MakeBuilding(const CMatrix& placement, const char* typeName, const ch
 }
 
 CThingCollector s_ThingCollector;
+CUnitScannerSubjects s_ScannerSubjects;
 
 // A felled tree's burst, by the explosion type's name (an unknown name
 // makes nothing).
@@ -137,6 +139,7 @@ void RegisterUnitManagers()
         }
     };
     g_pThingCollector = &s_ThingCollector;
+    g_pScannerSubjects = &s_ScannerSubjects;
     g_pMakeExplosion = MakeNamedExplosion;
     SUnitManagers& u = g_UnitManagers;
     u.glider = &g_GliderManager;

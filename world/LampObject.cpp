@@ -172,8 +172,11 @@ void CLampObject::Draw()
 {
     XTRACE("LampObject::Draw");
     DrawPool();
-    // The base draw enables the nearest lights and dims the model.
-    CMMObject::Draw();
+    // The model lit by the ground under the lamp alone; its first animation
+    // runs from the lamp at rest by night (lighting the ground) to fully
+    // keyed by day.
+    float state[4] = {1.0f - m_fGround, 0.0f, 0.0f, 0.0f};
+    RenderTypeModel(g_pObjectCells ? g_pObjectCells->GetBrightnessAt(GetPosition()) : 1.0f, false, state);
     if (m_fHalo > 0.05f) QueueEffect(this, 0);
 }
 

@@ -1,8 +1,9 @@
 // CLampObject: a street lamp (type 13) of the lamp section. When the
 // environment gets dark a lamp lights up: it registers its point light with
 // the light ware each frame (so the ground and the objects around it are
-// lit), dims its model by the ground factor and queues its halo for the
-// effect pass. Beyond 1000 units a lamp does no light work.
+// lit), drives its model's first animation by the ground factor (keyed
+// fully by day, at rest while it lights the ground nearby) and queues its
+// halo for the effect pass. Beyond 1000 units a lamp does no light work.
 //
 // While it glows a lamp lays its SHADOW texture on the ground triangles
 // around it (the pool of light, taken from the terrain once), and the

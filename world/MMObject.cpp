@@ -144,7 +144,22 @@ void CMMObject::Draw()
     DrawTypeModel(false);
 }
 
-void CMMObject::DrawTypeModel(bool terrainTint)
+float CMMObject::GroundLight() const
+{
+    if (!g_pObjectCells) return 1.0f;
+    const CVector p = GetPosition();
+    float level = g_pObjectCells->GetBrightnessAt(p);
+    if (m_fRadius >= 50.0f)
+    {
+        const float r = m_fRadius;
+        const CVector rim[4] = {{p.x + r, p.y, p.z}, {p.x - r, p.y, p.z}, {p.x, p.y + r, p.z}, {p.x, p.y - r, p.z}};
+        for (const CVector& q : rim)
+            level = std::max(level, g_pObjectCells->GetBrightnessAt(q));
+    }
+    return level;
+}
+
+void CMMObject::RenderTypeModel(float level, bool terrainTint, float* state)
 {
     g_ModelWorldMatrix = m_Frame.m_Matrix;
     if (graph.m_lpDevice)
@@ -154,21 +169,6 @@ void CMMObject::DrawTypeModel(bool terrainTint)
     const CVector p = GetPosition();
     g_LightWare.SetLights(p, m_fRadius);
     if (g_pObjectView) g_pObjectView->SetLights(p, m_fRadius);
-    float level = 1.0f;
-    if (g_pObjectCells)
-    {
-        level = g_pObjectCells->GetBrightnessAt(p);
-        // A large object takes the brightest of its centre and four points
-        // at its rim, so that a shaded centre does not darken all of it.
-        if (m_fRadius >= 50.0f)
-        {
-            const float r = m_fRadius;
-            const CVector rim[4] = {
-                {p.x + r, p.y, p.z}, {p.x - r, p.y, p.z}, {p.x, p.y + r, p.z}, {p.x, p.y - r, p.z}};
-            for (const CVector& q : rim)
-                level = std::max(level, g_pObjectCells->GetBrightnessAt(q));
-        }
-    }
     if (terrainTint && g_pObjectCells)
     {
         // The ground's colour, doubled so that a mid grey leaves the level
@@ -189,7 +189,7 @@ void CMMObject::DrawTypeModel(bool terrainTint)
         VectorTransformNormal(&local, &inverse, &dir);
         model->SetSortingByView(-local, false);
     }
-    model->Render(nullptr, 0, -1);
+    model->Render(state, 0, -1);
     model->ResetColor();
 }
 

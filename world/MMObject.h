@@ -149,11 +149,18 @@ public:
     // The placement's matrix together with its position.
     void SetMatrix(const CMatrix& m);
     // The type's model at the placement with the nearest dynamic lights on,
-    // coloured by the ground's light level L (a large object takes the
-    // brightest of its centre and rim); with terrainTint the ground's colour
-    // K tints it: 2 x K x L / 255 per channel, alpha L. Nothing while the
-    // model loads.
-    void DrawTypeModel(bool terrainTint);
+    // coloured by the ground's light level L (GroundLight); with
+    // terrainTint the ground's colour K tints it: 2 x K x L / 255 per
+    // channel, alpha L. Nothing while the model loads.
+    void DrawTypeModel(bool terrainTint) { RenderTypeModel(GroundLight(), terrainTint, nullptr); }
+    // The same with the light level given and the model's animation weights
+    // (four; null: the model at rest).
+    void RenderTypeModel(float level, bool terrainTint, float* state);
+    // The ground's light level at the object (1 without the cells): the
+    // brightest of its centre and, from a radius of 50 on, the four points
+    // a radius away along x and y, so that a shaded centre does not darken
+    // all of a large object.
+    float GroundLight() const;
     // Plays the type's pick-up sound once at the object (gatherers).
     void PlayPickupSound();
     // The model id of the type (-1 without a type record).

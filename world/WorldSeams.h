@@ -107,8 +107,10 @@ inline IWorldMechanoid* g_pPlayerConfigs[3] = {};
 // world generates no organisations.
 inline IWorldOrganization* (*g_pfnCreateWorldOrganization)(SOrgData* data) = nullptr;
 
-// The "Cluster" value of the kind of the building object with that game id
-// (0 when there is none); filled by the building kind's manager.
+// A stand-in for the "Cluster" value of the kind of the building object
+// with that game id, for a test whose buildings have no objects; the game
+// leaves it empty, and CWorld::GetBuildingCluster then asks the building
+// object's kind (g_UnitKinds.buildingKind).
 inline std::int32_t (*g_pfnBuildingCluster)(const char* gameId) = nullptr;
 
 // The groups (society/): the group of a location's group description with

@@ -2,17 +2,28 @@
 // sky's clear colour at noon and at night, linear and exponential fog at
 // two depths, and a picture of the sample location's environment at 06:00,
 // 12:00, 19:00 and 23:00 over a ground mesh of the sample heights (the
-// terrain renderer is not part of this test).
+// terrain renderer is not part of this test); the sun's glow gone behind a
+// hill of the location and shown in the open; the horizon's grain repeated
+// by its material's scale.
 #include "graphics/GraphicTestDevice.h"
+#include "world/QuadModelFile.h"
 #include "graphics/PngWriter.h"
 
+#include "foundation/FrameTimer.h"
 #include "foundation/Random.h"
+#include "foundation/ResourceDB.h"
 #include "foundation/Settings.h"
+#include "graphics/ComplexObject.h"
+#include "graphics/ImageFile.h"
+#include "graphics/Model.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
 #include "location/EnvFX.h"
 #include "graphics/TexShaderManager.h"
 #include "location/Environment.h"
+#include "location/Location.h"
+#include "graphics/TextureFile.h"
+#include "graphics/TextureManager.h"
 #include "location/ViewCamera.h"
 #include "tools/mksample/SampleLocation.h"
 
@@ -22,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -97,6 +109,7 @@ protected:
     void TearDown() override
     {
         m_env.reset();
+        ReleaseAssets();
         m_ground.reset();
         m_quads.reset();
         m_shaders.Purge();
@@ -117,12 +130,98 @@ protected:
         m_env->SetRandom(&m_random);
         m_env->InitResources();
     }
-    // Camera at eye looking at `at`, near 1, far 5000, 60 degrees high.
-    void Camera(const CVector& eye, const CVector& at)
+    // Two frames side by side as the PNG picture of that name.
+    void WritePair(const std::vector<std::uint32_t>& left, const std::vector<std::uint32_t>& right,
+                   const char* name) const
+    {
+        const int w = m_width, h = m_height;
+        std::vector<std::uint32_t> picture(std::size_t(2 * w * h));
+        for (int y = 0; y < h && left.size() == right.size() && left.size() == std::size_t(w * h); ++y)
+        {
+            std::memcpy(&picture[std::size_t(y * 2 * w)], &left[std::size_t(y * w)], std::size_t(w) * 4);
+            std::memcpy(&picture[std::size_t(y * 2 * w + w)], &right[std::size_t(y * w)], std::size_t(w) * 4);
+        }
+        const auto path = gfxtest::PictureDirectory() / name;
+        gfxtest::WritePng(path.c_str(), picture, std::uint32_t(2 * w), std::uint32_t(h));
+        std::printf("wrote %s\n", path.c_str());
+    }
+    // Textures by name (32 x 32 pictures, ARGB) and models by name and file,
+    // in the test's directory through the resource database, with their
+    // managers.
+    void UseAssets(const std::vector<std::pair<std::string, std::vector<std::uint32_t>>>& textures,
+                   const std::vector<std::pair<std::string, std::string>>& models)
+    {
+        RegisterTextureFileReader();
+        m_savedQuality = g_Settings.TextureQuality;
+        g_Settings.TextureQuality = 0;
+        // "Текстуры", "Модели"
+        std::ofstream("db.ini") << "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
+                                   "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n";
+        std::ofstream tex("tex.ini");
+        for (const auto& [name, texels] : textures)
+        {
+            ASSERT_TRUE(WriteImageFile((name + ".tm").c_str(), MakeImageLevels(texels, 32, 32), false,
+                                       kImageFormatA8R8G8B8));
+            tex << "[" << name << "]\nFilename=" << name << ".tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n";
+        }
+        tex.close();
+        std::ofstream ini("models.ini");
+        for (const auto& [name, file] : models)
+            ini << "[" << name << "]\nFilename=" << file << "\nRadius=1\n";
+        ini.close();
+        ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
+        m_textures = std::make_unique<TextureManager>();
+        m_textures->Init("\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB");
+        g_pTextureManager = m_textures.get();
+        m_models = std::make_unique<CModelManager>();
+        g_pModelManager = m_models.get();
+        ASSERT_TRUE(m_models->Init());
+        m_models->Init("\xCC\xEE\xE4\xE5\xEB\xE8");
+    }
+    // The managers and the map go before the device.
+    void ReleaseAssets()
+    {
+        if (m_bMapOpen)
+        {
+            g_Location.m_CellStream.Close();
+            g_Location.ClearCache();
+            g_Location.Init(0, 0);
+            g_Location.m_nCellsX = g_Location.m_nCellsY = 0;
+            g_Location.m_nWidth = g_Location.m_nHeight = 0;
+            m_bMapOpen = false;
+        }
+        if (!m_models && !m_textures) return;
+        if (m_models)
+        {
+            m_models->Done();
+            m_models->Purge();
+            m_models->InvalidateDeviceObjects();
+            m_models.reset();
+        }
+        g_pModelManager = nullptr;
+        m_textures.reset();
+        g_pTextureManager = nullptr;
+        g_ResourceDB.Done();
+        g_Settings.TextureQuality = m_savedQuality;
+    }
+    // The map as the location's (g_Location), written in the test's
+    // directory.
+    void OpenLocation(const SMapSource& source)
+    {
+        ASSERT_TRUE(WriteMapFile("test.map", source));
+        g_Location.Init(0, 0);
+        g_Location.ClearCache();
+        g_Location.InitCells();
+        m_bMapOpen = true;
+        ASSERT_TRUE(g_Location.OpenMap("test.map"));
+    }
+    // Camera at eye looking at `at`, near 1, far 5000 (or as given), 60
+    // degrees high.
+    void Camera(const CVector& eye, const CVector& at, float farPlane = 5000.0f)
     {
         g_ViewCamera.m_vPosition = eye;
         g_ViewCamera.m_mView = LookAt(eye, at);
-        g_ViewCamera.m_mProjection = Perspective(1.0471976f, float(m_width) / float(m_height), 1.0f, 5000.0f);
+        g_ViewCamera.m_mProjection = Perspective(1.0471976f, float(m_width) / float(m_height), 1.0f, farPlane);
         g_ViewCamera.UpdateViewProjection();
         const SMatrix view = ToDevice(g_ViewCamera.m_mView),
                       projection = ToDevice(g_ViewCamera.m_mProjection);
@@ -246,6 +345,10 @@ protected:
     std::unique_ptr<CEnvironment> m_env;
     std::unique_ptr<CMesh> m_ground;
     std::unique_ptr<CMesh> m_quads;
+    std::unique_ptr<TextureManager> m_textures;
+    std::unique_ptr<CModelManager> m_models;
+    int m_savedQuality = 0;
+    bool m_bMapOpen = false;
 };
 
 TEST_F(EnvironmentPixels, SkyColourAtNoonAndAtNight)
@@ -444,4 +547,135 @@ TEST_F(EnvironmentPixels, RainStreaksAreDrawnThroughTheEffectSlot)
         lit += (p & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 20);
     EXPECT_EQ(models.GetSlot(models.m_iEffectSlot)->m_bRefusedLogged, false);
+}
+
+// The sun low in the east, a ridge of the location between it and the eye:
+// after two seconds there its glow and flare are gone, while from the open
+// ground east of the ridge they cover the view (they draw without a depth
+// test, over whatever stands in front of the sun).
+TEST_F(EnvironmentPixels, TheSunsGlowIsGoneBehindAHill)
+{
+    const int w = 64, h = 48;
+    Open(w, h);
+    // The glow's texture: white, its alpha falling off from the middle.
+    std::vector<std::uint32_t> glow(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const float r = std::hypot(float(x) - 15.5f, float(y) - 15.5f) / 16.0f;
+            glow[std::size_t(y * 32 + x)] = std::uint32_t(std::clamp(1.0f - r, 0.0f, 1.0f) * 255.0f) << 24 | 0xFFFFFFu;
+        }
+    UseAssets({{"TEX_SUN_BACK", glow}}, {});
+    const std::int32_t sunTexture = m_textures->FindName("TEX_SUN_BACK");
+    ASSERT_NE(m_textures->GetTextureForce(sunTexture), nullptr);
+    // Flat ground with a ridge 400 high from x = 450 to 700.
+    SMapSource ridge;
+    ridge.width = ridge.height = 129;
+    ridge.heights.assign(129 * 129, 0.0f);
+    for (int y = 0; y < 129; ++y)
+        for (int x = 45; x <= 70; ++x)
+            ridge.heights[std::size_t(y * 129 + x)] = 400.0f;
+    OpenLocation(ridge);
+
+    SEnvRecord day = MakeDefaultEnvRecord();
+    day.sunColor = 0xFFFFFFFFu;
+    SEnvRecord::SetTextureId(day.sun, sunTexture);
+    m_env->m_Records = {day};
+    m_env->SetEnvironment(0, false);
+    m_env->m_fTime = 7.0f; // low in the east (+x), glare up to 0.3
+    m_env->Run(0.0f);
+    const CVector sun = m_env->m_vSunDir;
+    ASSERT_GT(sun.x, 0.8f);
+    const float savedFrame = g_FrameTimer.GetFrameTime();
+    g_FrameTimer.SetFrameTime(0.1f);
+    const auto glowPixels = [&](const CVector& eye, std::vector<std::uint32_t>* picture)
+    {
+        Camera(eye, eye + sun * 100.0f, 10000.0f);
+        m_env->m_fGlare = 0.3f;
+        for (int i = 0; i < 20; ++i)
+            m_env->Run(0.0f);
+        *picture = Frame(
+            [&]
+            {
+                graph.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u);
+                m_env->RenderFX(true);
+            });
+        int lit = 0;
+        for (std::uint32_t p : *picture)
+            lit += Channel(p, 0) > 8;
+        return lit;
+    };
+    std::vector<std::uint32_t> behind, open;
+    EXPECT_EQ(glowPixels(CVector{300.0f, 640.0f, 20.0f}, &behind), 0);
+    EXPECT_LT(m_env->m_fGlare, 0.001f);
+    EXPECT_GT(glowPixels(CVector{800.0f, 640.0f, 20.0f}, &open), w * h / 4);
+    EXPECT_FLOAT_EQ(m_env->m_fGlare, 0.3f);
+    g_FrameTimer.SetFrameTime(savedFrame);
+    WritePair(behind, open, "sun_glow_behind_hill.png");
+}
+
+// The horizon lays its second texture (the grain) over the first repeated
+// by the scale value stored with its part's material: a black-and-white
+// grain across a horizon that faces the eye shows its one edge in the middle
+// at scale 1, and at scale 3 three times as many periods across the same
+// width.
+TEST_F(EnvironmentPixels, TheHorizonRepeatsItsGrainByItsMaterialsScale)
+{
+    const int w = 64, h = 48;
+    Open(w, h);
+    std::vector<std::uint32_t> white(32 * 32, 0xFFFFFFFFu), grain(32 * 32), clear(32 * 32, 0x00FFFFFFu);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            grain[std::size_t(y * 32 + x)] = x < 16 ? 0xFF000000u : 0xFFFFFFFFu;
+    // A wall 1000 ahead of the eye, 2000 wide, the grain's u running 0..1
+    // across it; its own light makes it white.
+    worldtest::SQuadModel wall{{{-1000, 1000, 500, 0, -1, 0, 0, 0},
+                                {-1000, 1000, -500, 0, -1, 0, 0, 1},
+                                {1000, 1000, 500, 0, -1, 0, 1, 0},
+                                {1000, 1000, -500, 0, -1, 0, 1, 1}},
+                               {"TEX_HW", "TEX_HG", "TEX_HH"}};
+    wall.scale = 3.0f;
+    wall.emissive = true;
+    ASSERT_TRUE(worldtest::WriteQuadModel("horizon.mdl", wall));
+    UseAssets({{"TEX_HW", white}, {"TEX_HG", grain}, {"TEX_HH", clear}}, {{"MOD_HOR", "horizon.mdl"}});
+    SEnvRecord day = MakeDefaultEnvRecord();
+    for (int offset : CEnvironment::kTextureFields)
+        SEnvRecord::SetTextureId(reinterpret_cast<char*>(day.bytes + offset), -1);
+    m_env->m_Records = {day};
+    m_env->SetEnvironment(0, false);
+    m_env->m_iHorizonModel = m_models->FindName("MOD_HOR");
+    auto* horizon = dynamic_cast<CComplexObject*>(m_models->GetModelForce(m_env->m_iHorizonModel));
+    ASSERT_NE(horizon, nullptr);
+    for (const char* name : {"TEX_HW", "TEX_HG", "TEX_HH"})
+        ASSERT_NE(m_textures->GetTextureForce(m_textures->FindName(name)), nullptr) << name;
+    m_env->UpdateHorizont();
+    ASSERT_NE(m_env->m_HorizonFace.SelectFace(CVector{0, 1, 0}), nullptr);
+    Camera(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 100.0f, 0.0f});
+    // The grain's edges along the middle row.
+    const auto edges = [&](std::vector<std::uint32_t>* picture)
+    {
+        *picture = Frame(
+            [&]
+            {
+                graph.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u);
+                m_env->RenderEnv();
+            });
+        int n = 0;
+        bool bright = Channel((*picture)[std::size_t(h / 2 * w)], 16) > 128;
+        for (int x = 1; x < w; ++x)
+        {
+            const std::uint32_t red = Channel((*picture)[std::size_t(h / 2 * w + x)], 16);
+            if (bright ? red < 64 : red > 192)
+            {
+                ++n;
+                bright = !bright;
+            }
+        }
+        return n;
+    };
+    std::vector<std::uint32_t> fine, coarse;
+    EXPECT_EQ(edges(&fine), 5);
+    horizon->GetPart(0).m_pModel->m_fExtraValue = 1.0f;
+    EXPECT_EQ(edges(&coarse), 1);
+    WritePair(fine, coarse, "horizon_grain_scale.png");
 }

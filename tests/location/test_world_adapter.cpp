@@ -1,10 +1,13 @@
 // The location seen through the world's seams: exact heights and normals
 // on a tilted plane, and a box dropped from the air settling on the ground
 // through the object list's physics, and the view frame a camera frame
-// gives the sprites and particles.
+// gives the sprites and particles; an object's light in a hill's shadow,
+// and the sun's glare hidden behind a hill or an object.
 #include "LocationFixture.h"
 
+#include "foundation/FrameTimer.h"
 #include "graphics/ComplexObject.h"
+#include "location/Environment.h"
 #include "location/ViewCamera.h"
 #include "world/BoundObject.h"
 #include "world/DynamicObject.h"
@@ -53,6 +56,37 @@ protected:
         return s;
     }
     CLocationWorldAdapter m_Adapter;
+};
+
+// The global environment with one record of a white sun at an hour, for
+// the ground's light and the sun's glare; put back as it was afterwards.
+class CSunnyHour
+{
+public:
+    explicit CSunnyHour(float hour) : m_fSavedTime(g_Environment.m_fTime), m_fSavedFrame(g_FrameTimer.GetFrameTime())
+    {
+        SEnvRecord day = MakeDefaultEnvRecord();
+        day.sunColor = 0xFFFFFFFFu;
+        g_Environment.m_Records = {day};
+        g_Environment.SetEnvironment(0, false);
+        At(hour);
+    }
+    ~CSunnyHour()
+    {
+        g_Environment.Clear();
+        g_Environment.m_fTime = m_fSavedTime;
+        g_Environment.m_fGlare = 0.0f;
+        g_FrameTimer.SetFrameTime(m_fSavedFrame);
+    }
+    // The clock at an hour, the lights and the shade brought up to it.
+    void At(float hour)
+    {
+        g_Environment.m_fTime = hour;
+        g_Environment.Run(0.0f);
+    }
+
+private:
+    float m_fSavedTime, m_fSavedFrame;
 };
 
 } // namespace
@@ -260,4 +294,90 @@ TEST_F(WorldAdapter, ARingOfBoundaryPostsTurnsBackWhateverIsDrivenAtIt)
         g_ObjectList.Pack(false);
     }
     EXPECT_LT(beyond(still->GetPosition()), -12.5f);
+}
+
+// A stone in the shade of a hill takes the ground's light there, as the
+// units beside it do; a large object takes the brightest of its middle and
+// its rim, and by noon the shade has gone.
+TEST_F(WorldAdapter, AnObjectInAHillsShadeTakesTheGroundsLight)
+{
+    SMapSource source = Plane(0.0f, 0.0f, 0.0f);
+    // Vertices 45..55 both ways lie in the shade of the evening hour (the
+    // last of the shadow table's eight) and in the sun at noon.
+    source.shadows.assign(source.heights.size(), 0);
+    for (int y = 45; y <= 55; ++y)
+        for (int x = 45; x <= 55; ++x)
+            source.shadows[std::size_t(y * 129 + x)] = 0xF0000000u;
+    OpenGlobal(source);
+    // The cell streamed in as round the camera.
+    g_Location.GetCell(0, 0).m_nLevel = kLevelNear;
+    g_Location.LoadCell(0, 0);
+    CSunnyHour sun(19.5f);
+    CMMObject stone, boulder, open;
+    stone.m_Frame.SetPosition(CVector{500.0f, 500.0f, 0.0f});
+    stone.m_fRadius = 2.0f;
+    boulder.m_Frame.SetPosition(CVector{500.0f, 500.0f, 0.0f});
+    boulder.m_fRadius = 60.0f; // its rim is out of the shade
+    open.m_Frame.SetPosition(CVector{200.0f, 200.0f, 0.0f});
+    const float shaded = 63.0f / 255.0f;
+    EXPECT_NEAR(stone.GroundLight(), shaded, 1e-5f);
+    EXPECT_FLOAT_EQ(boulder.GroundLight(), 1.0f);
+    EXPECT_FLOAT_EQ(open.GroundLight(), 1.0f);
+    sun.At(12.0f);
+    EXPECT_FLOAT_EQ(stone.GroundLight(), 1.0f);
+}
+
+// The sun's glare grows while the sun is in sight and falls away while a
+// hill or an object stands between it and the eye (its glow and flare,
+// drawn without depth test, showed through both).
+TEST_F(WorldAdapter, TheSunsGlareFallsBehindAHillAndAnObject)
+{
+    SMapSource source = Plane(0.0f, 0.0f, 0.0f);
+    // A ridge 400 high across the map from x = 450 to 700.
+    for (int y = 0; y < 129; ++y)
+        for (int x = 45; x <= 70; ++x)
+            source.heights[std::size_t(y * 129 + x)] = 400.0f;
+    OpenGlobal(source);
+    const CViewCamera savedCamera = g_ViewCamera;
+    g_ViewCamera.m_mViewProjection = CMatrix(0.0f); // every sphere in view
+    CSunnyHour sun(7.0f); // low in the east (+x), glare up to 0.3
+    g_FrameTimer.SetFrameTime(0.1f);
+    ASSERT_GT(g_Environment.m_vSunDir.x, 0.8f);
+    ASSERT_NEAR(g_Environment.m_fGlareLimit, 0.3f, 1e-4f);
+    struct SCase
+    {
+        const char* where;
+        CVector eye;
+        bool blocker; // an object 100 along the way to the sun
+        bool hidden;
+    };
+    const SCase cases[] = {
+        {"west of the ridge", {300.0f, 640.0f, 20.0f}, false, true},
+        {"over the ridge", {300.0f, 640.0f, 450.0f}, false, false},
+        {"east of the ridge", {800.0f, 640.0f, 20.0f}, false, false},
+        {"east of the ridge behind a rock", {800.0f, 640.0f, 20.0f}, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        g_ViewCamera.m_vPosition = c.eye;
+        CMMObject* rock = nullptr;
+        if (c.blocker)
+        {
+            rock = new CMMObject;
+            rock->m_bCollidable = rock->m_bShown = 1;
+            rock->m_fRadius = 20.0f;
+            rock->m_Frame.SetPosition(c.eye + g_Environment.m_vSunDir * 100.0f);
+            g_ObjectList.AddObject(rock);
+        }
+        g_Environment.m_fGlare = 0.3f;
+        sun.At(7.0f);
+        // Hidden, it falls by a factor of 60 a second; in sight it stays at
+        // its limit.
+        EXPECT_NEAR(g_Environment.m_fGlare, c.hidden ? 0.3f / std::pow(60.0f, 0.1f) : 0.3f, 1e-4f) << c.where;
+        g_Environment.m_fGlare = 0.0f;
+        sun.At(7.0f);
+        EXPECT_NEAR(g_Environment.m_fGlare, c.hidden ? 0.0f : 0.3f, 1e-4f) << c.where;
+        if (rock) g_ObjectList.Clear();
+    }
+    g_ViewCamera = savedCamera;
 }

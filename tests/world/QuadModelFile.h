@@ -4,6 +4,9 @@
 // parts (markers), each a mesh of one triangle spanning the box it is given,
 // and particle parts "SMOKE" of the emitter's default parameters. A
 // standing quad stands in the x-z plane, facing -y, on z = 0.
+// WriteQuadModel: a quad of the test's own corners, written with the
+// engine's complex-object writer, with what the plain file above lacks (its
+// textures, the scale value of its material, an animation key).
 #pragma once
 
 #include "graphics/ComplexObject.h"
@@ -13,8 +16,11 @@
 #include "foundation/MemStream.h"
 #include "graphics/TexShaderManager.h"
 
+#include "platform/File.h"
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +104,63 @@ inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int p
 inline std::string QuadModelFile(bool standing = false)
 {
     return PartsModelFile({}, 0, standing);
+}
+
+struct SQuadModel
+{
+    // Position, normal and texture pair of each corner; the triangles are
+    // 0-1-2 and 2-1-3.
+    float vertices[4][8];
+    const char* textures[3] = {nullptr, nullptr, nullptr};
+    // The scale value stored with the material.
+    float scale = 1.0f;
+    // Lit by its own light, else by the ambient light only.
+    bool emissive = false;
+    // An animation key that moves the quad this far along x (0: none).
+    float keyShift = 0.0f;
+};
+
+inline bool WriteQuadModel(const char* path, const SQuadModel& q)
+{
+    const auto mesh = [&](float shift)
+    {
+        auto m = std::make_unique<CMesh>(MESH_MEMORY_HEAP, 0x112u, 4, 1u, 6);
+        float v[4][8];
+        std::memcpy(v, q.vertices, sizeof v);
+        for (auto& corner : v)
+            corner[0] += shift;
+        const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        std::memcpy(m->m_pVertices, v, sizeof v);
+        std::memcpy(m->m_pIndices, indices, sizeof indices);
+        return m;
+    };
+    CComplexObject object;
+    SObjectPart part;
+    std::snprintf(part.m_Record.name, sizeof part.m_Record.name, "QUAD");
+    for (int t = 0; t < 3; ++t)
+        std::snprintf(part.m_Record.textures[t], sizeof part.m_Record.textures[t], "%s",
+                      q.textures[t] ? q.textures[t] : "_DEFAULT_");
+    part.m_Record.groupMask = 1;
+    auto model = std::make_unique<CModel>();
+    model->m_bShared = false;
+    model->SetMesh(mesh(0.0f).release());
+    (q.emissive ? model->m_Material.Emissive : model->m_Material.Ambient) = {1.0f, 1.0f, 1.0f, 1.0f};
+    model->m_Material.Diffuse.a = 1.0f;
+    model->m_iMaterial = 0;
+    model->m_iTechnique = SHADER_ONLYMATERIAL;
+    model->m_fExtraValue = q.scale;
+    const std::unique_ptr<CMesh> key = mesh(q.keyShift);
+    if (q.keyShift != 0.0f)
+    {
+        CMesh* keys[] = {key.get()};
+        model->AddAnimation(3, "KEY", keys);
+    }
+    part.m_pModel = std::move(model);
+    object.m_Parts.push_back(std::move(part));
+    std::FILE* file = plat::FOpen(path, "wb");
+    if (!file) return false;
+    const bool ok = object.Save(file);
+    return std::fclose(file) == 0 && ok;
 }
 
 } // namespace worldtest

@@ -127,7 +127,8 @@ protected:
         std::ofstream("models.ini") << "[MOD_QUAD]\nFilename=quad.mdl\nRadius=1.5\n"
                                     << "[MOD_HOUSE]\nFilename=house.mdl\nRadius=7\n"
                                     << "[MOD_BARE]\nFilename=quad.mdl\nRadius=4.5\n"
-                                    << "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n";
+                                    << "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n"
+                                    << "[MOD_KEYED]\nFilename=keyed.mdl\nRadius=1.5\n";
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(m_shaders.Init(false));
         g_pTexShaderManager = &m_shaders;
@@ -381,6 +382,45 @@ TEST_F(ObjectDraw, LampLaysItsPoolOfLightOnTheGroundAtNight)
     // By day the lamp is off: no pool.
     g_pEnvironmentLights = nullptr;
     EXPECT_EQ(red(draw(), 32), 0);
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+}
+
+// The lamp's model runs its first animation by the ground factor: at rest
+// while the lamp lights the ground at night, keyed by day (a model whose
+// key moves its quad three units aside, out of the middle of the view),
+// lit by the ground's light level under the lamp.
+TEST_F(ObjectDraw, TheLampsModelIsAtRestByNightAndKeyedByDay)
+{
+    worldtest::SQuadModel keyed{{{-1, 1, 0, 0, 0, -1, 0, 0},
+                                 {1, 1, 0, 0, 0, -1, 1, 0},
+                                 {-1, -1, 0, 0, 0, -1, 0, 1},
+                                 {1, -1, 0, 0, 0, -1, 1, 1}}};
+    keyed.keyShift = 3.0f;
+    ASSERT_TRUE(worldtest::WriteQuadModel("keyed.mdl", keyed));
+    CNight night;
+    SLampType type;
+    SObjectTypeHeader::SetId(type.Model, m_models.FindName("MOD_KEYED"));
+    // Its light is black: only the ground's level lights the model.
+    std::fill(std::begin(type.m_fColor), std::end(type.m_fColor), 0.0f);
+    ASSERT_NE(m_models.GetModelForce(type.GetModelId()), nullptr);
+    CLampObject lamp;
+    lamp.Init(CMatrix(1.0f), "NO_SUCH_LAMP");
+    lamp.m_pLampType = &type;
+    lamp.m_pType = &type;
+    lamp.m_nObjectNumber = 0;
+    const auto draw = [&](IEnvironmentLights* lights)
+    {
+        g_pEnvironmentLights = lights;
+        lamp.PreDraw();
+        return DrawCentre(lamp);
+    };
+    EXPECT_GT(draw(&night), 0xF0);
+    EXPECT_FLOAT_EQ(lamp.m_fGround, 1.0f);
+    EXPECT_EQ(draw(nullptr), 0) << "by day the key moves the quad aside";
+    m_cells.m_fLevel = 0.25f;
+    EXPECT_NEAR(draw(&night), 0x40, 8);
+    g_pEnvironmentLights = nullptr;
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
 }

@@ -1,6 +1,7 @@
 #include "tools/mksample/SampleLocation.h"
 
 #include "foundation/Random.h"
+#include "location/Environment.h"
 #include "tools/mksample/SampleNoise.h"
 
 #include <algorithm>
@@ -345,6 +346,45 @@ std::vector<std::uint16_t> LandTypes(const std::vector<float>& heights)
     return lands;
 }
 
+// The shade of the valley for the sun at each hour of the environment's
+// shadow table: a vertex from which the way towards the sun meets the ground
+// is in shade (15), else lit (0), four bits an hour, the first hour lowest.
+// The hills round the valley cast theirs into it; the valley's rim and the
+// map beyond stay lit, so that the hills' cells keep sharing their blocks.
+std::vector<std::uint32_t> ValleyShadows(const std::vector<float>& heights)
+{
+    std::vector<std::uint32_t> shadows(heights.size(), 0);
+    const float top = *std::max_element(heights.begin(), heights.end());
+    for (int k = 0; k < 8; ++k)
+    {
+        const CVector sun = CEnvironment::SunDirection(CEnvironment::kShadowHours[k]);
+        for (int y = kCorner + 1; y < kCorner + kSize - 1; ++y)
+        {
+            for (int x = kCorner + 1; x < kCorner + kSize - 1; ++x)
+            {
+                const std::size_t at = std::size_t(y) * kSide + std::size_t(x);
+                const CVector from{float(x) * 10.0f, float(y) * 10.0f, heights[at] + 1.0f};
+                // Quad by quad at first, then in steps 10 % longer each.
+                float t = 0.0f, step = 10.0f;
+                for (;;)
+                {
+                    t += step;
+                    step *= 1.1f;
+                    const CVector p = from + sun * t;
+                    const int i = int(p.x * 0.1f + 0.5f), j = int(p.y * 0.1f + 0.5f);
+                    if (p.z > top || i < 0 || j < 0 || i >= kSide || j >= kSide) break;
+                    if (heights[std::size_t(j) * kSide + std::size_t(i)] > p.z)
+                    {
+                        shadows[at] |= 0xFu << (4 * k);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return shadows;
+}
+
 SMapSource BuildSampleLocation()
 {
     SMapSource source;
@@ -371,6 +411,7 @@ SMapSource BuildSampleLocation()
             source.heights[MapIndex(i, j)] = sheet[std::size_t(j * kSize + i)];
     source.water.push_back(MakeWaterRecord(0x3060A0, level, "TEX_WATER_WAVES", "TEX_WATER_WAVES2"));
     source.landTypes = LandTypes(source.heights);
+    source.shadows = ValleyShadows(source.heights);
 
     // Cells with a vertex under the water level carry the water record;
     // only the lake's vertices are wet (a hollow of the hills that lies in
@@ -468,6 +509,7 @@ SMapSource MakeSampleValley()
     valley.heights.resize(n);
     valley.landTypes.resize(n);
     valley.wetVertices.resize(n);
+    valley.shadows.resize(n);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
         {
@@ -476,6 +518,7 @@ SMapSource MakeSampleValley()
             valley.heights[to] = map.heights[from];
             valley.landTypes[to] = map.landTypes[from];
             valley.wetVertices[to] = map.wetVertices[from];
+            valley.shadows[to] = map.shadows[from];
         }
     for (int y = 0; y < kSampleValleyCells; ++y)
         for (int x = 0; x < kSampleValleyCells; ++x)

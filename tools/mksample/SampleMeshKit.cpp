@@ -324,6 +324,7 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
         m[16] = 8.0f;
         model->m_iMaterial = 0;
         model->m_iTechnique = SHADER_NORMAL;
+        model->m_fExtraValue = in.textureScale;
         if (in.key)
         {
             CMesh* keys[] = {in.key.get()};

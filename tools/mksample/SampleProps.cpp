@@ -247,14 +247,30 @@ std::vector<SKitPart> Crate()
     return PartList(PropPart("CRATE", crate));
 }
 
-std::vector<SKitPart> Lamp()
+// A post with an arm and a glowing head under it, where the marker "FX"
+// puts the lamp's glow and flare. The lamp runs its model's animation from
+// rest at night to its key by day: at rest the shade is folded into the arm
+// and the head shows; keyed, the shade hangs closed over the head.
+CMeshKit LampPost(bool shut)
 {
     CMeshKit lamp;
     lamp.Column(P{0, 0, 0}, 0.15f, 0.12f, 0.15f, 8, PropSwatch(EProp::LampPost), PropSwatch(EProp::LampPost));
     lamp.Column(P{0, 0, 0}, 0.07f, 0.05f, 2.4f, 8, PropSwatch(EProp::LampPost), PropSwatch(EProp::LampPost));
     lamp.Box(P{-0.04f, 2.3f, 0}, P{0.04f, 2.38f, 0.5f}, PropSwatch(EProp::LampPost));
     lamp.Taper(2.2f, -0.12f, 0.38f, 0.12f, 0.62f, 2.32f, -0.16f, 0.34f, 0.16f, 0.66f, PropSwatch(EProp::LampGlow));
-    return PartList(PropPart("LAMP", lamp));
+    if (shut)
+        lamp.Taper(2.17f, -0.14f, 0.36f, 0.14f, 0.64f, 2.34f, -0.18f, 0.32f, 0.18f, 0.68f, PropSwatch(EProp::LampPost));
+    else
+        lamp.Taper(2.31f, -0.03f, 0.40f, 0.03f, 0.48f, 2.37f, -0.03f, 0.40f, 0.03f, 0.48f, PropSwatch(EProp::LampPost));
+    return lamp;
+}
+
+std::vector<SKitPart> Lamp()
+{
+    SKitPart part = PropPart("LAMP", LampPost(false));
+    part.animation = "SHUT";
+    part.key = LampPost(true).Mesh();
+    return PartList(std::move(part), MakeMarkerPart("FX", MakePointMarker(P{0, 2.18f, 0.5f})));
 }
 
 std::vector<SKitPart> Post()
@@ -370,6 +386,8 @@ std::vector<SKitPart> Horizon()
     part.texture2 = "TEX_SKY_HAZE";
     // Far off, the land is lit by the sky as much as by the sun.
     part.emissive = 0.7f;
+    // The grain four times over each swatch of the hills.
+    part.textureScale = 4.0f;
     return PartList(std::move(part));
 }
 
