@@ -337,7 +337,13 @@ void CGliderObject::DrawFlames()
         const CVector point{at.m[3][0], at.m[3][1], at.m[3][2]};
         SetWorldTransform(flame);
         SetTextureFactorAlpha(std::clamp(alpha, 0.0f, 1.0f), kFactorRenderState | kFactorPixelShader);
-        m_EngineFire.SetParticlesMatrix(flame);
+        // The particles live in the flame's own space and are drawn at each
+        // point; their quads face the camera, whose axes they get in that
+        // space.
+        m_EngineFire.Update(flame, cameraRight, cameraUp);
+    const CMatrix& camera = CComplexObject::s_CameraMatrix;
+    const CVector cameraRight{camera.m[0][0], camera.m[0][1], camera.m[0][2]};
+    const CVector cameraUp{camera.m[1][0], camera.m[1][1], camera.m[1][2]};
         m_EngineFire.SetParticlesRange(k * k * 0.5f, k * k);
         m_EngineFire.Render(nullptr, -1, true);
         SetWorldTransform(CMatrix(1.0f));
