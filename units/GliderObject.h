@@ -281,6 +281,9 @@ private:
     // Not drawn: the mech record's mechanoid is dead or gone.
     bool IsHidden() const;
     // Prepares the type's mounts; false while the model is not loaded.
+    // The texture factor of the hull: its group's organisation's colour
+    // (white without one), full alpha, so that a colour mask shows it.
+    std::uint32_t ClanColour() const;
     bool PrepareMounts();
     CMatrix MountMatrix(int gun) const;
     // Where a gun is drawn and its shot leaves: the mount sub-mesh, or the

@@ -111,6 +111,8 @@ struct SKitPart
     // Its own light (the material's emissive level, 0..1): a part that the
     // scene's lights reach poorly, such as the far horizon, still shows.
     float emissive = 0.0f;
+    // Its technique (an ETechnique; 0, SHADER_NORMAL: the texture lit).
+    std::int32_t technique = 0;
     std::unique_ptr<CMesh> mesh;
     std::string animation; // the key's name; empty: none
     std::unique_ptr<CMesh> key;
