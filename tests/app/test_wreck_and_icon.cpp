@@ -1,5 +1,7 @@
-// In the running sample game: the depot's owner, whose icon model turns
-// over the depot's sign.
+// In the running sample game: the player's death, where the blown-up
+// glider throws the pilot's capsule and the camera, standing where the
+// last attacker flies, follows it with its eyes; and the depot's owner,
+// whose icon model turns over the depot's sign.
 #include "app/BuildingHost.h"
 #include "common/GameDriver.h"
 
@@ -18,6 +20,7 @@
 #include "world/ObjectList.h"
 #include "world/TheThing.h"
 #include "world/World.h"
+#include "world/WorldSeams.h"
 
 #include "SampleAppTest.h"
 
@@ -30,8 +33,72 @@
 
 namespace
 {
-using WreckAndIcon = apptest::CKeyFlightAppTest;
+class WreckAndIcon : public apptest::CKeyFlightAppTest
+{
+protected:
+    // A glider of the world with a mech record, null when there is none.
+    static CGliderObject* AnotherGlider()
+    {
+        SPointerArray<CMMObject> gliders;
+        g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+        for (int i = 0; i < gliders.count; ++i)
+        {
+            auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
+            if (g && g != &Glider() && g->m_pMech) return g;
+        }
+        return nullptr;
+    }
+    // The view's forward axis (the view matrix's third column).
+    static CVector ViewForward()
+    {
+        const auto& v = g_ViewCamera.m_mView.m;
+        return CVector{v[0][2], v[1][2], v[2][2]};
+    }
+};
 } // namespace
+
+TEST_F(WreckAndIcon, TheCameraFollowsThePilotsCapsuleFromWhereTheAttackerIs)
+{
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "wreck test"));
+    ASSERT_NE(gametest::g_GameDriver.GetPlayerGlider(), nullptr);
+    Fly(2);
+    CGliderObject* attacker = AnotherGlider();
+    ASSERT_NE(attacker, nullptr) << Tree().ErrorLog();
+    // The game's groups answer a glider's clan (whose colour it wears).
+    ASSERT_NE(g_pfnGroupOrganization, nullptr);
+    IWorldOrganization* clan = g_pfnGroupOrganization(attacker->m_pMech->m_pGroup);
+    ASSERT_NE(clan, nullptr);
+    EXPECT_STREQ(clan->GetName(), attacker->m_pMech->m_szOrg);
+    // A shot from the other glider, then the hull destroyed.
+    Glider().Damage(1.0f, Glider().GetPosition(), 0, attacker, -1, 666);
+    Glider().m_pMechanoid->m_GliderData.m_bDestroyed = 1;
+    EXPECT_EQ(g_pPlayerCapsule, nullptr);
+    Fly(1);
+    ASSERT_TRUE(Glider().m_bDestroyed);
+    ASSERT_NE(g_pPlayerCapsule, nullptr) << "the blown-up glider's pilot";
+    const auto* capsule = dynamic_cast<const CTheThing*>(g_pPlayerCapsule);
+    ASSERT_NE(capsule, nullptr);
+    ASSERT_EQ(capsule->m_nContents, 1);
+    EXPECT_EQ(capsule->m_Contents[0].kind, 2u);
+    EXPECT_STREQ(capsule->m_Contents[0].name, Glider().m_pMech->m_szId);
+    const CVector thrown = g_pPlayerCapsule->GetPosition();
+    for (int i = 0; i < 10; ++i)
+    {
+        Fly(1);
+        ASSERT_NE(g_pPlayerCapsule, nullptr) << "frame " << i;
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        // Over the attacker, looking at the capsule.
+        const CVector eye = g_ViewCamera.m_vPosition;
+        EXPECT_LT((eye - (attacker->GetPosition() + CVector{0.0f, 0.0f, 4.0f})).Length(), 40.0f);
+        const CVector to = g_pPlayerCapsule->GetPosition() - eye;
+        ASSERT_GT(to.Length(), 0.0f);
+        EXPECT_GT(Dot(to * (1.0f / to.Length()), ViewForward()), 0.999f);
+    }
+    EXPECT_GT((g_pPlayerCapsule->GetPosition() - thrown).Length(), 1.0f) << "the capsule flies";
+    app.Done();
+    EXPECT_EQ(g_pPlayerCapsule, nullptr) << "forgotten with the location's objects";
+}
 
 // The depot's owner (at the start the valley's guards, "ORG_SAMPLE", whose
 // "ICO_MODEL" is "MOD_ICO_02_USER") shows its icon over the depot's sign:
