@@ -36,18 +36,6 @@ namespace
 class WreckAndIcon : public apptest::CKeyFlightAppTest
 {
 protected:
-    // A glider of the world with a mech record, null when there is none.
-    static CGliderObject* AnotherGlider()
-    {
-        SPointerArray<CMMObject> gliders;
-        g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
-        for (int i = 0; i < gliders.count; ++i)
-        {
-            auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
-            if (g && g != &Glider() && g->m_pMech) return g;
-        }
-        return nullptr;
-    }
     // The view's forward axis (the view matrix's third column).
     static CVector ViewForward()
     {

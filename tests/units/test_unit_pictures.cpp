@@ -7,6 +7,7 @@
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/PngWriter.h"
 #include "world/QuadModelFile.h"
+#include "world/StraightOnPicture.h"
 
 #include "foundation/Settings.h"
 #include "graphics/ImageFile.h"
@@ -171,30 +172,13 @@ protected:
         glider.AssignMechanoid(&m_Mech, &mechanoid, false);
         glider.m_nDetailLevel = 5; // no shadow, no dust
     }
-    // One frame of what draw() draws, seen straight on, lit by a white
-    // ambient light; the picture read back.
+    // One frame of what draw() draws, seen straight on (x and y times 0.2,
+    // depth z from -50 to 50), both sides lit by a white ambient light.
     template <class Draw> std::vector<std::uint32_t> Picture(Draw draw)
     {
-        Device* d = graph.m_lpDevice;
-        SetDefaultStates();
-        const SMatrix identity = IdentityMatrix();
-        // Parallel: x and y times 0.2, depth z from -50 to 50.
-        SMatrix projection = IdentityMatrix();
-        projection.m[0][0] = projection.m[1][1] = 0.2f;
-        projection.m[2][2] = 0.01f;
-        projection.m[3][2] = 0.5f;
-        d->SetTransform(D3DTS_VIEW, &identity);
-        d->SetTransform(D3DTS_PROJECTION, &projection);
-        d->SetRenderState(D3DRS_ZENABLE, 0);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetRenderState(D3DRS_LIGHTING, 1);
-        d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
-        d->BeginScene();
-        draw();
-        d->EndScene();
         std::uint32_t w = 0;
-        std::vector<std::uint32_t> pixels = gfxtest::ReadBackBuffer(&w);
+        std::vector<std::uint32_t> pixels = worldtest::StraightOnPicture(
+            {.scale = 0.2f, .depth = 0.01f, .depthOffset = 0.5f, .lit = true, .bothSides = true}, draw, &w);
         EXPECT_EQ(w, 64u);
         return pixels;
     }
