@@ -4,6 +4,7 @@
 #include "app/MMApp.h"
 #include "foundation/ErrorLog.h"
 #include "society/MechGroup.h"
+#include "society/OrgManager.h"
 #include "units/GliderObject.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
@@ -53,6 +54,14 @@ CMechGroup2* CGameBuildingHost::FindGroup(const char* name)
 bool CGameBuildingHost::IsGroupDone(const CMechGroup2* group)
 {
     return !group || g_MechGroupList2.IndexOf(group) < 0 || !group->m_bActive || group->m_bInBuilding;
+}
+
+std::int32_t CGameBuildingHost::GetOrgIconModel(const char* organisation)
+{
+    IOrgManager* orgs = g_pOrgManager;
+    const std::int32_t index = orgs && organisation ? orgs->FindByName(organisation) : -1;
+    const SOrgRecord* record = index >= 0 ? orgs->GetRecord(index) : nullptr;
+    return record ? record->IconModelIndex() : -1;
 }
 
 void CGameBuildingHost::ForgetCurrentBuilding()

@@ -1,6 +1,6 @@
 // The application's side of buildings (IBuildingHost): the player's glider,
-// the building event, the groups by name (the world's group list) and, for
-// now, nothing of towers (they are never alarmed).
+// the building event, the groups by name (the world's group list) and the
+// owners' icon models (the organisations' table).
 //
 // The building event: when the player's glider enters a building, the
 // world engine's current-building fields are filled (m_bInBuilding, the
@@ -37,10 +37,9 @@ public:
     {
         if (g_pAppEvent) g_pAppEvent->OnSpendMoney(amount, kind);
     }
-    std::int32_t GetOrgIconModel(const char*) override { return -1; }
-    float GetTowerMaxViewDistance() override { return 0.0f; }
-    bool TowerWatches(CMMObject*, const CVector&) override { return false; }
-    void AlarmTower(CMMObject*, CMMObject*) override {}
+    // The organisation's record's "ICO_MODEL" (the clan look the player
+    // chose for the player's own), -1 without one.
+    std::int32_t GetOrgIconModel(const char* organisation) override;
 
     // Times the player entered a building.
     int m_nEntered = 0;

@@ -487,6 +487,10 @@ void CMMApp::ProcessInput()
         }
         else if (m_fDeathTimer > kDeathEnd)
             m_fDeathTimer = kDeathEnd; // no attacker to watch
+        // From wherever it stands, the camera follows the pilot's capsule
+        // (thrown when the glider blew up) with its eyes.
+        if (camera && g_pPlayerCapsule && (g_CameraMode != 4 || camera->m_pModeTarget != g_pPlayerCapsule))
+            camera->SetMode4(g_pPlayerCapsule);
         m_fDeathTimer -= dt;
         if (m_fDeathTimer <= kDeathEnd || Pressed(kKeyEsc))
         {

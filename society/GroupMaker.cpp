@@ -131,6 +131,12 @@ int GroupMembers(const void* group, CMech* out[5])
     return n;
 }
 
+IWorldOrganization* GroupOrganization(const void* group)
+{
+    const CMechGroup2* g = g_MechGroupList2.FindByPointer(group);
+    return g ? g->m_pOrg : nullptr;
+}
+
 void ClearGroups()
 {
     g_MechGroupList2.Clear();
@@ -224,6 +230,7 @@ void RegisterGroupMaker()
     g_pfnGroupSpoils = GroupSpoils;
     g_pfnGroupState = GroupState;
     g_pfnGroupMembers = GroupMembers;
+    g_pfnGroupOrganization = GroupOrganization;
     g_pfnClearGroups = ClearGroups;
     g_pfnSaveGroups = SaveGroups;
     g_pfnLoadGroups = LoadGroups;
@@ -241,6 +248,7 @@ void UnregisterGroupMaker()
     g_pfnGroupSpoils = nullptr;
     g_pfnGroupState = nullptr;
     g_pfnGroupMembers = nullptr;
+    g_pfnGroupOrganization = nullptr;
     g_pfnClearGroups = nullptr;
     g_pfnSaveGroups = nullptr;
     g_pfnLoadGroups = nullptr;

@@ -15,6 +15,7 @@
 #include "units/ExploObject.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
+#include "units/TowerObject.h"
 #include "world/KindManagers.h"
 #include "world/ObjectList.h"
 #include "world/RoadManager.h"
@@ -605,13 +606,20 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
 void CBuildingObject::Damage(float, CVector, int, CMMObject* attacker, int, int)
 {
     XTRACE("CBuildingObject::Damage");
-    if (!attacker || !g_pBuildingHost) return;
-    SRadiusResult towers;
-    CObjectList::GetObjectsInRadius(&attacker->m_Frame.m_vPosition,
-                                    g_pBuildingHost->GetTowerMaxViewDistance(), OBJ_TOWER, &towers);
-    for (int i = 0; i < towers.count; ++i)
-        if (g_pBuildingHost->TowerWatches(towers.objects[i], GetPosition()))
-            g_pBuildingHost->AlarmTower(towers.objects[i], attacker);
+    if (!attacker) return;
+    // The towers near the shooter that spy on this building turn on the
+    // shooter, as on one who shot at them (SetTarget takes gliders only).
+    SRadiusResult near;
+    CObjectList::GetObjectsInRadius(&attacker->m_Frame.m_vPosition, g_TowerManager.GetMaxViewDistance(),
+                                    OBJ_TOWER, &near);
+    const CVector at = GetPosition();
+    for (int i = 0; i < near.count; ++i)
+    {
+        auto* tower = dynamic_cast<CTowerObject*>(near.objects[i]);
+        if (!tower || !tower->IsActive()) continue;
+        const float spy = tower->GetSpyDistance();
+        if ((tower->GetPosition() - at).LengthSq() <= spy * spy) tower->SetTarget(attacker, 5.0f, true, true);
+    }
 }
 
 const void* CBuildingObject::GetShapeData()

@@ -8,7 +8,8 @@
 // It lists the mechanoid groups on their way into it (the visitors, at most
 // 20) and a second list of at most 5 groups; groups whose members are gone
 // or already inside a building drop out each frame. A shot at it alarms the
-// towers that watch it.
+// active towers near the shooter whose spy distance reaches it (level 5,
+// a warning, accumulated: as a shot at the tower itself).
 //
 // Game-save record, after the object's own record (shown flag and
 // position, 13 bytes):
@@ -20,7 +21,7 @@
 // keeps its lists.
 //
 // The groups, the player's glider, the application's building event and
-// the towers are reached through IBuildingHost, which the application
+// the owners' icons are reached through IBuildingHost, which the application
 // installs (without a host no glider enters and the lists stay empty).
 //
 // Ownership: the object list owns buildings; the model instance is the
@@ -59,12 +60,6 @@ public:
     virtual void OnSpendMoney(float amount, int kind) = 0;
     // The icon model of an organisation ("ICO_MODEL"), -1 none.
     virtual std::int32_t GetOrgIconModel(const char* organisation) = 0;
-    // Towers (object type 22): the farthest any tower sees, whether an
-    // active tower's spy distance reaches the point, and its alarm
-    // (target, level 5.0, warning, accumulated).
-    virtual float GetTowerMaxViewDistance() = 0;
-    virtual bool TowerWatches(CMMObject* tower, const CVector& point) = 0;
-    virtual void AlarmTower(CMMObject* tower, CMMObject* attacker) = 0;
 };
 inline IBuildingHost* g_pBuildingHost = nullptr;
 

@@ -116,9 +116,12 @@ void CBuildingObject::DrawEffect(int pass)
     if (pass == int(kParticlePass))
     {
         if (!m_pInstance) return;
-        const CVector side{world.m[0][0], world.m[0][1], world.m[0][2]};
-        const CVector up{world.m[1][0], world.m[1][1], world.m[1][2]};
-        m_pInstance->Update(world, side, up);
+        // The particles face the viewer: the camera's right and up axes
+        // (the building's own left them edge-on from most views).
+        const CMatrix& camera = CComplexObject::s_CameraMatrix;
+        const CVector right{camera.m[0][0], camera.m[0][1], camera.m[0][2]};
+        const CVector up{camera.m[1][0], camera.m[1][1], camera.m[1][2]};
+        m_pInstance->Update(world, right, up);
         m_pInstance->Render(nullptr, 0, false);
         m_bInstanceDrawn = 1;
     }

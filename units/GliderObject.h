@@ -48,6 +48,7 @@
 #include <memory>
 
 class CComplexObject;
+class CExploObject;
 class CMech;
 class CMechanoid;
 class CTheThing;
@@ -280,6 +281,9 @@ private:
     bool ShadowOf(CComplexObject* model, const float* state, CShadowPass::SShadow* out) const;
     // Not drawn: the mech record's mechanoid is dead or gone.
     bool IsHidden() const;
+    // The texture factor of the hull: its group's organisation's colour
+    // (white without one), full alpha, so that a colour mask shows it.
+    std::uint32_t ClanColour() const;
     // Prepares the type's mounts; false while the model is not loaded.
     bool PrepareMounts();
     CMatrix MountMatrix(int gun) const;
@@ -287,7 +291,7 @@ private:
     // weapon's inside placement for the player's own guns in the cockpit
     // view, where the hull and the gun models are not drawn.
     CMatrix DrawMountMatrix(int gun) const;
-    void MakeExplosion(const char* name, const CVector& at, float scale);
+    CExploObject* MakeExplosion(const char* name, const CVector& at, float scale);
     // A flash of the shield where a hit of amount a came from (d, a unit
     // direction from the glider).
     void AddShieldHit(float a, const CVector& d);

@@ -79,14 +79,16 @@ bool InPlayersGroup(const CGliderObject* g)
 }
 } // namespace
 
-void CGliderObject::MakeExplosion(const char* name, const CVector& at, float scale)
+CExploObject* CGliderObject::MakeExplosion(const char* name, const CVector& at, float scale)
 {
     const std::int32_t type = g_ExploManager.FindName(name);
-    if (type < 0) return;
+    if (type < 0) return nullptr;
     CMatrix m(1.0f);
     m.ScaleRotation(scale);
     m.SetTranslation(at);
-    if (CMMObject* e = g_ExploManager.CreateObject(type, m)) e->m_pOwner = this;
+    auto* e = static_cast<CExploObject*>(g_ExploManager.CreateObject(type, m));
+    if (e) e->m_pOwner = this;
+    return e;
 }
 
 void CGliderObject::AddShieldHit(float a, const CVector& d)
@@ -260,7 +262,10 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
     // 16. Weapon hits break parts off a badly hurt hull.
     if (kind == -1 && armorPart != 0.0f)
     {
-        if (!player) MakeExplosion("EXP_GL_MINI", GetPosition() + d * (m_fGliderRadius * 0.8f), 1.0f);
+        // The hull's own small blast rides with it.
+        if (!player)
+            if (CExploObject* e = MakeExplosion("EXP_GL_MINI", GetPosition() + d * (m_fGliderRadius * 0.8f), 1.0f))
+                e->AttachTo(this);
         const SGliderParameters* t = GetParams();
         if (t && m_pMechanoid->GetArmor(0) < 0.5f && PrepareMounts())
         {
@@ -362,7 +367,10 @@ void CGliderObject::Boom()
     if (m_pMechanoid)
         broken = m_pMechanoid->m_Reactor.m_bDestroyed || m_pMechanoid->m_Engine.m_bDestroyed ||
                  (m_pMechanoid->m_Engine2.HasRecord() && m_pMechanoid->m_Engine2.m_bDestroyed);
-    MakeExplosion(broken ? "EXP_GLIDER_02" : "EXP_GLIDER_01", GetPosition(), std::max(m_fGliderRadius, 1.0f));
+    // The wreck's blast carries half the glider's speed into what it throws.
+    if (CExploObject* e =
+            MakeExplosion(broken ? "EXP_GLIDER_02" : "EXP_GLIDER_01", GetPosition(), std::max(m_fGliderRadius, 1.0f)))
+        e->m_vInherited = m_vVelocity * 0.5f;
     if (m_pMech && !(m_bRemote && !m_bOwnedHere))
     {
         XTRACE("Throw");
@@ -375,7 +383,11 @@ void CGliderObject::Boom()
                 Normalize(CVector{g_Random.Random(4.0f) - 2.0f, g_Random.Random(4.0f) - 2.0f, 1.0f});
             if (CTheThing* capsule = ThrowThing("TT_MECHANOID", 2, m_pMech->m_szId, 1,
                                                 dir * (g_Random.Random(15.0f) + 3.0f) + half))
+            {
                 capsule->m_bMoving = 0;
+                // The player's pilot: the camera watches it fly.
+                if (IsPlayer()) g_pPlayerCapsule = capsule;
+            }
         }
         // Money by the mech's level.
         const float n = float(std::max(m_pMech->m_nLevel, 1));

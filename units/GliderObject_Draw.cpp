@@ -25,6 +25,7 @@
 #include "world/Mech.h"
 #include "world/ObjectList.h"
 #include "world/TypeManagers.h"
+#include "world/WorldSeams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,14 @@ void CGliderObject::AnimState(float state[4]) const
         if (const std::int32_t a = t->m_nAnims[slot]; a >= 0 && a < 4) state[a] = m_fAnimWeights[slot];
 }
 
+std::uint32_t CGliderObject::ClanColour() const
+{
+    IWorldOrganization* org = m_pMech && m_pMech->m_pGroup && g_pfnGroupOrganization
+                                  ? g_pfnGroupOrganization(m_pMech->m_pGroup)
+                                  : nullptr;
+    return 0xFF000000u | (org ? org->GetColour() & 0xFFFFFFu : 0xFFFFFFu);
+}
+
 bool CGliderObject::IsHidden() const
 {
     // A mech record whose mechanoid is gone or dead is not drawn.
@@ -183,6 +192,8 @@ void CGliderObject::Draw()
         SetWorldTransform(drawing);
         const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
         model->SetColor(level, level, level, 1.0f);
+        // The hull's painted areas wear its clan's colour.
+        SetTextureFactor(ClanColour(), kFactorRenderState | kFactorPixelShader);
         float state[4] = {};
         if (g_Settings.GliderAnimation)
         {
@@ -191,6 +202,7 @@ void CGliderObject::Draw()
         }
         model->Render(g_Settings.GliderAnimation ? state : nullptr, m_dwBrokenParts, -1);
         model->ResetColor();
+        SetTextureFactor(0xFFFFFFFFu, kFactorRenderState | kFactorPixelShader);
         // Not in the water's reflection: the picture's target is in use.
         if (m_nDetailLevel >= 0 && m_nDetailLevel <= 3 && !g_ObjectList.m_bWaterPass)
         {
@@ -326,6 +338,9 @@ void CGliderObject::DrawFlames()
     shape.m[2][1] = 1.5f;
     shape.m[2][2] = 0.0f;
     const double clock = g_FrameTimer.GetElapsed();
+    const CMatrix& camera = CComplexObject::s_CameraMatrix;
+    const CVector cameraRight{camera.m[0][0], camera.m[0][1], camera.m[0][2]};
+    const CVector cameraUp{camera.m[1][0], camera.m[1][1], camera.m[1][2]};
     for (int i = 0; i < SGliderParameters::kFirePoints; ++i)
     {
         const std::int32_t part = t->m_FirePoints[i].m_nPart;
@@ -337,7 +352,10 @@ void CGliderObject::DrawFlames()
         const CVector point{at.m[3][0], at.m[3][1], at.m[3][2]};
         SetWorldTransform(flame);
         SetTextureFactorAlpha(std::clamp(alpha, 0.0f, 1.0f), kFactorRenderState | kFactorPixelShader);
-        m_EngineFire.SetParticlesMatrix(flame);
+        // The particles live in the flame's own space and are drawn at each
+        // point; their quads face the camera, whose axes they get in that
+        // space.
+        m_EngineFire.Update(flame, cameraRight, cameraUp);
         m_EngineFire.SetParticlesRange(k * k * 0.5f, k * k);
         m_EngineFire.Render(nullptr, -1, true);
         SetWorldTransform(CMatrix(1.0f));

@@ -17,6 +17,7 @@
 #include "graphics/Model.h"
 #include "units/GliderObject.h"
 #include "world/Camera.h"
+#include "world/MMEngine.h"
 #include "world/ObjectFrame.h"
 
 #include <algorithm>
@@ -120,7 +121,6 @@ bool CGun::PrepareFirePoints()
 void CGun::Draw(const CMatrix& owner, const CMatrix& mount, int detail, const CMatrix* alternative)
 {
     XTRACE("CGun::Draw");
-    (void)detail;
     if (!PrepareFirePoints() || !g_pModelManager) return;
     auto* model = dynamic_cast<CComplexObject*>(g_pModelManager->GetModel(m_pRecord->GetModelId()));
     if (!model) return;
@@ -149,6 +149,15 @@ void CGun::Draw(const CMatrix& owner, const CMatrix& mount, int detail, const CM
         m_GunMatrix2 = Product(second, owner);
         SetWorldTransform(m_GunMatrix2);
         model->Render(state, 0, -1);
+        // Near by, the twin barrels of the plain kind hang on a shared
+        // bracket, drawn at each barrel.
+        if (m_pRecord->m_nType == 0 && detail < 2)
+            if (CComplexObject* corbel = GetComplexModel(g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel]))
+            {
+                corbel->Render(nullptr, 0, -1);
+                SetWorldTransform(m_GunMatrix);
+                corbel->Render(nullptr, 0, -1);
+            }
     }
 }
 

@@ -173,4 +173,8 @@ private:
 };
 
 inline CPlayerGliderRef g_pPlayerGlider;
+// The pilot's capsule thrown from the player's destroyed glider (null
+// until then): the death camera watches it. The object list forgets it
+// when it is deleted or cleared.
+inline CMMObject* g_pPlayerCapsule = nullptr;
 inline CDynamicObject* g_pCameraObject = nullptr;

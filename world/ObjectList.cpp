@@ -280,6 +280,7 @@ void CObjectList::ProcessDeleteObject(CMMObject* deleted)
     try
     {
         deleted->m_bDeleteAnnounced = 1;
+        if (g_pPlayerCapsule == deleted) g_pPlayerCapsule = nullptr;
         // A read-only walk: Pack may be walking the same list with its cursor.
         for (CMMObject* o : m_Objects)
             if (o->m_bDeleteNotify) o->ProcessDelete(deleted);
@@ -393,6 +394,7 @@ void CObjectList::Clear()
         if (g_pObjectCells) g_pObjectCells->DeleteCellObject(o);
         delete o;
     }
+    g_pPlayerCapsule = nullptr;
     m_nLargeObjects = 0;
     m_nDeleteQueue = 0;
     m_nVisible = m_nNearInvisible = m_nPreDraw = 0;

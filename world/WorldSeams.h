@@ -147,6 +147,9 @@ inline bool (*g_pfnGroupSpoils)(CMechGroup2* group, CMech** chosen, CMech** firs
 // The members of the group a mech record points to (at most 5, into out),
 // 0 for a group no longer in the list.
 inline int (*g_pfnGroupMembers)(const void* group, CMech* out[5]) = nullptr;
+// The organisation of the group a mech record points to, null for none
+// (or a group no longer in the list): a glider wears its colour.
+inline IWorldOrganization* (*g_pfnGroupOrganization)(const void* group) = nullptr;
 // Every group deleted (the player's too) before the world deletes its mech
 // records.
 inline void (*g_pfnClearGroups)() = nullptr;

@@ -364,6 +364,19 @@ protected:
         }
     }
     static CGliderObject& Glider() { return *gametest::g_GameDriver.GetPlayerGlider(); }
+    // A glider of the world with a mech record (one of the sample clan's
+    // guards or patrol), null when the location has none.
+    static CGliderObject* AnotherGlider()
+    {
+        SPointerArray<CMMObject> gliders;
+        g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+        for (int i = 0; i < gliders.count; ++i)
+        {
+            auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
+            if (g && g != &Glider() && g->m_pMech) return g;
+        }
+        return nullptr;
+    }
 
     CHeldKeys m_keys;
 };

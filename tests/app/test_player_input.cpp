@@ -43,23 +43,7 @@ constexpr int kI = 0x17;
 constexpr int kJ = 0x24;
 constexpr int kLeft = 0xCB;
 
-class PlayerInput : public apptest::CKeyFlightAppTest
-{
-protected:
-    // A glider of the world with a mech record (one of the sample clan's
-    // guards or patrol), null when the location has none.
-    static CGliderObject* AnotherGlider()
-    {
-        SPointerArray<CMMObject> gliders;
-        g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
-        for (int i = 0; i < gliders.count; ++i)
-        {
-            auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
-            if (g && g != &Glider() && g->m_pMech) return g;
-        }
-        return nullptr;
-    }
-};
+using PlayerInput = apptest::CKeyFlightAppTest;
 
 TEST_F(PlayerInput, KeysReboundInTheConfigurationFlyTheGlider)
 {

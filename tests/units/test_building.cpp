@@ -1,7 +1,7 @@
 // Buildings: the door cycle by distance, entering and the AI waiting for a
 // closed door, leaving by exit object, door or fallback, the racing
-// platforms, the service platform's cost, the visitor list, the tower
-// alarm and the save record.
+// platforms, the service platform's cost, the visitor list and the save
+// record (a shot at a building and its towers: test_towers.cpp).
 #include "CombatFixture.h"
 
 #include "foundation/MemStream.h"
@@ -46,16 +46,12 @@ public:
     bool IsGroupDone(const CMechGroup2* g) override { return g == m_pDone; }
     void OnSpendMoney(float amount, int kind) override { m_fSpent += kind == 2 ? amount : 0.0f; }
     std::int32_t GetOrgIconModel(const char*) override { return -1; }
-    float GetTowerMaxViewDistance() override { return 500.0f; }
-    bool TowerWatches(CMMObject*, const CVector& p) override { return p.x < 2000.0f; }
-    void AlarmTower(CMMObject* tower, CMMObject* attacker) override { m_Alarms.push_back({tower, attacker}); }
 
     CGliderObject* m_pPlayer = nullptr;
     std::vector<std::pair<std::string, CGliderObject*>> m_Entered;
     std::map<std::string, CMechGroup2*> m_Groups;
     const CMechGroup2* m_pDone = nullptr;
     float m_fSpent = 0.0f;
-    std::vector<std::pair<CMMObject*, CMMObject*>> m_Alarms;
 };
 
 CMechGroup2* Group(int i)
@@ -413,28 +409,6 @@ TEST_F(Building, VisitorsAreListedOnceUpToTwentyAndPurgedWhenDone)
     Frames(b, 1);
     EXPECT_EQ(b->m_Visitors.m_nCount, 18);
     EXPECT_EQ(b->m_Visitors.Find(Group(3)), -1);
-}
-
-// A shot at a building alarms the active towers near the attacker whose
-// spy distance reaches the building; the building takes no damage.
-TEST_F(Building, AShotAtItAlarmsTheTowersThatWatchIt)
-{
-    CBuildingObject* b = Make("HALL", "HALL1");
-    CGliderObject* attacker = Glider(kAt + CVector{0, -300, 0}, false);
-    auto* tower = new CMMObject;
-    tower->m_nType = OBJ_TOWER;
-    g_ObjectList.AddObject(tower);
-    tower->SetPosition(kAt + CVector{0, -500, 0});
-    auto* farTower = new CMMObject;
-    farTower->m_nType = OBJ_TOWER;
-    g_ObjectList.AddObject(farTower);
-    farTower->SetPosition(kAt + CVector{0, -1500, 0});
-    b->Damage(10.0f, kAt, 0, nullptr, -1, 666);
-    EXPECT_TRUE(m_Host.m_Alarms.empty());
-    b->Damage(10.0f, kAt, 0, attacker, -1, 666);
-    ASSERT_EQ(m_Host.m_Alarms.size(), 1u);
-    EXPECT_EQ(m_Host.m_Alarms[0].first, tower);
-    EXPECT_EQ(m_Host.m_Alarms[0].second, attacker);
 }
 
 // The save record: the object's 13 bytes, then the two lists by group

@@ -920,6 +920,69 @@ TEST_F(Glider, BoomThrowsTheCapsuleAndTheMoney)
     m->m_lpObject = nullptr;
 }
 
+// The wreck's blast moves on with half the glider's speed: the pieces it
+// throws fly on with it (besides their own throw of at most 6 a second);
+// the things thrown out do too.
+TEST_F(Glider, TheWrecksBlastThrowsItsPiecesWithHalfTheGlidersSpeed)
+{
+    Write("explo.ini", "[EXP_GLIDER_01]\nTYPE0=11\nDURATION0=1\nNUM0=6\nSPEED0=5\nSCALE0=1\nSCALE2_0=2\n");
+    ASSERT_TRUE(g_ExploManager.Init(unit_sections::kExplosions));
+    auto m = Fitted();
+    auto* g = new CGliderObject;
+    Place(*g, *m);
+    g_ObjectList.AddObject(g);
+    std::strcpy(m_Mech.m_szId, "MECH_7");
+    g->m_bGravity = 0;
+    g->m_vVelocity = CVector{0.0f, 400.0f, 0.0f};
+    m->m_GliderData.m_bDestroyed = 1;
+    g->Run();
+    ASSERT_EQ(g->m_bDestroyed, 1);
+    SPointerArray<CMMObject> blasts;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+    ASSERT_EQ(blasts.count, 1);
+    auto* blast = static_cast<CExploObject*>(blasts.items[0]);
+    EXPECT_EQ(blast->m_pOwner, g);
+    const int thrown = Count(OBJ_SPLINTER);
+    for (int i = 0; i < 40; ++i)
+    {
+        blast->Run();
+        Tick();
+    }
+    SPointerArray<CMMObject> pieces;
+    g_ObjectList.GetObjectList(OBJ_SPLINTER, pieces);
+    ASSERT_GT(pieces.count, thrown) << "the blast threw its pieces";
+    for (int i = 0; i < pieces.count; ++i)
+        EXPECT_NEAR(static_cast<CDynamicObject*>(pieces.items[i])->m_vVelocity.y, 200.0f, 75.0f) << i;
+    m->m_lpObject = nullptr;
+}
+
+// A hit that reaches the armour of another's glider leaves a small blast on
+// its hull that rides with it.
+TEST_F(Glider, AHullHitsSmallBlastRidesWithTheGlider)
+{
+    Write("explo.ini", "[EXP_GL_MINI]\nTYPE0=1\nDURATION0=1\n");
+    ASSERT_TRUE(g_ExploManager.Init(unit_sections::kExplosions));
+    auto m = Fitted();
+    auto* g = new CGliderObject;
+    Place(*g, *m);
+    g_ObjectList.AddObject(g);
+    m->m_fShield = 0.0f;
+    g->Damage(5.0f, g->GetPosition() + CVector{10.0f, 0.0f, 0.0f}, 0, nullptr, -1, 666);
+    SPointerArray<CMMObject> blasts;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+    ASSERT_EQ(blasts.count, 1);
+    auto* blast = static_cast<CExploObject*>(blasts.items[0]);
+    const CVector offset = blast->GetPosition() - g->GetPosition();
+    EXPECT_GT(offset.x, 0.0f) << "on the side the hit came from";
+    g->SetPosition(g->GetPosition() + CVector{50.0f, -20.0f, 5.0f});
+    blast->Run();
+    const CVector now = blast->GetPosition() - g->GetPosition();
+    EXPECT_NEAR(now.x, offset.x, 1e-3f);
+    EXPECT_NEAR(now.y, offset.y, 1e-3f);
+    EXPECT_NEAR(now.z, offset.z, 1e-3f);
+    m->m_lpObject = nullptr;
+}
+
 TEST_F(Glider, NightVisionLengthensAndWidensThePlayersHeadlight)
 {
     auto m = Fitted({"EQP_NIGHTVISION"});

@@ -3,6 +3,7 @@
 #include "TurretFixture.h"
 
 #include "foundation/MemStream.h"
+#include "units/BuildingObject.h"
 
 #include <gtest/gtest.h>
 
@@ -318,4 +319,39 @@ TEST_F(Towers, AGliderHitByAGliderAlertsTheFirstTowerThatSpiesOnIt)
     EXPECT_FLOAT_EQ(first->m_fAlertLevel, 7.0f);
     for (CTowerObject* t : {beyond, off, second})
         EXPECT_EQ(t->m_pTarget, nullptr);
+}
+
+// A shot at a building: the active towers near the shooter whose spy
+// distance reaches the building take the shooter as their target (level
+// 5, with a warning) and lay their guns on it. A tower switched off, one
+// that does not spy as far as the building and a shot without a shooter
+// alarm none.
+TEST_F(Towers, AShotBuildingTurnsTheTowersThatWatchItOnTheShooter)
+{
+    auto* hall = new CBuildingObject;
+    g_ObjectList.AddObject(hall);
+    hall->SetPosition({500.0f, 500.0f, 0.0f});
+    CTowerObject* watching = Tower("TW_GUARD", {500.0f, 900.0f, 0.0f}); // 400 from the hall
+    CTowerObject* off = Tower("TW_GUARD", {100.0f, 500.0f, 0.0f});
+    off->SetActive(false);
+    CTowerObject* beyond = Tower("TW_GUARD", {500.0f, -100.0f, 0.0f}); // 600: past its 500
+    CGliderObject* shooter = Glider({1100.0f, 500.0f, 100.0f});
+    hall->Damage(10.0f, hall->GetPosition(), 0, nullptr, -1, 666);
+    EXPECT_EQ(watching->m_pTarget, nullptr);
+    hall->Damage(10.0f, hall->GetPosition(), 0, shooter, -1, 666);
+    EXPECT_EQ(watching->m_pTarget, shooter);
+    EXPECT_FLOAT_EQ(watching->m_fAlertLevel, 5.0f);
+    EXPECT_EQ(watching->m_bWarning, 1);
+    EXPECT_EQ(off->m_pTarget, nullptr);
+    EXPECT_EQ(beyond->m_pTarget, nullptr);
+    for (int i = 0; i < 200; ++i)
+    {
+        watching->Run();
+        Tick();
+    }
+    EXPECT_EQ(watching->m_pTarget, shooter);
+    // Its gun turned from the hall's side onto the shooter (from the
+    // tower: 600 along x, 400 back along y).
+    EXPECT_NEAR(WrapPi(watching->m_Laying.m_fYaw - (std::atan2(-600.0f, 400.0f) + kPi)), 0.0f,
+                CTowerObject::kFireError);
 }

@@ -1,6 +1,6 @@
 // Model files for drawing tests. QuadModelFile: one 2 x 2 quad in the z = 0
-// plane, lit by its material's ambient colour only, the smallest model a
-// drawing test can load. PartsModelFile: that quad followed by auxiliary
+// plane, lit by its material's ambient colour only (textured with the
+// technique a look gives), the smallest model a drawing test can load. PartsModelFile: that quad followed by auxiliary
 // parts (markers), each a mesh of one triangle spanning the box it is given,
 // and particle parts "SMOKE" of the emitter's default parameters. A
 // standing quad stands in the x-z plane, facing -y, on z = 0.
@@ -32,21 +32,32 @@ struct SMarkerPart
     CVector lo, hi;
 };
 
+// The quad's look: its technique and up to two texture names (none: the
+// material's white); the particle parts' quads of that texture and size
+// (none: the emitter's default points without a texture).
+struct SQuadLook
+{
+    std::int32_t technique = SHADER_ONLYMATERIAL;
+    const char* textures[2] = {nullptr, nullptr};
+    const char* particleTexture = nullptr;
+    float particleSize = 0.0f;
+};
+
 inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int particleParts = 0,
-                                  bool standing = false)
+                                  bool standing = false, const SQuadLook& look = {})
 {
     std::string file(kModelFileHeaderSize, '\0');
     const std::int32_t parts = 1 + std::int32_t(markers.size()) + particleParts;
     std::memcpy(file.data(), &parts, sizeof parts);
     auto put = [&](const void* p, std::size_t n) { file.append(static_cast<const char*>(p), n); };
     auto block = [&](const float(*vertices)[8], std::uint32_t count, const std::uint16_t* indices,
-                     std::uint32_t indexCount)
+                     std::uint32_t indexCount, std::int32_t technique = SHADER_ONLYMATERIAL)
     {
         SModelBlockHeader h{};
         for (int c = 4; c < 8; ++c)
             h.material[c] = 1.0f; // ambient
         h.material[3] = 1.0f;
-        h.techniqueId = SHADER_ONLYMATERIAL;
+        h.techniqueId = technique;
         h.rotationSpeed = h.pingPongPeriod = 1.0f;
         put(&h, sizeof h);
         const SMeshFileHeader mh{0x112, count, indexCount};
@@ -56,6 +67,8 @@ inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int p
     };
     SModelFilePart record{};
     std::snprintf(record.name, sizeof record.name, "QUAD");
+    for (int t = 0; t < 2; ++t)
+        if (look.textures[t]) std::snprintf(record.textures[t], sizeof record.textures[t], "%s", look.textures[t]);
     put(&record, sizeof record);
     float quad[4][8] = {{-1, 1, 0, 0, 0, -1, 0, 0},
                         {1, 1, 0, 0, 0, -1, 1, 0},
@@ -70,7 +83,7 @@ inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int p
             v[5] = 0.0f;
         }
     const std::uint16_t quadIndices[6] = {0, 1, 2, 2, 1, 3};
-    block(quad, 4, quadIndices, 6);
+    block(quad, 4, quadIndices, 6, look.technique);
     for (const SMarkerPart& m : markers)
     {
         SModelFilePart marker{};
@@ -90,6 +103,12 @@ inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int p
         std::snprintf(smoke.name, sizeof smoke.name, "SMOKE");
         put(&smoke, sizeof smoke);
         CParticleViewer viewer;
+        if (look.particleTexture)
+        {
+            viewer.m_Render.kind = 1;
+            std::snprintf(viewer.m_Render.texture, sizeof viewer.m_Render.texture, "%s", look.particleTexture);
+            viewer.m_Render.sizeBirth = viewer.m_Render.sizeDeath = look.particleSize;
+        }
         viewer.Init(SEmitterParams::Defaults());
         // The file form: a u32 size, then the stream form.
         CMemStream stream;
@@ -101,9 +120,9 @@ inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int p
     return file;
 }
 
-inline std::string QuadModelFile(bool standing = false)
+inline std::string QuadModelFile(bool standing = false, const SQuadLook& look = {})
 {
-    return PartsModelFile({}, 0, standing);
+    return PartsModelFile({}, 0, standing, look);
 }
 
 struct SQuadModel

@@ -1,6 +1,7 @@
 // An object's base drawing on the Direct3D 8 layer: the type's model at the
 // placement, its colour scaled by the light level of the ground under it.
 #include "QuadModelFile.h"
+#include "StraightOnPicture.h"
 #include "WorldTestScene.h"
 #include "graphics/GraphicTestDevice.h"
 
@@ -301,29 +302,21 @@ TEST_F(ObjectDraw, RoadBandIsTenUnitsWideAlongTheLink)
     m.SetTranslation(CVector{50, 0, 0});
     b.Init(m, "");
     a.m_Links.push_back(&b);
-    Device* d = graph.m_lpDevice;
     auto row = [&](int y, int x)
     {
-        SetDefaultStates();
-        const SMatrix identity = IdentityMatrix();
-        SMatrix proj = IdentityMatrix();
-        proj.m[0][0] = proj.m[1][1] = 0.01f;
-        proj.m[2][2] = 0.001f;
-        d->SetTransform(D3DTS_VIEW, &identity);
-        d->SetTransform(D3DTS_PROJECTION, &proj);
-        d->SetRenderState(D3DRS_ZENABLE, 0);
-        d->SetRenderState(D3DRS_LIGHTING, 1);
-        d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-        // The band takes the engine's default material, white as the
-        // resource engine makes it.
-        g_DefaultMaterial = SMaterial{};
-        g_DefaultMaterial.Diffuse = g_DefaultMaterial.Ambient = {1, 1, 1, 1};
-        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
-        d->BeginScene();
-        a.Draw();
-        d->EndScene();
         std::uint32_t w = 0;
-        const auto pixels = gfxtest::ReadBackBuffer(&w);
+        const auto pixels = worldtest::StraightOnPicture({.scale = 0.01f, .lit = true},
+                                                         [&]
+                                                         {
+                                                             // The band takes the engine's default
+                                                             // material, white as the resource
+                                                             // engine makes it.
+                                                             g_DefaultMaterial = SMaterial{};
+                                                             g_DefaultMaterial.Diffuse =
+                                                                 g_DefaultMaterial.Ambient = {1, 1, 1, 1};
+                                                             a.Draw();
+                                                         },
+                                                         &w);
         return pixels.empty() ? -1 : int((pixels[std::size_t(y) * w + std::size_t(x)] >> 16) & 0xFF);
     };
     EXPECT_GT(row(24, 32), 0x80);   // the middle of the band
@@ -351,23 +344,15 @@ TEST_F(ObjectDraw, LampLaysItsPoolOfLightOnTheGroundAtNight)
     lamp.m_pLampType = &type;
     lamp.m_pType = &type;
     lamp.m_nObjectNumber = 0;
-    Device* d = graph.m_lpDevice;
     auto draw = [&]()
     {
-        SetDefaultStates();
-        const SMatrix identity = IdentityMatrix();
-        SMatrix proj = IdentityMatrix();
-        proj.m[0][0] = proj.m[1][1] = 0.02f; // 100 units across, 1.56 units a pixel
-        proj.m[2][2] = 0.001f;
-        d->SetTransform(D3DTS_VIEW, &identity);
-        d->SetTransform(D3DTS_PROJECTION, &proj);
-        d->SetRenderState(D3DRS_ZENABLE, 0);
-        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
-        d->BeginScene();
-        lamp.PreDraw();
-        lamp.Draw();
-        d->EndScene();
-        return gfxtest::ReadBackBuffer();
+        // 100 units across, 1.56 units a pixel.
+        return worldtest::StraightOnPicture({.scale = 0.02f},
+                                            [&]
+                                            {
+                                                lamp.PreDraw();
+                                                lamp.Draw();
+                                            });
     };
     auto red = [](const std::vector<std::uint32_t>& p, int x) { return int((p[std::size_t(24 * 64 + x)] >> 16) & 0xFF); };
     const auto lit = draw();
@@ -445,24 +430,14 @@ TEST_F(ObjectDraw, LampGlowFacesTheEyeAtNight)
     lamp.m_pType = &type;
     lamp.m_fRadius = 10.0f;
     lamp.m_nObjectNumber = 0;
-    Device* d = graph.m_lpDevice;
     auto centre = [&]()
     {
-        SetDefaultStates();
-        const SMatrix identity = IdentityMatrix();
-        SMatrix proj = IdentityMatrix();
-        proj.m[0][0] = proj.m[1][1] = 0.05f;
-        proj.m[2][2] = 0.001f;
-        proj.m[3][2] = 0.5f;
-        d->SetTransform(D3DTS_VIEW, &identity);
-        d->SetTransform(D3DTS_PROJECTION, &proj);
-        d->SetRenderState(D3DRS_ZENABLE, 0);
-        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
-        d->BeginScene();
-        lamp.PreDraw();
-        lamp.DrawEffect(0);
-        d->EndScene();
-        const auto p = gfxtest::ReadBackBuffer();
+        const auto p = worldtest::StraightOnPicture({.scale = 0.05f, .depthOffset = 0.5f},
+                                                    [&]
+                                                    {
+                                                        lamp.PreDraw();
+                                                        lamp.DrawEffect(0);
+                                                    });
         // The light point lies on the line of sight through the middle.
         return p.empty() ? -1 : int((p[std::size_t(24 * 64 + 32)] >> 16) & 0xFF);
     };
@@ -751,23 +726,8 @@ TEST_F(ObjectDraw, AThingGlowsOnTheGroundWhileItLies)
     thing.m_fRadius = 2.0f;
     thing.m_nGlowTexture = g_pTextureManager->FindName("TEX_SPOT");
     ASSERT_NE(g_pTextureManager->GetTextureForce(thing.m_nGlowTexture), nullptr);
-    Device* d = graph.m_lpDevice;
-    auto draw = [&]()
-    {
-        SetDefaultStates();
-        const SMatrix identity = IdentityMatrix();
-        SMatrix proj = IdentityMatrix();
-        proj.m[0][0] = proj.m[1][1] = 0.05f; // 40 units across
-        proj.m[2][2] = 0.001f;
-        d->SetTransform(D3DTS_VIEW, &identity);
-        d->SetTransform(D3DTS_PROJECTION, &proj);
-        d->SetRenderState(D3DRS_ZENABLE, 0);
-        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
-        d->BeginScene();
-        thing.Draw();
-        d->EndScene();
-        return gfxtest::ReadBackBuffer();
-    };
+    // 40 units across.
+    auto draw = [&]() { return worldtest::StraightOnPicture({.scale = 0.05f}, [&] { thing.Draw(); }); };
     auto red = [](const std::vector<std::uint32_t>& p, int x) { return int((p[std::size_t(24 * 64 + x)] >> 16) & 0xFF); };
     thing.m_fAge = 0.0f; // sin 0: alpha 0.4
     const auto dim = draw();

@@ -323,7 +323,8 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
             m[c] = in.emissive;
         m[16] = 8.0f;
         model->m_iMaterial = 0;
-        model->m_iTechnique = SHADER_NORMAL;
+        static_assert(SHADER_NORMAL == 0, "SKitPart's default technique");
+        model->m_iTechnique = in.technique;
         model->m_fExtraValue = in.textureScale;
         if (in.key)
         {

@@ -114,6 +114,8 @@ struct SKitPart
     // The scale value stored with its material: how often the horizon lays
     // its second texture over the first.
     float textureScale = 1.0f;
+    // Its technique (an ETechnique; 0, SHADER_NORMAL: the texture lit).
+    std::int32_t technique = 0;
     std::unique_ptr<CMesh> mesh;
     std::string animation; // the key's name; empty: none
     std::unique_ptr<CMesh> key;

@@ -361,48 +361,58 @@ struct STrailEmitter
     float rate, lifetime, speed, spread, sizeBirth, sizeDeath, rise;
 };
 
+// One emitter of a trail as a particle part named TRAIL<n>: quads of one
+// soft picture, turned at random, that grow or shrink as they age and fade
+// out.
+SObjectPart TrailPart(const STrailEmitter& e, int n)
+{
+    SObjectPart trail;
+    char name[16];
+    std::snprintf(name, sizeof name, "TRAIL%d", n);
+    trail.m_Record = Part(4, name, nullptr);
+    auto particles = std::make_unique<CParticleViewer>();
+    SParticleRender& r = particles->m_Render;
+    r.kind = 1;
+    std::snprintf(r.texture, sizeof r.texture, "%s", e.texture);
+    r.technique = e.technique;
+    r.sizeBirth = e.sizeBirth;
+    r.sizeDeath = e.sizeDeath;
+    r.randomAngle = 1;
+    r.spin = 0.3f;
+    SEmitterParams p = SEmitterParams::Defaults();
+    p.maxParticles = 240;
+    p.lifetime = e.lifetime;
+    p.rate = e.rate;
+    p.speed = e.speed;
+    p.speedBase = 0.5f;
+    p.spread = e.spread;
+    if (e.rise != 0.0f)
+    {
+        p.gravity = -e.rise;
+        p.gravityOn = 1;
+    }
+    particles->Init(p);
+    trail.m_pParticles = std::move(particles);
+    return trail;
+}
+
+bool SaveObject(const std::string& path, CComplexObject& object)
+{
+    std::FILE* file = plat::FOpen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = object.Save(file);
+    return std::fclose(file) == 0 && ok;
+}
+
 // A trail of particles (a complex object of one emitter a part) as missiles,
-// splinters and the ground's dust carry them: quads of one soft picture
-// each, turned at random, that grow or shrink as they age and fade out.
+// splinters and the ground's dust carry them.
 bool WriteTrailModel(const std::string& path, std::initializer_list<STrailEmitter> emitters)
 {
     CComplexObject object;
     int n = 0;
     for (const STrailEmitter& e : emitters)
-    {
-        SObjectPart trail;
-        char name[16];
-        std::snprintf(name, sizeof name, "TRAIL%d", n++);
-        trail.m_Record = Part(4, name, nullptr);
-        auto particles = std::make_unique<CParticleViewer>();
-        SParticleRender& r = particles->m_Render;
-        r.kind = 1;
-        std::snprintf(r.texture, sizeof r.texture, "%s", e.texture);
-        r.technique = e.technique;
-        r.sizeBirth = e.sizeBirth;
-        r.sizeDeath = e.sizeDeath;
-        r.randomAngle = 1;
-        r.spin = 0.3f;
-        SEmitterParams p = SEmitterParams::Defaults();
-        p.maxParticles = 240;
-        p.lifetime = e.lifetime;
-        p.rate = e.rate;
-        p.speed = e.speed;
-        p.speedBase = 0.5f;
-        p.spread = e.spread;
-        if (e.rise != 0.0f)
-        {
-            p.gravity = -e.rise;
-            p.gravityOn = 1;
-        }
-        particles->Init(p);
-        trail.m_pParticles = std::move(particles);
-        object.m_Parts.push_back(std::move(trail));
-    }
-    std::FILE* file = plat::FOpen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = object.Save(file);
-    return std::fclose(file) == 0 && ok;
+        object.m_Parts.push_back(TrailPart(e, n++));
+    return SaveObject(path, object);
 }
 
 // The engine's flame: two crossed quads along y from the nozzle (y 0) to
@@ -421,6 +431,28 @@ std::unique_ptr<CMesh> MakeFlame()
     };
     FillQuads(*mesh, kQuads, 2);
     return mesh;
+}
+
+// The engines' fire ("MOD_FX_ENGINE_FIRE"): the flame's crossed quads and
+// sparks from the nozzle that rise and die within a third of a second. The
+// glider draws the sparks in the flame's own space at each flame point,
+// facing the camera.
+bool WriteEngineFireModel(const std::string& path)
+{
+    CComplexObject object;
+    SObjectPart flame;
+    flame.m_Record = Part(0, "FLAME", "TEX_FX_ENGINE_FLAME");
+    auto body = std::make_unique<CModel>();
+    body->m_bShared = false;
+    body->SetMesh(MakeFlame().release());
+    SetWhiteMaterial(*body, SHADER_FIRE_ADD);
+    float* m = reinterpret_cast<float*>(&body->m_Material);
+    for (int c = 12; c < 16; ++c)
+        m[c] = 1.0f; // emissive: the same in any light
+    flame.m_pModel = std::move(body);
+    object.m_Parts.push_back(std::move(flame));
+    object.m_Parts.push_back(TrailPart({"TEX_FX_SPARK", 45, 30.0f, 0.3f, 0.4f, 1.2f, 0.03f, 0.01f, 0.0f}, 0));
+    return SaveObject(path, object);
 }
 
 struct STextureRow
@@ -495,7 +527,7 @@ bool AddRecords(const std::string& root)
         // its model's size across.
         {"MOD_GL_SAMPLE", "Data\\Models\\glider.mdl", 1.0f},
         {"MOD_GL_FIRE", "Data\\Models\\flame.mdl", 0.0f},
-        {"MOD_FX_ENGINE_FIRE", "Data\\Models\\flame.mdl", 0.0f},
+        {"MOD_FX_ENGINE_FIRE", "Data\\Models\\engine_fire.mdl", 0.0f},
         // Fights: the guns' model and muzzle flash, the mine, and the trails
         // of rockets, splinters and dropped things.
         {"MOD_GUN_SAMPLE", "Data\\Models\\gun.mdl", 0.0f},
@@ -558,6 +590,7 @@ bool WriteSampleModels(const std::string& root)
                           2) ||
         !WriteMarkedModel(dir + "\\flame.mdl", "FLAME", MakeFlame(), "TEX_FX_ENGINE_FLAME", SHADER_FIRE_ADD, {},
                           true) ||
+        !WriteEngineFireModel(dir + "\\engine_fire.mdl") ||
         !WriteMarkedModel(dir + "\\gun_corbel.mdl", "CORBEL", MakeBlock(kCorbelSize, kCorbelCentre),
                           "TEX_ITEM_LAUNCHER", SHADER_NORMAL, {}) ||
         !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_ITEM_MINE",

@@ -189,6 +189,48 @@ SKitPart PropPart(const char* name, const CMeshKit& kit)
     return MakeDrawnPart(name, kPropSheet, kit);
 }
 
+SSwatch PaintSwatch(EPaint look)
+{
+    // Four cells of 32 across a 128 x 32 sheet; half a pixel in.
+    const float u = float(int(look)) * 0.25f;
+    return SSwatch{u + 0.5f / 128.0f, 0.5f / 32.0f, u + 0.25f - 0.5f / 128.0f, 1.0f - 0.5f / 32.0f};
+}
+
+bool WritePaintSheet(const std::string& path)
+{
+    constexpr int kWidth = 128, kHeight = 32;
+    const CTileNoise noise(8, kSeed + 1);
+    std::vector<std::uint32_t> pixels(std::size_t(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const int cx = x % 32;
+            const float n = noise.Fractal(float(x) / 8.0f, float(y) / 8.0f, 3);
+            std::uint32_t base = 0;
+            switch (EPaint(x / 32))
+            {
+            case EPaint::Hull:
+                base = ScaleColour(cx == 0 || y == 4 ? 0xFF7A8490u : 0xFFC4CCD6u, 0.94f + 0.12f * n);
+                break;
+            case EPaint::Hazard:
+                base = ((cx + y) / 6) % 2 ? 0xFF1C1C1Cu : 0xFFF0C020u;
+                break;
+            case EPaint::Armour:
+                base = ScaleColour(0xFF6A7040u, 0.9f + 0.2f * n);
+                break;
+            default:
+                base = 0xFF808080u;
+                break;
+            }
+            // The band: mid grey, which the mask shows as the clan colour
+            // itself; the base keeps its own colour (alpha 0).
+            const bool band = y >= 11 && y < 21;
+            pixels[std::size_t(y * kWidth + x)] =
+                band ? ScaleColour(0xFF808080u, 0.96f + 0.08f * n) : base & 0x00FFFFFFu;
+        }
+    return WriteImageFile(path.c_str(), MakeImageLevels(pixels, kWidth, kHeight), false, kImageFormatA8R8G8B8);
+}
+
 bool WritePropSheet(const std::string& path)
 {
     CSheet sheet(kSheet);

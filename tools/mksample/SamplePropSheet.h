@@ -57,6 +57,21 @@ enum class EProp
 
 inline constexpr const char* kPropSheet = "TEX_SAMPLE_PROPS";
 
+// The gliders' clan paint, "TEX_SAMPLE_PAINT" ("Data\Textures\paint.tm",
+// 128 x 32, A8R8G8B8): a swatch per look, each a base whose alpha is 0
+// with a band across its middle of mid grey and alpha 255. Drawn with the
+// colour mask technique, the band takes the texture factor (the glider's
+// clan colour) and the base shows as painted.
+inline constexpr const char* kPaintSheet = "TEX_SAMPLE_PAINT";
+enum class EPaint
+{
+    Hull,   // light grey panels
+    Hazard, // yellow and black
+    Armour, // olive plates
+};
+SSwatch PaintSwatch(EPaint look);
+bool WritePaintSheet(const std::string& path);
+
 // The swatch of one cell of the sheet.
 SSwatch PropSwatch(EProp cell);
 // A drawn part of the kit's mesh textured with the sheet.

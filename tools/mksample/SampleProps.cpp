@@ -13,6 +13,7 @@
 
 #include "foundation/DataBase.h"
 #include "graphics/Mesh.h"
+#include "graphics/TexShaderManager.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "tools/mksample/SampleMenuModels.h"
@@ -38,12 +39,15 @@ std::vector<SKitPart> PartList(Parts&&... parts)
 }
 
 // ---- the gliders: a round hull, a cone for a nose, a glass canopy over
-// the front, swept wings with a band, a fin and the engine at the back;
-// the front is plain from every side. The player's is grey with a red
-// nose; the scout yellow and black, the hauler dark with a cargo pod.
+// the front, swept wings with a band in the clan's colour, a fin and the
+// engine at the back; the front is plain from every side. The player's is
+// grey with a red nose; the scout yellow and black, the hauler dark with a
+// cargo pod.
 struct SGliderLook
 {
-    EProp body, nose, wings, fin;
+    EProp body, nose;
+    EPaint wings;
+    EProp fin;
     bool pod;
 };
 
@@ -68,14 +72,25 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
         hull.ColumnZ(P{0, 0, -0.8f}, 0.24f, 0.28f, 0.25f, 8, PropSwatch(EProp::Engine), PropSwatch(EProp::Exhaust));
     });
     hull.Ellipsoid(P{0, 0.2f, 0.2f}, P{0.17f, 0.15f, 0.32f}, 6, 10, PropSwatch(EProp::Canopy));
+    // The wings are a part of their own, drawn with the colour mask: their
+    // band shows the clan. They break off with the same damage records as
+    // the hull's (the hull keeps their records, empty, for the directions).
+    CMeshKit wings;
+    SKitPart::SBreak wingPieces[4]{};
     for (const float side : {1.0f, -1.0f})
     {
         const P wing[8] = {{0.25f * side, -0.06f, 0.15f}, {0.95f * side, -0.04f, -0.2f},
                            {0.95f * side, -0.04f, -0.4f}, {0.25f * side, -0.06f, -0.45f},
                            {0.25f * side, 0.01f, 0.15f},  {0.95f * side, 0.02f, -0.2f},
                            {0.95f * side, 0.02f, -0.4f},  {0.25f * side, 0.01f, -0.45f}};
-        piece(pieces[side > 0.0f ? 0 : 1], P{0.97f * side, 0.0f, -0.243f},
-              [&] { hull.Block(wing, PropSwatch(look.wings)); });
+        const int at = side > 0.0f ? 0 : 1;
+        const P direction{0.97f * side, 0.0f, -0.243f};
+        piece(pieces[at], direction, [] {});
+        SKitPart::SBreak& b = wingPieces[at];
+        b.first = wings.TriangleCount();
+        wings.Block(wing, PaintSwatch(look.wings));
+        b.count = std::uint16_t(wings.TriangleCount() - b.first);
+        b.direction = direction;
     }
     const P fin[8] = {{0.03f, 0.2f, -0.2f},    {-0.03f, 0.2f, -0.2f},   {-0.03f, 0.2f, -0.6f},
                       {0.03f, 0.2f, -0.6f},    {0.02f, 0.55f, -0.45f},  {-0.02f, 0.55f, -0.45f},
@@ -87,11 +102,17 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
     shape.Box(P{-0.5f, -0.5f, -0.5f}, P{0.5f, 0.5f, 0.5f}, PropSwatch(EProp::Hull));
     SKitPart body = PropPart("HULL", hull);
     body.breaks.assign(std::begin(pieces), std::end(pieces));
+    wingPieces[2].direction = pieces[2].direction;
+    wingPieces[3].direction = pieces[3].direction;
+    SKitPart painted = MakeDrawnPart("WINGS", kPaintSheet, wings);
+    painted.texture1 = kPaintSheet; // the mask's specular map: the same sheet
+    painted.technique = SHADER_SPECMAP_MASK;
+    painted.breaks.assign(std::begin(wingPieces), std::end(wingPieces));
     // The engine flame at the nozzle, and the guns' mounts under the
     // wings by the hull, clear of the view over it: the light gun on the
     // left, the heavy one on the right (the model's x runs to the glider's
     // right; their models hang from the mount).
-    return PartList(std::move(body), MakeMarkerPart("SHAPE", shape.Mesh()),
+    return PartList(std::move(body), std::move(painted), MakeMarkerPart("SHAPE", shape.Mesh()),
                     MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.05f, -0.82f})),
                     MakeMarkerPart("LIGHTGUN", MakePointMarker(P{-0.42f, -0.06f, -0.02f})),
                     MakeMarkerPart("HEAVYGUN", MakePointMarker(P{0.42f, -0.06f, -0.02f})));
@@ -99,17 +120,17 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
 
 std::vector<SKitPart> PlayerGlider()
 {
-    return Glider({EProp::Hull, EProp::Nose, EProp::Stripe, EProp::Nose, false});
+    return Glider({EProp::Hull, EProp::Nose, EPaint::Hull, EProp::Nose, false});
 }
 
 std::vector<SKitPart> ScoutGlider()
 {
-    return Glider({EProp::Gold, EProp::HullDark, EProp::Hazard, EProp::HullDark, false});
+    return Glider({EProp::Gold, EProp::HullDark, EPaint::Hazard, EProp::HullDark, false});
 }
 
 std::vector<SKitPart> HaulerGlider()
 {
-    return Glider({EProp::ArmourDark, EProp::Armour, EProp::Armour, EProp::Hazard, true});
+    return Glider({EProp::ArmourDark, EProp::Armour, EPaint::Armour, EProp::Hazard, true});
 }
 
 // ---- debris an explosion throws: a bent shard of hull plating, dark
@@ -434,10 +455,12 @@ bool AddRecords(const std::string& root)
     const std::string base = root[0] == '/' ? root : plat::GetCurrentDirectory() + "/" + root;
     DataBase db;
     if (!db.OpenDatabase((base + "\\Data\\DB.dat").c_str(), false, false)) return false;
-    bool ok = db.SelectTable(plat::Utf8ToCp1251("Текстуры").c_str()) && db.Append(kPropSheet) &&
-              db.SetField("Filename", "Data\\Textures\\props.tm") && db.SetField("Type", std::int32_t(0)) &&
-              db.SetField("Color", std::int32_t(0)) && db.SetField("LOD", std::int32_t(0)) &&
-              db.SetField("TEXTURETYPE", std::int32_t(0)) && db.Post();
+    bool ok = db.SelectTable(plat::Utf8ToCp1251("Текстуры").c_str());
+    for (const auto& [key, file] : {std::pair{kPropSheet, "Data\\Textures\\props.tm"},
+                                    std::pair{kPaintSheet, "Data\\Textures\\paint.tm"}})
+        ok = ok && db.Append(key) && db.SetField("Filename", file) && db.SetField("Type", std::int32_t(0)) &&
+             db.SetField("Color", std::int32_t(0)) && db.SetField("LOD", std::int32_t(0)) &&
+             db.SetField("TEXTURETYPE", std::int32_t(0)) && db.Post();
     // Radius 0: the model manager measures each model at start.
     ok = ok && db.SelectTable(plat::Utf8ToCp1251("Модели").c_str());
     const std::pair<const char*, const char*> buildings[] = {{"MOD_DEPOT", "depot.mdl"}, {"MOD_TUNNEL", "tunnel.mdl"},
@@ -460,9 +483,10 @@ bool WriteSampleProps(const std::string& root)
 {
     const std::string dir = root + "\\Data\\Models";
     const std::string sheet = root + "\\Data\\Textures\\props.tm";
-    if (!WritePropSheet(sheet))
+    const std::string paint = root + "\\Data\\Textures\\paint.tm";
+    if (!WritePropSheet(sheet) || !WritePaintSheet(paint))
     {
-        std::fprintf(stderr, "mksample: cannot write %s\n", sheet.c_str());
+        std::fprintf(stderr, "mksample: cannot write %s or %s\n", sheet.c_str(), paint.c_str());
         return false;
     }
     for (const SModelFile& m : kModels)

@@ -267,13 +267,18 @@ constexpr std::uint32_t kScenerySections = 5;
 
 // A tower, a ground turret and an anomaly out on the hills, away from the
 // start and the player's first flight (the tower watches 500 units round it,
-// the turret 1000).
+// the turret 1000); a second tower 350 units before the garage's door,
+// whose watch reaches the garage (a shot at the garage turns it on the
+// shooter) but not the roads, 600 units north.
 void WriteUnitSections(CMemStream& out)
 {
     const auto ground = Ground;
-    WriteObjectSection(out, OBJ_TOWER,
-                       {MakeLocObjectRecord(Standing(600, 500, ground(600, 500), 0.0f, 1.0f), "TOWER_SAMPLE",
-                                            "sample_tower")});
+    WriteObjectSection(
+        out, OBJ_TOWER,
+        {MakeLocObjectRecord(Standing(600, 500, ground(600, 500), 0.0f, 1.0f), "TOWER_SAMPLE", "sample_tower"),
+         MakeLocObjectRecord(Standing(kSampleGarageX, kSampleGarageY - 350.0f,
+                                      ground(kSampleGarageX, kSampleGarageY - 350.0f), 0.0f, 1.0f),
+                             "TOWER_SAMPLE", "garage_tower")});
     WriteObjectSection(out, OBJ_TANK,
                        {MakeLocObjectRecord(Standing(300, 300, ground(300, 300), 0.5f, 1.0f), "TANK_SAMPLE",
                                             "sample_turret")});

@@ -1,0 +1,386 @@
+// Units drawn through the real Direct3D 8 layer offscreen: a glider's
+// painted areas in its clan's colour, a plain double gun's bracket near by,
+// the engine's flame and a building's smoke facing the camera.
+// Each picture is a 64 x 48 frame seen straight on (identity view, the
+// projection scaling x and y by 0.2), read back pixel by pixel.
+#include "CombatFixture.h"
+#include "graphics/GraphicTestDevice.h"
+#include "graphics/PngWriter.h"
+#include "world/QuadModelFile.h"
+#include "world/StraightOnPicture.h"
+
+#include "foundation/Settings.h"
+#include "graphics/ImageFile.h"
+#include "graphics/Mesh.h"
+#include "graphics/ModelManager.h"
+#include "graphics/TexShaderManager.h"
+#include "graphics/TextureFile.h"
+#include "graphics/TextureManager.h"
+#include "common/NullOrganization.h"
+#include "units/BuildingObject.h"
+#include "units/Gun.h"
+#include "world/MMEngine.h"
+#include "world/Mech.h"
+#include "world/WorldSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace unittest;
+using namespace plat::d3d;
+
+namespace
+{
+class CClan : public testutil::CNullOrganization
+{
+public:
+    CClan(const char* name, std::uint32_t colour) : CNullOrganization(name), m_uColour(colour) {}
+    std::uint32_t GetColour() override { return m_uColour; }
+    std::uint32_t m_uColour;
+};
+
+// The groups a mech record may point to, each of one clan.
+std::vector<std::pair<const void*, IWorldOrganization*>> s_Groups;
+IWorldOrganization* ClanOf(const void* group)
+{
+    for (auto& [g, org] : s_Groups)
+        if (g == group) return org;
+    return nullptr;
+}
+
+struct SRgb
+{
+    int r, g, b;
+};
+SRgb Rgb(std::uint32_t c)
+{
+    return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+}
+
+class UnitPictures : public CCombatTest
+{
+protected:
+    void SetUp() override
+    {
+        CCombatTest::SetUp();
+        m_pWindow = gfxtest::HiddenWindow(64, 48);
+        ASSERT_TRUE(m_pWindow && graph.CreateDirect3D() && graph.CreateDevice(gfxtest::WindowedParameters(), m_pWindow));
+        // A 16 x 16 paint texture, mid grey: its left half unpainted (alpha
+        // 0), its right half the colour mask's paint (alpha 255); a plain
+        // red one for the gun's bracket.
+        std::vector<std::uint32_t> paint(16 * 16), red(16 * 16, 0xFFFF0000u);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                paint[std::size_t(y * 16 + x)] = x < 8 ? 0x00808080u : 0xFF808080u;
+        RegisterTextureFileReader();
+        m_nQuality = g_Settings.TextureQuality;
+        g_Settings.TextureQuality = 0;
+        ASSERT_TRUE(WriteImageFile("paint.tm", MakeImageLevels(paint, 16, 16), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("red.tm", MakeImageLevels(red, 16, 16), false, kImageFormatA8R8G8B8));
+        worldtest::SQuadLook painted;
+        painted.technique = SHADER_SPECMAP_MASK;
+        painted.textures[0] = painted.textures[1] = "TEX_PAINT";
+        worldtest::SQuadLook bracket;
+        bracket.technique = SHADER_NORMAL;
+        bracket.textures[0] = "TEX_RED";
+        // The hull's quad with the engine's flame point "FIRE" behind it.
+        std::ofstream("painted.mdl", std::ios::binary)
+            << worldtest::PartsModelFile({{"FIRE", {0.0f, 0.0f, -0.5f}, {0.1f, 0.1f, -0.4f}}}, 0, false, painted);
+        // The flame: a quad (seen edge-on below) and a particle system of
+        // small red quads.
+        worldtest::SQuadLook flame;
+        flame.particleTexture = "TEX_RED";
+        flame.particleSize = 0.05f;
+        worldtest::SQuadLook smoke = flame;
+        smoke.particleSize = 0.5f;
+        std::ofstream("flame.mdl", std::ios::binary) << worldtest::PartsModelFile({}, 1, false, flame);
+        // A smoking building: a quad of the ground's colour and red puffs.
+        std::ofstream("smoking.mdl", std::ios::binary) << worldtest::PartsModelFile({}, 1, false, smoke);
+        std::ofstream("bracket.mdl", std::ios::binary) << worldtest::QuadModelFile(false, bracket);
+        std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile();
+        // "Модели", "Текстуры" beside the unit tables; the glider and two
+        // twin guns (a plain one, TYPE 0, and another kind) get models.
+        Write("main.ini", ReadText("main.ini") + "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
+                                                 "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
+                                                 "[Buildings]\nfilename=buildings.ini\n");
+        Write("models.ini", "[MOD_PAINTED]\nFilename=painted.mdl\nRadius=1.5\n"
+                            "[MOD_GUN]\nFilename=quad.mdl\nRadius=1.5\n"
+                            "[MOD_BRACKET]\nFilename=bracket.mdl\nRadius=1.5\n"
+                            "[MOD_GL_FIRE]\nFilename=flame.mdl\nRadius=1\n"
+                            "[MOD_FX_ENGINE_FIRE]\nFilename=flame.mdl\nRadius=1\n"
+                            "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n");
+        Write("buildings.ini", "[SMOKING]\nModel=MOD_SMOKING\nTYPE=0\n");
+        Write("tex.ini", "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+                         "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
+        Write("weapons.ini", "[GUN_TWIN]\nModel=MOD_GUN\nTYPE=0\nShootType=1\n"
+                             "[GUN_TWIN_PLASMA]\nModel=MOD_GUN\nTYPE=2\nShootType=4\nDoubleGun=1\n");
+        g_ResourceDB.Done();
+        ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
+        ASSERT_TRUE(m_Shaders.Init(false));
+        g_pTexShaderManager = &m_Shaders;
+        m_pTextures = std::make_unique<TextureManager>();
+        m_pTextures->Init("\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB");
+        g_pTextureManager = m_pTextures.get();
+        g_pModelManager = &m_Models;
+        ASSERT_TRUE(m_Models.Init());
+        m_Models.Init("\xCC\xEE\xE4\xE5\xEB\xE8");
+        for (int i = 0; i < 6; ++i)
+            ASSERT_NE(m_Models.GetModelForce(i), nullptr) << i;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_NE(m_pTextures->GetTextureForce(i), nullptr) << i;
+        ASSERT_TRUE(g_GliderManager.Init(unit_sections::kGliders));
+        ASSERT_TRUE(g_GunManager.Init(unit_sections::kWeapons));
+        ASSERT_TRUE(g_BuildingManager.Init("Buildings"));
+        m_nSavedCorbel = g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel];
+        g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel] = m_Models.FindName("MOD_BRACKET");
+        g_pfnGroupOrganization = ClanOf;
+    }
+    void TearDown() override
+    {
+        g_pfnGroupOrganization = nullptr;
+        s_Groups.clear();
+        g_ObjectList.Clear();
+        g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel] = m_nSavedCorbel;
+        g_pTextureManager = nullptr;
+        g_Settings.TextureQuality = m_nQuality;
+        m_Models.Done();
+        m_Models.Purge();
+        m_Models.InvalidateDeviceObjects();
+        g_pModelManager = nullptr;
+        m_Shaders.Purge();
+        g_pTexShaderManager = nullptr;
+        CMesh::ResetCurrent();
+        m_pTextures.reset();
+        graph.Release();
+        if (m_pWindow) plat::DestroyWindow(m_pWindow);
+        CCombatTest::TearDown();
+    }
+    // A glider of the unit tables' kind (the painted hull) at the picture's
+    // middle, its axes the frame's (side, up, forward).
+    void Place(CGliderObject& glider, CMechanoid& mechanoid, const CMatrix& frame = CMatrix(1.0f))
+    {
+        mechanoid.m_gEqp.m_Config[CFG_GLIDER].m_Key = STypeKey(0);
+        CMatrix placement = frame;
+        placement.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
+        glider.Init(placement, STypeKey(0));
+        glider.AssignMechanoid(&m_Mech, &mechanoid, false);
+        glider.m_nDetailLevel = 5; // no shadow, no dust
+    }
+    // One frame of what draw() draws, seen straight on (x and y times 0.2,
+    // depth z from -50 to 50), both sides lit by a white ambient light.
+    template <class Draw> std::vector<std::uint32_t> Picture(Draw draw)
+    {
+        std::uint32_t w = 0;
+        std::vector<std::uint32_t> pixels = worldtest::StraightOnPicture(
+            {.scale = 0.2f, .depth = 0.01f, .depthOffset = 0.5f, .lit = true, .bothSides = true}, draw, &w);
+        EXPECT_EQ(w, 64u);
+        return pixels;
+    }
+    static SRgb At(const std::vector<std::uint32_t>& pixels, int x, int y)
+    {
+        return pixels.size() == 64u * 48u ? Rgb(pixels[std::size_t(y * 64 + x)]) : SRgb{-1, -1, -1};
+    }
+
+    CMech m_Mech;
+    plat::Window* m_pWindow = nullptr;
+    TexShaderManager m_Shaders;
+    std::unique_ptr<TextureManager> m_pTextures;
+    CModelManager m_Models;
+    int m_nQuality = 0;
+    std::int32_t m_nSavedCorbel = -1;
+};
+} // namespace
+
+// A glider's hull wears its group's clan colour where its texture is
+// painted (the colour mask's alpha) and its own colour elsewhere; a glider
+// without a group shows its paint uncoloured.
+TEST_F(UnitPictures, AGliderOfAClanShowsItsColourOnItsPaint)
+{
+    CClan red("ORG_RED", 0xD02818), blue("ORG_BLUE", 0x2040E0);
+    int groups[2] = {};
+    s_Groups = {{&groups[0], &red}, {&groups[1], &blue}};
+    auto mechanoid = Fitted();
+    CGliderObject glider;
+    Place(glider, *mechanoid);
+    // The hull's quad spans the picture's middle: 8 x 8 units, 0.2 of it.
+    const auto draw = [&] { glider.Draw(); };
+    struct SCase
+    {
+        const void* group;
+        SRgb colour; // the paint's, or none
+    } const cases[] = {
+        {&groups[0], {0xD0, 0x28, 0x18}},
+        {&groups[1], {0x20, 0x40, 0xE0}},
+        {nullptr, {-1, -1, -1}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "group " << (c.group == &groups[0] ? "red" : c.group ? "blue" : "none"));
+        m_Mech.m_pGroup = const_cast<void*>(c.group);
+        const std::vector<std::uint32_t> pixels = Picture(draw);
+        if (c.group == &groups[0]) gfxtest::WritePng((gfxtest::PictureDirectory() / "clan_glider.png").c_str(), pixels, 64, 48);
+        // The unpainted half: the texture's own grey.
+        const SRgb base = At(pixels, 22, 24);
+        EXPECT_NEAR(base.r, 0x80, 12);
+        EXPECT_NEAR(base.g, 0x80, 12);
+        EXPECT_NEAR(base.b, 0x80, 12);
+        const SRgb paint = At(pixels, 42, 24);
+        if (c.colour.r < 0)
+        {
+            // No clan: white paint over the grey, no tint.
+            EXPECT_NEAR(paint.r, paint.g, 8);
+            EXPECT_NEAR(paint.g, paint.b, 8);
+            continue;
+        }
+        // The clan colour, at full strength (a pixel program's overlay on
+        // mid grey) or halved (the fixed stages' product with the grey):
+        // its channels in the colour's proportions.
+        const int strongest = std::max({c.colour.r, c.colour.g, c.colour.b});
+        const int seen = std::max({paint.r, paint.g, paint.b});
+        ASSERT_GT(seen, strongest / 3);
+        EXPECT_NEAR(paint.r * strongest, c.colour.r * seen, 24 * strongest);
+        EXPECT_NEAR(paint.g * strongest, c.colour.g * seen, 24 * strongest);
+        EXPECT_NEAR(paint.b * strongest, c.colour.b * seen, 24 * strongest);
+    }
+    mechanoid->m_lpObject = nullptr;
+}
+
+// A plain double gun (TYPE 0) near by hangs both barrels on the shared
+// bracket model (drawn over each barrel); farther off (detail 2), and for a
+// double gun of another kind, only the barrels are drawn.
+TEST_F(UnitPictures, APlainDoubleGunNearByDrawsItsBracketAtBothBarrels)
+{
+    CMatrix owner(1.0f);
+    owner.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
+    CMatrix mount(1.0f);
+    mount.SetTranslation(CVector{2.5f, 0.0f, 0.0f}); // the barrels at x = 2.5 and -2.5
+    struct SCase
+    {
+        const char* weapon;
+        int detail;
+        bool bracket;
+    } const cases[] = {{"GUN_TWIN", 0, true}, {"GUN_TWIN", 1, true}, {"GUN_TWIN", 2, false},
+                       {"GUN_TWIN_PLASMA", 0, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.weapon << " at detail " << c.detail);
+        CGun gun;
+        gun.Assign(STypeKey(Gun(c.weapon)), 0);
+        const std::vector<std::uint32_t> pixels = Picture([&] { gun.Draw(owner, mount, c.detail, nullptr); });
+        // Each barrel's quad: x 1.5 to 3.5, 0.2 of it on the picture.
+        for (const int x : {16, 48})
+        {
+            const SRgb seen = At(pixels, x, 24);
+            SCOPED_TRACE(testing::Message() << "x " << x);
+            if (c.bracket)
+            {
+                EXPECT_GT(seen.r, 0xC0);
+                EXPECT_LT(seen.g, 0x40);
+            }
+            else
+            {
+                EXPECT_GT(seen.g, 0xC0) << "the barrel's white";
+            }
+        }
+    }
+}
+
+// The engine's flame seen from the glider's side: its particles, kept in
+// the flame's own space and drawn at the flame point, face the camera (red
+// quads round the point, squeezed as the flame is scaled); the flame's own
+// quad, lying along the glider, is edge-on.
+TEST_F(UnitPictures, TheEngineFlamesParticlesFaceTheCameraAtTheFlamePoint)
+{
+    auto mechanoid = Fitted();
+    CGliderObject glider;
+    // Flying along +x, its side -z: the camera (looking along +z, right +x,
+    // up +y) sees it from its left.
+    CMatrix frame(1.0f);
+    frame.m[0][0] = 0.0f, frame.m[0][2] = 1.0f;  // x: forward
+    frame.m[2][0] = -1.0f, frame.m[2][2] = 0.0f; // z: -side
+    Place(glider, *mechanoid, frame);
+    ASSERT_TRUE(glider.m_EngineFire.HasParticles());
+    CParticleViewer& particles = *glider.m_EngineFire.GetParticles(0);
+    particles.m_Params.speed = particles.m_Params.speedBase = 0.0f;
+    const CMatrix savedCamera = CComplexObject::s_CameraMatrix;
+    CComplexObject::s_CameraMatrix = CMatrix(1.0f);
+    // The hull first, as the renderer's passes go (its quad, across the
+    // glider, is edge-on too), then the effect pass of the flames.
+    const auto picture = [&]
+    {
+        return Picture(
+            [&]
+            {
+                glider.Draw();
+                glider.DrawEffect(1);
+            });
+    };
+    // A frame drawn, then the particles' step (still particles, two a
+    // second for a second, at the emitter), then the frame judged.
+    picture();
+    glider.m_EngineFire.UpdateParticles(1.0f);
+    ASSERT_GT(particles.m_Pool.GetCount(), 0);
+    const std::vector<std::uint32_t> pixels = picture();
+    CComplexObject::s_CameraMatrix = savedCamera;
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "engine_flame.png").c_str(), pixels, 64, 48);
+    // The flame point: 0.5 behind the hull's middle, 4 times over, at x -2
+    // (-0.4 on the picture: column 19).
+    int red = 0, white = 0, nearPoint = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const SRgb c = At(pixels, x, y);
+            if (c.r > 0xC0 && c.g < 0x40)
+            {
+                ++red;
+                nearPoint += std::abs(x - 19) <= 10 && std::abs(y - 24) <= 6;
+            }
+            white += c.r > 0xC0 && c.g > 0xC0 && c.b > 0xC0;
+        }
+    EXPECT_GT(red, 4);
+    EXPECT_EQ(nearPoint, red);
+    EXPECT_LT(white, 8) << "the flame's quad lies along the glider";
+    mechanoid->m_lpObject = nullptr;
+}
+
+// A building's smoke seen from the front of a building placed as a
+// location places it (its model's y up): the puffs face the camera, not
+// the building's own front.
+TEST_F(UnitPictures, ABuildingsParticlesFaceTheCamera)
+{
+    CObjectFrame frame;
+    frame.SetPosition(CVector{0.0f, 0.0f, 0.5f});
+    auto* building =
+        static_cast<CBuildingObject*>(g_BuildingManager.CreateObject("SMOKING", &frame.m_Matrix, "SMOKE_HOUSE"));
+    ASSERT_NE(building, nullptr);
+    const CMatrix savedCamera = CComplexObject::s_CameraMatrix;
+    CComplexObject::s_CameraMatrix = CMatrix(1.0f);
+    const auto picture = [&]
+    {
+        return Picture(
+            [&]
+            {
+                building->Draw();
+                building->DrawEffect(0);
+            });
+    };
+    // A second of smoke, each step after a frame that drew it.
+    for (int i = 0; i < 20; ++i)
+    {
+        picture();
+        Tick();
+        building->Run();
+    }
+    const std::vector<std::uint32_t> pixels = picture();
+    CComplexObject::s_CameraMatrix = savedCamera;
+    int red = 0;
+    for (std::uint32_t c : pixels)
+        red += Rgb(c).r > 0xC0 && Rgb(c).g < 0x40;
+    EXPECT_GT(red, 20);
+}
