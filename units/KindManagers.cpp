@@ -5,6 +5,7 @@
 #include "units/ExploObject.h"
 #include "units/FlyTehObject.h"
 #include "units/GameUnits.h"
+#include "units/GathererObject.h"
 #include "units/GliderObject.h"
 #include "units/MissileObject.h"
 #include "units/ThingCollector.h"
@@ -50,7 +51,16 @@ CMMObject* MakeExplo(const CMatrix& placement, std::int32_t type)
 
 CMMObject* MakeSaved(std::int32_t type)
 {
-    return type == OBJ_MISSILE ? new CMissileObject : nullptr;
+    switch (type)
+    {
+    case OBJ_MISSILE:
+        return new CMissileObject;
+    case OBJ_GATHERER:
+        // Only to read its record: the object list drops it.
+        return new CGathererObject;
+    default:
+        return nullptr;
+    }
 }
 
 CMMObject* MakeBuilding(const CMatrix& placement, const char* typeName, const char* gameId)
