@@ -7,6 +7,7 @@
 #include "units/GameUnits.h"
 #include "units/GathererObject.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "units/MissileObject.h"
 #include "units/ThingCollector.h"
 #include "foundation/ErrorLog.h"
@@ -15,10 +16,14 @@
 #include "sound/SoundManager.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/GameWorldState.h"
 #include "world/TreeObject.h"
+#include "world/WorldSeams.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 CFlyTehManager g_FlyTehManager;
 CGathererManager g_GathererManager;
@@ -84,6 +89,18 @@ std::int32_t EquipmentClass(std::int32_t equipment)
     const SEquipmentParameters* e = g_EquipmentManager.GetEquipment(equipment);
     return e ? e->m_nStandard : -1;
 }
+
+// The mech ids of the mechminds in the hold of the player's glider's
+// mechanoid, in hold order: the records a journey takes along.
+void PlayerMechminds(std::vector<std::string>& ids)
+{
+    ids.clear();
+    const CMechanoid* player = g_pPlayerGlider ? g_pPlayerGlider->m_pMechanoid : nullptr;
+    if (!player) return;
+    for (const SItemRec& item : player->m_Garbage.m_Items)
+        if (item.m_nKind == ITEM_MECHANOID)
+            ids.emplace_back(item.m_szName, strnlen(item.m_szName, sizeof item.m_szName));
+}
 } // namespace
 
 bool CSingleKindManager::Init(const char*)
@@ -147,6 +164,7 @@ void RegisterUnitManagers()
         }
     };
     g_pThingCollector = &s_ThingCollector;
+    g_pfnPlayerMechminds = PlayerMechminds;
     g_pMakeExplosion = MakeNamedExplosion;
     SUnitManagers& u = g_UnitManagers;
     u.glider = &g_GliderManager;

@@ -95,8 +95,10 @@ public:
     static void CreateForGame();
 };
 
-// Hands the world engine these managers (g_UnitManagers, world/MMEngine.h):
-// a program that runs MMInit calls it first.
+// Hands the world engine these managers (g_UnitManagers, world/MMEngine.h)
+// and the world the units' side of its seams (g_UnitKinds, the thing
+// collector, the player's mechminds): a program that runs MMInit calls it
+// first.
 void RegisterUnitManagers();
 
 // g_EquipmentManager, g_GunManager, g_ModifManager and g_MechConfigManager:
