@@ -530,6 +530,11 @@ void CMMApp::InitMap(const char* mapFile, bool /*newGame*/)
     g_Location.InitCells();
     if (mapFile != m_szMapFile) CopyName(m_szMapFile, mapFile);
     g_MMEngine.LoadWorld(m_szMapFile);
+    // The player's record is the first of every world: one made without it
+    // (the network game makes the player before the map) took the player's
+    // death for a stranger's and deleted the player's mechanoid under the
+    // glider that still flies it.
+    if (g_pWorld && g_pMainMech) g_pWorld->SetPlayerMech(g_pMainMech.get());
     if (g_Location.m_nCellsX > 0) g_Environment.UpdateHorizont();
     // The location's music, with the defaults of a location that names none.
     g_MMEngine.m_LocMusic.Reset("MUS_LOC1", "MUS_FIGHT");
@@ -685,7 +690,12 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
     g_ViewCamera.SetViewPosition(view.m_vPosition);
     if (glider)
     {
+        const CVector before = glider->GetPosition();
         glider->m_Frame.SetMatrix(placement, true);
+        // A glider already in the location (placed again after a death in
+        // the network game) moves to its new cell's list.
+        if (g_pObjectCells && g_ObjectList.m_Objects.Contains(glider))
+            g_pObjectCells->MoveCellObject(before, glider->GetPosition(), glider);
         glider->m_bChanged = 1;
         glider->m_bAlive = 1;
         glider->m_bEnabled = 1;
@@ -971,12 +981,17 @@ void CMMApp::RestartNetGlider()
     glider->m_bEnabled = 1;
     glider->m_bFullSync = 1;
     glider->m_bChanged = 1;
+    glider->m_fStunTime = 0.0f;
     glider->m_vVelocity = CVector{};
-    // Out of a start building drawn again (in the open when there is none).
-    ChooseNetStartBuilding();
-    if (auto* building =
-            dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(m_szStartBuilding, OBJ_BUILDING)))
-        LeaveBuilding(building);
+    // On a start point drawn again (the start-building name is empty now),
+    // away from the tunnels'.
+    InitGliderOnStartPos(false, false);
+    // The death set the camera free and gave the player's keys to it: both
+    // go back to the glider.
+    if (auto* camera = dynamic_cast<CCamera*>(g_pCameraObject)) camera->SetFollowMode(glider);
+    ResetPlayerInput(false);
+    // The death paused the weather's sounds.
+    if (g_Environment.m_bSoundsPaused) g_Environment.Pause(false);
 }
 
 void CMMApp::RunNetFrame()

@@ -392,7 +392,9 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
     if (glider) glider->UpdateAmmo(true, false);
 
     CMechanoid* mechanoid = glider ? glider->m_pMechanoid : nullptr;
-    // Those the player carries stay behind in the location they leave.
+    // The mechminds the player carries are handed in at the building they
+    // leave from, but for the player's own leaders: their records go along
+    // to the next location.
     const auto leaveLocation = [&]
     {
         if (mechanoid) mechanoid->CheckHeads(id, true);

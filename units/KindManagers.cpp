@@ -5,7 +5,9 @@
 #include "units/ExploObject.h"
 #include "units/FlyTehObject.h"
 #include "units/GameUnits.h"
+#include "units/GathererObject.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "units/MissileObject.h"
 #include "units/ThingCollector.h"
 #include "units/UnitScannerSubjects.h"
@@ -15,10 +17,14 @@
 #include "sound/SoundManager.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/GameWorldState.h"
 #include "world/TreeObject.h"
+#include "world/WorldSeams.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 CFlyTehManager g_FlyTehManager;
 CGathererManager g_GathererManager;
@@ -51,7 +57,16 @@ CMMObject* MakeExplo(const CMatrix& placement, std::int32_t type)
 
 CMMObject* MakeSaved(std::int32_t type)
 {
-    return type == OBJ_MISSILE ? new CMissileObject : nullptr;
+    switch (type)
+    {
+    case OBJ_MISSILE:
+        return new CMissileObject;
+    case OBJ_GATHERER:
+        // Only to read its record: the object list drops it.
+        return new CGathererObject;
+    default:
+        return nullptr;
+    }
 }
 
 CMMObject* MakeBuilding(const CMatrix& placement, const char* typeName, const char* gameId)
@@ -75,6 +90,18 @@ std::int32_t EquipmentClass(std::int32_t equipment)
 {
     const SEquipmentParameters* e = g_EquipmentManager.GetEquipment(equipment);
     return e ? e->m_nStandard : -1;
+}
+
+// The mech ids of the mechminds in the hold of the player's glider's
+// mechanoid, in hold order: the records a journey takes along.
+void PlayerMechminds(std::vector<std::string>& ids)
+{
+    ids.clear();
+    const CMechanoid* player = g_pPlayerGlider ? g_pPlayerGlider->m_pMechanoid : nullptr;
+    if (!player) return;
+    for (const SItemRec& item : player->m_Garbage.m_Items)
+        if (item.m_nKind == ITEM_MECHANOID)
+            ids.emplace_back(item.m_szName, strnlen(item.m_szName, sizeof item.m_szName));
 }
 } // namespace
 
@@ -140,6 +167,7 @@ void RegisterUnitManagers()
     };
     g_pThingCollector = &s_ThingCollector;
     g_pScannerSubjects = &s_ScannerSubjects;
+    g_pfnPlayerMechminds = PlayerMechminds;
     g_pMakeExplosion = MakeNamedExplosion;
     SUnitManagers& u = g_UnitManagers;
     u.glider = &g_GliderManager;

@@ -96,8 +96,9 @@ public:
 };
 
 // Hands the world engine these managers (g_UnitManagers, world/MMEngine.h),
-// and the world and the scanner strip the units' answers (the thing
-// collector, the scanner's subjects): a program that runs MMInit calls it
+// and the world and the scanner strip the units' side of their seams
+// (g_UnitKinds, the thing collector, the player's mechminds, the scanner's
+// subjects): a program that runs MMInit calls it
 // first.
 void RegisterUnitManagers();
 

@@ -197,7 +197,10 @@ public:
     // caller refuses the record with one. The objects read before it stay
     // (made whole with LoadInit); a damaged sensor part throws before the
     // sensors change. A whole objects part leaves no pick-up thing alive
-    // that no record was read into: the save had none such.
+    // that no record was read into: the save had none such. A gatherer's
+    // record that finds no gatherer of its game id (one whose home has no
+    // game id) is read and dropped with its line: the location makes the
+    // gatherer again.
     void SaveGame(CMemStream& stream);
     void LoadGame(CMemStream& stream);
     // Network game, once a frame: the first foreign network object without

@@ -117,6 +117,17 @@ void CObjectList::LoadGame(CMemStream& stream)
                 break;
             }
             made->LoadGame(stream);
+            if (type == OBJ_GATHERER)
+            {
+                // A gatherer without a game id (its home has none) is made
+                // again by its building when the location is entered: its
+                // record is read past, and the rest of the save still reads.
+                delete made;
+                made = nullptr;
+                g_ErrorLog.LogError("CObjectList::LoadGame object type '%d' game id '%s' error", type,
+                                    EscapeForLog(id).c_str());
+                continue;
+            }
             if (type == OBJ_STONE && !made->m_pType)
             {
                 // A stone whose type the location no longer has.

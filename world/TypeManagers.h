@@ -65,7 +65,8 @@ struct SUnitKinds
                               const char* gameId) = nullptr;
     CMMObject* (*makeExplo)(const CMatrix& placement, std::int32_t type) = nullptr;
     // A bare object of a units' kind that a saved game recreates (missiles,
-    // 16), to read its own save record; null for kinds it cannot make.
+    // 16), or whose record it reads past (gatherers, 26: the object list
+    // drops it), to read its own save record; null for kinds it cannot make.
     CMMObject* (*makeSaved)(std::int32_t type) = nullptr;
     // A building of the kind named, placed and initialised (not yet in the
     // object list); null when the units make none.

@@ -25,7 +25,9 @@
 #include "menus/MenuButton.h"
 #include "menus/UIMenu.h"
 #include "units/BuildingObject.h"
+#include "society/WorldMechanoid.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "world/ObjectList.h"
 #include "ui/UITestKit.h"
 #include "ui/menu/UIDialog.h"
@@ -33,6 +35,9 @@
 #include "world/MMEngine.h"
 #include "world/ObjectTypes.h"
 #include "world/TheThing.h"
+#include "world/Mech.h"
+#include "world/TypeManagers.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,39 @@ inline std::vector<std::uint32_t> DrawScreen(IUI& screen, const char* picture, s
 // what it takes in stay the sample's. The software renderer, most of such a
 // test's time at the sample's 1024 x 768, fills two fifths of the pixels.
 inline constexpr plat::Point kPlaySize{640, 480};
+
+// A computer pilot flying in the location (the first of the object list's
+// gliders with a pilot that is not the player's), or null.
+inline CGliderObject* FlyingComputerPilot()
+{
+    SPointerArray<CMMObject> gliders;
+    g_ObjectList.GetObjectList(OBJ_GLIDER, gliders);
+    for (int i = 0; i < gliders.count; ++i)
+    {
+        auto* g = dynamic_cast<CGliderObject*>(gliders.items[i]);
+        if (g && g->m_bAlive && g->m_pMech && g->m_pMechanoid && g != g_pPlayerGlider) return g;
+    }
+    return nullptr;
+}
+
+// A pilot's missiles of the type, in its launchers and in its mechanoid's
+// stock, by the pilot's mech id in the world (-1 without its record or its
+// mechanoid).
+inline float PilotMissiles(const char* mechId, const char* type)
+{
+    CMech* mech = g_pWorld ? g_pWorld->FindMech(mechId) : nullptr;
+    auto* owned = mech ? dynamic_cast<CWorldMechanoid*>(mech->m_pMechanoid) : nullptr;
+    if (!owned) return -1.0f;
+    const CMechanoid& m = owned->m_Mechanoid;
+    const std::int32_t wanted = g_MissileManager.FindName(type);
+    float n = 0.0f;
+    for (std::uint32_t i = 0; i < m.m_nMissileCount; ++i)
+        if (m.m_Missiles[i].m_Type.Index() == wanted) n += float(m.m_Missiles[i].m_nCount);
+    if (m.m_lpObject)
+        for (const CGun& gun : m.m_lpObject->m_Guns)
+            if (gun.m_iMissile == wanted) n += gun.m_fAmmo;
+    return n;
+}
 
 // The game application with the classes the executable registers.
 class CSampleApp : public CMMApp

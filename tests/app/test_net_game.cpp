@@ -21,8 +21,10 @@
 #include "net/NetTimer.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+#include "tools/mksample/SampleLocation.h"
 #include "tools/nethost/NetTestHost.h"
 #include "units/GliderObject.h"
+#include "world/Camera.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
 
@@ -551,6 +553,61 @@ TEST_F(NetGameSteered, AReleaseInTheFrameOfAStampsWholeSecondSendsOneUpdate)
         if (u.read < kAtRest) continue;
         EXPECT_EQ(u.yaw, u.read >= kDown && u.read < up ? 1.0f : 0.0f) << "read " << u.read;
     }
+}
+
+// Killed in flight, the player watches the wreck, then flies again on the
+// location's start point with the camera following the glider: the turn
+// key turns the glider (its turn goes on the wire), not a free camera.
+TEST_F(NetGameSteered, AfterADeathThePlayerSteersTheGliderAgainFromTheStartPoint)
+{
+    StartConnected();
+    constexpr std::uint8_t kLeft = 0xCB;
+    constexpr int kKill = 25, kDown = 50, kUp = 60, kEnd = 75;
+    std::int64_t* now = &m_Input.m_now;
+    bool died = false;
+    bool deadBeforeTheTurn = true;
+    int cameraMode = -1;
+    bool cameraOnGlider = false;
+    CVector placed{};
+    const auto updates = Play(kEnd,
+                              [&](int read)
+                              {
+                                  CGliderObject* glider = g_pPlayerGlider;
+                                  if (!glider) return;
+                                  if (read == kKill)
+                                      glider->Damage(1.0e7f, glider->GetPosition(), 1, nullptr, 0, 0);
+                                  died = died || m_App.m_bDead;
+                                  if (read == kDown)
+                                  {
+                                      deadBeforeTheTurn = m_App.m_bDead || glider->m_pMechanoid->IsKilled();
+                                      placed = glider->GetPosition();
+                                      auto* camera = dynamic_cast<CCamera*>(g_pCameraObject);
+                                      cameraMode = g_CameraMode;
+                                      cameraOnGlider = camera && camera->m_pFollowTarget == glider;
+                                  }
+                                  if (read == kDown || read == kUp)
+                                      g_NetDesk.Key(kLeft, read == kDown, std::uint32_t(*now - 20));
+                              });
+
+    EXPECT_TRUE(died) << "the damage did not kill the player";
+    EXPECT_FALSE(deadBeforeTheTurn);
+    EXPECT_EQ(cameraMode, 0);
+    EXPECT_TRUE(cameraOnGlider) << "the camera does not follow the glider";
+    EXPECT_LT(std::hypot(placed.x - kSampleStartSpot.x, placed.y - kSampleStartSpot.y), 50.0f)
+        << "not on the start point: " << placed.x << ", " << placed.y;
+    std::vector<SGliderUpdate> before, turning, after;
+    for (const SGliderUpdate& u : updates)
+    {
+        if (u.read > kKill + 5 && u.read < kDown) before.push_back(u);
+        if (u.read >= kDown && u.read < kUp) turning.push_back(u);
+        if (u.read > kUp + 5) after.push_back(u);
+    }
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(turning.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(turning.front().yaw, 1.0f) << "the turn key did not turn the glider";
+    EXPECT_GT(std::fabs(after.back().heading - before.back().heading), 0.2f);
+    EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
 // The first frame after the pause menu sends the glider, although no

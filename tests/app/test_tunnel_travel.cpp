@@ -14,6 +14,7 @@
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
+#include "world/TypeManagers.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "world/Mech.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -180,6 +182,66 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     const std::set<std::string> now = MechIds();
     for (const std::string& id : mechs)
         EXPECT_EQ(now.count(id), 1u) << id << " is gone";
+}
+
+// On a journey the mechmind of a leader (generation 5) of the player's own
+// clan that the player carries goes with the player (the tunnel's building
+// takes in the others): its record leaves the location's world and is one
+// of the next location's, both ways. A computer pilot left behind
+// keeps the rockets in its launcher in the location's stored state.
+TEST_F(TunnelTravel, ACarriedMechmindTravelsWithThePlayerAndAPilotKeepsItsRockets)
+{
+    ASSERT_TRUE(Frame());
+    CMech* leader = g_pWorld->AddMech("CARRIED_LEADER");
+    ASSERT_NE(leader, nullptr);
+    leader->m_nGeneration = 5;
+    leader->m_bDead = 1;
+    std::strcpy(leader->m_szOrg, g_pWorld->GetPlayerMech()->m_szOrg);
+    CMechanoid* player = g_pPlayerGlider->m_pMechanoid;
+    ASSERT_NE(player, nullptr);
+    SGoodsItem mechmind;
+    std::strcpy(mechmind.m_szName, "CARRIED_LEADER");
+    mechmind.m_nCount = 1;
+    player->m_Garbage.AddGoods(mechmind, ITEM_MECHANOID, false);
+
+    CGliderObject* pilot = apptest::FlyingComputerPilot();
+    ASSERT_NE(pilot, nullptr) << "no computer pilot flies";
+    const std::string pilotId = pilot->m_pMech->m_szId;
+    const std::int32_t rocket = g_MissileManager.FindName("MIS_ROCKET");
+    ASSERT_GE(rocket, 0);
+    pilot->m_Guns[2].m_iMissile = rocket;
+    pilot->m_Guns[2].m_fAmmo = 9.0f;
+    const float rockets = apptest::PilotMissiles(pilotId.c_str(), "MIS_ROCKET");
+    ASSERT_GE(rockets, 9.0f);
+
+    const auto records = [](const char* id)
+    {
+        return std::count_if(g_pWorld->m_Mechs.begin(), g_pWorld->m_Mechs.end(),
+                             [id](const CMech* m) { return std::strcmp(m->m_szId, id) == 0; });
+    };
+    g_GameData.GetLocInfo("north").tickets = 1;
+    ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    EXPECT_EQ(records("CARRIED_LEADER"), 1) << "the carried mechmind's record stayed behind";
+    if (CMech* arrived = g_pWorld->FindMech("CARRIED_LEADER"))
+    {
+        EXPECT_EQ(arrived->m_nGeneration, 5);
+        EXPECT_EQ(arrived->m_bDead, 0);
+    }
+
+    g_GameData.GetLocInfo("sample").subscription = 1;
+    ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    EXPECT_EQ(records("CARRIED_LEADER"), 1) << "carried home, once";
+    EXPECT_EQ(apptest::PilotMissiles(pilotId.c_str(), "MIS_ROCKET"), rockets)
+        << "the pilot left behind lost its launcher's rockets";
+    // Each arrival names the record it took in.
+    const std::string log = Tree().ErrorLog();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("Include mech 'CARRIED_LEADER' in World"); at != std::string::npos;
+         at = log.find("Include mech 'CARRIED_LEADER' in World", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    std::filesystem::remove(Tree() / "error.log");
 }
 
 // The depot's timer, armed in the first location, rings an hour later in

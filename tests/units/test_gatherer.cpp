@@ -195,6 +195,40 @@ TEST_F(Gatherer, ShotDownItDropsItsLoadAndReturnsOnlyAfterTheCameraWasFar)
     EXPECT_EQ(g->m_bShown, 1);
 }
 
+// A cluster building without a game id gives its gatherer none: the saved
+// game's record of it finds no gatherer when the location is entered again.
+// It is read past with its line, and the records after it still come back.
+TEST_F(Gatherer, ASavedGathererWithoutAGameIdIsReadPastAndTheRestLoads)
+{
+    const auto enter = []
+    {
+        g_ObjectList.Clear();
+        Building("B_BASE", {1000.0f, 1000.0f, 0.0f}, "");
+        CGathererManager::CreateForGame();
+    };
+    enter();
+    SPointerArray<CMMObject> gatherers;
+    g_ObjectList.GetObjectList(OBJ_GATHERER, gatherers);
+    ASSERT_EQ(gatherers.count, 1);
+    ASSERT_EQ(gatherers.items[0]->m_szGameId[0], '\0');
+    Container({1300.0f, 1000.0f, 0.0f}, 200.0f, {"MECH_7"}, "CONT_A");
+    CMemStream saved;
+    g_ObjectList.SaveGame(saved);
+    saved.m_nCapacity = saved.m_nPosition;
+
+    enter();
+    saved.m_nPosition = 0;
+    ASSERT_NO_THROW(g_ObjectList.LoadGame(saved));
+    EXPECT_EQ(saved.m_nPosition, saved.m_nCapacity) << "the sensors after the objects were not read";
+    EXPECT_NE(g_ObjectList.FindByGameId("CONT_A", OBJ_THING), nullptr) << "the record after the gatherer's";
+    gatherers.count = 0;
+    g_ObjectList.GetObjectList(OBJ_GATHERER, gatherers);
+    EXPECT_EQ(gatherers.count, 1) << "the location's own gatherer alone";
+    EXPECT_NE(ReadText("error.log").find("CObjectList::LoadGame object type '26' game id '' error"),
+              std::string::npos)
+        << ReadText("error.log");
+}
+
 TEST_F(Gatherer, TheRecordRoundTripsVersionOneIsReadAndDamagedRecordsAreRefused)
 {
     CGathererObject* g = Home();
