@@ -291,7 +291,12 @@ void CGCClan::OnCommand(int code, int param)
             ApplyEmblem();
         }
     }
+    const std::string before = g_GameData.m_ClanName.GetText();
     CGMenu::OnCommand(code, param);
+    // The page was built before the name box opened: a name confirmed
+    // heads it at once, not only after another tab and back.
+    if (code == kPopupAnswered && HasBuilding() && before != g_GameData.m_ClanName.GetText())
+        SetBuilding(FieldText(m_szBuilding).c_str());
 }
 
 void CGCClan::DrawBar(int x, int baseY, int percent, std::uint32_t colour)
