@@ -779,11 +779,12 @@ void CGCCluster::Render()
     // The decoration behind the stations, from the interface sheet.
     CGuidKey sheet = menus::TextureKey(menus::kUII);
     // Inside the frame's bands, from their foot up as far as a low console
-    // lets it: below the frame's top corner, never over the tabs above.
+    // lets it: under the green line over the stations (the title's band
+    // lies above it), never over the tabs above.
     const int band = kFrameBand;
     menus::DrawSprite(g, sheet,
                       {r.right - band - kDecorationWidth,
-                       std::max(r.bottom - band - kDecorationHeight, r.top + kFrameCorner), r.right - band,
+                       std::max(r.bottom - band - kDecorationHeight, building.top), r.right - band,
                        r.bottom - band},
                       menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, building.top}, kFrameFill);

@@ -41,6 +41,15 @@ namespace
 std::uint32_t g_iCGCGarage = 0;
 // The information window's block that names the chosen item.
 constexpr char kItemBlock[] = "infogood";
+// The slot bars' size and the distance from one row's top to the next.
+constexpr int kSlotHeight = 74, kSlotPitch = 84;
+// The configuration box, and how far its page buttons reach out on either
+// side of it (each 11 wide, 2 pixels clear of it).
+constexpr int kConfigWidth = 96, kConfigHeight = 63;
+constexpr int kPickerLeft = 13, kPickerRight = kConfigWidth + 13;
+// The room the picker's caption takes above the box (a line of the small
+// font and a pixel or two).
+constexpr int kCaptionRoom = 16;
 
 struct SSlotInfo
 {
@@ -250,8 +259,26 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
 
     m_pGoodsList = new CControlList();
     m_pGoodsList->Create(goods.left, goods.top, goods.right, goods.bottom, screen);
+    // The configuration picker (the "Ваш планер" box between its two page
+    // buttons, its name under it) stands in the column right of the glider
+    // list, below the slot bars. A console too low for both (the host's at
+    // 800 x 600, which keeps the money panel below it: its bars' last row
+    // reached over the box and the page buttons) gives the picker the right
+    // end of the glider list's row instead, the list ending short of it and
+    // the page's name close under the box (the line that says why the tabs
+    // are shut runs below both).
+    const int slotsTop = buttonTop + 25 + 11;
+    const int slotsBottom = slotsTop + 2 * kSlotPitch + kSlotHeight;
+    int configLeft = gliderList.right + 79, configTop = gliderList.top + 33;
+    plat::Rect shownList = gliderList;
+    if (slotsBottom + kCaptionRoom > configTop)
+    {
+        configLeft = gliderList.right - kFrameBand - kPickerRight;
+        configTop = gliderList.top + kCaptionRoom;
+        shownList.right = configLeft - kPickerLeft - kFrameBand;
+    }
     m_pGliderList = new CControlList();
-    m_pGliderList->Create(gliderList.left, gliderList.top, gliderList.right, gliderList.bottom, screen);
+    m_pGliderList->Create(shownList.left, shownList.top, shownList.right, shownList.bottom, screen);
 
     m_pPricePanel = new CControl();
     m_pPricePanel->SetRectXY(panel.left, panel.top, panel.right, panel.bottom);
@@ -279,10 +306,10 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     for (int i = 0; i < kSlots; ++i)
     {
         const int r = i / 3, c = i % 3;
-        const int top = buttonTop + 25 + 11 + 84 * r;
+        const int top = slotsTop + kSlotPitch * r;
         const int left = slotsLeft + (slotsRight - slotsLeft - rowWidth(g, r)) / 2 + (g + 72 + 4 * r) * c;
         auto* bar = new CAnimatedBar();
-        bar->Create(left, top, left + 72, top + 74, screen);
+        bar->Create(left, top, left + 72, top + kSlotHeight, screen);
         bar->m_nIconX = kSlotInfo[i].atlasX;
         bar->m_nIconY = kSlotInfo[i].atlasY;
         bar->SetToolTip(Text(kSlotInfo[i].tooltip).c_str());
@@ -308,10 +335,10 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     // The page buttons flank the configuration button, 2 pixels clear of
     // it on either side (at the console's right - 92 the next one would
     // reach into it on the host's 782-pixel console).
-    const int configLeft = gliderList.right + 79;
-    m_pPrevButton = MakeButton(configLeft - 13, gliderList.top + 45, 11, 40, kPrevPage, 33, screen);
-    m_pNextButton = MakeButton(configLeft + 96 + 2, gliderList.top + 45, 11, 40, kNextPage, 34, screen);
-    m_pConfigButton = MakeButton(configLeft, gliderList.top + 33, 96, 63, kApplyConfig, 40, screen);
+    m_pPrevButton = MakeButton(configLeft - kPickerLeft, configTop + 12, 11, 40, kPrevPage, 33, screen);
+    m_pNextButton = MakeButton(configLeft + kConfigWidth + 2, configTop + 12, 11, 40, kNextPage, 34, screen);
+    m_pConfigButton =
+        MakeButton(configLeft, configTop, kConfigWidth, kConfigHeight, kApplyConfig, 40, screen);
     m_pConfigButton->SetToolTip(Text("INT_GARAGE_TOOLTIP21").c_str());
 
     auto own = [this](CControl* c)
@@ -858,12 +885,14 @@ void CGCGarage::Render()
         if (!m_sTitle.empty())
             menus::ShadowText(g, m_sTitle.c_str(), m_TopAnchor[0] - MeasureText(m_sTitle.c_str()) / 2,
                               m_TopAnchor[1], menus::kWhite);
-        if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames && m_pGliderList)
+        // The page's name under the picker's box.
+        if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames && m_pConfigButton)
         {
+            const plat::Rect& box = m_pConfigButton->m_Rect;
             const std::string& page = m_asPageNames[m_iConfigPage];
-            const int cx = (m_pGliderList->m_Rect.right + m_Rect.right) / 2;
-            menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, m_Rect.bottom - 8 - LineHeight(),
-                              menus::kWhite);
+            const int cx = (box.left + box.right) / 2;
+            const int y = std::min(box.bottom + 8, m_Rect.bottom - 8 - LineHeight());
+            menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, y, menus::kWhite);
         }
     }
     CGMenu::Render();

@@ -6,8 +6,9 @@
 // map lies against the building's mark, and every button its screen names
 // is visible and draws a picture; the console in front of a building's,
 // tunnel's or glider's menu keeps its controls and all it draws inside its
-// frame, clear of the money panel. A failure names the screen, the size and
-// the control.
+// frame, clear of the money panel, its tiles off its buttons and its
+// pictures below the line under its titles. A failure names the screen, the
+// size and the control.
 #include "common/ConsoleFixture.h"
 #include "common/MissingAssets.h"
 #include "common/SampleTree.h"
@@ -958,6 +959,31 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
             if (!dynamic_cast<const CAnimatedBar*>(entry.first)) continue;
             EXPECT_TRUE(offTheFrame(entry.first->m_Rect))
                 << "a tile at " << Show(entry.first->m_Rect) << " lies on the frame of its console " << Show(frame);
+        }
+        // Its tiles (the garage's slots, the cluster's stations) lie on none
+        // of its buttons (the garage's page buttons and its configuration
+        // box among them), and its pictures other than its buttons' keep
+        // below the band of its titles, under the line at the band's foot
+        // (the cluster's green one) where its first lists begin.
+        std::vector<plat::Rect> ownButtons;
+        for (const auto& entry : own)
+            if (dynamic_cast<const CButton*>(entry.first)) ownButtons.push_back(entry.first->m_Rect);
+        for (const auto& entry : own)
+        {
+            if (!dynamic_cast<const CAnimatedBar*>(entry.first)) continue;
+            for (const plat::Rect& button : ownButtons)
+                EXPECT_FALSE(Overlap(entry.first->m_Rect, button))
+                    << "a tile at " << Show(entry.first->m_Rect) << " lies on a button at " << Show(button);
+        }
+        constexpr int titleBand = 29;
+        for (const menutest::SSprite& s : m_Record.m_Sprites)
+        {
+            const plat::Rect at = CMarkRecorder::Normal(s.screen);
+            const bool button = std::any_of(ownButtons.begin(), ownButtons.end(),
+                                            [&](const plat::Rect& b) { return Inside(at, b); });
+            EXPECT_TRUE(button || at.top >= frame.top + titleBand)
+                << "a picture from " << s.texture << " at " << Show(at) << " reaches above the line at "
+                << frame.top + titleBand << " under its console's titles";
         }
     }
 
