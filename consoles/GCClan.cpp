@@ -328,6 +328,7 @@ void CGCClan::Render()
     const plat::Rect& r = m_Rect;
     const plat::Rect& info = m_pInfo->m_Rect;
     const plat::Rect& chart = m_pChartPanel->m_Rect;
+    menus::DrawDecoration(g, menus::kClanDecoration, r.right - 262, r.bottom - 182, menus::kSpriteTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, info.top}, kFrameFill);
     FillRect(g, {info.right, info.top, chart.left, info.bottom}, kFrameFill);
     FillRect(g, {r.left + 12, info.bottom, r.right - 12, r.bottom - 12}, kFrameFill);

@@ -360,22 +360,18 @@ void CGCCluster::FillClaster()
                 full = true;
                 break;
             }
-            const int index =
-                int(std::find(std::begin(m_apCells), std::end(m_apCells), cell) - std::begin(m_apCells));
             if (mech)
             {
                 char model[32] = {};
                 mech->GetMechmindModelName(model);
                 cell->SetModel(model);
                 std::int32_t modelId = -1;
-                std::uint32_t colour = 0xFFFFFF;
-                mech->GetMechmindModel(&modelId, &colour);
-                m_CellColours[index] = colour;
+                mech->GetMechmindModel(&modelId, &cell->m_dwModelColour);
             }
             else
             {
                 cell->SetModel("MOD_TOV_MECHMIND");
-                m_CellColours[index] = 0xFFFFFFFF;
+                cell->m_dwModelColour = CAnimatedBar::kNoColour;
             }
             cell->m_bHasModel = 1;
             cell->m_bEnabled = 1;
@@ -795,7 +791,9 @@ void CGCCluster::Render()
         static float angle = 0.0f;
         angle += 0.3f * (m_pScreen && m_pScreen->GetClock() ? m_pScreen->GetClock()->GetFrameTime() : 0.0f);
         const plat::Rect& p = m_pPicture->m_Rect;
-        UIRenderObject(SUIModelName(m_szModel), angle, {p.left, p.top, p.right, p.bottom}, true);
+        // In the colour of the mechanoid's organisation.
+        UIRenderObject(SUIModelName(m_szModel), angle, {p.left, p.top, p.right, p.bottom}, true,
+                       0xFF000000u | m_dwModelColour);
     }
     CGMenu::Render();
     if (!g) return;

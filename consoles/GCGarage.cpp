@@ -13,6 +13,7 @@
 #include "menus/MenuTexts.h"
 #include "menus/UIMenu.h"
 #include "menus/UIRenderObject.h"
+#include "menus/WidgetPictures.h"
 #include "script/TextDB.h"
 #include "script/game/TextDatabase.h"
 #include "foundation/Name32.h"
@@ -50,6 +51,9 @@ constexpr int kPickerLeft = 13, kPickerRight = kConfigWidth + 13;
 // The room the picker's caption takes above the box (a line of the small
 // font and a pixel or two).
 constexpr int kCaptionRoom = 16;
+// The garage's lines, and its stars' spacing over the picture.
+constexpr std::uint32_t kLineColour = 0xFF2DABD9;
+constexpr int kPictureStarPitch = 25;
 
 struct SSlotInfo
 {
@@ -864,7 +868,8 @@ void CGCGarage::Render()
     else
         m_sTitle = Text("INT_GARAGE_TOOLTIP33");
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
-    if (g && m_pPricePanel)
+    const plat::Rect& r = m_Rect;
+    if (g && m_pPricePanel && m_pInfoWnd && m_pGoodsList && m_pGliderList)
     {
         const plat::Rect& panel = m_pPricePanel->m_Rect;
         const int step = std::max(1, (panel.bottom - panel.top) / 6);
@@ -872,27 +877,64 @@ void CGCGarage::Render()
             menus::FillRect(g, plat::Rect{x, panel.top, x + 1, panel.bottom}, menus::kFrameFill);
         for (int y = panel.top + step / 2; y < panel.bottom; y += step)
             menus::FillRect(g, plat::Rect{panel.left, y, panel.right, y + 1}, menus::kFrameFill);
+        // The strips between the goods list and the information window,
+        // between the panel and the window, and under both down to the
+        // glider list.
+        const plat::Rect& info = m_pInfoWnd->m_Rect;
+        const plat::Rect& goods = m_pGoodsList->m_Rect;
+        const plat::Rect& glider = m_pGliderList->m_Rect;
+        menus::FillRect(g, plat::Rect{info.left, goods.bottom, info.right, info.top}, menus::kFrameFill);
+        menus::FillRect(g, plat::Rect{panel.right, info.top, info.left, info.bottom}, menus::kFrameFill);
+        menus::FillRect(g, plat::Rect{panel.left, std::max(panel.bottom, info.bottom), info.right, glider.top},
+                        menus::kFrameFill);
     }
     if (m_pScreen && m_pScreen->GetClock()) s_fModelAngle += 0.3f * m_pScreen->GetClock()->GetFrameTime();
+    if (m_pPricePanel)
+    {
+        const plat::Rect& panel = m_pPricePanel->m_Rect;
+        menus::DrawDecoration(g, menus::kPriceDecoration, panel.left, panel.top - 22);
+    }
+    menus::DrawDecoration(g, menus::kGarageDecoration, r.right - 233, r.bottom - 327);
     DrawPriceLine();
     DrawNotReady();
     if (g)
     {
-        menus::FillRect(g, plat::Rect{m_Rect.left + 24, m_Rect.bottom - 3, m_Rect.right - 24, m_Rect.bottom},
-                        0xFF2DABD9);
+        // The line joining the console to its tab, and the one along its foot.
+        if (const CMenuButton* tab = OwnTab())
+            menus::FillRect(g, plat::Rect{tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1},
+                            kLineColour);
+        menus::FillRect(g, plat::Rect{r.left + 24, r.bottom - 3, r.right - 24, r.bottom}, kLineColour);
         if (IsSet(m_szModel) && m_pPicture)
             UIRenderObject(SUIModelName(m_szModel), s_fModelAngle, m_pPicture->m_Rect, true);
-        if (!m_sTitle.empty())
-            menus::ShadowText(g, m_sTitle.c_str(), m_TopAnchor[0] - MeasureText(m_sTitle.c_str()) / 2,
-                              m_TopAnchor[1], menus::kWhite);
-        // The page's name under the picker's box.
-        if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames && m_pConfigButton)
+        // A modified item's grades over its picture, centred on it (the
+        // stars are centred as whole pitches, the last one's gap among
+        // them: the box counts that much wider).
+        if (m_dwModif != 0 && m_pPicture)
         {
-            const plat::Rect& box = m_pConfigButton->m_Rect;
-            const std::string& page = m_asPageNames[m_iConfigPage];
-            const int cx = (box.left + box.right) / 2;
-            const int y = std::min(box.bottom + 8, m_Rect.bottom - 8 - LineHeight());
-            menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, y, menus::kWhite);
+            plat::Rect over = m_pPicture->m_Rect;
+            over.right += kPictureStarPitch - widgets::kStarWidth;
+            widgets::DrawModifierStars(g, m_dwModif, over, over.top, widgets::kSpriteTechnique, kPictureStarPitch);
+        }
+        if (!m_sTitle.empty())
+        {
+            g->SelectFont(1);
+            g->RenderText(m_sTitle.c_str(), m_TopAnchor[0] - g->TextWidth(m_sTitle.c_str()) / 2, m_TopAnchor[1],
+                          menus::kWhite);
+            g->SelectFont(0);
+        }
+        // The picker's caption over its box, the page's name under it.
+        if (const CMenuButton* box = m_pConfigButton)
+        {
+            const int cx = (box->m_Rect.left + box->m_Rect.right) / 2;
+            if (!m_sConfigTip.empty())
+                g->RenderText(m_sConfigTip.c_str(), cx - MeasureText(m_sConfigTip.c_str()) / 2,
+                              box->m_Rect.top - LineHeight() - 2, menus::kWhite);
+            if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames)
+            {
+                const std::string& page = m_asPageNames[m_iConfigPage];
+                const int y = std::min(box->m_Rect.bottom + 8, r.bottom - 8 - LineHeight());
+                menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, y, menus::kWhite);
+            }
         }
     }
     CGMenu::Render();

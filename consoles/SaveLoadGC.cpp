@@ -734,12 +734,7 @@ void CSaveLoadGC::Render()
         menus::FillRect(g, rowArea, kPartFill);
         menus::FillRect(g, Rect{rowArea.left + 1, t + 20, rowArea.right - 1, b - 20}, kRowAreaFill);
         for (const Rect& part : {column, rowArea})
-        {
-            menus::FillRect(g, Rect{part.left, part.top, part.right, part.top + 1}, menus::kWhite);
-            menus::FillRect(g, Rect{part.left, part.bottom - 1, part.right, part.bottom}, menus::kWhite);
-            menus::FillRect(g, Rect{part.left, part.top, part.left + 1, part.bottom}, menus::kWhite);
-            menus::FillRect(g, Rect{part.right - 1, part.top, part.right, part.bottom}, menus::kWhite);
-        }
+            menus::DrawPanelFrame(g, part);
         // The chosen row stands out on the rows' ground.
         if (const CSaveRow* chosen = GetRow(m_nSelection); chosen && chosen->m_bVisible)
             menus::FillRect(g, chosen->m_Rect, kChosenRowFill);

@@ -930,8 +930,9 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         // frame: inside the dark bands along its sides and its foot (the
         // corner marks' arms lie in them) and off its top corners. A
         // button's picture may lie on the band along its top, over its
-        // first list; the map's and the desk's ornaments under their
-        // right-hand windows are studs set in the bands.
+        // first list; the consoles' ornaments (the map's and the desk's
+        // under their right-hand windows, the garage's and the clan's over
+        // their right-hand sides) are studs set in the bands.
         constexpr int band = CGMenu::kFrameBand, corner = CGMenu::kFrameCorner;
         const plat::Rect inner{frame.left + band, frame.top + 1, frame.right - band, frame.bottom - band};
         const plat::Rect corners[] = {{frame.left, frame.top, frame.left + corner, frame.top + corner},
@@ -945,8 +946,15 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         {
             const int x = std::min(s.source[0], s.source[2]), y = std::min(s.source[1], s.source[3]);
             const auto in = [&](int sx, int sy, int w, int h) { return x >= sx && x < sx + w && y >= sy && y < sy + h; };
-            return s.texture == menus::kUII && (in(menus::kMapDecorationX, menus::kMapDecorationY, 259, 320) ||
-                                                in(menus::kInfoDecorationX, menus::kInfoDecorationY, 259, 343));
+            if (s.texture != menus::kUII) return false;
+            if (in(menus::kMapDecorationX, menus::kMapDecorationY, 259, 320)) return true;
+            for (int d = 0; d < menus::kDecorationCount; ++d)
+                for (int i = 0; i < menus::kDecorations[d]->count; ++i)
+                {
+                    const menus::SDecorationPiece& p = menus::kDecorations[d]->pieces[i];
+                    if (in(p.sx, p.sy, p.w, p.h)) return true;
+                }
+            return false;
         };
         for (const menutest::SSprite& s : m_Record.m_Sprites)
         {
