@@ -410,8 +410,7 @@ void CSaveLoadGC::FillThumbnail(const std::uint8_t* pixels)
 
 bool CSaveLoadGC::FillFromFallback()
 {
-    plat::d3d::Surface* picture = m_pFallbackPicture;
-    if (!picture && g_MenuHost.m_pApp) picture = g_MenuHost.m_pApp->m_pThumbnail;
+    plat::d3d::Surface* picture = g_MenuHost.m_pApp ? g_MenuHost.m_pApp->m_pThumbnail : nullptr;
     m_nThumbnail = kThumbFallback;
     m_ThumbnailPixels.assign(std::size_t(kThumbnailSize) * kThumbnailSize, 0xFF000000u);
     if (!picture) return false;
