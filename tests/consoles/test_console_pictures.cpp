@@ -140,6 +140,36 @@ protected:
         std::printf("%s: %s\n", name, picture.c_str());
         return px;
     }
+    // The hall's menu on the real layer (made at the first call) with that
+    // tab's console in front.
+    CGMenu& OpenHall(CUIMenu::ETab tab)
+    {
+        if (!m_pHost)
+        {
+            RegisterAll();
+            m_pHost = std::make_unique<CPictureHost>();
+            m_pHost->Init(&m_Real, &this->m_Input);
+            m_pHost->SetClock(&this->m_Clock);
+            char building[32] = {};
+            std::snprintf(building, sizeof building, "%s", Base::kHall);
+            m_pHost->SetParam(building);
+        }
+        m_pHost->ShowMenu(m_pHost->GetConsole(tab));
+        CGMenu* console = m_pHost->GetCurrent();
+        EXPECT_EQ(console, m_pHost->GetConsole(tab));
+        return *console;
+    }
+    // The main menu on the real layer with its load page open: its save/load
+    // panel.
+    CGroupControl* OpenLoadPage()
+    {
+        RegisterAll();
+        m_pMenu = std::make_unique<CMainUI>();
+        m_pMenu->Init(&m_Real, &this->m_Input);
+        m_pMenu->SetClock(&this->m_Clock);
+        m_pMenu->OnCommand(CMainUI::kLoad, 0);
+        return m_pMenu->GetSaveLoad();
+    }
     static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y)
     {
         return px[std::size_t(y) * kWidth + std::size_t(x)] & 0xFFFFFF;
@@ -184,20 +214,7 @@ class GaragePicture : public CPictureTest<consoletest::CGarageTest>
 {
 protected:
     // The hall's menu on the real layer with the garage in front.
-    CGCGarage& Garage()
-    {
-        RegisterAll();
-        m_pHost = std::make_unique<CPictureHost>();
-        m_pHost->Init(&m_Real, &m_Input);
-        m_pHost->SetClock(&m_Clock);
-        char building[32] = {};
-        std::snprintf(building, sizeof building, "%s", kHall);
-        m_pHost->SetParam(building);
-        m_pHost->ShowMenu(m_pHost->GetConsole(CUIMenu::kTabGarage));
-        auto* g = dynamic_cast<CGCGarage*>(m_pHost->GetCurrent());
-        EXPECT_NE(g, nullptr);
-        return *g;
-    }
+    CGCGarage& Garage() { return dynamic_cast<CGCGarage&>(OpenHall(CUIMenu::kTabGarage)); }
     // Pixels of rect in a plain red (the repair notice's colour).
     static int Red(const std::vector<std::uint32_t>& px, const plat::Rect& r)
     {
@@ -218,15 +235,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
     g_GameData.m_PlayerName = "Ilsa";
     Text("INT_TRADE_TEXT_01", "\xe7\xe0 \xf8\xf2\xf3\xea\xf3"); // за штуку
     Text("INT_TRADE_TEXT_02", "\xe2\xe5\xf1");                     // вес
-    RegisterAll();
-    m_pHost = std::make_unique<CPictureHost>();
-    m_pHost->Init(&m_Real, &m_Input);
-    m_pHost->SetClock(&m_Clock);
-    char building[32] = {};
-    std::snprintf(building, sizeof building, "%s", kHall);
-    m_pHost->SetParam(building);
-    m_pHost->ShowMenu(m_pHost->GetConsole(CUIMenu::kTabTrade));
-    auto* trade = dynamic_cast<CGCTrade*>(m_pHost->GetCurrent());
+    auto* trade = dynamic_cast<CGCTrade*>(&OpenHall(CUIMenu::kTabTrade));
     ASSERT_NE(trade, nullptr);
     ASSERT_TRUE(trade->IsBuyOpen()) << "no good offered";
     const plat::Rect console = trade->m_Rect;
@@ -259,12 +268,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
 {
     consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
-    RegisterAll();
-    m_pMenu = std::make_unique<CMainUI>();
-    m_pMenu->Init(&m_Real, &m_Input);
-    m_pMenu->SetClock(&m_Clock);
-    m_pMenu->OnCommand(CMainUI::kLoad, 0);
-    CGroupControl* panel = m_pMenu->GetSaveLoad();
+    CGroupControl* panel = OpenLoadPage();
     ASSERT_NE(panel, nullptr);
     const plat::Rect area = m_pMenu->GetDialogArea();
     const plat::Rect menu = m_pMenu->GetPanelRect();
@@ -436,24 +440,6 @@ protected:
         g_Settings.TextureCompression = m_compression;
         CPictureTest::TearDown();
     }
-    // The hall's menu on the real layer with that tab's console in front.
-    CGMenu& Open(CUIMenu::ETab tab)
-    {
-        if (!m_pHost)
-        {
-            RegisterAll();
-            m_pHost = std::make_unique<CPictureHost>();
-            m_pHost->Init(&m_Real, &m_Input);
-            m_pHost->SetClock(&m_Clock);
-            char building[32] = {};
-            std::snprintf(building, sizeof building, "%s", kHall);
-            m_pHost->SetParam(building);
-        }
-        m_pHost->ShowMenu(m_pHost->GetConsole(tab));
-        CGMenu* console = m_pHost->GetCurrent();
-        EXPECT_EQ(console, m_pHost->GetConsole(tab));
-        return *console;
-    }
     // A pixel shows a colour of the sheets (a translucent band over it or
     // not; never white text, the frame's blue or a gold line).
     static bool Shows(std::uint32_t pixel, std::uint32_t colour)
@@ -543,7 +529,7 @@ TEST_F(DecorationPicture, EachConsolesDecorationsLieWhereItsDrawingPutsThem)
     };
     for (const SCase& c : cases)
     {
-        CGMenu& console = Open(c.tab);
+        CGMenu& console = OpenHall(c.tab);
         const std::vector<SWhere> where = c.where(console);
         const std::vector<std::uint32_t> px = Draw(*m_pHost, (std::string(c.name) + "_decorations.png").c_str());
         std::vector<plat::Rect> all;
@@ -569,7 +555,7 @@ TEST_F(DecorationPicture, EachConsolesDecorationsLieWhereItsDrawingPutsThem)
 TEST_F(DecorationPicture, TheGaragesModifiedItemShowsItsStarsOverThePicture)
 {
     Stock("GUN_LASER", 1, 0x2111); // three properties of grade 1
-    auto& g = dynamic_cast<CGCGarage&>(Open(CUIMenu::kTabGarage));
+    auto& g = dynamic_cast<CGCGarage&>(OpenHall(CUIMenu::kTabGarage));
     PickGoods(g, "GUN_LASER", 0x2111);
     ASSERT_EQ(g.m_dwModif, 0x2111u);
     const std::vector<std::uint32_t> px = Draw(*m_pHost, "garage_stars.png");
@@ -612,7 +598,7 @@ TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
     // mechmind taken into the hold.
     SetOwner("ORG_PLAYER");
     m_World.SetMechInCluster("MECH_BLUE", kHall);
-    auto& cluster = dynamic_cast<CGCCluster&>(Open(CUIMenu::kTabCluster));
+    auto& cluster = dynamic_cast<CGCCluster&>(OpenHall(CUIMenu::kTabCluster));
     AddCargo("MECH_RED", 1, 0, 10.0f, ITEM_MECHANOID);
     cluster.RecalcMech();
     cluster.SelectMechByName("MECH_RED");
@@ -654,12 +640,7 @@ TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
 // each corner and the edge pieces along each side.
 TEST_F(DecorationPicture, TheSaveLoadPanelsPartsAreFramedWithCornerAndEdgePieces)
 {
-    RegisterAll();
-    m_pMenu = std::make_unique<CMainUI>();
-    m_pMenu->Init(&m_Real, &m_Input);
-    m_pMenu->SetClock(&m_Clock);
-    m_pMenu->OnCommand(CMainUI::kLoad, 0);
-    CGroupControl* panel = m_pMenu->GetSaveLoad();
+    CGroupControl* panel = OpenLoadPage();
     ASSERT_NE(panel, nullptr);
     const std::vector<std::uint32_t> px = Draw(*m_pMenu, "save_load_frame.png");
     const plat::Rect p = panel->m_Rect;
