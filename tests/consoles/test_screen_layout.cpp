@@ -983,6 +983,22 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
                 EXPECT_FALSE(Overlap(entry.first->m_Rect, button))
                     << "a tile at " << Show(entry.first->m_Rect) << " lies on a button at " << Show(button);
         }
+        // Its own controls side by side: two of them nest or lie apart,
+        // never one partly over another (the clan's emblem over its
+        // sliders, the tunnel's list over its text); a box it opens lies
+        // over them all.
+        std::vector<const CControl*> children;
+        for (const CGroupControl::SNode* n = console->m_pFirst; n; n = n->next)
+            if (n->control->m_bVisible && !Empty(n->control->m_Rect) && n->control != m_pScreen->m_pPopup)
+                children.push_back(n->control);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            for (std::size_t j = i + 1; j < children.size(); ++j)
+            {
+                const plat::Rect& a = children[i]->m_Rect;
+                const plat::Rect& b = children[j]->m_Rect;
+                EXPECT_TRUE(!Overlap(a, b) || Inside(a, b) || Inside(b, a))
+                    << Describe(*children[i]) << " lies partly over " << Describe(*children[j]);
+            }
         constexpr int titleBand = 29;
         for (const menutest::SSprite& s : m_Record.m_Sprites)
         {
