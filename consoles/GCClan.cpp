@@ -144,7 +144,13 @@ void CGCClan::Init(const plat::Rect& rect, IUI* screen)
     m_ClassID = MakeClassKey("CGCClan", -1);
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
     const plat::Rect info{12, 29, W - 260, H - 29};
-    const plat::Rect chart{info.right + 12, info.top, W - 12, info.top + (W - info.right) - 66};
+    // The emblem's panel, 153 below the chart's foot, ends clear of the
+    // first slider: a console too low for both (the host's at 800 x 600,
+    // which keeps the money panel below it: the emblem stood over the
+    // slider and its labels) has a lower chart.
+    const int sliderTop = info.bottom - 101;
+    const int chartBottom = std::min(info.top + (W - info.right) - 66, sliderTop - 36 - 117 - 4);
+    const plat::Rect chart{info.right + 12, info.top, W - 12, chartBottom};
     const plat::Rect prev{chart.left + 24, chart.bottom + 36, chart.left + 40, chart.bottom + 127};
     const plat::Rect next{W - 64, prev.top, W - 48, prev.bottom};
     const plat::Rect emblem{prev.right + 2, prev.top - 12, next.left - 2, prev.top - 12 + 117};
@@ -167,7 +173,7 @@ void CGCClan::Init(const plat::Rect& rect, IUI* screen)
     m_pPrev = button(prev, kPrevEmblem, 26);
     m_pNext = button(next, kNextEmblem, 27);
     m_pSlider1 = new CScrollControlEx();
-    m_pSlider1->InitSlider(chart.left + 7, info.bottom - 101, chart.right - 3, info.bottom - 53, screen);
+    m_pSlider1->InitSlider(chart.left + 7, sliderTop, chart.right - 3, info.bottom - 53, screen);
     m_pSlider2 = new CScrollControlEx();
     m_pSlider2->InitSlider(chart.left + 7, info.bottom - 48, chart.right - 3, info.bottom, screen);
     m_pSlider1->SetLabels(LabelOf("INT_CLAN_CAPTION1").c_str(), LabelOf("INT_CLAN_CAPTION2").c_str());
@@ -291,7 +297,12 @@ void CGCClan::OnCommand(int code, int param)
             ApplyEmblem();
         }
     }
+    const std::string before = g_GameData.m_ClanName.GetText();
     CGMenu::OnCommand(code, param);
+    // The page was built before the name box opened: a name confirmed
+    // heads it at once, not only after another tab and back.
+    if (code == kPopupAnswered && HasBuilding() && before != g_GameData.m_ClanName.GetText())
+        SetBuilding(FieldText(m_szBuilding).c_str());
 }
 
 void CGCClan::DrawBar(int x, int baseY, int percent, std::uint32_t colour)
@@ -323,6 +334,7 @@ void CGCClan::Render()
     const plat::Rect& r = m_Rect;
     const plat::Rect& info = m_pInfo->m_Rect;
     const plat::Rect& chart = m_pChartPanel->m_Rect;
+    menus::DrawDecoration(g, menus::kClanDecoration, r.right - 262, r.bottom - 182, menus::kSpriteTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, info.top}, kFrameFill);
     FillRect(g, {info.right, info.top, chart.left, info.bottom}, kFrameFill);
     FillRect(g, {r.left + 12, info.bottom, r.right - 12, r.bottom - 12}, kFrameFill);

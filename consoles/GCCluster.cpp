@@ -360,22 +360,18 @@ void CGCCluster::FillClaster()
                 full = true;
                 break;
             }
-            const int index =
-                int(std::find(std::begin(m_apCells), std::end(m_apCells), cell) - std::begin(m_apCells));
             if (mech)
             {
                 char model[32] = {};
                 mech->GetMechmindModelName(model);
                 cell->SetModel(model);
                 std::int32_t modelId = -1;
-                std::uint32_t colour = 0xFFFFFF;
-                mech->GetMechmindModel(&modelId, &colour);
-                m_CellColours[index] = colour;
+                mech->GetMechmindModel(&modelId, &cell->m_dwModelColour);
             }
             else
             {
                 cell->SetModel("MOD_TOV_MECHMIND");
-                m_CellColours[index] = 0xFFFFFFFF;
+                cell->m_dwModelColour = CAnimatedBar::kNoColour;
             }
             cell->m_bHasModel = 1;
             cell->m_bEnabled = 1;
@@ -779,11 +775,12 @@ void CGCCluster::Render()
     // The decoration behind the stations, from the interface sheet.
     CGuidKey sheet = menus::TextureKey(menus::kUII);
     // Inside the frame's bands, from their foot up as far as a low console
-    // lets it: below the frame's top corner, never over the tabs above.
+    // lets it: under the green line over the stations (the title's band
+    // lies above it), never over the tabs above.
     const int band = kFrameBand;
     menus::DrawSprite(g, sheet,
                       {r.right - band - kDecorationWidth,
-                       std::max(r.bottom - band - kDecorationHeight, r.top + kFrameCorner), r.right - band,
+                       std::max(r.bottom - band - kDecorationHeight, building.top), r.right - band,
                        r.bottom - band},
                       menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, building.top}, kFrameFill);
@@ -794,7 +791,9 @@ void CGCCluster::Render()
         static float angle = 0.0f;
         angle += 0.3f * (m_pScreen && m_pScreen->GetClock() ? m_pScreen->GetClock()->GetFrameTime() : 0.0f);
         const plat::Rect& p = m_pPicture->m_Rect;
-        UIRenderObject(SUIModelName(m_szModel), angle, {p.left, p.top, p.right, p.bottom}, true);
+        // In the colour of the mechanoid's organisation.
+        UIRenderObject(SUIModelName(m_szModel), angle, {p.left, p.top, p.right, p.bottom}, true,
+                       0xFF000000u | m_dwModelColour);
     }
     CGMenu::Render();
     if (!g) return;

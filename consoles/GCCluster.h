@@ -92,6 +92,8 @@ public:
     CAnimatedBar* GetCell(int i) const { return i >= 0 && i < kCells ? m_apCells[i] : nullptr; }
     CMenuButton* GetButton(int i) const { return i >= 0 && i < kButtons ? m_apButtons[i] : nullptr; }
     CHTMLScrollWnd* GetInfo() const { return m_pInfo; }
+    // Where the current mechanoid's model turns.
+    CImage* GetPicture() const { return m_pPicture; }
     // The current mechanoid ("" for none).
     std::string GetCurrent() const;
     int GetClusterCount() const { return m_nClusterCount; }
@@ -119,7 +121,6 @@ private:
     CImage* m_pPicture = nullptr;
     CMenuButton* m_apButtons[kButtons] = {};
     CAnimatedBar* m_apCells[kCells] = {};
-    std::uint32_t m_CellColours[kCells] = {};
     int m_nCells = 0;
     std::uint32_t m_dwModelColour = 0xFFFFFF;
     char m_szModel[32] = {};

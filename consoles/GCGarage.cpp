@@ -13,6 +13,7 @@
 #include "menus/MenuTexts.h"
 #include "menus/UIMenu.h"
 #include "menus/UIRenderObject.h"
+#include "menus/WidgetPictures.h"
 #include "script/TextDB.h"
 #include "script/game/TextDatabase.h"
 #include "foundation/Name32.h"
@@ -41,6 +42,18 @@ namespace
 std::uint32_t g_iCGCGarage = 0;
 // The information window's block that names the chosen item.
 constexpr char kItemBlock[] = "infogood";
+// The slot bars' size and the distance from one row's top to the next.
+constexpr int kSlotHeight = 74, kSlotPitch = 84;
+// The configuration box, and how far its page buttons reach out on either
+// side of it (each 11 wide, 2 pixels clear of it).
+constexpr int kConfigWidth = 96, kConfigHeight = 63;
+constexpr int kPickerLeft = 13, kPickerRight = kConfigWidth + 13;
+// The room the picker's caption takes above the box (a line of the small
+// font and a pixel or two).
+constexpr int kCaptionRoom = 16;
+// The garage's lines, and its stars' spacing over the picture.
+constexpr std::uint32_t kLineColour = 0xFF2DABD9;
+constexpr int kPictureStarPitch = 25;
 
 struct SSlotInfo
 {
@@ -250,8 +263,26 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
 
     m_pGoodsList = new CControlList();
     m_pGoodsList->Create(goods.left, goods.top, goods.right, goods.bottom, screen);
+    // The configuration picker (the "Ваш планер" box between its two page
+    // buttons, its name under it) stands in the column right of the glider
+    // list, below the slot bars. A console too low for both (the host's at
+    // 800 x 600, which keeps the money panel below it: its bars' last row
+    // reached over the box and the page buttons) gives the picker the right
+    // end of the glider list's row instead, the list ending short of it and
+    // the page's name close under the box (the line that says why the tabs
+    // are shut runs below both).
+    const int slotsTop = buttonTop + 25 + 11;
+    const int slotsBottom = slotsTop + 2 * kSlotPitch + kSlotHeight;
+    int configLeft = gliderList.right + 79, configTop = gliderList.top + 33;
+    plat::Rect shownList = gliderList;
+    if (slotsBottom + kCaptionRoom > configTop)
+    {
+        configLeft = gliderList.right - kFrameBand - kPickerRight;
+        configTop = gliderList.top + kCaptionRoom;
+        shownList.right = configLeft - kPickerLeft - kFrameBand;
+    }
     m_pGliderList = new CControlList();
-    m_pGliderList->Create(gliderList.left, gliderList.top, gliderList.right, gliderList.bottom, screen);
+    m_pGliderList->Create(shownList.left, shownList.top, shownList.right, shownList.bottom, screen);
 
     m_pPricePanel = new CControl();
     m_pPricePanel->SetRectXY(panel.left, panel.top, panel.right, panel.bottom);
@@ -279,10 +310,10 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     for (int i = 0; i < kSlots; ++i)
     {
         const int r = i / 3, c = i % 3;
-        const int top = buttonTop + 25 + 11 + 84 * r;
+        const int top = slotsTop + kSlotPitch * r;
         const int left = slotsLeft + (slotsRight - slotsLeft - rowWidth(g, r)) / 2 + (g + 72 + 4 * r) * c;
         auto* bar = new CAnimatedBar();
-        bar->Create(left, top, left + 72, top + 74, screen);
+        bar->Create(left, top, left + 72, top + kSlotHeight, screen);
         bar->m_nIconX = kSlotInfo[i].atlasX;
         bar->m_nIconY = kSlotInfo[i].atlasY;
         bar->SetToolTip(Text(kSlotInfo[i].tooltip).c_str());
@@ -308,10 +339,10 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     // The page buttons flank the configuration button, 2 pixels clear of
     // it on either side (at the console's right - 92 the next one would
     // reach into it on the host's 782-pixel console).
-    const int configLeft = gliderList.right + 79;
-    m_pPrevButton = MakeButton(configLeft - 13, gliderList.top + 45, 11, 40, kPrevPage, 33, screen);
-    m_pNextButton = MakeButton(configLeft + 96 + 2, gliderList.top + 45, 11, 40, kNextPage, 34, screen);
-    m_pConfigButton = MakeButton(configLeft, gliderList.top + 33, 96, 63, kApplyConfig, 40, screen);
+    m_pPrevButton = MakeButton(configLeft - kPickerLeft, configTop + 12, 11, 40, kPrevPage, 33, screen);
+    m_pNextButton = MakeButton(configLeft + kConfigWidth + 2, configTop + 12, 11, 40, kNextPage, 34, screen);
+    m_pConfigButton =
+        MakeButton(configLeft, configTop, kConfigWidth, kConfigHeight, kApplyConfig, 40, screen);
     m_pConfigButton->SetToolTip(Text("INT_GARAGE_TOOLTIP21").c_str());
 
     auto own = [this](CControl* c)
@@ -837,7 +868,8 @@ void CGCGarage::Render()
     else
         m_sTitle = Text("INT_GARAGE_TOOLTIP33");
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
-    if (g && m_pPricePanel)
+    const plat::Rect& r = m_Rect;
+    if (g && m_pPricePanel && m_pInfoWnd && m_pGoodsList && m_pGliderList)
     {
         const plat::Rect& panel = m_pPricePanel->m_Rect;
         const int step = std::max(1, (panel.bottom - panel.top) / 6);
@@ -845,25 +877,64 @@ void CGCGarage::Render()
             menus::FillRect(g, plat::Rect{x, panel.top, x + 1, panel.bottom}, menus::kFrameFill);
         for (int y = panel.top + step / 2; y < panel.bottom; y += step)
             menus::FillRect(g, plat::Rect{panel.left, y, panel.right, y + 1}, menus::kFrameFill);
+        // The strips between the goods list and the information window,
+        // between the panel and the window, and under both down to the
+        // glider list.
+        const plat::Rect& info = m_pInfoWnd->m_Rect;
+        const plat::Rect& goods = m_pGoodsList->m_Rect;
+        const plat::Rect& glider = m_pGliderList->m_Rect;
+        menus::FillRect(g, plat::Rect{info.left, goods.bottom, info.right, info.top}, menus::kFrameFill);
+        menus::FillRect(g, plat::Rect{panel.right, info.top, info.left, info.bottom}, menus::kFrameFill);
+        menus::FillRect(g, plat::Rect{panel.left, std::max(panel.bottom, info.bottom), info.right, glider.top},
+                        menus::kFrameFill);
     }
     if (m_pScreen && m_pScreen->GetClock()) s_fModelAngle += 0.3f * m_pScreen->GetClock()->GetFrameTime();
+    if (m_pPricePanel)
+    {
+        const plat::Rect& panel = m_pPricePanel->m_Rect;
+        menus::DrawDecoration(g, menus::kPriceDecoration, panel.left, panel.top - 22);
+    }
+    menus::DrawDecoration(g, menus::kGarageDecoration, r.right - 233, r.bottom - 327);
     DrawPriceLine();
     DrawNotReady();
     if (g)
     {
-        menus::FillRect(g, plat::Rect{m_Rect.left + 24, m_Rect.bottom - 3, m_Rect.right - 24, m_Rect.bottom},
-                        0xFF2DABD9);
+        // The line joining the console to its tab, and the one along its foot.
+        if (const CMenuButton* tab = OwnTab())
+            menus::FillRect(g, plat::Rect{tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1},
+                            kLineColour);
+        menus::FillRect(g, plat::Rect{r.left + 24, r.bottom - 3, r.right - 24, r.bottom}, kLineColour);
         if (IsSet(m_szModel) && m_pPicture)
             UIRenderObject(SUIModelName(m_szModel), s_fModelAngle, m_pPicture->m_Rect, true);
-        if (!m_sTitle.empty())
-            menus::ShadowText(g, m_sTitle.c_str(), m_TopAnchor[0] - MeasureText(m_sTitle.c_str()) / 2,
-                              m_TopAnchor[1], menus::kWhite);
-        if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames && m_pGliderList)
+        // A modified item's grades over its picture, centred on it (the
+        // stars are centred as whole pitches, the last one's gap among
+        // them: the box counts that much wider).
+        if (m_dwModif != 0 && m_pPicture)
         {
-            const std::string& page = m_asPageNames[m_iConfigPage];
-            const int cx = (m_pGliderList->m_Rect.right + m_Rect.right) / 2;
-            menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, m_Rect.bottom - 8 - LineHeight(),
-                              menus::kWhite);
+            plat::Rect over = m_pPicture->m_Rect;
+            over.right += kPictureStarPitch - widgets::kStarWidth;
+            widgets::DrawModifierStars(g, m_dwModif, over, over.top, widgets::kSpriteTechnique, kPictureStarPitch);
+        }
+        if (!m_sTitle.empty())
+        {
+            g->SelectFont(1);
+            g->RenderText(m_sTitle.c_str(), m_TopAnchor[0] - g->TextWidth(m_sTitle.c_str()) / 2, m_TopAnchor[1],
+                          menus::kWhite);
+            g->SelectFont(0);
+        }
+        // The picker's caption over its box, the page's name under it.
+        if (const CMenuButton* box = m_pConfigButton)
+        {
+            const int cx = (box->m_Rect.left + box->m_Rect.right) / 2;
+            if (!m_sConfigTip.empty())
+                g->RenderText(m_sConfigTip.c_str(), cx - MeasureText(m_sConfigTip.c_str()) / 2,
+                              box->m_Rect.top - LineHeight() - 2, menus::kWhite);
+            if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames)
+            {
+                const std::string& page = m_asPageNames[m_iConfigPage];
+                const int y = std::min(box->m_Rect.bottom + 8, r.bottom - 8 - LineHeight());
+                menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, y, menus::kWhite);
+            }
         }
     }
     CGMenu::Render();

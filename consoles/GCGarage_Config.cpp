@@ -331,8 +331,15 @@ void CGCGarage::Refresh(std::uint32_t flags)
     }
 
     ShowGood();
-    m_fPrice = GetGoodPrice();
-    m_fWeight = GetGoodWeight();
+    // The whole configuration's page has just set its price and weight:
+    // taken again from the glider's name alone they would be no price and
+    // the bare glider's weight, and the price line would read otherwise
+    // after the opening than after "Ваш планер".
+    if (m_iGoodKind != kKindConfig)
+    {
+        m_fPrice = GetGoodPrice();
+        m_fWeight = GetGoodWeight();
+    }
     m_pGoodsList->RecalcArray();
     m_pGliderList->RecalcArray();
     m_pGoodsList->SelectIndex(goodsSelected);

@@ -598,25 +598,6 @@ void CGCInfo::ProcessLink(const std::string& link)
 
 // ---- drawing ------------------------------------------------------------------------
 
-void CGCInfo::DrawDecoration(IGraphicInterface* g, const Rect& to)
-{
-    // The tabs' corner piece (22 x 22 texels at 670, 0) lies inside the
-    // desk's picture on the sheet: drawn with it, a tab's corner would stand
-    // in the menu window. The picture goes in three pieces round it.
-    CGuidKey sheet = menus::TextureKey(menus::kUII);
-    const int sx = menus::kInfoDecorationX, sy = menus::kInfoDecorationY;
-    const int cx = CMenuButton::kTabCornerX - sx, cy = -sy, side = CMenuButton::kTabCorner;
-    const int left = to.left + cx, right = left + side, below = to.top + cy + side;
-    if (cx <= 0 || right >= to.right || cy != 0)
-    {
-        menus::DrawSprite(g, sheet, to, sx, sy);
-        return;
-    }
-    menus::DrawSprite(g, sheet, Rect{to.left, to.top, left, to.bottom}, sx, sy);
-    menus::DrawSprite(g, sheet, Rect{right, to.top, to.right, to.bottom}, sx + cx + side, sy);
-    menus::DrawSprite(g, sheet, Rect{left, below, right, to.bottom}, sx + cx, sy + side);
-}
-
 void CGCInfo::Render()
 {
     XTRACE("CGCInfo::Render");
@@ -641,7 +622,7 @@ void CGCInfo::Render()
         g->RenderText(player, (m_Rect.left + m_Rect.right - g->TextWidth(player)) / 2,
                       m_Rect.bottom - g->GetTextHeight(), kWhite);
         g->SelectFont(0);
-        DrawDecoration(g, Rect{m_Rect.right - 260, m_Rect.bottom - 349, m_Rect.right - 1, m_Rect.bottom - 6});
+        menus::DrawDecoration(g, menus::kDeskDecoration, m_Rect.right - 260, m_Rect.bottom - 349);
         if (auto* host = dynamic_cast<CUIMenu*>(m_pScreen))
             if (CMenuButton* tab = host->GetTab(CUIMenu::kTabInfo))
                 menus::FillRect(g, Rect{tab->m_Rect.left + 1, m_Rect.top - 3, tab->m_Rect.right - 1, m_Rect.top + 1},

@@ -30,7 +30,6 @@
 
 class CHTMLScrollWnd;
 class CMech;
-class IGraphicInterface;
 
 class CGCInfo : public CGMenu
 {
@@ -93,6 +92,4 @@ private:
     void Add(CHTMLScrollWnd* window, const std::string& text, const std::string& heading = "",
              const char* blockId = nullptr);
     const char* CurrentLocation() const;
-    // The sheet's picture under the right-hand windows (into to).
-    void DrawDecoration(IGraphicInterface* g, const plat::Rect& to);
 };

@@ -1,5 +1,6 @@
 #include "consoles/GCQuest.h"
 
+#include "app/GameData.h"
 #include "consoles/ConsoleServices.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
@@ -257,6 +258,9 @@ void CGCQuest::Render()
     if (!m_bVisible) return;
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
     const plat::Rect& r = m_Rect;
+    // The desk's picture: the quest list and the status stand where the
+    // desk's menu and list do.
+    menus::DrawDecoration(g, menus::kDeskDecoration, r.right - 260, r.bottom - 349);
     if (const auto* host = dynamic_cast<const CUIMenu*>(m_pScreen))
         if (const CMenuButton* tab = host->GetTab(CUIMenu::kTabQuest))
             FillRect(g, {tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1}, kBarColour);
@@ -277,5 +281,7 @@ void CGCQuest::Render()
     if (HasBuilding())
         centred(DisplayName(FixedText(m_szBuilding, sizeof m_szBuilding).c_str()), page.left, page.right, r.top + 5);
     centred(m_sCaption, quests.left, quests.right, r.top + 9);
+    const char* player = g_GameData.m_PlayerName.GetText();
+    centred(player, r.left, r.right, r.bottom - g->GetTextHeight());
     g->SelectFont(0);
 }

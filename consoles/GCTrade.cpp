@@ -743,6 +743,13 @@ void CGCTrade::Render()
     for (const CControl* c : std::initializer_list<const CControl*>{m_pSoldList.get(), m_pBuyList.get(),
                                                                      m_pDescription.get(), m_pDealLog.get()})
         if (c) FillRect(g, c->m_Rect, kFrameFill);
+    // The count areas: each selector's row of the deal log's column, its
+    // deal button and total beside it.
+    if (m_pDealLog)
+        for (const CCountSelector* count : {m_pBuyCount.get(), m_pSellCount.get()})
+            if (count)
+                FillRect(g, {count->m_Rect.left, count->m_Rect.top, m_pDealLog->m_Rect.right, count->m_Rect.bottom},
+                         kFrameFill);
     // The goods frame, tiled with squares of a ninth of its height: the
     // one-pixel seams between the tiles, as the garage rules its picture
     // (filling every other square would lay a checkerboard under the good).
@@ -789,8 +796,19 @@ void CGCTrade::Render()
             if (!t.button) continue;
             std::snprintf(text, sizeof text, "%5.0f", double(t.total));
             const int x = t.button->m_Rect.left, y = t.button->m_Rect.bottom + 4;
-            ShadowText(g, text, x, y, 0xFFFFFFFF);
+            g->RenderText(text, x + 1, y + 1, kShadow);
+            g->RenderText(text, x, y, 0xFFFFFFFF);
         }
+    }
+    // The plate the price and the weight stand on, and a strip in the gap
+    // on either side of the description window, at its middle.
+    DrawDecoration(g, kPriceDecoration, f.left, f.top - 22);
+    if (m_pDescription)
+    {
+        const plat::Rect& d = m_pDescription->m_Rect;
+        const int top = (d.top + d.bottom - kTradeSideDecoration.h) / 2;
+        DrawDecoration(g, kTradeSideDecoration, f.right, top);
+        DrawDecoration(g, kTradeSideDecoration, d.right, top);
     }
     FillRect(g, {f.left, f.top - 1, f.right, f.top}, kLineColour);
     // The good's model turns in its picture as its list item turns.

@@ -74,7 +74,8 @@ void CGCTunnel::Init(const plat::Rect& rect, IUI* screen)
         return window;
     };
     m_pText = make({12, 29, W - 260, H - 29});
-    m_pList = make({m_pText->m_Rect.right - rect.left + 7, 29, W - 12, H - 29});
+    // (Console coordinates until the group adds them.)
+    m_pList = make({m_pText->m_Rect.right + 7, 29, W - 12, H - 29});
     m_pHTML = m_pText.get();
     AddControl(m_pText.get());
     AddControl(m_pList.get());

@@ -410,8 +410,7 @@ void CSaveLoadGC::FillThumbnail(const std::uint8_t* pixels)
 
 bool CSaveLoadGC::FillFromFallback()
 {
-    plat::d3d::Surface* picture = m_pFallbackPicture;
-    if (!picture && g_MenuHost.m_pApp) picture = g_MenuHost.m_pApp->m_pThumbnail;
+    plat::d3d::Surface* picture = g_MenuHost.m_pApp ? g_MenuHost.m_pApp->m_pThumbnail : nullptr;
     m_nThumbnail = kThumbFallback;
     m_ThumbnailPixels.assign(std::size_t(kThumbnailSize) * kThumbnailSize, 0xFF000000u);
     if (!picture) return false;
@@ -734,12 +733,7 @@ void CSaveLoadGC::Render()
         menus::FillRect(g, rowArea, kPartFill);
         menus::FillRect(g, Rect{rowArea.left + 1, t + 20, rowArea.right - 1, b - 20}, kRowAreaFill);
         for (const Rect& part : {column, rowArea})
-        {
-            menus::FillRect(g, Rect{part.left, part.top, part.right, part.top + 1}, menus::kWhite);
-            menus::FillRect(g, Rect{part.left, part.bottom - 1, part.right, part.bottom}, menus::kWhite);
-            menus::FillRect(g, Rect{part.left, part.top, part.left + 1, part.bottom}, menus::kWhite);
-            menus::FillRect(g, Rect{part.right - 1, part.top, part.right, part.bottom}, menus::kWhite);
-        }
+            menus::DrawPanelFrame(g, part);
         // The chosen row stands out on the rows' ground.
         if (const CSaveRow* chosen = GetRow(m_nSelection); chosen && chosen->m_bVisible)
             menus::FillRect(g, chosen->m_Rect, kChosenRowFill);

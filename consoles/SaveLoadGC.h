@@ -139,9 +139,6 @@ public:
     // The folder of the saves with its trailing separator: the
     // application's "SAVES\" unless set (tests).
     std::string m_sSavesDir;
-    // The picture used without a SCREEN record: the application's frozen
-    // frame unless set (tests; 128 x 128 X8R8G8B8).
-    plat::d3d::Surface* m_pFallbackPicture = nullptr;
 
     std::unique_ptr<CDialogButton> m_pLoad;
     std::unique_ptr<CDialogButton> m_pSave;

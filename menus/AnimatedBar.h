@@ -13,8 +13,10 @@
 // command 3864 through the screen, naming that control
 // (CommandArgument()); overlapping targets never both receive one drop.
 //
-// The owner sets model, modifier, fill, icon cell, selected, show label,
-// the class-id key and the drop flags directly.
+// The owner sets model, model colour, modifier, fill, icon cell, selected,
+// show label, the class-id key and the drop flags directly. A model colour
+// other than kNoColour tints the model (the cluster's stations show each
+// mechanoid in its organisation's colour).
 // Ownership: the creator's. Times come from the screen's clock. Threads:
 // main thread only.
 #pragma once
@@ -30,6 +32,7 @@ public:
     static constexpr float kRestInset = 4.0f;
     static constexpr float kDragInset = -30.0f;
     static constexpr std::uint32_t kLabelColour = 0xAAFFFFFF;
+    static constexpr std::uint32_t kNoColour = 0xFFFFFFFF;
 
     CAnimatedBar();
 
@@ -58,6 +61,8 @@ public:
     std::uint8_t m_bHasModel = 0;
     std::uint8_t m_bShowLabel = 0;
     char m_szModel[32] = {};
+    // The model's colour (RGB), or kNoColour.
+    std::uint32_t m_dwModelColour = kNoColour;
     std::uint32_t m_dwModifier = 0;
     std::int32_t m_nSpare = -1;
     float m_fFill = 0.0f;

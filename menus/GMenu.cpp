@@ -130,6 +130,14 @@ void CGMenu::OnCommand(int code, int param)
     }
 }
 
+const CMenuButton* CGMenu::OwnTab() const
+{
+    const auto* host = dynamic_cast<const CUIMenu*>(m_pScreen);
+    for (int t = 0; host && t < CUIMenu::kConsoleCount; ++t)
+        if (host->GetConsole(CUIMenu::ETab(t)) == this) return host->GetTab(CUIMenu::ETab(t));
+    return nullptr;
+}
+
 void CGMenu::DropAnsweredBoxes()
 {
     for (std::unique_ptr<CQueryMessageBox>* box : {&m_pNameBox, &m_pClanNameBox, &m_pNoteBox})

@@ -44,6 +44,7 @@
 #include <string>
 
 class CHTMLWnd;
+class CMenuButton;
 class CQueryMessageBox;
 class CSimpleMessageBox;
 
@@ -95,6 +96,8 @@ public:
     // popup; the popup open before it comes back after it.
     void OpenNameBox(bool clan);
     bool HasBuilding() const { return m_bBuildingSet != 0; }
+    // The host's tab that shows this console, or null (no host, or none).
+    const CMenuButton* OwnTab() const;
     bool WasActivated() const { return m_bActivated != 0; }
 
     char m_szBuilding[32] = {};

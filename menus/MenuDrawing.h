@@ -44,6 +44,63 @@ constexpr int kClusterDecorationX = 826, kClusterDecorationY = 60;
 constexpr int kMapDecorationX = 765, kMapDecorationY = 461;
 constexpr int kInfoDecorationX = 565, kInfoDecorationY = 0;
 
+// A console's decoration: a picture of the "TEX_INT_UII" sheet laid over a
+// rectangle of the console, w x h pixels, one texel a pixel. Where the
+// picture is clear the sheet need not keep it: it keeps the picture's
+// painted pieces, each a rectangle of the picture with its top-left texel
+// on the sheet, and drawn piece by piece the picture is whole while the
+// sheet's room between its pieces serves other pictures.
+struct SDecorationPiece
+{
+    int x, y, w, h; // in the picture
+    int sx, sy;     // its top-left texel on the sheet
+};
+struct SDecoration
+{
+    const char* name;
+    int w, h;
+    const SDecorationPiece* pieces;
+    int count;
+};
+// The information desk's picture under its right-hand windows, which the
+// quest console shows under its own (the same windows in the same places):
+// 259 x 343, whole on the sheet but for the tabs' corner piece inside it.
+extern const SDecoration kDeskDecoration;
+// The plate over the garage's price panel and the trade's goods frame (the
+// price line lies on it): 231 x 18.
+extern const SDecoration kPriceDecoration;
+// The garage's picture over its slot bars and configuration picker, to the
+// console's right and foot: 231 x 321, studs down the right band and along
+// the foot.
+extern const SDecoration kGarageDecoration;
+// The clan console's picture over its sliders, to the console's right and
+// foot: 261 x 175, studs in the bands as the garage's.
+extern const SDecoration kClanDecoration;
+// The trade's strip in each gap beside its description window: 12 x 96.
+extern const SDecoration kTradeSideDecoration;
+// Every decoration above (for the sample's painter and its tests).
+extern const SDecoration* const kDecorations[];
+extern const int kDecorationCount;
+// The piece of the decoration's picture holding (x, y), or null: a texel
+// of the picture outside every piece is clear.
+const SDecorationPiece* DecorationPieceAt(const SDecoration& decoration, int x, int y);
+// Draws the decoration with its top-left at (left, top), each piece at
+// its place (nothing without a graphic interface or texture).
+void DrawDecoration(IGraphicInterface* graphic, const SDecoration& decoration, int left, int top,
+                    int technique = kSpriteTechnique);
+
+// The frame of the save/load panel's parts, from "TEX_INT_UI1": the
+// top-left corner piece (kPanelCorner texels square; mirrored for the
+// other corners) and an edge piece for the top and one for the left side
+// (kPanelEdge long, kPanelEdgeWidth across; mirrored for the bottom and
+// the right), laid end to end between the corners.
+constexpr int kPanelCornerX = 744, kPanelCornerY = 564, kPanelCorner = 12;
+constexpr int kPanelTopEdgeX = 760, kPanelTopEdgeY = 564;
+constexpr int kPanelLeftEdgeX = 744, kPanelLeftEdgeY = 580;
+constexpr int kPanelEdge = 64, kPanelEdgeWidth = 3;
+// Frames rect with those pieces, its edges inside it.
+void DrawPanelFrame(IGraphicInterface* graphic, const plat::Rect& rect);
+
 // Draws the sprite at sheet position (sx, sy) into rect at the opacity
 // fade (0 to 1); see above for mirrored rectangles. Nothing without a
 // graphic interface or texture. The opacity is set for each sprite: the

@@ -8,6 +8,7 @@
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ResourceEngine.h"
+#include "graphics/Shaders.h"
 #include "location/EffectRenderManager.h"
 #include "location/Environment.h"
 
@@ -24,6 +25,9 @@ constexpr float kViewDistance = 5.0f;
 constexpr float kLift = 0.1f;
 constexpr std::uint32_t kAmbient = 0xFF303030;
 constexpr float kModelRadius = 2.2f;
+// The picture as it is, or modulated by the texture factor.
+constexpr int kTechniquePlain = 6;
+constexpr int kTechniqueTinted = 19;
 
 SMatrix ToDevice(const CMatrix& m)
 {
@@ -78,7 +82,8 @@ SColorValue* ColorValueFromScalar(SColorValue* out, float value)
     return out;
 }
 
-void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& dest, bool restoreViewport)
+void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& dest, bool restoreViewport,
+                    std::uint32_t tint)
 {
     XTRACE("UIRenderObject");
     Device* device = graph.m_lpDevice;
@@ -172,6 +177,7 @@ void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& des
     // as the rectangle's.
     const int screen[4] = {dest.left, dest.top, dest.right, dest.bottom};
     const int texture[4] = {0, 0, dest.right - dest.left, dest.bottom - dest.top};
-    g_EffectRenderManager.DrawSlot(0, screen, texture, 6);
+    if (tint != 0) SetTextureFactor(tint, kFactorRenderState | kFactorPixelShader);
+    g_EffectRenderManager.DrawSlot(0, screen, texture, tint != 0 ? kTechniqueTinted : kTechniquePlain);
     g_Environment.SetFog(false, 1.0f, 0.0f);
 }

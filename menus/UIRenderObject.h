@@ -50,8 +50,11 @@ float UIModelScale(float radius, float centreLength);
 
 // Draws the model turned by angle (radians) into dest. With
 // restoreViewport the viewport the device had is put back afterwards,
-// otherwise the full-screen viewport is set.
-void UIRenderObject(const SUIModelName& model, float angle, const plat::Rect& dest, bool restoreViewport);
+// otherwise the full-screen viewport is set. A tint other than 0 modulates
+// the picture (colour and alpha) as the texture factor: the HUD shows an
+// organisation's emblem in its colour.
+void UIRenderObject(const SUIModelName& model, float angle, const plat::Rect& dest, bool restoreViewport,
+                    std::uint32_t tint = 0);
 
 // A colour whose r, g, b and a are all value (grey materials); out.
 plat::d3d::SColorValue* ColorValueFromScalar(plat::d3d::SColorValue* out, float value);

@@ -39,13 +39,13 @@ void DrawSelectionCorners(IGraphicInterface* graphic, const plat::Rect& rect, in
         DrawSheetPiece(graphic, kUII, corner, 217, 0, 217 + kSheetSize, kSheetSize, technique);
 }
 
-int StarX(int left, int width, int n, int k)
+int StarX(int left, int width, int n, int k, int pitch)
 {
-    return left + (width - kStarPitch * n) / 2 + kStarPitch * k;
+    return left + (width - pitch * n) / 2 + pitch * k;
 }
 
 int DrawModifierStars(IGraphicInterface* graphic, std::uint32_t modifier, const plat::Rect& rect, int y,
-                      int technique)
+                      int technique, int pitch)
 {
     if (modifier == 0) return 0;
     std::uint32_t levels[3] = {};
@@ -61,7 +61,7 @@ int DrawModifierStars(IGraphicInterface* graphic, std::uint32_t modifier, const 
     {
         const int level = int(levels[property]);
         if (level == 0) continue;
-        const int x = StarX(rect.left, width, n, k++);
+        const int x = StarX(rect.left, width, n, k++, pitch);
         const int sx = kStarWidth * level - 11, sy = kStarRows[property];
         DrawSheetPiece(graphic, kSheetStars, plat::Rect{x, y, x + kStarWidth, y + kStarHeight}, sx, sy,
                        sx + kStarsSheetSize, sy + kStarsSheetSize, technique);

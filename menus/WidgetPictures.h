@@ -41,12 +41,13 @@ constexpr int kStarRows[3] = {76, 94, 112};
 // The four corners of rect, each inset by inset pixels.
 void DrawSelectionCorners(IGraphicInterface* graphic, const plat::Rect& rect, int inset, int technique);
 
-// The stars of modifier over rect (left, width), their tops at y; the
-// number drawn (0 for a modifier without a non-zero level).
+// The stars of modifier over rect (left, width), their tops at y, centred
+// pitch pixels apart (the garage's picture box sets its own); the number
+// drawn (0 for a modifier without a non-zero level).
 int DrawModifierStars(IGraphicInterface* graphic, std::uint32_t modifier, const plat::Rect& rect, int y,
-                      int technique);
+                      int technique, int pitch = kStarPitch);
 // Where star k of n goes over a rect of that left and width.
-int StarX(int left, int width, int n, int k);
+int StarX(int left, int width, int n, int k, int pitch = kStarPitch);
 
 // The topmost drop target under the cursor: among every visible control
 // below the screen's main group (drawn later means on top), the last one

@@ -12,6 +12,7 @@
 #include "society/OrgManager.h"
 #include "ui/markup/ScrollControl.h"
 #include "world/MMEngine.h"
+#include "ui/UICodes.h"
 
 #include <cstring>
 #include <set>
@@ -76,6 +77,20 @@ public:
     SOrgRecord m_Player;
 };
 
+// The fixture's texts, with "ORG_PLAYER" named by the clan's name once it
+// has one (as the game's text database names it).
+class CClanTexts : public consoletest::CKeyTextDB
+{
+public:
+    bool Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name) override
+    {
+        CKeyTextDB::Lookup(key, text, name);
+        if (std::strcmp(key.name, "ORG_PLAYER") == 0 && !g_GameData.m_ClanName.IsEmpty())
+            name = g_GameData.m_ClanName;
+        return true;
+    }
+};
+
 class ClanConsole : public CConsoleTest
 {
 protected:
@@ -111,6 +126,7 @@ protected:
 
     CRecordOrgs m_Orgs;
     IOrgManager* m_savedOrgs = nullptr;
+    CClanTexts m_ClanTexts;
 };
 
 TEST_F(ClanConsole, SlidersMapToTheClansAttitudes)
@@ -148,6 +164,31 @@ TEST_F(ClanConsole, AsksForTheNameAndKeepsTheEmblemOfAnUnknownModel)
     clan.m_bAskName = 1;
     clan.OnActivated();
     EXPECT_NE(clan.m_pClanNameBox, nullptr);
+}
+
+// The clan's page is headed by the clan's name (the text database names
+// "ORG_PLAYER" by it once it is set) as soon as the name box is confirmed.
+TEST_F(ClanConsole, AConfirmedNameHeadsTheClansPageAtOnce)
+{
+    g_pTextDB = &m_ClanTexts;
+    m_World.m_Organizations.push_back(std::make_unique<testutil::CNullOrganization>("ORG_PLAYER"));
+    CGCClan& clan = Open();
+    ShowTab(CUIMenu::kTabClan);
+    ASSERT_NE(clan.m_pClanNameBox, nullptr);
+    ASSERT_NE(clan.m_pHTML, nullptr);
+    // The page's heading is the name in capitals.
+    EXPECT_EQ(menutest::WindowText(*clan.m_pHTML).find("WOLVES"), std::string::npos);
+    Frame(*m_pHost, 0, 0,
+          [&]
+          {
+              for (char c : std::string("Wolves"))
+                  m_Input.Type(c);
+          });
+    Key(*m_pHost, uicode::kKeyEnter);
+    Frame(*m_pHost);
+    EXPECT_STREQ(g_GameData.m_ClanName.GetText(), "Wolves");
+    EXPECT_NE(menutest::WindowText(*clan.m_pHTML).find("WOLVES"), std::string::npos)
+        << menutest::WindowText(*clan.m_pHTML);
 }
 
 TEST_F(ClanConsole, StepsWithoutAClanRecordOrDefinition)

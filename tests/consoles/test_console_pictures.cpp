@@ -7,23 +7,48 @@
 // notice over its price panel while the mouse rests on the repair button.
 // The frames are written as "trade_console.png", "save_load_panel.png",
 // "garage_repair_notice.png" and "garage_price_line.png".
+//
+// Then over sheets made here, each decoration of the interface sheet in a
+// colour of its own and a box for the mechminds' model: the quest, trade,
+// garage and clan consoles show their decorations where they belong and
+// nowhere else ("<console>_decorations.png"), the garage its modified
+// item's stars over the picture box and its picker's caption
+// ("garage_stars.png"), the cluster its mechanoids' models, in its picture
+// and its stations, in their organisations' colours ("cluster_model.png"),
+// the save/load panel
+// its parts framed with the corner and edge pieces ("save_load_frame.png").
 #include "common/GarageFixture.h"
 
 #include "app/SaveGameFile.h"
+#include "consoles/GCClan.h"
+#include "consoles/GCCluster.h"
+#include "consoles/GCQuest.h"
 #include "consoles/GCTrade.h"
+#include "consoles/SaveLoadGC.h"
 #include "foundation/FileArchive.h"
 #include "foundation/FileManager.h"
 #include "foundation/MemStream.h"
 #include "graphics/Font.h"
+#include "foundation/Settings.h"
 #include "graphics/GraphicInterface.h"
+#include "graphics/ImageFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ResourceEngine.h"
 #include "graphics/TexShaderManager.h"
+#include "graphics/TextureFile.h"
+#include "graphics/TextureManager.h"
+#include "location/EffectRenderManager.h"
+#include "menus/AnimatedBar.h"
 #include "menus/MainUI.h"
 #include "menus/MenuButton.h"
+#include "menus/MenuDrawing.h"
 #include "menus/MenusModule.h"
+#include "menus/WidgetPictures.h"
+#include "tools/mksample/SampleMeshKit.h"
 #include "ui/UI.h"
+#include "common/NullOrganization.h"
+#include "world/WorldSeams.h"
 
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/PngWriter.h"
@@ -32,6 +57,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -112,6 +140,36 @@ protected:
         std::printf("%s: %s\n", name, picture.c_str());
         return px;
     }
+    // The hall's menu on the real layer (made at the first call) with that
+    // tab's console in front.
+    CGMenu& OpenHall(CUIMenu::ETab tab)
+    {
+        if (!m_pHost)
+        {
+            RegisterAll();
+            m_pHost = std::make_unique<CPictureHost>();
+            m_pHost->Init(&m_Real, &this->m_Input);
+            m_pHost->SetClock(&this->m_Clock);
+            char building[32] = {};
+            std::snprintf(building, sizeof building, "%s", Base::kHall);
+            m_pHost->SetParam(building);
+        }
+        m_pHost->ShowMenu(m_pHost->GetConsole(tab));
+        CGMenu* console = m_pHost->GetCurrent();
+        EXPECT_EQ(console, m_pHost->GetConsole(tab));
+        return *console;
+    }
+    // The main menu on the real layer with its load page open: its save/load
+    // panel.
+    CGroupControl* OpenLoadPage()
+    {
+        RegisterAll();
+        m_pMenu = std::make_unique<CMainUI>();
+        m_pMenu->Init(&m_Real, &this->m_Input);
+        m_pMenu->SetClock(&this->m_Clock);
+        m_pMenu->OnCommand(CMainUI::kLoad, 0);
+        return m_pMenu->GetSaveLoad();
+    }
     static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y)
     {
         return px[std::size_t(y) * kWidth + std::size_t(x)] & 0xFFFFFF;
@@ -156,20 +214,7 @@ class GaragePicture : public CPictureTest<consoletest::CGarageTest>
 {
 protected:
     // The hall's menu on the real layer with the garage in front.
-    CGCGarage& Garage()
-    {
-        RegisterAll();
-        m_pHost = std::make_unique<CPictureHost>();
-        m_pHost->Init(&m_Real, &m_Input);
-        m_pHost->SetClock(&m_Clock);
-        char building[32] = {};
-        std::snprintf(building, sizeof building, "%s", kHall);
-        m_pHost->SetParam(building);
-        m_pHost->ShowMenu(m_pHost->GetConsole(CUIMenu::kTabGarage));
-        auto* g = dynamic_cast<CGCGarage*>(m_pHost->GetCurrent());
-        EXPECT_NE(g, nullptr);
-        return *g;
-    }
+    CGCGarage& Garage() { return dynamic_cast<CGCGarage&>(OpenHall(CUIMenu::kTabGarage)); }
     // Pixels of rect in a plain red (the repair notice's colour).
     static int Red(const std::vector<std::uint32_t>& px, const plat::Rect& r)
     {
@@ -190,15 +235,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
     g_GameData.m_PlayerName = "Ilsa";
     Text("INT_TRADE_TEXT_01", "\xe7\xe0 \xf8\xf2\xf3\xea\xf3"); // за штуку
     Text("INT_TRADE_TEXT_02", "\xe2\xe5\xf1");                     // вес
-    RegisterAll();
-    m_pHost = std::make_unique<CPictureHost>();
-    m_pHost->Init(&m_Real, &m_Input);
-    m_pHost->SetClock(&m_Clock);
-    char building[32] = {};
-    std::snprintf(building, sizeof building, "%s", kHall);
-    m_pHost->SetParam(building);
-    m_pHost->ShowMenu(m_pHost->GetConsole(CUIMenu::kTabTrade));
-    auto* trade = dynamic_cast<CGCTrade*>(m_pHost->GetCurrent());
+    auto* trade = dynamic_cast<CGCTrade*>(&OpenHall(CUIMenu::kTabTrade));
     ASSERT_NE(trade, nullptr);
     ASSERT_TRUE(trade->IsBuyOpen()) << "no good offered";
     const plat::Rect console = trade->m_Rect;
@@ -231,12 +268,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
 {
     consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
-    RegisterAll();
-    m_pMenu = std::make_unique<CMainUI>();
-    m_pMenu->Init(&m_Real, &m_Input);
-    m_pMenu->SetClock(&m_Clock);
-    m_pMenu->OnCommand(CMainUI::kLoad, 0);
-    CGroupControl* panel = m_pMenu->GetSaveLoad();
+    CGroupControl* panel = OpenLoadPage();
     ASSERT_NE(panel, nullptr);
     const plat::Rect area = m_pMenu->GetDialogArea();
     const plat::Rect menu = m_pMenu->GetPanelRect();
@@ -293,6 +325,344 @@ TEST_F(GaragePicture, TheRepairNoticeShowsInRedAboveThePricePanel)
     px = Draw(*m_pHost, "garage_price_line.png");
     EXPECT_EQ(Red(px, line), 0) << "the notice stays after the mouse left";
     EXPECT_GT(Lit(px, plat::Rect{line.left, line.top, middle, line.bottom}), 10) << "no price in white";
+}
+
+
+// ---- over sheets made here ----------------------------------------------------------
+
+// "Текстуры" and "Модели", the sections of the texture and model lists.
+constexpr const char* kTextureSection = "\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB";
+constexpr const char* kModelSection = "\xCC\xEE\xE4\xE5\xEB\xE8";
+
+// Each decoration's colour, and the other pieces' (none of them a colour
+// the consoles draw themselves).
+struct SPaint
+{
+    const menus::SDecoration* decoration;
+    std::uint32_t colour;
+};
+const SPaint kDecorationPaint[] = {
+    {&menus::kDeskDecoration, 0xFFFF00FFu},  {&menus::kPriceDecoration, 0xFFFF8000u},
+    {&menus::kGarageDecoration, 0xFF00FFFFu}, {&menus::kClanDecoration, 0xFFFF0080u},
+    {&menus::kTradeSideDecoration, 0xFF8000FFu},
+};
+constexpr std::uint32_t kCornerPaint = 0xFF0080FFu, kTopEdgePaint = 0xFFFF8000u, kLeftEdgePaint = 0xFF80FF00u;
+constexpr std::uint32_t kStarPaint = 0xFF00FF80u;
+
+// A piece of a sheet, wholly one colour.
+void Fill(std::vector<std::uint32_t>& sheet, int size, int x, int y, int w, int h, std::uint32_t colour)
+{
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            sheet[std::size_t(j) * std::size_t(size) + std::size_t(i)] = colour;
+}
+
+// An organisation in a colour of its own.
+class CColouredOrg : public testutil::CNullOrganization
+{
+public:
+    CColouredOrg(const char* name, std::uint32_t colour) : CNullOrganization(name), m_Colour(colour) {}
+    std::uint32_t GetColour() override { return m_Colour; }
+    std::uint32_t m_Colour;
+};
+
+class DecorationPicture : public CPictureTest<consoletest::CGarageTest>
+{
+protected:
+    void SetUp() override
+    {
+        CPictureTest::SetUp();
+        m_quality = g_Settings.TextureQuality;
+        m_compression = g_Settings.TextureCompression;
+        g_Settings.TextureQuality = 0;
+        g_Settings.TextureCompression = 0;
+        RegisterTextureFileReader();
+        std::vector<std::uint32_t> uii(std::size_t(menus::kSheetSize) * menus::kSheetSize, 0);
+        for (const SPaint& p : kDecorationPaint)
+            for (int i = 0; i < p.decoration->count; ++i)
+            {
+                const menus::SDecorationPiece& piece = p.decoration->pieces[i];
+                Fill(uii, menus::kSheetSize, piece.sx, piece.sy, piece.w, piece.h, p.colour);
+            }
+        std::vector<std::uint32_t> ui1(std::size_t(menus::kSheetSize) * menus::kSheetSize, 0);
+        Fill(ui1, menus::kSheetSize, menus::kPanelCornerX, menus::kPanelCornerY, menus::kPanelCorner,
+             menus::kPanelCorner, kCornerPaint);
+        Fill(ui1, menus::kSheetSize, menus::kPanelTopEdgeX, menus::kPanelTopEdgeY, menus::kPanelEdge,
+             menus::kPanelEdgeWidth, kTopEdgePaint);
+        Fill(ui1, menus::kSheetSize, menus::kPanelLeftEdgeX, menus::kPanelLeftEdgeY, menus::kPanelEdgeWidth,
+             menus::kPanelEdge, kLeftEdgePaint);
+        // Every star cell: levels 1 to 3 of the three properties.
+        std::vector<std::uint32_t> stars(std::size_t(widgets::kStarsSheetSize) * widgets::kStarsSheetSize, 0);
+        for (int row : widgets::kStarRows)
+            Fill(stars, widgets::kStarsSheetSize, widgets::kStarWidth - 11, row, 3 * widgets::kStarWidth,
+                 widgets::kStarHeight, kStarPaint);
+        const std::vector<std::uint32_t> white(32 * 32, 0xFFFFFFFFu);
+        ASSERT_TRUE(WriteImageFile("uii.tm", MakeImageLevels(uii, 1024, 1024), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("ui1.tm", MakeImageLevels(ui1, 1024, 1024), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("stars.tm", MakeImageLevels(stars, 256, 256), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("white.tm", MakeImageLevels(white, 32, 32), false, kImageFormatA8R8G8B8));
+        // The mechminds' model: a white box.
+        CMeshKit box;
+        box.Box({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, SSwatch{0.0f, 0.0f, 1.0f, 1.0f});
+        std::vector<SKitPart> parts;
+        parts.push_back(MakeDrawnPart("BOX", "TEX_WHITE", box));
+        ASSERT_TRUE(WriteKitModel("mechmind.mdl", parts));
+        std::ofstream("main.ini", std::ios::app) << "[" << kTextureSection << "]\nfilename=textures.ini\n["
+                                                 << kModelSection << "]\nfilename=models.ini\n";
+        std::ofstream("textures.ini") << "[TEX_INT_UII]\nFilename=uii.tm\nTEXTURETYPE=2\n"
+                                         "[TEX_INT_UI1]\nFilename=ui1.tm\nTEXTURETYPE=2\n"
+                                         "[TEX_INT_UI_STARS]\nFilename=stars.tm\nTEXTURETYPE=2\n"
+                                         "[TEX_WHITE]\nFilename=white.tm\nTEXTURETYPE=2\n";
+        std::ofstream("models.ini") << "[MOD_TOV_MECHMIND_3]\nFilename=mechmind.mdl\nRadius=0\n";
+        g_ResourceDB.Done();
+        ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
+        m_pTextures = std::make_unique<TextureManager>();
+        m_pTextures->Init(kTextureSection);
+        m_savedTextures = g_pTextureManager;
+        g_pTextureManager = m_pTextures.get();
+        for (const char* name : {"TEX_INT_UII", "TEX_INT_UI1", "TEX_INT_UI_STARS", "TEX_WHITE"})
+            ASSERT_NE(m_pTextures->GetTextureForce(m_pTextures->FindName(name)), nullptr) << name;
+        m_models.Init(kModelSection);
+        ASSERT_NE(m_models.GetModelForce(m_models.FindName("MOD_TOV_MECHMIND_3")), nullptr);
+        g_EffectRenderManager.Init(1);
+        g_GameData.m_PlayerName = "Ilsa";
+        g_GameData.m_ClanName = "Wolves";
+    }
+    void TearDown() override
+    {
+        m_pHost.reset();
+        m_pMenu.reset();
+        g_pfnBuildingCluster = nullptr;
+        g_EffectRenderManager.Done();
+        g_pTextureManager = m_savedTextures;
+        m_pTextures.reset();
+        g_Settings.TextureQuality = m_quality;
+        g_Settings.TextureCompression = m_compression;
+        CPictureTest::TearDown();
+    }
+    // A pixel shows a colour of the sheets (a translucent band over it or
+    // not; never white text, the frame's blue or a gold line).
+    static bool Shows(std::uint32_t pixel, std::uint32_t colour)
+    {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF)) > 40) return false;
+        return true;
+    }
+    // Pixels of that colour inside any of the rectangles where it belongs,
+    // and outside all of those where the screen may show it (a decoration's
+    // colour mixes with what is drawn over it: only its own pictures and
+    // those the test leaves aside are no place for it).
+    static std::pair<int, int> Count(const std::vector<std::uint32_t>& px, std::uint32_t colour,
+                                     const std::vector<plat::Rect>& where, const std::vector<plat::Rect>& aside)
+    {
+        const auto in = [](const std::vector<plat::Rect>& rects, int x, int y)
+        {
+            return std::any_of(rects.begin(), rects.end(), [&](const plat::Rect& r)
+                               { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+        };
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                if (!Shows(At(px, x, y), colour)) continue;
+                if (in(where, x, y))
+                    ++inside;
+                else if (!in(aside, x, y))
+                    ++outside;
+            }
+        return {inside, outside};
+    }
+
+    std::unique_ptr<TextureManager> m_pTextures;
+    TextureManager* m_savedTextures = nullptr;
+    int m_quality = 0;
+    std::uint8_t m_compression = 0;
+};
+
+// Each console's decorations where its drawing puts them: the desk's
+// picture under the quest console's right-hand windows, the plate over the
+// trade's goods frame and the garage's price panel, the trade's strips
+// beside its description window, the garage's picture to its right and
+// foot, the clan's over its sliders; none of them anywhere else.
+TEST_F(DecorationPicture, EachConsolesDecorationsLieWhereItsDrawingPutsThem)
+{
+    SetOwner("ORG_PLAYER"); // the clan's own building offers the clan console
+    AddGood("TOV_FOOD", 50, 10.0f, 40.0f);
+    using D = const menus::SDecoration*;
+    struct SWhere
+    {
+        D decoration;
+        plat::Rect at;
+    };
+    struct SCase
+    {
+        const char* name;
+        CUIMenu::ETab tab;
+        std::function<std::vector<SWhere>(CGMenu&)> where;
+    };
+    const auto at = [](const menus::SDecoration& d, int left, int top)
+    { return SWhere{&d, plat::Rect{left, top, left + d.w, top + d.h}}; };
+    const SCase cases[] = {
+        {"quest", CUIMenu::kTabQuest,
+         [&](CGMenu& c) { return std::vector<SWhere>{at(menus::kDeskDecoration, c.m_Rect.right - 260,
+                                                         c.m_Rect.bottom - 349)}; }},
+        {"trade", CUIMenu::kTabTrade,
+         [&](CGMenu& c)
+         {
+             auto& trade = dynamic_cast<CGCTrade&>(c);
+             const plat::Rect f = trade.GoodsFrame(), d = trade.GetDescription()->m_Rect;
+             const int top = (d.top + d.bottom - menus::kTradeSideDecoration.h) / 2;
+             return std::vector<SWhere>{at(menus::kPriceDecoration, f.left, f.top - 22),
+                                        at(menus::kTradeSideDecoration, f.right, top),
+                                        at(menus::kTradeSideDecoration, d.right, top)};
+         }},
+        {"garage", CUIMenu::kTabGarage,
+         [&](CGMenu& c)
+         {
+             const plat::Rect p = dynamic_cast<CGCGarage&>(c).m_pPricePanel->m_Rect;
+             return std::vector<SWhere>{at(menus::kPriceDecoration, p.left, p.top - 22),
+                                        at(menus::kGarageDecoration, c.m_Rect.right - 233, c.m_Rect.bottom - 327)};
+         }},
+        {"clan", CUIMenu::kTabClan,
+         [&](CGMenu& c) { return std::vector<SWhere>{at(menus::kClanDecoration, c.m_Rect.right - 262,
+                                                         c.m_Rect.bottom - 182)}; }},
+    };
+    for (const SCase& c : cases)
+    {
+        CGMenu& console = OpenHall(c.tab);
+        const std::vector<SWhere> where = c.where(console);
+        const std::vector<std::uint32_t> px = Draw(*m_pHost, (std::string(c.name) + "_decorations.png").c_str());
+        std::vector<plat::Rect> all;
+        for (const SWhere& w : where)
+            all.push_back(w.at);
+        for (const SPaint& paint : kDecorationPaint)
+        {
+            std::vector<plat::Rect> rects;
+            for (const SWhere& w : where)
+                if (w.decoration == paint.decoration) rects.push_back(w.at);
+            const auto [inside, outside] = Count(px, paint.colour, rects, all);
+            EXPECT_EQ(outside, 0) << c.name << ": the " << paint.decoration->name << " decoration out of place";
+            if (!rects.empty())
+            {
+                EXPECT_GT(inside, 50) << c.name << ": no " << paint.decoration->name << " decoration";
+            }
+        }
+    }
+}
+
+// A modified item shows its grades as stars over the picture box, 25
+// pixels apart and centred on it; the picker's caption stands over its box.
+TEST_F(DecorationPicture, TheGaragesModifiedItemShowsItsStarsOverThePicture)
+{
+    Stock("GUN_LASER", 1, 0x2111); // three properties of grade 1
+    auto& g = dynamic_cast<CGCGarage&>(OpenHall(CUIMenu::kTabGarage));
+    PickGoods(g, "GUN_LASER", 0x2111);
+    ASSERT_EQ(g.m_dwModif, 0x2111u);
+    const std::vector<std::uint32_t> px = Draw(*m_pHost, "garage_stars.png");
+    const plat::Rect pic = g.m_pPicture->m_Rect;
+    const plat::Rect band{pic.left, pic.top, pic.right, pic.top + widgets::kStarHeight};
+    // (The goods list's cell of the item shows its own.)
+    const auto [inside, outside] = Count(px, kStarPaint, {band}, {g.m_pGoodsList->m_Rect});
+    EXPECT_EQ(outside, 0) << "stars away from the picture's top";
+    // The stars' left edges along their middle row.
+    std::vector<int> lefts;
+    const int y = pic.top + widgets::kStarHeight / 2;
+    for (int x = pic.left; x < pic.right; ++x)
+        if (Shows(At(px, x, y), kStarPaint) && !Shows(At(px, x - 1, y), kStarPaint)) lefts.push_back(x);
+    ASSERT_EQ(lefts.size(), 3u) << inside << " star pixels";
+    EXPECT_EQ(lefts[1] - lefts[0], 25);
+    EXPECT_EQ(lefts[2] - lefts[1], 25);
+    EXPECT_NEAR((lefts[0] + lefts[2] + widgets::kStarWidth) / 2, (pic.left + pic.right) / 2, 2);
+
+    const plat::Rect box = g.m_pConfigButton->m_Rect;
+    const int h = m_Real.GetTextHeight();
+    EXPECT_GT(Lit(px, plat::Rect{box.left - 20, box.top - h - 4, box.right + 20, box.top}), 10)
+        << "no caption over the configuration box";
+}
+
+// The cluster's mechanoids turn in their organisations' colours: the
+// current one in its picture (a red organisation's white model shows red),
+// the player's own in its station (the player's blue).
+TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
+{
+    g_pfnBuildingCluster = [](const char*) { return 1; }; // one station, the middle one
+    m_World.m_Organizations.push_back(std::make_unique<CColouredOrg>(kHallOwner, 0xE02020u));
+    m_World.m_Organizations.push_back(std::make_unique<CColouredOrg>("ORG_PLAYER", 0x2020E0u));
+    for (const auto& [id, org] : {std::pair{"MECH_RED", kHallOwner}, {"MECH_BLUE", "ORG_PLAYER"}})
+    {
+        CMech* mech = AddMech(id, org);
+        ASSERT_NE(mech, nullptr);
+        mech->m_nLevel = 3;
+    }
+    // The hall is the player's (its stations are live), the red one a
+    // mechmind taken into the hold.
+    SetOwner("ORG_PLAYER");
+    m_World.SetMechInCluster("MECH_BLUE", kHall);
+    auto& cluster = dynamic_cast<CGCCluster&>(OpenHall(CUIMenu::kTabCluster));
+    AddCargo("MECH_RED", 1, 0, 10.0f, ITEM_MECHANOID);
+    cluster.RecalcMech();
+    cluster.SelectMechByName("MECH_RED");
+    ASSERT_STREQ(cluster.GetModel(), "MOD_TOV_MECHMIND_3");
+    const CAnimatedBar* station = cluster.GetCell(6);
+    ASSERT_TRUE(station && station->m_bHasModel) << "the player's mechanoid has no station";
+    const std::vector<std::uint32_t> px = Draw(*m_pHost, "cluster_model.png");
+    // Of the model's pixels (those other than the ground at the corner),
+    // how many are mostly of that channel, and how many grey.
+    const auto tones = [&](const plat::Rect& at, int shift)
+    {
+        int drawn = 0, tinted = 0, grey = 0;
+        const std::uint32_t ground = At(px, at.left + 1, at.top + 1);
+        for (int y = at.top; y < at.bottom; ++y)
+            for (int x = at.left; x < at.right; ++x)
+            {
+                const std::uint32_t c = At(px, x, y);
+                if (c == ground) continue;
+                ++drawn;
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                const int own = int(c >> shift & 0xFF), others = r + g + b - own;
+                tinted += own > 60 && 2 * own > 3 * others;
+                grey += r > 60 && std::abs(r - g) < 20 && std::abs(r - b) < 20;
+            }
+        return std::tuple{drawn, tinted, grey};
+    };
+    const auto [drawn, red, grey] = tones(cluster.GetPicture()->m_Rect, 16);
+    ASSERT_GT(drawn, 200) << "no model in the picture";
+    EXPECT_GT(red, drawn / 2) << "the model is not in its organisation's red";
+    EXPECT_LT(grey, drawn / 20);
+    const plat::Rect cell = station->m_Rect;
+    const auto [inCell, blue, greyInCell] = tones({cell.left + 8, cell.top + 8, cell.right - 8, cell.bottom - 8}, 0);
+    ASSERT_GT(inCell, 100) << "no model in the station";
+    EXPECT_GT(blue, inCell / 2) << "the station's model is not in the player's blue";
+    EXPECT_LT(greyInCell, inCell / 20);
+}
+
+// The save/load panel's two parts are framed with the corner piece at
+// each corner and the edge pieces along each side.
+TEST_F(DecorationPicture, TheSaveLoadPanelsPartsAreFramedWithCornerAndEdgePieces)
+{
+    CGroupControl* panel = OpenLoadPage();
+    ASSERT_NE(panel, nullptr);
+    const std::vector<std::uint32_t> px = Draw(*m_pMenu, "save_load_frame.png");
+    const plat::Rect p = panel->m_Rect;
+    const plat::Rect rows = CSaveLoadGC::RowFrame(p);
+    const plat::Rect column{p.left + CSaveLoadGC::kInset, p.top + CSaveLoadGC::kInset,
+                            p.left + CSaveLoadGC::kColumnRight, p.bottom - CSaveLoadGC::kInset};
+    constexpr int k = menus::kPanelCorner;
+    for (const plat::Rect& part : {column, rows})
+    {
+        // A corner's texels sit in each corner; the edges between them.
+        // (The outermost row and column of each side: the rows' scroll bar
+        // lies against the inside of the right one.)
+        for (const auto& [x, y] : {std::pair{part.left, part.top}, {part.right - 1, part.top},
+                                   {part.left, part.bottom - 1}, {part.right - 1, part.bottom - 1}})
+            EXPECT_TRUE(Shows(At(px, x, y), kCornerPaint)) << "no corner at " << x << ", " << y;
+        const int mx = (part.left + part.right) / 2, my = (part.top + part.bottom) / 2;
+        EXPECT_TRUE(Shows(At(px, mx, part.top), kTopEdgePaint)) << "no top edge";
+        EXPECT_TRUE(Shows(At(px, mx, part.bottom - 1), kTopEdgePaint)) << "no bottom edge";
+        EXPECT_TRUE(Shows(At(px, part.left, my), kLeftEdgePaint)) << "no left edge";
+        EXPECT_TRUE(Shows(At(px, part.right - 1, my), kLeftEdgePaint)) << "no right edge";
+        EXPECT_FALSE(Shows(At(px, part.left + k + 1, part.top + k + 1), kCornerPaint)) << "the corner overruns";
+    }
 }
 
 } // namespace

@@ -212,4 +212,20 @@ TEST_F(GaragePages, TheWholeConfigurationSetsPriceAndWeightAndFillsFourBlocks)
     EXPECT_EQ(g.m_sShownText.rfind("INT_GARAGE_CAPTION2|", 0), 0u) << g.m_sShownText;
 }
 
+// The configuration's page reads the same figures however it is reached:
+// as the garage opens (its list rebuild comes after the page) and from the
+// "Ваш планер" box.
+TEST_F(GaragePages, TheConfigurationsPriceLineIsTheSameAtOpeningAsFromItsBox)
+{
+    CGCGarage& g = Garage();
+    ASSERT_EQ(g.m_iGoodKind, 100);
+    EXPECT_FLOAT_EQ(g.m_fPrice, m_Mechanoid.GetPrice(true));
+    EXPECT_FLOAT_EQ(g.m_fWeight, m_Mechanoid.GetSumWeight());
+    const std::string opened = PriceLine(g).text;
+    EXPECT_EQ(opened.rfind("INT_GARAGE_TOOLTIP29 ", 0), 0u) << "no price at the opening: \"" << opened << "\"";
+    g.OnCommand(CGCGarage::kApplyConfig, 0);
+    EXPECT_EQ(PriceLine(g).text, opened);
+    EXPECT_FLOAT_EQ(g.m_fWeight, m_Mechanoid.GetSumWeight());
+}
+
 } // namespace

@@ -6,8 +6,9 @@
 // map lies against the building's mark, and every button its screen names
 // is visible and draws a picture; the console in front of a building's,
 // tunnel's or glider's menu keeps its controls and all it draws inside its
-// frame, clear of the money panel. A failure names the screen, the size and
-// the control.
+// frame, clear of the money panel, its tiles off its buttons and its
+// pictures below the line under its titles. A failure names the screen, the
+// size and the control.
 #include "common/ConsoleFixture.h"
 #include "common/MissingAssets.h"
 #include "common/SampleTree.h"
@@ -929,8 +930,9 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         // frame: inside the dark bands along its sides and its foot (the
         // corner marks' arms lie in them) and off its top corners. A
         // button's picture may lie on the band along its top, over its
-        // first list; the map's and the desk's ornaments under their
-        // right-hand windows are studs set in the bands.
+        // first list; the consoles' ornaments (the map's and the desk's
+        // under their right-hand windows, the garage's and the clan's over
+        // their right-hand sides) are studs set in the bands.
         constexpr int band = CGMenu::kFrameBand, corner = CGMenu::kFrameCorner;
         const plat::Rect inner{frame.left + band, frame.top + 1, frame.right - band, frame.bottom - band};
         const plat::Rect corners[] = {{frame.left, frame.top, frame.left + corner, frame.top + corner},
@@ -944,8 +946,15 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         {
             const int x = std::min(s.source[0], s.source[2]), y = std::min(s.source[1], s.source[3]);
             const auto in = [&](int sx, int sy, int w, int h) { return x >= sx && x < sx + w && y >= sy && y < sy + h; };
-            return s.texture == menus::kUII && (in(menus::kMapDecorationX, menus::kMapDecorationY, 259, 320) ||
-                                                in(menus::kInfoDecorationX, menus::kInfoDecorationY, 259, 343));
+            if (s.texture != menus::kUII) return false;
+            if (in(menus::kMapDecorationX, menus::kMapDecorationY, 259, 320)) return true;
+            for (int d = 0; d < menus::kDecorationCount; ++d)
+                for (int i = 0; i < menus::kDecorations[d]->count; ++i)
+                {
+                    const menus::SDecorationPiece& p = menus::kDecorations[d]->pieces[i];
+                    if (in(p.sx, p.sy, p.w, p.h)) return true;
+                }
+            return false;
         };
         for (const menutest::SSprite& s : m_Record.m_Sprites)
         {
@@ -958,6 +967,47 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
             if (!dynamic_cast<const CAnimatedBar*>(entry.first)) continue;
             EXPECT_TRUE(offTheFrame(entry.first->m_Rect))
                 << "a tile at " << Show(entry.first->m_Rect) << " lies on the frame of its console " << Show(frame);
+        }
+        // Its tiles (the garage's slots, the cluster's stations) lie on none
+        // of its buttons (the garage's page buttons and its configuration
+        // box among them), and its pictures other than its buttons' keep
+        // below the band of its titles, under the line at the band's foot
+        // (the cluster's green one) where its first lists begin.
+        std::vector<plat::Rect> ownButtons;
+        for (const auto& entry : own)
+            if (dynamic_cast<const CButton*>(entry.first)) ownButtons.push_back(entry.first->m_Rect);
+        for (const auto& entry : own)
+        {
+            if (!dynamic_cast<const CAnimatedBar*>(entry.first)) continue;
+            for (const plat::Rect& button : ownButtons)
+                EXPECT_FALSE(Overlap(entry.first->m_Rect, button))
+                    << "a tile at " << Show(entry.first->m_Rect) << " lies on a button at " << Show(button);
+        }
+        // Its own controls side by side: two of them nest or lie apart,
+        // never one partly over another (the clan's emblem over its
+        // sliders, the tunnel's list over its text); a box it opens lies
+        // over them all.
+        std::vector<const CControl*> children;
+        for (const CGroupControl::SNode* n = console->m_pFirst; n; n = n->next)
+            if (n->control->m_bVisible && !Empty(n->control->m_Rect) && n->control != m_pScreen->m_pPopup)
+                children.push_back(n->control);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            for (std::size_t j = i + 1; j < children.size(); ++j)
+            {
+                const plat::Rect& a = children[i]->m_Rect;
+                const plat::Rect& b = children[j]->m_Rect;
+                EXPECT_TRUE(!Overlap(a, b) || Inside(a, b) || Inside(b, a))
+                    << Describe(*children[i]) << " lies partly over " << Describe(*children[j]);
+            }
+        constexpr int titleBand = 29;
+        for (const menutest::SSprite& s : m_Record.m_Sprites)
+        {
+            const plat::Rect at = CMarkRecorder::Normal(s.screen);
+            const bool button = std::any_of(ownButtons.begin(), ownButtons.end(),
+                                            [&](const plat::Rect& b) { return Inside(at, b); });
+            EXPECT_TRUE(button || at.top >= frame.top + titleBand)
+                << "a picture from " << s.texture << " at " << Show(at) << " reaches above the line at "
+                << frame.top + titleBand << " under its console's titles";
         }
     }
 

@@ -3,6 +3,7 @@
 // writer paints over a piece of another, so every control cuts the picture
 // it was drawn for.
 #include "tools/mksample/SampleCockpit.h"
+#include "tools/mksample/SampleGarage.h"
 #include "tools/mksample/SampleMainMenu.h"
 #include "tools/mksample/SampleMenus.h"
 #include "tools/mksample/SampleWidgets.h"
@@ -68,33 +69,35 @@ TEST(SampleSheets, NoWriterPaintsOverAnothersPieces)
     });
 }
 
-// The map console and the information desk each draw a piece of the
-// "TEX_INT_UII" sheet under their right-hand windows: another writer's
-// piece there would stand in their lists as a stray box (the cluster's grid
-// reached into the map's). The only other piece there is the tabs' corner
-// in the desk's, which the desk leaves out.
-TEST(SampleSheets, TheMapsAndTheDesksDecorationsHoldOnlyTheirOwnPicture)
+// The consoles draw pieces of the "TEX_INT_UII" sheet as their
+// decorations (the map's under its right-hand windows, and those of the
+// decoration table: the desk's, which the quest console shares, the price
+// plate, the garage's, the clan's, the trade's strips): another writer's
+// piece in one would stand in the console as a stray box (the cluster's
+// grid reached into the map's), and a decoration drawn from an empty piece
+// is no decoration. The desk's picture leaves out the tabs' corner inside it.
+TEST(SampleSheets, EveryConsoleDecorationHoldsItsOwnPictureAndNothingElse)
 {
     std::vector<std::uint32_t> sheet(std::size_t(kSheet) * kSheet, 0);
     DrawMenuPiecesUII(sheet);
     DrawMenuButtonPictures(sheet, false);
     PaintWidgetSheetPieces(sheet);
+    PaintGarageSlotPictures(sheet);
     std::vector<std::uint32_t> own(std::size_t(kSheet) * kSheet, 0);
     DrawConsoleDecorations(own);
     struct SRegion
     {
-        const char* console;
+        std::string console;
         int x, y, w, h;
     };
-    const SRegion regions[] = {
-        {"the map", menus::kMapDecorationX, menus::kMapDecorationY, 259, 320},
-        {"the desk", menus::kInfoDecorationX, menus::kInfoDecorationY, 259, 343},
-    };
-    const auto inTabCorner = [](int x, int y)
-    {
-        return x >= CMenuButton::kTabCornerX && x < CMenuButton::kTabCornerX + CMenuButton::kTabCorner &&
-               y < CMenuButton::kTabCorner;
-    };
+    std::vector<SRegion> regions = {{"the map", menus::kMapDecorationX, menus::kMapDecorationY, 259, 320}};
+    for (int d = 0; d < menus::kDecorationCount; ++d)
+        for (int i = 0; i < menus::kDecorations[d]->count; ++i)
+        {
+            const menus::SDecorationPiece& p = menus::kDecorations[d]->pieces[i];
+            regions.push_back({std::string("the ") + menus::kDecorations[d]->name + "'s piece " + std::to_string(i),
+                               p.sx, p.sy, p.w, p.h});
+        }
     for (const SRegion& r : regions)
     {
         int mine = 0, foreign = 0, first = -1;
@@ -102,15 +105,35 @@ TEST(SampleSheets, TheMapsAndTheDesksDecorationsHoldOnlyTheirOwnPicture)
             for (int x = r.x; x < r.x + r.w && x < kSheet; ++x)
             {
                 const std::size_t at = std::size_t(y) * kSheet + std::size_t(x);
-                if (sheet[at] == 0 || inTabCorner(x, y)) continue;
+                if (sheet[at] == 0) continue;
                 if (own[at] != 0 && sheet[at] == own[at])
                     ++mine;
                 else if (foreign++ == 0)
                     first = int(at);
             }
-        EXPECT_EQ(foreign, 0) << r.console << ": another piece in its decoration, the first texel at ("
-                              << first % kSheet << ", " << first / kSheet << ")";
-        EXPECT_GT(mine, 0) << r.console << "'s decoration is empty";
+        EXPECT_EQ(foreign, 0) << r.console << ": another piece in it, the first texel at (" << first % kSheet
+                              << ", " << first / kSheet << ")";
+        EXPECT_GT(mine, 0) << r.console << " is empty";
     }
+}
+
+// The save/load panel's frame pieces are painted on "TEX_INT_UI1".
+TEST(SampleSheets, ThePanelFramesPiecesArePainted)
+{
+    std::vector<std::uint32_t> sheet(std::size_t(kSheet) * kSheet, 0);
+    DrawMenuPiecesUI1(sheet);
+    const auto painted = [&](int x, int y, int w, int h)
+    {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                n += sheet[std::size_t(j) * kSheet + std::size_t(i)] != 0;
+        return n;
+    };
+    EXPECT_GT(painted(menus::kPanelCornerX, menus::kPanelCornerY, menus::kPanelCorner, menus::kPanelCorner), 0);
+    EXPECT_EQ(painted(menus::kPanelTopEdgeX, menus::kPanelTopEdgeY, menus::kPanelEdge, 1), menus::kPanelEdge)
+        << "the top edge's line runs its whole length";
+    EXPECT_EQ(painted(menus::kPanelLeftEdgeX, menus::kPanelLeftEdgeY, 1, menus::kPanelEdge), menus::kPanelEdge)
+        << "the left edge's line runs its whole length";
 }
 } // namespace

@@ -561,6 +561,61 @@ void ConsoleDecorations(CCanvas& c)
     studs(ix + 24, iy + 328, ix + 236, iy + 328, false);
 }
 
+// A decoration's picture painted through its pieces: texel(x, y) of the
+// picture (0 clear) goes to the sheet where the piece holding it lies. The
+// pictures below are painted only where their pieces are.
+template <class F> void PaintDecoration(CCanvas& c, const menus::SDecoration& d, F texel)
+{
+    for (int i = 0; i < d.count; ++i)
+    {
+        const menus::SDecorationPiece& p = d.pieces[i];
+        for (int y = p.y; y < p.y + p.h; ++y)
+            for (int x = p.x; x < p.x + p.w; ++x)
+                if (const std::uint32_t colour = texel(x, y)) c.Set(p.sx + x - p.x, p.sy + y - p.y, colour);
+    }
+}
+
+// The decorations that lie in a console's bands (the garage's over its
+// slot bars, the clan's over its sliders) are studs as the map's and the
+// desk's: down the strip at the right and along the foot, with a brighter
+// one where the two meet; between them they are clear, over the console's
+// own controls. The price plate under the garage's price line and the
+// trade's unit price: an end cap at either end and an underline, clear
+// where the text stands. The trade's strips beside its description window:
+// a thin rail with studs on it and a bar across each end.
+void PanelDecorations(CCanvas& c)
+{
+    constexpr std::uint32_t kStud = 0x80ACF0F4u, kCornerStud = 0xC0ACF0F4u, kRail = 0x40ACF0F4u;
+    const auto bandStuds = [](int right, int foot)
+    {
+        return [=](int x, int y) -> std::uint32_t
+        {
+            const bool atRight = x >= right && x < right + 2, atFoot = y >= foot && y < foot + 2;
+            if (atRight && atFoot) return kCornerStud;
+            if (atRight && y >= 12 && y < foot - 6 && (y - 12) % 24 < 2) return kStud;
+            if (atFoot && x >= 12 && x < right - 6 && (x - 12) % 24 < 2) return kStud;
+            return 0;
+        };
+    };
+    PaintDecoration(c, menus::kGarageDecoration, bandStuds(225, 316));
+    PaintDecoration(c, menus::kClanDecoration, bandStuds(255, 171));
+    PaintDecoration(c, menus::kPriceDecoration,
+                    [](int x, int y) -> std::uint32_t
+                    {
+                        if ((x < 2 || x >= 229) && y >= 4) return kCornerStud;
+                        if (y == 16 && x >= 2 && x < 229) return kStud;
+                        return 0;
+                    });
+    PaintDecoration(c, menus::kTradeSideDecoration,
+                    [](int x, int y) -> std::uint32_t
+                    {
+                        if ((y < 2 || y >= 94) && x >= 2 && x < 10) return kCornerStud;
+                        if (x >= 5 && x < 7 && y % 16 == 8) return kStud;
+                        if (x == 5) return kRail;
+                        return 0;
+                    });
+}
+
 // The whole sheet: the menus' pieces, the menu buttons' pictures and the
 // widgets' pieces.
 std::vector<std::uint32_t> SheetUII()
@@ -671,6 +726,7 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
         c.Fill(x0 + w - 1, y0, 1, h, 0x80ACF0F4u);
     }
     ConsoleDecorations(c);
+    PanelDecorations(c);
     for (int picture = 1; picture <= CMenuButton::kTabPictures; ++picture)
         for (int row : {CMenuButton::kTabRowSelected, CMenuButton::kTabRowHovered,
                         CMenuButton::kTabRowEnabled, CMenuButton::kTabRowDisabled})
@@ -681,6 +737,7 @@ void DrawConsoleDecorations(std::vector<std::uint32_t>& pixels)
 {
     CCanvas c(pixels, kSheet, kSheet);
     ConsoleDecorations(c);
+    PanelDecorations(c);
 }
 
 void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels)
@@ -702,6 +759,16 @@ void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels)
     c.Frame(134, 757 + 10, 24, 34, 0x40FFFFFFu, kWhite);
     // The script-results box's scroll bar corner, in the box's light blue.
     c.Corner(347, 796, 7, 3, kEdge);
+    // The save/load panel's frame: a bracket for its corners, and for its
+    // edges a white line with a faint one inside it.
+    using menus::kPanelCorner, menus::kPanelCornerX, menus::kPanelCornerY, menus::kPanelEdge;
+    c.Fill(kPanelCornerX, kPanelCornerY, kPanelCorner, 2, kWhite);
+    c.Fill(kPanelCornerX, kPanelCornerY, 2, kPanelCorner, kWhite);
+    c.Fill(kPanelCornerX + 3, kPanelCornerY + 3, 2, 2, kEdge);
+    c.Fill(menus::kPanelTopEdgeX, menus::kPanelTopEdgeY, kPanelEdge, 1, kWhite);
+    c.Fill(menus::kPanelTopEdgeX, menus::kPanelTopEdgeY + 2, kPanelEdge, 1, 0x60FFFFFFu);
+    c.Fill(menus::kPanelLeftEdgeX, menus::kPanelLeftEdgeY, 1, kPanelEdge, kWhite);
+    c.Fill(menus::kPanelLeftEdgeX + 2, menus::kPanelLeftEdgeY, 1, kPanelEdge, 0x60FFFFFFu);
 }
 
 void DrawMenuSheetUI1(std::vector<std::uint32_t>& pixels)

@@ -22,8 +22,8 @@ void DrawMenuSheetUI1(std::vector<std::uint32_t>& pixels);
 // table.
 void DrawMenuPiecesUI1(std::vector<std::uint32_t>& pixels);
 void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels);
-// The map and information consoles' decorations alone (part of
-// DrawMenuPiecesUII), for the sheet's tests.
+// The consoles' decorations alone (the map's, the desk's and those of
+// menus::kDecorations; part of DrawMenuPiecesUII), for the sheet's tests.
 void DrawConsoleDecorations(std::vector<std::uint32_t>& pixels);
 void DrawMenuButtonPictures(std::vector<std::uint32_t>& pixels, bool ui1);
 // The other textures, sounds and texts (after the cockpit sheet and the
