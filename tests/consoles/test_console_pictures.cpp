@@ -11,6 +11,7 @@
 
 #include "app/SaveGameFile.h"
 #include "consoles/GCTrade.h"
+#include "consoles/SaveLoadGC.h"
 #include "foundation/FileArchive.h"
 #include "foundation/FileManager.h"
 #include "foundation/MemStream.h"
@@ -259,6 +260,51 @@ TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
         }
     EXPECT_GT(Lit(px, plat::Rect{area.left + 190, area.top + 20, area.right - 20, area.top + 120}), 20)
         << "no rows' texts";
+}
+
+// The new save's row has no title: its label stands at the row's top, and
+// the caret after it stands at the foot of the label's line, not a line
+// below it at the row's foot ("save_row_caret.png").
+TEST_F(ConsolePicture, TheNewSavesCaretStandsOnItsLabelsLine)
+{
+    consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
+    RegisterAll();
+    m_pMenu = std::make_unique<CMainUI>();
+    m_pMenu->Init(&m_Real, &m_Input);
+    m_pMenu->SetClock(&m_Clock);
+    m_pMenu->OnCommand(CMainUI::kSave, 0);
+    auto* panel = dynamic_cast<CSaveLoadGC*>(m_pMenu->GetSaveLoad());
+    ASSERT_NE(panel, nullptr);
+    CSaveRow* row = panel->GetRow(0);
+    ASSERT_TRUE(row && row->m_bNewSave && row->m_bRowFocused);
+    ASSERT_TRUE(row->GetTitle().IsEmpty());
+    row->m_bCaretOn = 1;
+    row->m_fCaretTime = 0.0f;
+    const std::vector<std::uint32_t> px = Draw(*m_pMenu, "save_row_caret.png");
+    CFont& font = row->m_iSubtitleFont ? m_big : m_small;
+    const int textLeft = row->m_Rect.left + 3;
+    const int textRight = textLeft + font.TextWidth(row->Label().c_str());
+    // The rows of near-white pixels in a column range, down to a line below
+    // the row.
+    const auto whiteRows = [&](int left, int right)
+    {
+        std::vector<int> rows;
+        for (int y = row->m_Rect.top; y < row->m_Rect.bottom + 4; ++y)
+            for (int x = left; x < right; ++x)
+                if (Brightness(At(px, x, y)) > 660)
+                {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> label = whiteRows(textLeft, textRight - 1);
+    const std::vector<int> caret = whiteRows(textRight + 1, textRight + 9);
+    ASSERT_FALSE(label.empty()) << "no label";
+    ASSERT_FALSE(caret.empty()) << "no caret";
+    EXPECT_LT(label.back() - label.front(), 20) << "the label is one line";
+    EXPECT_GE(caret.front(), label.front() + (label.back() - label.front()) / 2) << "the caret stands above the foot";
+    EXPECT_LE(caret.back(), label.back() + 3) << "the caret stands below the label's line";
 }
 
 // The repair notice is a line drawn over the price panel: red, centred
