@@ -8,8 +8,9 @@
 # window (whose single-instance files the window makes) does not exist yet,
 # and sends the TERM there. The later cases send it a while after the catch:
 # in the window's making, the logo videos, the graphic device, the loading.
-# Only in the loader's first moments, before the entry runs, does nothing
-# catch it (the default action ends the program, code 143).
+# Before the entry runs, while the system's loader maps the program's
+# libraries (up to a second and more on a busy machine), nothing catches it
+# (the default action ends the program, code 143, docs/damaged-settings.md).
 . "$(dirname "$0")/sample_game.sh"
 
 # Whether the game's process catches TERM (signal 15: bit 14 of its mask).
