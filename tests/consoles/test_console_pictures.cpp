@@ -151,6 +151,19 @@ protected:
 
 class ConsolePicture : public CPictureTest<consoletest::CConsoleTest>
 {
+protected:
+    // The main menu on the real layer with its save/load panel open (the
+    // command kLoad or kSave) over the fixture's saves.
+    CGroupControl* OpenSaveLoad(int command)
+    {
+        consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
+        RegisterAll();
+        m_pMenu = std::make_unique<CMainUI>();
+        m_pMenu->Init(&m_Real, &m_Input);
+        m_pMenu->SetClock(&m_Clock);
+        m_pMenu->OnCommand(command, 0);
+        return m_pMenu->GetSaveLoad();
+    }
 };
 
 class GaragePicture : public CPictureTest<consoletest::CGarageTest>
@@ -231,13 +244,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
 
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
 {
-    consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
-    RegisterAll();
-    m_pMenu = std::make_unique<CMainUI>();
-    m_pMenu->Init(&m_Real, &m_Input);
-    m_pMenu->SetClock(&m_Clock);
-    m_pMenu->OnCommand(CMainUI::kLoad, 0);
-    CGroupControl* panel = m_pMenu->GetSaveLoad();
+    CGroupControl* panel = OpenSaveLoad(CMainUI::kLoad);
     ASSERT_NE(panel, nullptr);
     const plat::Rect area = m_pMenu->GetDialogArea();
     const plat::Rect menu = m_pMenu->GetPanelRect();
@@ -267,13 +274,7 @@ TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
 // below it at the row's foot ("save_row_caret.png").
 TEST_F(ConsolePicture, TheNewSavesCaretStandsOnItsLabelsLine)
 {
-    consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
-    RegisterAll();
-    m_pMenu = std::make_unique<CMainUI>();
-    m_pMenu->Init(&m_Real, &m_Input);
-    m_pMenu->SetClock(&m_Clock);
-    m_pMenu->OnCommand(CMainUI::kSave, 0);
-    auto* panel = dynamic_cast<CSaveLoadGC*>(m_pMenu->GetSaveLoad());
+    auto* panel = dynamic_cast<CSaveLoadGC*>(OpenSaveLoad(CMainUI::kSave));
     ASSERT_NE(panel, nullptr);
     CSaveRow* row = panel->GetRow(0);
     ASSERT_TRUE(row && row->m_bNewSave && row->m_bRowFocused);
