@@ -292,7 +292,10 @@ void CMMApp::AddServices()
                                             graph.m_bDXT5 ? ", DXT5 textures" : "");
                         if (!params.windowed) plat::SetWindowStyle(m_hWnd, plat::WS_POPUP | plat::WS_VISIBLE);
                         return true;
-                    }});
+                    },
+                    // The program's end leaves the device to the system: its
+                    // counts, which its release logs, are logged here.
+                    .end = [] { graph.LogProgramCounts(); }});
     // The managers the loading screen draws with, on the main thread; then
     // the resource lists and the music manager on the loader thread while
     // the loading screen is redrawn every 50 ms.

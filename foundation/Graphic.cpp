@@ -350,9 +350,7 @@ void Graphic::Release()
     ReleaseSurface(m_lpDepthBuffer);
     if (m_lpDevice)
     {
-        const plat::d3d::SDeviceStatistics stats = m_lpDevice->GetStatistics();
-        g_ErrorLog.LogDebug("Graphic device: %u programs compiled, %u of them after loading", stats.programs,
-                            stats.programsAfterLoading);
+        LogProgramCounts();
         m_lpDevice->Release();
     }
     m_lpDevice = nullptr;
@@ -360,6 +358,14 @@ void Graphic::Release()
     m_lpD3D = nullptr;
     m_lpCurrentTarget = nullptr;
     m_lpCurrentDepth = nullptr;
+}
+
+void Graphic::LogProgramCounts() const
+{
+    if (!m_lpDevice) return;
+    const plat::d3d::SDeviceStatistics stats = m_lpDevice->GetStatistics();
+    g_ErrorLog.LogDebug("Graphic device: %u programs compiled, %u of them after loading", stats.programs,
+                        stats.programsAfterLoading);
 }
 
 void Graphic::Clear(std::uint32_t flags, std::uint32_t colour)

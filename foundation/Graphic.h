@@ -103,8 +103,14 @@ public:
     const plat::d3d::SCaps* GetCaps(std::uint32_t deviceType);
     const plat::d3d::SCaps* GetHALCaps() { return GetCaps(plat::d3d::D3DDEVTYPE_HAL); }
     const plat::d3d::SCaps* GetREFCaps() { return GetCaps(plat::d3d::D3DDEVTYPE_REF); }
-    // Unbinds, then releases the held surfaces, the device and Direct3D.
+    // Unbinds, then releases the held surfaces, the device and Direct3D
+    // (logging the device's program counts).
     void Release() override;
+    // The debug line of the programs the device compiled, and how many of
+    // them after loading (play should compile none); nothing without a
+    // device. Release writes it, and so does a program that ends without
+    // releasing the device.
+    void LogProgramCounts() const;
 
     void Clear(std::uint32_t flags, std::uint32_t colour);
     // Presents, counts the frame, clears the draw counters; the frame count.

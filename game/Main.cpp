@@ -52,6 +52,9 @@ std::string CheckArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A TERM from here on is answered at start-up's next step, with code 0
+    // and the end's line, even before the window exists.
+    plat::CatchQuitSignals();
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)

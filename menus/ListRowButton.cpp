@@ -86,9 +86,13 @@ void CListRowButton::Render()
     {
         if (!m_bEditable) return;
         const int left = subtitleX + subtitleWidth - 1;
-        Fill(plat::Rect{left + 1, m_Rect.bottom - 3, left + kCaretWidth + 1, m_Rect.bottom - 1},
-             m_dwShadowColour);
-        Fill(plat::Rect{left, m_Rect.bottom - 4, left + kCaretWidth, m_Rect.bottom - 2}, m_dwTextColour);
+        // The bar stands at the foot of the subtitle's line: 4 to 2 pixels
+        // above the row's bottom under a title, and as much higher as the
+        // subtitle rises without one (at the row's foot it stood a line
+        // below the typed text).
+        const int foot = m_Rect.bottom - (kSubtitleOffset - SubtitleOffset());
+        Fill(plat::Rect{left + 1, foot - 3, left + kCaretWidth + 1, foot - 1}, m_dwShadowColour);
+        Fill(plat::Rect{left, foot - 4, left + kCaretWidth, foot - 2}, m_dwTextColour);
     }
     if (m_bEditable && !m_bNoOverlay)
     {

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "ui/markup/PictureButton.h"
 #include "ui/markup/ScrollControl.h"
+#include "ui/menu/UIDialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -221,6 +222,7 @@ std::uint32_t CNetDialog::RunSetUpThread(std::uint32_t (*proc)(void*))
     // not kept waiting for a search or a host that never accepts: the
     // client gives the wait up, and the thread ends at once.
     bool givenUp = false;
+    m_bWaiting = true;
     while (plat::WaitForSingleObject(thread, 1) == plat::WAIT_TIMEOUT)
     {
         if (!givenUp && m_pClient && plat::IsQuitRequested())
@@ -228,8 +230,9 @@ std::uint32_t CNetDialog::RunSetUpThread(std::uint32_t (*proc)(void*))
             m_pClient->GiveUp();
             givenUp = true;
         }
-        if (m_WaitFrame) m_WaitFrame();
+        DrawWaitFrame();
     }
+    m_bWaiting = false;
     std::uint32_t code = kFailure;
     plat::GetExitCodeThread(thread, &code);
     plat::CloseHandle(thread);
@@ -281,6 +284,15 @@ std::uint32_t CNetDialog::LoadingThreadCreateGame(void* param)
     std::snprintf(record.text2, sizeof record.text2, "%s", nettext::kNetMap);
     record.tail = 0xFFFFFFFFu;
     return static_cast<CNetDialog*>(param)->m_pClient->CreateGame(record) ? 0 : kFailure;
+}
+
+void CNetDialog::DrawWaitFrame()
+{
+    if (plat::IsQuitRequested() || !g_pMenuHost) return;
+    auto* menu = dynamic_cast<CUIDialog*>(CBaseMenu::GetRunning());
+    if (!menu || menu->m_pScreen != m_pScreen) return;
+    menu->Render();
+    g_pMenuHost->PresentFrame();
 }
 
 bool CNetDialog::GivenUp() const

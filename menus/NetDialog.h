@@ -59,7 +59,6 @@
 #include "ui/UI.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,9 +189,9 @@ public:
     // the [NET] host, else the local network, on port 2609. The nethost
     // tool's users and the tests give the host's address.
     void SetSearchAddress(const char* host, std::uint32_t port);
-    // Called between the polls while a set-up thread runs (the application
-    // may draw a frame); none: the main thread only waits.
-    std::function<void()> m_WaitFrame;
+    // A set-up thread runs: the network's start, a search, a games list or
+    // a game's creation.
+    bool IsWaiting() const { return m_bWaiting; }
 
     int GetMode() const { return m_iMode; }
     int GetRowCount() const { return m_nRows; }
@@ -216,9 +215,13 @@ public:
 
 private:
     // Runs proc on a worker thread (one step above normal priority) and
-    // waits for it, calling m_WaitFrame between polls; its exit code, or
+    // waits for it, the dialog drawn between the polls; its exit code, or
     // kGivenUp when a request to end the program gave the wait up.
     std::uint32_t RunSetUpThread(std::uint32_t (*proc)(void*));
+    // One frame of the menu that runs the dialog's screen, presented; none
+    // once the program is to end, or before that menu runs (the network's
+    // start comes with the screen's making: the last frame shown stays).
+    void DrawWaitFrame();
     static std::uint32_t LoadingThreadGamesList(void* dialog);
     static std::uint32_t LoadingThreadCreateGame(void* dialog);
     // The client gave a wait up: its failure is no failure to report.
@@ -249,6 +252,7 @@ private:
     std::string m_sSearchHost;
     std::uint32_t m_nSearchPort = 0;
     bool m_bShown = false;
+    bool m_bWaiting = false;
 };
 
 // The screen that hosts the network-game dialog over the whole screen's

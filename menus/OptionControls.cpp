@@ -174,6 +174,10 @@ void COptionComboBox::ProcessMessages()
     {
         m_ListRect.left = m_ClosedRect.left - 4;
         m_ListRect.right = m_ClosedRect.right - 1;
+        // The rows stand below the field, not over it: the list takes the
+        // gap above the first as well.
+        m_ListRect.bottom = FirstRowTop() + GetCount() * RowHeight();
+        m_Rect.bottom = m_ListRect.bottom;
     }
 }
 
@@ -200,7 +204,7 @@ void COptionComboBox::Render()
         graphic->SelectFont(0);
         for (int i = 0; i < GetCount(); ++i)
         {
-            const int top = box.top + (i + 1) * rowHeight;
+            const int top = FirstRowTop() + i * rowHeight;
             const bool selected = i == m_iCurrent;
             if (selected) FillRect(graphic, {m_ListRect.left + 1, top, m_ListRect.right - 1, top + rowHeight}, kListSelected);
             const int x = m_ListRect.left + (selected ? 3 : 2);

@@ -78,10 +78,15 @@ public:
 class COptionComboBox : public CComboBox
 {
 public:
+    // The open list's rows start this far below the closed field.
+    static constexpr int kListGap = 3;
+
     void Create(int left, int top, int right, int bottom, const char* caption);
     void Render() override;
-    // The kit's input; an opened list then takes the dialog's width.
+    // The kit's input; an opened list then takes the dialog's width and
+    // reaches down to its last row.
     void ProcessMessages() override;
+    int FirstRowTop() const override { return m_ClosedRect.bottom + kListGap; }
 
     CXAnsiString m_sLabel;
 };

@@ -380,9 +380,8 @@ Window* CreateWindow(const char* className, const char* title, std::uint32_t sty
         return nullptr;
     }
     detail::PublishInstance(hwnd);
-    // Until a window exists, nothing is written that a TERM could leave half
-    // done, and the GL library's loading above can take seconds: the
-    // default action ends the program at once.
+    // A program whose entry did not catch them already (a test's) answers
+    // TERM and INT from its first window on.
     detail::InstallQuitSignals();
     return hwnd;
 }

@@ -120,15 +120,21 @@ LResult DispatchMessage(const Msg* msg);
 // A process-wide id for a message name, the same for the same name.
 std::uint32_t RegisterWindowMessage(const char* name);
 
-// A request from outside to end the program: TERM or INT (their handler is
-// installed with the first window and removed by ShutdownWindows; before
-// it, their default action ends the program) or the desktop's logout. It
-// stays set until ClearQuitRequest, and any thread may read it, so a long
-// step of start-up (the program warm-up, a logo video) can give up between
-// its pieces. The window pump hands each request to the main window once,
-// as WM_CLOSE; one that came before the main window reaches the first.
+// A request from outside to end the program: TERM or INT or the desktop's
+// logout. It stays set until ClearQuitRequest, and any thread may read it,
+// so a long step of start-up (the program warm-up, a logo video) can give
+// up between its pieces. The window pump hands each request to the main
+// window once, as WM_CLOSE; one that came before the main window reaches
+// the first.
 bool IsQuitRequested();
 void ClearQuitRequest();
+// Catches TERM and INT as quit requests from now on: the program's entry
+// calls it first, as making the first window (which also catches them) can
+// take seconds, the GL library's loading included, and a TERM meanwhile
+// would end the program by its default action. Only a signal left at its
+// default is caught (one the parent made the program ignore stays
+// ignored); ShutdownWindows gives the default back.
+void CatchQuitSignals();
 
 // Cursor.
 int ShowCursor(bool show);    // returns the new display counter

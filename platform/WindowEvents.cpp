@@ -336,6 +336,11 @@ void ClearQuitRequest()
     g_bQuitPosted.store(false);
 }
 
+void CatchQuitSignals()
+{
+    detail::InstallQuitSignals();
+}
+
 namespace detail
 {
 

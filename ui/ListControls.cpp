@@ -208,6 +208,11 @@ int CComboBox::RowHeight() const
     return std::max(1, LineHeight());
 }
 
+int CComboBox::FirstRowTop() const
+{
+    return m_Rect.top + RowHeight();
+}
+
 CComboBox::~CComboBox()
 {
     // A list that goes while it is open leaves the screen no pointer to it.
@@ -295,7 +300,8 @@ void CComboBox::ProcessMessages()
         const bool moved = c.x != m_nLastCursorX || c.y != m_nLastCursorY;
         if (moved && PointInRect(m_ListRect, c.x, c.y))
         {
-            const int row = (c.y - m_Rect.top) / RowHeight() - 1;
+            const int below = c.y - FirstRowTop();
+            const int row = below >= 0 ? below / RowHeight() : -1;
             if (row >= 0 && row < GetCount()) m_iCurrent = row;
         }
         if (Pressed(uicode::kKeyUp)) m_iCurrent = std::max(0, m_iCurrent - 1);

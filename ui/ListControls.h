@@ -86,6 +86,10 @@ public:
     void Move(int dx, int dy) override;
 
     int RowHeight() const;
+    // Where the open list's first row starts; the row under the cursor
+    // counts from there. The kit's rows follow each other from the top,
+    // the first one a row below it.
+    virtual int FirstRowTop() const;
 
     int m_bOpen = 0;
     CStringPool m_Items{kPoolNames, kPoolChars};

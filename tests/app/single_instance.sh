@@ -42,9 +42,13 @@ rc=$?
 [ "$rc" -eq 0 ] || { echo "first instance exited with $rc, expected 0"; exit 1; }
 [ "$(grep -c started debug.log)" -eq 1 ] || { echo "the second instance started an application"; exit 1; }
 # The program's end leaves the rest to the system but says it ended and
-# takes the window's single-instance files with it.
+# takes the window's single-instance files with it. Before that it says how
+# many programs the graphic device compiled, and how many after loading
+# (the check that play compiles none), as a release of the device would.
 tail -n 1 debug.log | grep -q "ended with code 0" ||
   { echo "the last line of debug.log is not the end's:"; tail -n 3 debug.log; exit 1; }
+grep -qE "Graphic device: [0-9]+ programs compiled, [0-9]+ of them after loading" debug.log ||
+  { echo "the end did not log the device's program counts:"; tail -n 3 debug.log; exit 1; }
 left=$(ls -A "$XDG_RUNTIME_DIR")
 [ -z "$left" ] || { echo "the window's files stayed: $left"; exit 1; }
 echo "single instance: ok"

@@ -21,6 +21,10 @@
 #include "units/Mechanoid.h"
 #include "world/ObjectList.h"
 #include "hud/radar/Radar.h"
+#include "hud/radar/RadarDrawing.h"
+#include "graphics/Font.h"
+#include "graphics/ResourceEngine.h"
+#include "script/game/TextDatabase.h"
 #include "location/Location.h"
 #include "tools/mksample/SampleLocation.h"
 #include "world/World.h"
@@ -274,6 +278,70 @@ TEST_F(HallDeskAndMap, EachBuildingOnTheMapStandsInItsFrameWithItsName)
                 letters += white(at(x, y)) ? 1 : 0;
         EXPECT_GT(letters, 3) << id << ": no name in its frame";
     }
+}
+
+// The sample's marks stand apart on the map at its default zoom: the hall
+// and the tunnel, which a new game marks, and the hall and the depot, which
+// the desk's map shows. Each name, drawn in the small font as the map draws
+// it (its white copy a pixel up and left of its shadow), and each frame
+// stay a space's width clear of every other mark's name and frame. The
+// hall and the depot stood 600 units apart: their names ran together as
+// "Торговый залСклад", and the tunnel's lay over the depot's frame.
+TEST_F(HallDeskAndMap, TheSamplesMarksStandApartAtTheDefaultZoom)
+{
+    ASSERT_NE(g_pRadar, nullptr);
+    ASSERT_NE(g_pFontSmall, nullptr);
+    ASSERT_NE(g_pTextDB, nullptr);
+    const float zoom = g_pRadar->m_fZoom;
+    EXPECT_FLOAT_EQ(zoom, 1.0f) << "a new game's map is not at its default zoom";
+    const int gap = std::max(2, g_pFontSmall->TextWidth(" "));
+    struct SMark
+    {
+        std::string id, name;
+        radar::SBuildingMark mark;
+    };
+    std::vector<SMark> marks;
+    for (const char* id : {"SAMPLE_HALL", "SAMPLE_DEPOT", "TUNNEL_EAST"})
+    {
+        const CMMObject* building = g_ObjectList.FindByGameId(id, OBJ_BUILDING);
+        ASSERT_NE(building, nullptr) << id;
+        CXAnsiString text;
+        g_pTextDB->GetName(STextKey(id), text);
+        ASSERT_NE(text.GetData(), nullptr) << id;
+        const std::string name = text.GetData();
+        // The map's pixels: zoom pixels a grid step of 10 units.
+        const CVector at = building->GetPosition();
+        const int s = std::max(30, int(building->m_fRadius * 0.1f * zoom + 0.5f)) & ~1;
+        radar::SBuildingMark mark =
+            radar::BuildingMark(int(at.x * 0.1f * zoom), int(at.y * 0.1f * zoom), s, 0,
+                                g_pFontSmall->TextWidth(name.c_str()), g_pFontSmall->GetHeight(1.0f));
+        // The white copy a pixel up and left of the black one.
+        mark.name.left -= 1;
+        mark.name.top -= 1;
+        marks.push_back({id, name, mark});
+    }
+    const auto meet = [gap](const plat::Rect& a, const plat::Rect& b)
+    {
+        return a.left < b.right + gap && b.left < a.right + gap && a.top < b.bottom + gap &&
+               b.top < a.bottom + gap;
+    };
+    for (const SMark& a : marks)
+        for (const SMark& b : marks)
+        {
+            if (&a == &b) continue;
+            const plat::Rect& n = a.mark.name;
+            const plat::Rect& f = b.mark.frame;
+            EXPECT_FALSE(meet(a.mark.frame, f)) << a.id << "'s frame meets " << b.id << "'s";
+            EXPECT_FALSE(meet(n, f)) << a.id << "'s name (" << n.left << ", " << n.top << ", " << n.right << ", "
+                                     << n.bottom << ") meets " << b.id << "'s frame (" << f.left << ", " << f.top
+                                     << ", " << f.right << ", " << f.bottom << ")";
+            if (&a < &b)
+            {
+                EXPECT_FALSE(meet(n, b.mark.name))
+                    << a.id << "'s name (" << n.left << ".." << n.right << ") meets " << b.id << "'s ("
+                    << b.mark.name.left << ".." << b.mark.name.right << ")";
+            }
+        }
 }
 
 // The player's arrow on the map points where the glider faces, for each of

@@ -4,9 +4,11 @@
 // test's clock, so each is held exactly that long), looking at the glider's
 // heading between taps and never setting it, holds W to fly and X to
 // brake. From the new game's start it flies in through the hall's door
-// (the start faces it), leaves by the exit tab, flies out east to the
-// tunnel building and in through its door, leaves it, and flies to the
-// depot and in through its door. It fails on
+// (the start faces it), leaves by the exit tab, flies out south-east to
+// the tunnel building and in through its door, leaves it, flies round its
+// side and north past the capsules' stations (the depot lies north-west,
+// behind the tunnel building and beyond the stations), and on to the depot
+// and in through its door. It fails on
 // more than a few corrections (a tap the other way after one that turned
 // too far) on a way to a door, and on any collision of the glider near a
 // building: the pilot's pad has force feedback, and each collision starts
@@ -17,6 +19,7 @@
 #include "menus/MainUI.h"
 #include "menus/MenuButton.h"
 #include "menus/UIMenu.h"
+#include "tools/mksample/SampleLocation.h"
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "world/MMEngine.h"
@@ -216,6 +219,26 @@ protected:
             return false;
         };
     }
+    // On the way to a point (sheet's east and north), at speed and braked
+    // as it comes near; over within 40 units of it.
+    std::function<bool(int)> ByWayOf(float east, float north)
+    {
+        return [this, to = SampleSpot(east, north), started = false](int) mutable
+        {
+            if (!InFlight()) return false;
+            CountWallTouches();
+            if (!started) NewWay(), started = true;
+            const CVector at = Glider()->GetPosition();
+            const float left = std::hypot(to.x - at.x, to.y - at.y);
+            const float speed = Glider()->m_vVelocity.Length();
+            Steer(to);
+            Hold(kForwardKey, std::fabs(Off(to)) < 0.4f && (left > 100.0f || speed < 25.0f));
+            Hold(kBrakeKey, left < 100.0f && speed > 30.0f);
+            if (left >= 40.0f) return false;
+            LetGo();
+            return true;
+        };
+    }
     static std::function<bool(int)> OutByTheExitTab()
     {
         return [clicked = -1](int pass) mutable
@@ -245,6 +268,8 @@ TEST_P(TappingPilot, ThroughTheHallsDoorToTheTunnelAndTheDepotByTapsAlone)
         {"out of the hall by the exit tab", 30, OutByTheExitTab()},
         {"to the tunnel building and in through its door", 60 * GetParam(), InThroughTheDoor("TUNNEL_EAST", false)},
         {"out of the tunnel building by the exit tab", 30, OutByTheExitTab()},
+        {"round the tunnel building's side", 20 * GetParam(), ByWayOf(kSampleTunnelX + 150.0f, kSampleTunnelY - 60.0f)},
+        {"north past the capsules' stations", 30 * GetParam(), ByWayOf(kSampleTunnelX + 150.0f, kSampleDepotY - 200.0f)},
         {"to the depot and in through its door", 60 * GetParam(), InThroughTheDoor("SAMPLE_DEPOT", false)},
         {"out of the depot by the exit tab", 30, OutByTheExitTab()},
         {"open the pause menu to quit", 10, OpenPauseMenu},

@@ -87,11 +87,14 @@ public:
     {
         CMenuHost::PresentFrame();
         At(kFirstFrame);
+        if (m_OnPresent) m_OnPresent();
     }
 
     EStep m_Step = kMaking;
     bool m_bArmed = false;
     std::function<void()> m_Term;
+    // After every frame shown (a row's own hook).
+    std::function<void()> m_OnPresent;
 
 private:
     void At(EStep step)
@@ -353,15 +356,20 @@ INSTANTIATE_TEST_SUITE_P(
                        const int at = pass - listed;
                        // The host's row chosen, then "Список игр".
                        if (const CListRowButton* row = dialog.GetRow(0)) input.ClickAt(row->m_Rect, at, 0);
+                       // The dialog is drawn while it waits: the TERM comes
+                       // with the first frame of the wait.
                        if (at == 3)
                        {
                            app.m_Host.Stop();
-                           dialog.m_WaitFrame = [&app, &input] { TERM_NOW(app, input); };
+                           app.m_Steps.m_OnPresent = [&app, &input, &dialog]
+                           {
+                               if (!input.m_bTermed && dialog.IsWaiting()) TERM_NOW(app, input);
+                           };
                        }
                        input.ClickAt(dialog.GetButton(CNetDialog::kActionButton)->m_Rect, at, 3);
                        if (at == 10 && !input.m_bTermed)
                        {
-                           ADD_FAILURE() << "the dialog did not poll while the games list's connect waited";
+                           ADD_FAILURE() << "the dialog was not drawn while the games list's connect waited";
                            TERM_NOW(app, input);
                        }
                    };

@@ -159,15 +159,16 @@ protected:
         EXPECT_EQ(console, m_pHost->GetConsole(tab));
         return *console;
     }
-    // The main menu on the real layer with its load page open: its save/load
-    // panel.
-    CGroupControl* OpenLoadPage()
+    // The main menu on the real layer with its save/load panel open (the
+    // command kLoad or kSave) over the fixture's saves.
+    CGroupControl* OpenSaveLoad(int command)
     {
+        consoletest::WriteSaveHeaders(this->m_dir / "SAVES", kHall);
         RegisterAll();
         m_pMenu = std::make_unique<CMainUI>();
         m_pMenu->Init(&m_Real, &this->m_Input);
         m_pMenu->SetClock(&this->m_Clock);
-        m_pMenu->OnCommand(CMainUI::kLoad, 0);
+        m_pMenu->OnCommand(command, 0);
         return m_pMenu->GetSaveLoad();
     }
     static std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y)
@@ -267,8 +268,7 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
 
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
 {
-    consoletest::WriteSaveHeaders(m_dir / "SAVES", kHall);
-    CGroupControl* panel = OpenLoadPage();
+    CGroupControl* panel = OpenSaveLoad(CMainUI::kLoad);
     ASSERT_NE(panel, nullptr);
     const plat::Rect area = m_pMenu->GetDialogArea();
     const plat::Rect menu = m_pMenu->GetPanelRect();
@@ -291,6 +291,45 @@ TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
         }
     EXPECT_GT(Lit(px, plat::Rect{area.left + 190, area.top + 20, area.right - 20, area.top + 120}), 20)
         << "no rows' texts";
+}
+
+// The new save's row has no title: its label stands at the row's top, and
+// the caret after it stands at the foot of the label's line, not a line
+// below it at the row's foot ("save_row_caret.png").
+TEST_F(ConsolePicture, TheNewSavesCaretStandsOnItsLabelsLine)
+{
+    auto* panel = dynamic_cast<CSaveLoadGC*>(OpenSaveLoad(CMainUI::kSave));
+    ASSERT_NE(panel, nullptr);
+    CSaveRow* row = panel->GetRow(0);
+    ASSERT_TRUE(row && row->m_bNewSave && row->m_bRowFocused);
+    ASSERT_TRUE(row->GetTitle().IsEmpty());
+    row->m_bCaretOn = 1;
+    row->m_fCaretTime = 0.0f;
+    const std::vector<std::uint32_t> px = Draw(*m_pMenu, "save_row_caret.png");
+    CFont& font = row->m_iSubtitleFont ? m_big : m_small;
+    const int textLeft = row->m_Rect.left + 3;
+    const int textRight = textLeft + font.TextWidth(row->Label().c_str());
+    // The rows of near-white pixels in a column range, down to a line below
+    // the row.
+    const auto whiteRows = [&](int left, int right)
+    {
+        std::vector<int> rows;
+        for (int y = row->m_Rect.top; y < row->m_Rect.bottom + 4; ++y)
+            for (int x = left; x < right; ++x)
+                if (Brightness(At(px, x, y)) > 660)
+                {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> label = whiteRows(textLeft, textRight - 1);
+    const std::vector<int> caret = whiteRows(textRight + 1, textRight + 9);
+    ASSERT_FALSE(label.empty()) << "no label";
+    ASSERT_FALSE(caret.empty()) << "no caret";
+    EXPECT_LT(label.back() - label.front(), 20) << "the label is one line";
+    EXPECT_GE(caret.front(), label.front() + (label.back() - label.front()) / 2) << "the caret stands above the foot";
+    EXPECT_LE(caret.back(), label.back() + 3) << "the caret stands below the label's line";
 }
 
 // The repair notice is a line drawn over the price panel: red, centred
@@ -640,7 +679,7 @@ TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
 // each corner and the edge pieces along each side.
 TEST_F(DecorationPicture, TheSaveLoadPanelsPartsAreFramedWithCornerAndEdgePieces)
 {
-    CGroupControl* panel = OpenLoadPage();
+    CGroupControl* panel = OpenSaveLoad(CMainUI::kLoad);
     ASSERT_NE(panel, nullptr);
     const std::vector<std::uint32_t> px = Draw(*m_pMenu, "save_load_frame.png");
     const plat::Rect p = panel->m_Rect;

@@ -162,3 +162,60 @@ TEST_F(DialogRows, AnEditableRowTakesTypedCharactersWhileTheyFit)
     EXPECT_EQ(std::string(row.GetSubtitle().GetText()), "");
     m_pMain->RemoveControl(&row);
 }
+
+// The caret stands at the foot of the typed text's line in every kind of
+// row: under a title, where the subtitle starts 16 pixels down, it lies 4
+// to 2 pixels above the row's bottom; a row without a title draws its
+// subtitle at the top, and the caret goes up with it (it stayed at the
+// row's foot, a line below the text).
+TEST_F(DialogRows, TheCaretStandsOnItsTextsLineInEveryKindOfRow)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* title;
+        std::uint8_t font;
+    };
+    const SCase cases[] = {
+        {"a title, the second font", "Caption", 1},
+        {"no title, the second font", "", 1},
+        {"a title, the first font", "Caption", 0},
+        {"no title, the first font", "", 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CListRowButton row;
+        row.CreateRow(20, 40, 300, 78, 61952);
+        m_pMain->AddControl(&row);
+        row.m_bEditable = 1;
+        row.m_bNoOverlay = 1;
+        row.m_bRowFocused = 1;
+        row.m_iSubtitleFont = c.font;
+        row.SetTitle(c.title);
+        row.SetSubtitle("Label");
+        row.m_bCaretOn = 1;
+        m_Graphic.m_Ops.clear();
+        row.Render();
+        const uitest::SDrawOp* text = nullptr;
+        const uitest::SDrawOp* caret = nullptr;
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        {
+            if (op.kind == uitest::SDrawOp::kText && op.text == "Label" && op.colour == row.m_dwTextColour)
+                text = &op;
+            if (op.kind == uitest::SDrawOp::kFill && op.colour == row.m_dwTextColour &&
+                op.rect.right - op.rect.left == 10)
+                caret = &op;
+        }
+        ASSERT_NE(text, nullptr) << "the label is not drawn";
+        ASSERT_NE(caret, nullptr) << "no caret";
+        EXPECT_EQ(caret->rect.left, text->rect.right - 1) << "after the text";
+        EXPECT_EQ(caret->rect.top, text->rect.top + 18);
+        EXPECT_EQ(caret->rect.bottom, text->rect.top + 20);
+        if (*c.title)
+        {
+            EXPECT_EQ(caret->rect.bottom, row.m_Rect.bottom - 2) << "under a title, at the row's foot";
+        }
+        m_pMain->RemoveControl(&row);
+    }
+}

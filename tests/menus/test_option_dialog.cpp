@@ -408,8 +408,8 @@ namespace
 {
 // An open drop-down list lies over the controls below it: the click that
 // picks a row, or the click beside the list that closes it, reaches no
-// control beneath. Rows are 16 pixels (the recorder's line) from the box's
-// bottom.
+// control beneath. Rows are 16 pixels (the recorder's line), the first 3
+// pixels below the box.
 TEST_F(OptionDialog, AClickOnAnOpenListLeavesTheControlBeneathAsItWas)
 {
     struct SCase
@@ -426,11 +426,11 @@ TEST_F(OptionDialog, AClickOnAnOpenListLeavesTheControlBeneathAsItWas)
         {"a difficulty over the auto-rotate box", COptionDialog::kTabGame, &COptionDialog::m_pDifficulty, {478, 200}, 2,
          [](const COptionDialog& d) { return int(d.m_pAutoRotate->m_bTicked); }},
         {"a texture quality over the model list", COptionDialog::kTabGraphics, &COptionDialog::m_pTextureQuality,
-         {500, 215}, 2,
+         {500, 218}, 2,
          [](const COptionDialog& d) { return d.m_pModelQuality->GetSelection() * 10 + d.m_pModelQuality->IsOpen(); }},
-        {"a filter over the filter value", COptionDialog::kTabGraphics, &COptionDialog::m_pFilterType, {540, 292}, 2,
+        {"a filter over the filter value", COptionDialog::kTabGraphics, &COptionDialog::m_pFilterType, {540, 297}, 2,
          [](const COptionDialog& d) { return d.m_pFilterValue->GetValue(); }},
-        {"a resolution over the visibility", COptionDialog::kTabGraphics, &COptionDialog::m_pResolution, {430, 130},
+        {"a resolution over the visibility", COptionDialog::kTabGraphics, &COptionDialog::m_pResolution, {430, 137},
          2, [](const COptionDialog& d) { return d.m_pVisibility->GetValue(); }},
         {"beside the list, on the centre-fire box", COptionDialog::kTabGame, &COptionDialog::m_pDifficulty,
          {478, 240}, 1, [](const COptionDialog& d) { return int(d.m_pCenterFire->m_bTicked); }},
@@ -450,5 +450,46 @@ TEST_F(OptionDialog, AClickOnAnOpenListLeavesTheControlBeneathAsItWas)
         EXPECT_EQ(c.beneath(dialog), before);
         EXPECT_FALSE(m_Screen.m_bCapturing) << "the closed list gives the capture back";
     }
+}
+} // namespace
+
+namespace
+{
+// An open list's rows stand below the closed field, the first 3 pixels
+// under it (they started a row below the field's top, over the field's
+// lower part), the last inside the list's frame; the row the mouse picks
+// is the row drawn under it.
+TEST_F(OptionDialog, AnOpenListsRowsStandBelowTheFieldAndPickWhatTheyShow)
+{
+    COptionDialog& dialog = Open();
+    Command(COptionDialog::kTabGame);
+    COptionComboBox& list = *dialog.m_pDifficulty;
+    ASSERT_GE(list.GetCount(), 3);
+    const plat::Rect field = list.m_ClosedRect;
+    Click((field.left + field.right) / 2, field.top + 5, 1.0);
+    ASSERT_TRUE(list.IsOpen());
+    Frame(0, 0);
+    m_Graphic.m_Ops.clear();
+    list.Render();
+    std::vector<plat::Rect> rows;
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        const std::string item = list.m_Items.Get(std::uint32_t(i));
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+            if (op.kind == uitest::SDrawOp::kText && op.text == item && op.colour == menus::kWhite &&
+                op.rect.top >= field.bottom)
+                rows.push_back(op.rect);
+    }
+    ASSERT_EQ(int(rows.size()), list.GetCount()) << "each item drawn once";
+    EXPECT_EQ(rows[0].top, field.bottom + 3);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].top, rows[i - 1].top + list.RowHeight()) << i;
+    EXPECT_LE(rows.back().top + list.RowHeight(), list.m_ListRect.bottom) << "the last row inside the list";
+
+    // A click in the middle of the second row's text takes the second item.
+    const plat::Rect second = rows[1];
+    Click(second.left + 4, (second.top + second.bottom) / 2, 1.0);
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_EQ(list.GetSelection(), 1);
 }
 } // namespace

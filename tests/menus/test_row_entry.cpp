@@ -21,6 +21,9 @@ protected:
         m_Row.m_bEditable = 1;
         m_Row.m_bRowFocused = 1;
         m_Row.SetSubtitle("abcdefgh");
+        // The time Backspace went down is one for every row, as there is
+        // one key: a frame with it up forgets an earlier test's press.
+        Frame(300, 300);
     }
     void TearDown() override
     {

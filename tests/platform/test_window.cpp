@@ -319,6 +319,30 @@ TEST_F(WindowTest, InterruptSignalClosesTheMainWindow)
     EXPECT_TRUE(Seen(WM_DESTROY));
 }
 
+// The program's entry catches TERM before it makes any window (which can
+// take seconds): a TERM then is a quit request that the first window gets
+// as its close, and once the windows are shut down the default comes back.
+TEST_F(WindowTest, ATermCaughtBeforeAnyWindowClosesTheFirstOne)
+{
+    CatchQuitSignals();
+    std::raise(SIGTERM);
+    EXPECT_TRUE(IsQuitRequested());
+    Window* hwnd = Create(WS_OVERLAPPED | WS_VISIBLE);
+    ASSERT_NE(hwnd, nullptr);
+    int closes = 0;
+    for (const Msg& msg : Drain(hwnd, WM_CLOSE, WM_CLOSE))
+        closes += msg.message == WM_CLOSE;
+    EXPECT_EQ(closes, 1) << "the request reaches the window once";
+    EXPECT_TRUE(Seen(WM_DESTROY));
+    ShutdownWindows();
+    EXPECT_FALSE(IsQuitRequested());
+    struct sigaction now
+    {
+    };
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
 TEST_F(WindowTest, HeadlessMessageBoxAndCursorCounter)
 {
     ASSERT_NE(Create(), nullptr);

@@ -275,7 +275,8 @@ std::vector<float> ValleySheet(const std::vector<float>& around, float* level)
         }
     }
     *level = rim - 2.0f;
-    FlattenPad(heights, 1730.0f, 1450.0f);
+    FlattenPad(heights, kSampleDepotX, kSampleDepotY);
+    FlattenPad(heights, kSampleTunnelX, kSampleTunnelY);
     // The garage stands at the foot of a hill that rose 28 over its floor
     // 60 before the door: a glider hovering up the slope came to the
     // door above the doorway. The hill eases down over 120 units, so that
@@ -307,7 +308,7 @@ bool NearRoad(const std::vector<SSampleRoadNode>& roads, float px, float py)
 std::vector<std::uint16_t> LandTypes(const std::vector<float>& heights)
 {
     const std::vector<SSampleRoadNode> roads = SampleRoadGrid();
-    const float squares[2][2] = {{1130.0f, 1390.0f}, {1730.0f, 1390.0f}};
+    const float squares[2][2] = {{1130.0f, 1390.0f}, {kSampleDepotX, kSampleDepotY - 60.0f}};
     const CTileNoise roughness(4, kSeed + 2);
     std::vector<float> rough(64 * 64);
     for (int r = 0; r < 64; ++r)

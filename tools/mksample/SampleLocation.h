@@ -75,15 +75,26 @@ inline constexpr CVector kSampleHallSpot = SampleSpot(1130.0f, 1450.0f);
 // The middle of the hall's doorway (its entry zone), which the start's
 // glider faces.
 inline constexpr float kSampleHallDoorX = 1130.0f, kSampleHallDoorY = 1420.0f;
-inline constexpr CVector kSampleDepotSpot = SampleSpot(1730.0f, 1450.0f);
+// The depot, out east beyond the road grid's far corner, whose road node
+// still bears its name. The map at its first zoom draws a building's mark
+// a pixel per 10 units, 60 pixels wide, with its name 20 pixels left of the
+// middle: a depot 600 units from the hall put its name over the hall's
+// frame and against the hall's name ("Торговый залСклад"); at 800 the two
+// stand a space apart.
+inline constexpr float kSampleDepotX = 1930.0f, kSampleDepotY = 1450.0f;
+inline constexpr CVector kSampleDepotSpot = SampleSpot(kSampleDepotX, kSampleDepotY);
 // The garage, south of the roads and out of the way of the start (its door
 // to the south, as the hall's).
 inline constexpr float kSampleGarageX = 1450.0f, kSampleGarageY = 850.0f;
 inline constexpr CVector kSampleGarageSpot = SampleSpot(kSampleGarageX, kSampleGarageY);
-// The tunnel building of the sample location ("TUNNEL_EAST"), out east of
-// the roads with a road node of its own at its door, and its way to the
-// second location "north" (SampleTravel.cpp).
-inline constexpr float kSampleTunnelX = 2300.0f, kSampleTunnelY = 1300.0f;
+// The tunnel building of the sample location ("TUNNEL_EAST"), south-east of
+// the roads past the lake and the capsules' stations, on a levelled pad,
+// with a road node of its own at its door, and its way to the second
+// location "north" (SampleTravel.cpp). Its long name on the map reaches 80
+// pixels west of its mark's middle: beside the depot it lay over the
+// depot's frame, and it stands a row of marks south of it. The way from
+// the hall's door passes south of the stations and their capsules' track.
+inline constexpr float kSampleTunnelX = 2200.0f, kSampleTunnelY = 400.0f;
 inline constexpr CVector kSampleTunnelSpot = SampleSpot(kSampleTunnelX, kSampleTunnelY);
 // The second location "north" is the sample map turned east to west, the
 // tunnel's side of its valley to the west. Its objects were laid out on its

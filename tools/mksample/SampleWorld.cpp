@@ -247,10 +247,11 @@ void WriteScenerySections(CMemStream& out)
         out, OBJ_BUILDING,
         {MakeLocObjectRecord(Standing(1130, 1450, ground(1130, 1450), 0.0f, 1.0f), "HALL_SAMPLE",
                              "SAMPLE_HALL"),
-         // A second trading building, the depot, at the far corner of the
-         // road grid: the merchants' caravan runs between the two.
-         MakeLocObjectRecord(Standing(1730, 1450, ground(1730, 1450), 0.0f, 1.0f), "DEPOT_SAMPLE",
-                             "SAMPLE_DEPOT"),
+         // A second trading building, the depot, beyond the far corner of
+         // the road grid: the merchants' caravan runs between the two.
+         MakeLocObjectRecord(Standing(kSampleDepotX, kSampleDepotY, ground(kSampleDepotX, kSampleDepotY), 0.0f,
+                                      1.0f),
+                             "DEPOT_SAMPLE", "SAMPLE_DEPOT"),
          // The garage, south of the roads (SampleGarage.cpp).
          MakeLocObjectRecord(Standing(kSampleGarageX, kSampleGarageY, ground(kSampleGarageX, kSampleGarageY), 0.0f,
                                        1.0f),
@@ -258,7 +259,7 @@ void WriteScenerySections(CMemStream& out)
          MakeLocObjectRecord(Standing(2000, 700, ground(2000, 700), 0.0f, 1.0f), "STATION", "STATION_SOUTH"),
          MakeLocObjectRecord(Standing(2000, 1100, ground(2000, 1100), 3.14159265f, 1.0f), "STATION",
                              "STATION_NORTH"),
-         // The tunnel to the second location, out east (SampleTravel.cpp).
+         // The tunnel to the second location, out south-east (SampleTravel.cpp).
          MakeLocObjectRecord(Standing(kSampleTunnelX, kSampleTunnelY, ground(kSampleTunnelX, kSampleTunnelY), 0.0f,
                                        1.0f),
                              "TUNNEL_SAMPLE", "TUNNEL_EAST")});
@@ -430,7 +431,9 @@ bool WriteObjectsFile(const std::string& path)
          MakeLocObjectRecord(Placement(1480, 1300, 30, 3.1f, 1.0f), "START", "TUNNEL_EAST"),
          // The depot's yard, where the second mission's sensor
          // waits (SampleMission2.cpp): a point of radius 200.
-         MakeLocObjectRecord(Placement(1730, 1450, Ground(1730, 1450), 0.0f, 1.0f), "SPAWN", "DEPOT_YARD"),
+         MakeLocObjectRecord(Placement(kSampleDepotX, kSampleDepotY, Ground(kSampleDepotX, kSampleDepotY), 0.0f,
+                                       1.0f),
+                             "SPAWN", "DEPOT_YARD"),
          // The first mission's home base by the hall, which
          // SAMPLE_Q1.qst marks for the way back.
          MakeLocObjectRecord(Placement(1300, 1240, 30, 0.0f, 1.0f), "SPAWN", "SAMPLE_BASE_SOUTH")});

@@ -25,12 +25,16 @@ constexpr std::uint32_t kFpsColour = 0x80FFFF00u;
 
 // Keeps the loop's promise when a pass fails: the world and the cursor are
 // given back before the failure passes on.
+CBaseMenu* g_pRunningMenu = nullptr;
+
 struct SModalGuard
 {
     CBaseMenu* menu;
+    CBaseMenu* outer = g_pRunningMenu;
     bool armed = true;
     ~SModalGuard()
     {
+        g_pRunningMenu = outer;
         if (!armed) return;
         try
         {
@@ -45,6 +49,11 @@ struct SModalGuard
 } // namespace
 
 CMenuControl::CMenuControl(int left, int top, int right, int bottom) : m_Rect{left, top, right, bottom} {}
+
+CBaseMenu* CBaseMenu::GetRunning()
+{
+    return g_pRunningMenu;
+}
 
 CBaseMenu::~CBaseMenu()
 {
@@ -80,6 +89,7 @@ int CBaseMenu::DoModal(void* param, bool modal, bool caching)
         host->StopSounds(caching);
     }
     SModalGuard guard{this};
+    g_pRunningMenu = this;
     PreProcess();
     do
     {

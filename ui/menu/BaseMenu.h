@@ -130,6 +130,9 @@ public:
     // and allows the caching screen. A failure inside resumes the world and
     // the cursor before it passes on.
     int DoModal(void* param, bool modal, bool caching);
+    // The innermost menu inside DoModal; null outside any. A control that
+    // waits inside a pass of it (a network search) draws its frames so.
+    static CBaseMenu* GetRunning();
 
     virtual void Render();
     virtual void SetParam(void*) {}
