@@ -163,7 +163,7 @@ protected:
     // command kLoad or kSave) over the fixture's saves.
     CGroupControl* OpenSaveLoad(int command)
     {
-        consoletest::WriteSaveHeaders(this->m_dir / "SAVES", kHall);
+        consoletest::WriteSaveHeaders(this->m_dir / "SAVES", Base::kHall);
         RegisterAll();
         m_pMenu = std::make_unique<CMainUI>();
         m_pMenu->Init(&m_Real, &this->m_Input);
