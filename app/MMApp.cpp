@@ -462,6 +462,8 @@ void CMMApp::AddServices()
                         []
                     {
                         if (g_pRadar) g_pRadar->ResetResources();
+                        // The kept viewport follows the screen's new size.
+                        if (g_pRenderer) g_pRenderer->ResetViewport();
                     }});
     // The thumbnail picture lives in system memory and survives a reset;
     // its render target and depth surface are made again after one.

@@ -121,20 +121,25 @@ void CRenderer::SetProjection(bool integerAngle)
     g_ViewCamera.UpdateViewProjection();
 }
 
+void CRenderer::ResetViewport()
+{
+    m_Viewport = plat::d3d::SViewport{0, 0, std::uint32_t(std::max(graph.m_nScreenWidth, 0)),
+                                      std::uint32_t(std::max(graph.m_nScreenHeight, 0)), 0.0f, 1.0f};
+    if (plat::d3d::Device* device = graph.m_lpDevice) device->SetViewport(&m_Viewport);
+}
+
 void CRenderer::Init()
 {
     XTRACE("CRenderer::Init");
     SetProjection(false);
-    m_Viewport = plat::d3d::SViewport{0, 0, std::uint32_t(std::max(graph.m_nScreenWidth, 0)),
-                                      std::uint32_t(std::max(graph.m_nScreenHeight, 0)), 0.0f, 1.0f};
     if (plat::d3d::Device* device = graph.m_lpDevice)
     {
         device->SetRenderState(plat::d3d::D3DRS_LIGHTING, 1);
         device->SetRenderState(plat::d3d::D3DRS_DITHERENABLE, 1);
         device->SetRenderState(plat::d3d::D3DRS_COLORVERTEX, 1);
         device->SetRenderState(plat::d3d::D3DRS_ALPHABLENDENABLE, 1);
-        device->SetViewport(&m_Viewport);
     }
+    ResetViewport();
     std::uint16_t* indices = m_HudBuffer.Allocate(kHudFVF, 160, 240);
     m_BigHudBuffer.Allocate(kHudFVF, 800, 1200);
     static constexpr std::uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};

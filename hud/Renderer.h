@@ -87,6 +87,11 @@ public:
     // After the device exists: projection, viewport, render states, the
     // HUD's geometry buffers and texture ids.
     void Init();
+    // The viewport for the screen's present size, kept and set on the device:
+    // at Init and after every reset of the device (a size change is one), so
+    // that whatever puts the kept viewport back (a closing menu) puts back
+    // the whole screen.
+    void ResetViewport();
     // One frame between BeginScene and EndScene. Exceptions pass on with
     // "CRenderer::Render" in the call-path trace.
     void Render();

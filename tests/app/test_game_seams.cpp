@@ -11,6 +11,7 @@
 #include "hud/messages/Messager.h"
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarMapFile.h"
+#include "location/ScannerSubjects.h"
 #include "net/NetClient.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
@@ -115,6 +116,8 @@ const SSeam kSeams[] = {
     SEAM("world", g_UnitManagers.tank),
     SEAM("world", g_UnitManagers.exploFlags[0]),
     SEAM("world", g_UnitManagers.exploFlags[1]),
+    // location/
+    SEAM("location", g_pScannerSubjects),
     // units/
     SEAM("units", g_pMechRegistry),
     SEAM("units", g_pBuildingHost),

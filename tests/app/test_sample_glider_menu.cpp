@@ -3,10 +3,15 @@
 // console's cluster at the bottom right (previous page, configuration,
 // next page) shows three pictures, each one state cell of its picture
 // framed at its own button's edges, not a strip of cells or a corner of
-// one. The frame is written as "glider_console_cluster.png".
+// one. The frame is written as "glider_console_cluster.png". And the menu,
+// closing after a change of the screen's size, leaves the flight the whole
+// screen.
 #include "common/GameDriver.h"
 
+#include "app/DisplayReset.h"
 #include "consoles/GCGarage.h"
+#include "foundation/Graphic.h"
+#include "hud/Renderer.h"
 #include "location/Environment.h"
 #include "menus/UIMenu.h"
 
@@ -72,6 +77,41 @@ TEST_F(SampleGliderMenu, TheGliderConsolesClusterShowsOnePictureAButton)
     ASSERT_FALSE(app.RunGliderMenu(0));
     ASSERT_FALSE(expected.empty()) << "the glider menu was not drawn";
     EXPECT_EQ(edges, expected) << "the cluster does not show three framed pictures, one a button";
+}
+
+TEST_F(SampleGliderMenu, ClosingAfterASizeChangeLeavesTheWholeScreenToTheFlight)
+{
+    SetScreenSize(800, 600);
+    apptest::CSampleApp app;
+    ASSERT_TRUE(StartGame(app, "glider menu size test"));
+    apptest::CMenuInput menus(app, [this] { Tick(); });
+    menus.Install();
+    // The passes count on across the menus: each run clicks its exit tab
+    // from its own first pass.
+    int run = 0, seen = -1, first = 0;
+    menus.m_Script = [&](IUI& screen, int pass)
+    {
+        if (seen != run) seen = run, first = pass;
+        menus.ClickExitTab(screen, pass - first, 2);
+    };
+    struct SSize
+    {
+        int width, height;
+    } const sizes[] = {{1024, 768}, {800, 600}};
+    for (const SSize& size : sizes)
+    {
+        SCOPED_TRACE(size.width);
+        std::string why;
+        ASSERT_TRUE(ResetDisplaySize(size.width, size.height, &why)) << why;
+        ++run;
+        ASSERT_FALSE(app.RunGliderMenu(0));
+        plat::d3d::SViewport viewport{};
+        ASSERT_TRUE(plat::Succeeded(graph.m_lpDevice->GetViewport(&viewport)));
+        EXPECT_EQ(viewport.X, 0u);
+        EXPECT_EQ(viewport.Y, 0u);
+        EXPECT_EQ(viewport.Width, std::uint32_t(size.width));
+        EXPECT_EQ(viewport.Height, std::uint32_t(size.height));
+    }
 }
 
 } // namespace
