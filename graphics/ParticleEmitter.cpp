@@ -206,13 +206,10 @@ void CParticleEmitter::Step(float dt)
     if (m_Params.emissionTime != 0.0f && m_fSinceStart >= m_Params.emissionTime) Stop(0);
     if (m_Params.pause != 0.0f && m_fSinceStop >= m_Params.pause) Restart(0);
 
-    // While stopped the backlog is dropped: a restarted emitter resumes at
-    // its rate instead of releasing every particle it owed meanwhile.
-    if (m_bStopped)
-    {
-        m_fAccumulator = 0.0f;
-        return;
-    }
+    // While stopped nothing is emitted and the time keeps adding up: the
+    // first step after a restart releases the whole backlog at once, the
+    // puff a pulsing effect opens each pulse with (bounded by the pool).
+    if (m_bStopped) return;
     // The rate comes from the file: a count past the pool (or past int, or
     // infinite) emits what the pool holds; the rest would be dropped anyway.
     const float n = m_Params.rate * m_fRateFactor * m_fAccumulator;

@@ -85,7 +85,7 @@ TEST(ParticleEmitter, StartDelayHoldsBackTheFirstStep)
     EXPECT_FLOAT_EQ(e.m_fTotalTime, 0.2f);
 }
 
-TEST(ParticleEmitter, EmissionTimeAndPauseWithoutBacklog)
+TEST(ParticleEmitter, EmissionTimeAndPauseRestartWithTheBacklog)
 {
     g_Random.SetState(7);
     SEmitterParams p = Params(4.0f);
@@ -103,16 +103,15 @@ TEST(ParticleEmitter, EmissionTimeAndPauseWithoutBacklog)
         last = e.m_Pool.GetCount();
     }
     // Emits for 2 s (the eighth step reaches the emission time and stops),
-    // stops, restarts 1 s later and then emits at its rate: no step after
-    // the restart releases the particles owed while stopped.
+    // stops, and restarts 1 s later; the restarting step releases the 1 s
+    // owed while stopped at once, then the rate goes on as before.
     int during = 0;
     for (int i = 0; i < 7; ++i)
         during += born[static_cast<std::size_t>(i)];
     EXPECT_EQ(during, 7);
     EXPECT_TRUE(std::all_of(born.begin() + 7, born.begin() + 10, [](int n) { return n == 0; }));
-    for (int n : born)
-        EXPECT_LE(n, 1);
-    EXPECT_GT(std::accumulate(born.begin() + 10, born.end(), 0), 0);
+    EXPECT_EQ(born[10], 4);
+    EXPECT_TRUE(std::all_of(born.begin() + 11, born.begin() + 18, [](int n) { return n == 1; }));
 }
 
 TEST(ParticleEmitter, FullPoolDropsNewParticles)
