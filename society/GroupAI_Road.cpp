@@ -356,9 +356,11 @@ void CGroupAI::ProcessMove(float dt)
             Move();
             return;
         }
-        // The transport, hunter and people kinds advance the same way until
-        // their own steps exist.
-        if ((m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f && !m_bAssigned)
+        // The plain kind's own step; the transport, hunter and people kinds
+        // advance in their own ProcessMove (a second step here would skip
+        // nodes on short segments).
+        if (m_pGroup->GetAIKind() == kPlainKind && (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f &&
+            !m_bAssigned)
         {
             GetNextRoadItem();
             if (m_nMode != MODE_WAIT && m_nMode != MODE_PACK) Move();
