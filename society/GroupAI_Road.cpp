@@ -839,6 +839,8 @@ void CGroupAI::ProcessPackToBuilding()
             eai->MoveTo(to.x, to.y, to.z);
             eai->m_nMode = CBasicAI::MODE_BUILDING;
             eai->m_vSegmentStart = Node(m_nCurrentRoad).position;
+            // Narrower than its hull, the entrant slips through the way in.
+            entrant->m_fRadius = 0.6f * entrant->m_fGliderRadius;
         }
 }
 

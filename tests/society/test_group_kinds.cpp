@@ -5,11 +5,13 @@
 
 #include "common/Numbered.h"
 #include "foundation/MemStream.h"
+#include "society/BasicAI.h"
 #include "society/GroupAIKinds.h"
 #include "society/GroupMaker.h"
 #include "society/MMTrade.h"
 #include "society/Organization.h"
 #include "units/BuildingObject.h"
+#include "units/GliderObject.h"
 #include "world/MMEngine.h"
 #include "world/MechGroupList.h"
 #include "world/ObjectList.h"
@@ -236,6 +238,27 @@ TEST_F(GroupKinds, HuntersKeepTheirCargoAtHomeAndRestBeforeGoingBack)
     ai->Run(0.6f);
     EXPECT_FLOAT_EQ(ai->m_fRestTimer, 0.0f);
     EXPECT_FALSE(IsNameSet(ai->m_szLastBuilding));
+}
+
+TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
+{
+    // A people group flying at HALL_A's node packs into the hall: its one
+    // glider becomes the entrant, sent to the node with its base radius
+    // narrowed so that it fits the entrance.
+    CMechGroup2* g = KindGroup(2, 1);
+    g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
+    g->Disassemble(true);
+    CGliderObject* glider = GetMemberGlider(g->GetMember(0));
+    ASSERT_NE(glider, nullptr);
+    ASSERT_GT(glider->m_fGliderRadius, 0.0f);
+    CGroupAI* ai = g->GetGroupAI();
+    ai->m_nCurrentRoad = ai->m_nPreviousRoad = -1;
+    ai->SetCurrentRoad(0);
+    ai->PackToBuilding();
+    ai->ProcessPackToBuilding();
+    ASSERT_EQ(g->m_pBuilding->m_pApproaching, glider);
+    EXPECT_EQ(g->GetMemberAI(0)->m_nMode, CBasicAI::MODE_BUILDING);
+    EXPECT_FLOAT_EQ(glider->m_fRadius, 0.6f * glider->m_fGliderRadius);
 }
 
 TEST_F(GroupKinds, ACaravanRunIsAdvisableWhenAGoodMatchesInEitherDirection)
