@@ -853,15 +853,22 @@ void CGroupAI::FindThing()
     SRadiusResult things;
     const CVector c = m_pGroup->m_vCentre;
     CObjectList::GetObjectsInRadius(&c, 200.0f, OBJ_THING, &things);
+    // The nearest thing no member is after yet, within the height window.
     bool any = false;
+    CVector nearest;
+    float nearestSq = 0.0f;
     for (int i = 0; i < things.count; ++i)
     {
         const CVector p = things.objects[i]->GetPosition();
         if (std::fabs(p.z - c.z) > 15.0f || IsThingTaken(p.x, p.y, p.z)) continue;
+        if (const float d = (p - c).LengthSq(); !any || d < nearestSq)
+        {
+            nearest = p;
+            nearestSq = d;
+        }
         any = true;
-        PickUp(p.x, p.y, p.z);
-        break;
     }
+    if (any) PickUp(nearest.x, nearest.y, nearest.z);
     if (!any && m_nMode == MODE_PICKUP)
     {
         for (CBasicAI* ai : MemberAIs(false))
