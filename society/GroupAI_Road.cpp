@@ -705,8 +705,9 @@ void CGroupAI::OnExitFromBuilding()
         char exitName[40];
         std::snprintf(exitName, sizeof exitName, "%.31s_EXIT", id);
         exitFound = g_RoadManager.FindRoadNode(exitName) >= 0 && !m_pGroup->m_bAssembled;
-        const std::int32_t node = g_RoadManager.FindRoadNode(id);
-        if (ValidNode(node)) SetCurrentRoad(node);
+        // The node named like the building; with none the group sets out
+        // from the road nearest to it (Move finds it).
+        SetCurrentRoad(g_RoadManager.FindRoadNode(id));
         CopyName(m_szLastBuilding, id);
     }
     m_pGroup->m_pBuilding = nullptr;

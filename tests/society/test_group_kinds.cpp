@@ -301,6 +301,23 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReach)
     EXPECT_FLOAT_EQ(member->m_vDestination.y, 60.0f);
 }
 
+TEST_F(GroupKinds, LeavingABuildingWithoutARoadNodeSetsOutFromTheNearestRoad)
+{
+    auto* lone = new CBuildingObject;
+    std::snprintf(lone->m_szGameId, sizeof lone->m_szGameId, "%s", "LONE");
+    g_ObjectList.AddObject(lone);
+    CMechGroup2* g = KindGroup(3, 1);
+    CGroupAI* ai = g->GetGroupAI();
+    ai->SetCurrentRoad(0); // it came in heading for HALL_A, far off
+    g->m_vCentre = CVector{2700.0f, 0.0f, 0.0f};
+    std::strcpy(g->m_szBuilding, "LONE");
+    g->m_pBuilding = nullptr;
+    ai->OnExitFromBuilding();
+    EXPECT_STREQ(ai->m_szLastBuilding, "LONE");
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+    EXPECT_FLOAT_EQ(ai->m_vDestination.x, 3000.0f);
+}
+
 TEST_F(GroupKinds, ACaravanRunIsAdvisableWhenAGoodMatchesInEitherDirection)
 {
     struct SCase
