@@ -356,9 +356,11 @@ void CGroupAI::ProcessMove(float dt)
             Move();
             return;
         }
-        // The transport, hunter and people kinds advance the same way until
-        // their own steps exist.
-        if ((m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f && !m_bAssigned)
+        // The plain kind's own step; the transport, hunter and people kinds
+        // advance in their own ProcessMove (a second step here would skip
+        // nodes on short segments).
+        if (m_pGroup->GetAIKind() == kPlainKind && (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f &&
+            !m_bAssigned)
         {
             GetNextRoadItem();
             if (m_nMode != MODE_WAIT && m_nMode != MODE_PACK) Move();
@@ -703,8 +705,9 @@ void CGroupAI::OnExitFromBuilding()
         char exitName[40];
         std::snprintf(exitName, sizeof exitName, "%.31s_EXIT", id);
         exitFound = g_RoadManager.FindRoadNode(exitName) >= 0 && !m_pGroup->m_bAssembled;
-        const std::int32_t node = g_RoadManager.FindRoadNode(id);
-        if (ValidNode(node)) SetCurrentRoad(node);
+        // The node named like the building; with none the group sets out
+        // from the road nearest to it (Move finds it).
+        SetCurrentRoad(g_RoadManager.FindRoadNode(id));
         CopyName(m_szLastBuilding, id);
     }
     m_pGroup->m_pBuilding = nullptr;
@@ -837,6 +840,8 @@ void CGroupAI::ProcessPackToBuilding()
             eai->MoveTo(to.x, to.y, to.z);
             eai->m_nMode = CBasicAI::MODE_BUILDING;
             eai->m_vSegmentStart = Node(m_nCurrentRoad).position;
+            // Narrower than its hull, the entrant slips through the way in.
+            entrant->m_fRadius = 0.6f * entrant->m_fGliderRadius;
         }
 }
 
@@ -849,15 +854,22 @@ void CGroupAI::FindThing()
     SRadiusResult things;
     const CVector c = m_pGroup->m_vCentre;
     CObjectList::GetObjectsInRadius(&c, 200.0f, OBJ_THING, &things);
+    // The nearest thing no member is after yet, within the height window.
     bool any = false;
+    CVector nearest;
+    float nearestSq = 0.0f;
     for (int i = 0; i < things.count; ++i)
     {
         const CVector p = things.objects[i]->GetPosition();
         if (std::fabs(p.z - c.z) > 15.0f || IsThingTaken(p.x, p.y, p.z)) continue;
+        if (const float d = (p - c).LengthSq(); !any || d < nearestSq)
+        {
+            nearest = p;
+            nearestSq = d;
+        }
         any = true;
-        PickUp(p.x, p.y, p.z);
-        break;
     }
+    if (any) PickUp(nearest.x, nearest.y, nearest.z);
     if (!any && m_nMode == MODE_PICKUP)
     {
         for (CBasicAI* ai : MemberAIs(false))

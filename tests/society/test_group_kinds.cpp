@@ -5,14 +5,17 @@
 
 #include "common/Numbered.h"
 #include "foundation/MemStream.h"
+#include "society/BasicAI.h"
 #include "society/GroupAIKinds.h"
 #include "society/GroupMaker.h"
 #include "society/MMTrade.h"
 #include "society/Organization.h"
 #include "units/BuildingObject.h"
+#include "units/GliderObject.h"
 #include "world/MMEngine.h"
 #include "world/MechGroupList.h"
 #include "world/ObjectList.h"
+#include "world/ObjectScene.h"
 #include "world/TypeManagers.h"
 
 namespace
@@ -236,6 +239,83 @@ TEST_F(GroupKinds, HuntersKeepTheirCargoAtHomeAndRestBeforeGoingBack)
     ai->Run(0.6f);
     EXPECT_FLOAT_EQ(ai->m_fRestTimer, 0.0f);
     EXPECT_FALSE(IsNameSet(ai->m_szLastBuilding));
+}
+
+TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
+{
+    // A people group flying at HALL_A's node packs into the hall: its one
+    // glider becomes the entrant, sent to the node with its base radius
+    // narrowed so that it fits the entrance.
+    CMechGroup2* g = KindGroup(2, 1);
+    g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
+    g->Disassemble(true);
+    CGliderObject* glider = GetMemberGlider(g->GetMember(0));
+    ASSERT_NE(glider, nullptr);
+    ASSERT_GT(glider->m_fGliderRadius, 0.0f);
+    CGroupAI* ai = g->GetGroupAI();
+    ai->m_nCurrentRoad = ai->m_nPreviousRoad = -1;
+    ai->SetCurrentRoad(0);
+    ai->PackToBuilding();
+    ai->ProcessPackToBuilding();
+    ASSERT_EQ(g->m_pBuilding->m_pApproaching, glider);
+    EXPECT_EQ(g->GetMemberAI(0)->m_nMode, CBasicAI::MODE_BUILDING);
+    EXPECT_FLOAT_EQ(glider->m_fRadius, 0.6f * glider->m_fGliderRadius);
+}
+
+TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReach)
+{
+    // Every cell lists the same objects: the things are met in the order
+    // they were laid down, the farther one first.
+    struct SCells : IObjectCells
+    {
+        CLinkedList<CMMObject> all;
+        void AddCellObject(CMMObject* o, bool) override { all.AddTail(o); }
+        void DeleteCellObject(CMMObject* o) override { all.Remove(o); }
+        void MoveCellObject(const CVector&, const CVector&, CMMObject*) override {}
+        CLinkedList<CMMObject>* GetCellObjects(int) override { return &all; }
+        int GetVisibleCells(const int**) override { return 0; }
+        float GetBrightnessAt(const CVector&) override { return 1.0f; }
+    } cells;
+    CMMObject things[3];
+    const CVector at[3] = {{150.0f, 0.0f, 15.0f}, {10.0f, 60.0f, 15.0f}, {10.0f, 20.0f, 60.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        things[i].m_nType = OBJ_THING;
+        things[i].m_Frame.SetPosition(at[i]);
+        cells.all.AddTail(&things[i]);
+    }
+    CMechGroup2* g = KindGroup(2, 1);
+    g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
+    g->Disassemble(true); // the glider 15 up, at (10, 0, 15)
+    g_pObjectCells = &cells;
+    CGroupAI* ai = g->GetGroupAI();
+    ai->m_nMode = CGroupAI::MODE_WAIT;
+    ai->m_bInTrouble = 0;
+    ai->FindThing();
+    g_pObjectCells = nullptr;
+    const CBasicAI* member = g->GetMemberAI(0);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(ai->m_nMode, CGroupAI::MODE_PICKUP);
+    EXPECT_EQ(member->m_bPickUp, 1);
+    // 60 away, not the one 140 away met first nor the one 45 above.
+    EXPECT_FLOAT_EQ(member->m_vDestination.y, 60.0f);
+}
+
+TEST_F(GroupKinds, LeavingABuildingWithoutARoadNodeSetsOutFromTheNearestRoad)
+{
+    auto* lone = new CBuildingObject;
+    std::snprintf(lone->m_szGameId, sizeof lone->m_szGameId, "%s", "LONE");
+    g_ObjectList.AddObject(lone);
+    CMechGroup2* g = KindGroup(3, 1);
+    CGroupAI* ai = g->GetGroupAI();
+    ai->SetCurrentRoad(0); // it came in heading for HALL_A, far off
+    g->m_vCentre = CVector{2700.0f, 0.0f, 0.0f};
+    std::strcpy(g->m_szBuilding, "LONE");
+    g->m_pBuilding = nullptr;
+    ai->OnExitFromBuilding();
+    EXPECT_STREQ(ai->m_szLastBuilding, "LONE");
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+    EXPECT_FLOAT_EQ(ai->m_vDestination.x, 3000.0f);
 }
 
 TEST_F(GroupKinds, ACaravanRunIsAdvisableWhenAGoodMatchesInEitherDirection)

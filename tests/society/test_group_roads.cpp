@@ -159,6 +159,21 @@ TEST_F(GroupRoads, OneLongFrameAdvancesAtMostSixNodes)
         << "the progress is cut at the segment's end";
 }
 
+TEST_F(GroupRoads, AFlyingPeopleGroupStepsOnceByItsOwnNearnessTest)
+{
+    // Nodes 100 apart: within the 120 of "near" but not the plain kind's 80.
+    Roads({{0, 0, {1}}, {100, 0, {2}}, {200, 0, {3}}, {300, 0, {4}}, {400, 0, {}}});
+    CGroupAI* ai = Traveller(2, 1);
+    ai->m_nPreviousRoad = 0;
+    ai->m_nMode = CGroupAI::MODE_MOVE;
+    ai->m_vDestination = g_RoadManager.m_Nodes[1].position;
+    m_pGroup->m_bAssembled = 0; // its members fly (none has a glider here)
+    ai->ProcessMove(0.1f);
+    // Near node 1: on to node 2, and, node 2 being near as well, node 3;
+    // the plain kind's own step is not taken besides.
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+}
+
 TEST_F(GroupRoads, ALostGroupLeavesTroubleAndReRoutesFromTheNearestRoad)
 {
     // The plain kind: a disassembled caravan steps by its route only.
