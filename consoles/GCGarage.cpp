@@ -904,8 +904,15 @@ void CGCGarage::Render()
             menus::FillRect(g, plat::Rect{tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1},
                             kLineColour);
         menus::FillRect(g, plat::Rect{r.left + 24, r.bottom - 3, r.right - 24, r.bottom}, kLineColour);
+        // In the glider menu a carried mechmind shows in its organisation's
+        // colour, which its selection left in the modifier mask's place (a
+        // modifier's mask there is no colour).
+        const bool mechmind = m_bGliderMenu && m_pGoodsList->GetSelected() &&
+                              m_pGoodsList->GetFilter() == CControlListItem::kMechanoid;
+        const std::uint32_t tint =
+            mechmind && m_iModifMask != -1 ? 0xFF000000u | std::uint32_t(m_iModifMask) : 0u;
         if (IsSet(m_szModel) && m_pPicture)
-            UIRenderObject(SUIModelName(m_szModel), s_fModelAngle, m_pPicture->m_Rect, true);
+            UIRenderObject(SUIModelName(m_szModel), s_fModelAngle, m_pPicture->m_Rect, true, tint);
         // A modified item's grades over its picture, centred on it (the
         // stars are centred as whole pitches, the last one's gap among
         // them: the box counts that much wider).

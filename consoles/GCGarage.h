@@ -283,6 +283,9 @@ protected:
     void FillSlot(int i, std::int32_t modelId, const char* typeName, std::uint32_t word, float damage,
                   bool filled);
     void FillSlots(CMechanoid& m);
+    // On a clan configuration's page the goods list locks every item the
+    // building counts (only its endless offers can be fitted there).
+    void LockCountedGoods();
     // The glider's model and type names into m_szModel and m_szGood.
     void TakeGliderNames(const CMechanoid* m);
     // The slot index where an item of that name sits on the shown

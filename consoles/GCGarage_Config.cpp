@@ -96,6 +96,7 @@ void CGCGarage::SetGliderConfig(bool select)
 {
     XTRACE("CGCGarage::SetGliderConfig");
     m_iConfig = 0;
+    m_pGoodsList->m_bLockCounted = 0;
     m_pGoodsList->RecalcArray();
     CMechanoid* m = PlayerMechanoid();
     if (m) FillSlots(*m);
@@ -112,6 +113,7 @@ void CGCGarage::SetClanConfig()
 {
     XTRACE("CGCGarage::SetClanConfig");
     m_iConfig = m_iConfigPage;
+    LockCountedGoods();
     m_pGoodsList->RecalcArray();
     CMechanoid* m = ConfigMechanoid(m_iConfig);
     if (!m) return;
@@ -122,6 +124,14 @@ void CGCGarage::SetClanConfig()
     m_iGoodKind = kKindConfig;
     TakeGliderNames(m);
     ShowGood();
+}
+
+void CGCGarage::LockCountedGoods()
+{
+    // The clan's groups are fitted from what the building offers without
+    // end: the counted stock is the player's to buy, not the clan's to take
+    // for nothing.
+    m_pGoodsList->m_bLockCounted = m_iConfig > 0 ? 1 : 0;
 }
 
 int CGCGarage::SlotOfItem(const char* name)
@@ -167,6 +177,9 @@ void CGCGarage::InstallEqp()
     // rounded, and what the fitting gave back at its own.
     const float paid = float(m_iCount) * WholeMoney(m_fPrice);
     player->m_Garbage.m_fMoney += WholeMoney(result) - paid;
+    // Ammunition counts as spent only when it was paid for: a clan's
+    // configuration or a refused fitting moves no money, and the journal's
+    // trade page would show spending that never was.
     if (m_iGoodKind == kKindMissile) ConsoleEvents().OnSpendMoney(paid, 3);
     if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
         stock->OnBoughtEqp(m_szBuilding, m_szGood, m_iCount, m_dwModif);
@@ -340,6 +353,7 @@ void CGCGarage::Refresh(std::uint32_t flags)
         m_fPrice = GetGoodPrice();
         m_fWeight = GetGoodWeight();
     }
+    LockCountedGoods();
     m_pGoodsList->RecalcArray();
     m_pGliderList->RecalcArray();
     m_pGoodsList->SelectIndex(goodsSelected);

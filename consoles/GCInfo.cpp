@@ -136,6 +136,11 @@ void CGCInfo::Init(const Rect& rect, IUI* screen)
     m_pPage = make(page);
     m_pMenu = make(menu);
     m_pList = make(list);
+    // The menu's and the lists' links show in their own colour tags (the
+    // description entry green, the map out of reach red), the one under the
+    // mouse drawn bold rather than recoloured.
+    for (CHTMLScrollWnd* window : {m_pMenu.get(), m_pList.get()})
+        if (CHTMLObject* document = window->GetDocument()) document->m_bUseLinkColors = 0;
     m_pHTML = m_pPage.get();
     m_sCaption = LabelOf("INT_INFO_CAPTION_01").c_str();
     m_sFoundMech.clear();

@@ -102,6 +102,9 @@ void CGCMap::Init(const Rect& rect, IUI* screen)
     m_pList->Init(W - 260 + 12, 29, W - 12, H - 29, screen);
     m_pList->SetTextDB(g_pTextDB);
     m_pList->HTMLClear();
+    // The link under the mouse is drawn bold rather than recoloured, so a
+    // mark coloured by a right click keeps its colour.
+    if (CHTMLObject* document = m_pList->GetDocument()) document->m_bUseLinkColors = 0;
     m_pHTML = m_pList.get();
     AddControl(m_pMap.get());
     AddControl(m_pList.get());

@@ -210,17 +210,15 @@ void CControlListItem::Render()
     if (m_bSelected && (!m_bDragging || (!IsMechanoid() && m_nMovingCount < m_nCount)))
         widgets::DrawSelectionCorners(g, home, 1, widgets::kBlendTechnique);
 
-    if (g)
-    {
-        if (IsMechanoid() && m_dwModelColour != 0xFFFFFF)
-            g->SetBlendColor(0xFF000000 | m_dwModelColour);
-        else
-            g->SetFade(1.0f);
-    }
+    if (g) g->SetFade(1.0f);
     const int inset = DrawnInset();
     if (IsMechanoid())
     {
-        UIRenderObject(SUIModelName::FromIndex(m_nModelIndex), m_fAngle, Inset(m_Rect, inset), false);
+        // In its organisation's colour: the model's picture takes the tint
+        // itself (a texture factor set here beforehand is not the one the
+        // picture is drawn with).
+        const std::uint32_t tint = m_dwModelColour != 0xFFFFFF ? 0xFF000000u | m_dwModelColour : 0u;
+        UIRenderObject(SUIModelName::FromIndex(m_nModelIndex), m_fAngle, Inset(m_Rect, inset), false, tint);
     }
     else
     {

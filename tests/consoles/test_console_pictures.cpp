@@ -22,6 +22,7 @@
 #include "app/SaveGameFile.h"
 #include "consoles/GCClan.h"
 #include "consoles/GCCluster.h"
+#include "consoles/GCGlider.h"
 #include "consoles/GCQuest.h"
 #include "consoles/GCTrade.h"
 #include "consoles/SaveLoadGC.h"
@@ -673,6 +674,35 @@ TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
     ASSERT_GT(inCell, 100) << "no model in the station";
     EXPECT_GT(blue, inCell / 2) << "the station's model is not in the player's blue";
     EXPECT_LT(greyInCell, inCell / 20);
+
+    // The glider menu's hold: the carried red mechmind, chosen on the
+    // mechanoids' tab (the hold has no goods), turns in its picture in red.
+    m_pHost.reset();
+    RegisterAll();
+    CGliderUI glider;
+    glider.Init(&m_Real, &m_Input);
+    glider.SetClock(&m_Clock);
+    const std::int32_t page = 0;
+    glider.ShowPage(&page);
+    auto* hold = dynamic_cast<CGCGlider*>(glider.GetCurrent());
+    ASSERT_NE(hold, nullptr);
+    ASSERT_EQ(hold->m_pGoodsList->GetFilter(), CGCGlider::kMechTab);
+    ASSERT_STREQ(hold->m_szGood, "MECH_RED");
+    const std::vector<std::uint32_t> held = Draw(glider, "glider_mechmind.png");
+    int inPicture = 0, redInPicture = 0;
+    const plat::Rect pic = hold->m_pPicture->m_Rect;
+    const std::uint32_t ground = At(held, pic.left + 1, pic.top + 1);
+    for (int y = pic.top; y < pic.bottom; ++y)
+        for (int x = pic.left; x < pic.right; ++x)
+        {
+            const std::uint32_t c = At(held, x, y);
+            if (c == ground) continue;
+            ++inPicture;
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            redInPicture += r > 60 && 2 * r > 3 * (g + b);
+        }
+    ASSERT_GT(inPicture, 200) << "no mechmind in the glider menu's picture";
+    EXPECT_GT(redInPicture, inPicture / 2) << "the carried mechmind is not in its organisation's red";
 }
 
 // The save/load panel's two parts are framed with the corner piece at

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using consoletest::CGarageTest;
@@ -270,3 +272,36 @@ TEST_F(GarageConfig, TheModifiersPageGivesItsTypeGradeAndPercentages)
 }
 
 } // namespace
+
+TEST_F(GarageConfig, AClanConfigurationsPageLocksTheCountedStockAndTheGlidersPageFreesIt)
+{
+    SetOwner("ORG_PLAYER");
+    Stock("GUN_LASER", 2);
+    Stock("GUN_ROCKET", -1); // offered without end
+    CGCGarage& g = Garage();
+    auto locked = [&](const char* name)
+    {
+        g.m_pGoodsList->SetFilter(0, true);
+        for (int i = 0; i < g.m_pGoodsList->GetItemCount(); ++i)
+            if (std::strcmp(g.m_pGoodsList->GetItem(i)->m_szName, name) == 0)
+            {
+                EXPECT_TRUE(g.m_pGoodsList->GetItem(i)->m_bVisible) << name;
+                return g.m_pGoodsList->GetItem(i)->m_bLocked != 0;
+            }
+        ADD_FAILURE() << name << " is not offered";
+        return false;
+    };
+    EXPECT_FALSE(locked("GUN_LASER"));
+    g.OnCommand(CGCGarage::kNextPage, 0);
+    g.OnCommand(CGCGarage::kApplyConfig, 0);
+    ASSERT_EQ(g.m_iConfig, 1);
+    EXPECT_TRUE(locked("GUN_LASER")) << "the clan does not take the counted stock for nothing";
+    EXPECT_FALSE(locked("GUN_ROCKET"));
+    // A refresh (a stock change) keeps the lock on the clan's page.
+    g.Refresh(7);
+    EXPECT_TRUE(locked("GUN_LASER"));
+    g.OnCommand(CGCGarage::kPrevPage, 0);
+    g.OnCommand(CGCGarage::kApplyConfig, 0);
+    ASSERT_EQ(g.m_iConfig, 0);
+    EXPECT_FALSE(locked("GUN_LASER"));
+}

@@ -322,3 +322,21 @@ TEST_F(InfoConsole, ThePictureUnderTheWindowsLeavesTheTabsCornerOut)
 }
 
 } // namespace
+
+// The menu's links show in their own colour tags ("description" green,
+// the others the plain text's colour), not in the document's link colour.
+TEST_F(InfoConsole, TheMenusLinksKeepTheirOwnColours)
+{
+    CGCInfo& info = Open();
+    const CHTMLObject* document = info.m_pMenu->GetDocument();
+    std::map<std::string, std::uint32_t> colours;
+    for (int i = 0; i < document->m_iStrNum; ++i)
+    {
+        const SHTMLElement& e = document->m_Elements[std::size_t(i)];
+        if (e.Type == SHTMLElement::kLink) colours[e.Kind] = e.Color;
+    }
+    ASSERT_EQ(colours.count("description"), 1u);
+    EXPECT_EQ(colours["description"] & 0xFFFFFFu, document->m_NamedColours[CHTMLObject::kGreen]);
+    for (const char* plain : {"info", "find", "tickets"})
+        EXPECT_EQ(colours[plain], document->m_NormalColor) << plain;
+}

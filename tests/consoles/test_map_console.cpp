@@ -98,6 +98,11 @@ TEST_F(MapConsole, AnEmptyRadarListsThePointerAndThePlayer)
     CGCMap& map = Open();
     EXPECT_EQ(Links(*map.m_pList), (std::vector<std::string>{"POINTER", "PLAYER"}));
     EXPECT_EQ(AllText(*map.m_pList).find("INT_MAP_CAPTION3"), std::string::npos);
+    // The marks show in the text's colour, not the document's link colour.
+    const CHTMLObject* document = map.m_pList->GetDocument();
+    for (int i = 0; i < document->m_iStrNum; ++i)
+        if (document->m_Elements[std::size_t(i)].Type == SHTMLElement::kLink)
+            EXPECT_EQ(document->m_Elements[std::size_t(i)].Color, document->m_NormalColor);
 
     // "POINTER" without a target does nothing.
     map.m_vCentred = CVector{-1.0f, -1.0f, -1.0f};

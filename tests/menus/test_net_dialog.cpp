@@ -44,14 +44,17 @@ protected:
         m_Host.Stop();
         CUITest::TearDown();
     }
-    // The client's layer with a short search (4 queries 10 ms apart, 60 ms
-    // after the last), so that a search that finds nobody ends soon.
-    void InitClient()
+    // The client's layer with a short search. A search lasts its whole
+    // window, so one that must find nobody ends soon (4 queries 10 ms apart,
+    // 60 ms after the last); one that must find the host waits long enough
+    // for its answer on a busy machine (in 90 ms it was missed now and then
+    // while other programs built, and the dialog showed no server).
+    void InitClient(bool hostAnswers = true)
     {
         ASSERT_EQ(m_Client.Init(), plat::S_OK);
         dp::SPCaps caps;
-        caps.defaultEnumRetryInterval = 10;
-        caps.defaultEnumTimeout = 60;
+        caps.defaultEnumRetryInterval = hostAnswers ? 50 : 10;
+        caps.defaultEnumTimeout = hostAnswers ? 500 : 60;
         ASSERT_EQ(m_Client.GetClient()->SetSPCaps(&dp::CLSID_DP8SP_TCPIP, &caps, 0), dp::DPN_OK);
     }
     // A port on which nobody answers: the host's, once it has stopped.
@@ -198,7 +201,7 @@ TEST_F(NetDialogTest, TheActionButtonWalksTheModes)
 
 TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAgain)
 {
-    InitClient();
+    InitClient(false);
     Open(&m_Client, DeadPort());
     ASSERT_EQ(m_pDialog->GetRowCount(), 1);
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kNoServers);

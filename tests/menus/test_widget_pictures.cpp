@@ -267,6 +267,28 @@ TEST_F(GoodsGridPicture, TheSampleGoodsTurnInTheirCellsBesideACountSelector)
         EXPECT_GT(Lit(last, button->m_Rect), 10) << "a picture on the button";
     }
 
+    // A mechanoid's cell shows its model in its organisation's colour: the
+    // resting glider's cell as a mechanoid's, untinted and then blue.
+    glider->m_dwCategory = CControlListItem::kMechanoid;
+    glider->m_nModelIndex = g_pModelManager->FindName("MOD_GL_SAMPLE");
+    glider->m_dwModelColour = 0xFFFFFF;
+    Draw();
+    const std::vector<std::uint32_t> plain = Draw();
+    glider->m_dwModelColour = 0x0000FF;
+    const std::vector<std::uint32_t> blue = Draw();
+    int lit = 0, tinted = 0;
+    const plat::Rect& cell = glider->m_Rect;
+    for (int y = cell.top + 6; y < cell.bottom - 6; ++y)
+        for (int x = cell.left + 6; x < cell.right - 6; ++x)
+        {
+            const std::size_t at = std::size_t(y) * kWidth + std::size_t(x);
+            if ((plain[at] >> 16 & 0xFF) < 0x40 || plain[at] == bare[at]) continue;
+            ++lit;
+            tinted += (blue[at] >> 16 & 0xFF) < (plain[at] >> 16 & 0xFF) / 2;
+        }
+    EXPECT_GT(lit, 50) << "the glider's model in the cell";
+    EXPECT_GT(tinted, lit * 3 / 4) << "its red taken away by the blue of its organisation";
+
     // A model nobody knows draws nothing and leaves the targets as they were.
     const std::int32_t depth = graph.m_nRenderTargetCount;
     UIRenderObject(SUIModelName("MOD_NOBODY"), 0.0f, plat::Rect{0, 0, 50, 50}, false);
