@@ -708,6 +708,8 @@ void CMMApp::CreateMainClasses()
     g_pRenderer = new CRenderer;
     g_pRadar = new CRadar;
     g_pRadarMapFile = new CRadarMapFile;
+    // The radar's blips and the target markers in the groups' colours.
+    InstallHudColours();
     // The network client reads [NET] from "cfg.ini"; it connects only when
     // the network dialog asks it to.
     CreateNetClient();
