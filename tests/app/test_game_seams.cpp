@@ -151,6 +151,7 @@ const SSeam kSeams[] = {
     SEAM("hud", g_pRadarMapFile),
     SEAM("hud", g_pfnLocationMapRevealed),
     SEAM("hud", g_pHudModelPainter),
+    {"hud", "CMessager::SetScript", [] { return g_pMessager && g_pMessager->GetScript() != nullptr; }},
     {"hud", "CRadar::m_pfnGliderColour", [] { return g_pRadar && g_pRadar->m_pfnGliderColour != nullptr; }},
     {"hud", "CRenderer::m_pfnTargetColour",
      [] { return g_pRenderer && g_pRenderer->m_pfnTargetColour != nullptr; }},
