@@ -2,11 +2,11 @@
 // model painter (the one the program installs) and the real Direct3D 8
 // layer: the target panel with a glider of a clan (its organisation's
 // emblem, the glider itself, its level and its group's value), a damaged
-// reactor in its frame, and the big map's clan-owned depot with its owner's
-// emblem left of its name. Each picture is drawn twice over a cleared
-// frame, with the painter and without it: the pixels that differ are the
-// models'. And the mission scripts' MARK: a group is followed, any other
-// name marked on the maps.
+// reactor in its frame, the big map's clan-owned depot with its owner's
+// emblem left of its name and a clan's mechanoid there as its emblem. Each
+// picture is drawn twice over a cleared frame, with the painter and without
+// it: the pixels that differ are the models'. And the mission scripts'
+// MARK: a group is followed, any other name marked on the maps.
 #include "common/GameDriver.h"
 
 #include "app/MissionWorld.h"
@@ -165,6 +165,17 @@ TEST_F(HudModels, TheCockpitAndTheMapShowTheClansModels)
     const int cx = int(sx), cy = int(sy);
     EXPECT_GT(Differing(marked, plain, plat::Rect{cx - 200, cy - 80, cx - 20, cy + 80}), 200);
     EXPECT_EQ(Differing(marked, plain, plat::Rect{cx, 0, w, h}), 0);
+    // A clan's mechanoid on the big map shows as its clan's emblem, 24
+    // pixels square at scale 0.75; the player's own stays an arrow.
+    const CVector centre = hall->GetPosition(), north{0.0f, 1.0f, 0.0f};
+    const auto arrow = [&](const CMech* mech)
+    { return [&, mech] { radar.DrawBigMapArrow(0, 0, &centre, &north, renderer.m_iTexUI1, 0.75f, 0xFFFFFFFFu, mech); }; };
+    const plat::Rect square{cx - 12, cy - 12, cx + 12, cy + 12};
+    EXPECT_GT(Differing(Picture(arrow(clanGlider->m_pMech), true), Picture(arrow(clanGlider->m_pMech), false), square),
+              20);
+    const CMech* own = renderer.m_pPlayerGlider->m_pMech;
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(Differing(Picture(arrow(own), true), Picture(arrow(own), false), square), 0);
     radar.DoneBigMap();
 }
 
