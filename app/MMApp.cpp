@@ -79,6 +79,29 @@ template <std::size_t N> bool CopyIfFits(char (&field)[N], const char* text)
     std::memcpy(field, text, std::strlen(text) + 1);
     return true;
 }
+
+// A link of the message panel that is neither a block nor a text runs the
+// current mission script's procedure of that name; the messages it queued
+// then show.
+class CMessagerMissionScript final : public IMessagerScript
+{
+public:
+    bool MMRunScript(int parameter, const char* target) override
+    {
+        CMMScriptManager* missions = g_pMMScriptManager;
+        if (!missions || !*missions->CurrentScript()) return false;
+        const std::string script = missions->CurrentScript();
+        return missions->MMRunScript(script.c_str(), std::uint32_t(parameter), target);
+    }
+    void AddQueuedMessageEvents(const char* suffix) override
+    {
+        if (g_pMMScriptManager) g_pMMScriptManager->AddQueuedMessageEvents(suffix);
+    }
+    void UpdateRuntimeScriptMessages() override
+    {
+        if (g_pAppEvent) g_pAppEvent->UpdateRuntimeScriptMessages(1);
+    }
+} s_MessagerMissionScript;
 } // namespace
 
 const char* GetInitErrorText(std::uint32_t error)
@@ -694,6 +717,7 @@ void CMMApp::CreateMainClasses()
     g_pMessager->m_pGraphic = m_pGraphic;
     g_pMessager->m_pInput = g_pInput;
     g_pMessager->SetTextDB(g_pTextDB);
+    g_pMessager->SetScript(&s_MessagerMissionScript);
     // The one sink of the game's events, with the AIs' and the groups'. A
     // running menu with consoles shows the vital script results in a box.
     auto* sink = new CMMAppEvent(&m_Music);
@@ -710,6 +734,8 @@ void CMMApp::CreateMainClasses()
     g_pRenderer = new CRenderer;
     g_pRadar = new CRadar;
     g_pRadarMapFile = new CRadarMapFile;
+    // The radar's blips and the target markers in the groups' colours.
+    InstallHudColours();
     // The network client reads [NET] from "cfg.ini"; it connects only when
     // the network dialog asks it to.
     CreateNetClient();

@@ -636,3 +636,10 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
                    EAppEnd end = EAppEnd::kWhole);
 
 extern const char* const kGameTitle;
+
+// The colour in which the radar's blips and the target markers show a
+// glider: what its group's AI reports (its relation to the player's
+// group), red for another machine's network glider, white without a group
+// AI. InstallHudColours gives it to the radar and the renderer.
+std::uint32_t HudGliderColour(const CGliderObject* glider);
+void InstallHudColours();

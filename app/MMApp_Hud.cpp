@@ -5,6 +5,9 @@
 #include "app/InputConfig.h"
 #include "graphics/TextureManager.h"
 #include "hud/Renderer.h"
+#include "hud/radar/Radar.h"
+#include "society/GroupAI.h"
+#include "society/MechGroup.h"
 #include "units/GliderObject.h"
 #include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
@@ -24,6 +27,24 @@ constexpr std::uint16_t kKeyLeftAlt = 0x38;
 // The bomb slot of the glider's guns.
 constexpr int kBombGun = 3;
 } // namespace
+
+std::uint32_t HudGliderColour(const CGliderObject* glider)
+{
+    if (!glider) return 0xFFFFFFFFu;
+    if (glider->m_bRemote && !glider->m_bOwnedHere) return 0xFFFF0000u;
+    const CMech* mech = glider->m_pMech;
+    const CMechGroup2* group = mech && mech->m_pGroup ? g_MechGroupList2.FindByPointer(mech->m_pGroup) : nullptr;
+    const CGroupAI* ai = group ? group->GetGroupAI() : nullptr;
+    return ai ? ai->GetColor() : 0xFFFFFFFFu;
+}
+
+void InstallHudColours()
+{
+    if (g_pRadar)
+        g_pRadar->m_pfnGliderColour = [](const CMMObject* object)
+        { return HudGliderColour(dynamic_cast<const CGliderObject*>(object)); };
+    if (g_pRenderer) g_pRenderer->m_pfnTargetColour = HudGliderColour;
+}
 
 void CMMApp::FeedHud(float dt)
 {

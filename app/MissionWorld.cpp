@@ -1,9 +1,12 @@
 #include "app/MissionWorld.h"
 
+#include "hud/radar/Radar.h"
+
 #include "app/GameData.h"
 #include "app/MMApp.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Settings.h"
+#include "hud/radar/Radar.h"
 #include "location/Environment.h"
 #include "script/game/ScriptBuiltIns.h"
 #include "script/game/ScriptManager.h"
@@ -156,7 +159,9 @@ void CGameMissionWorld::OnTimerRun()
 
 void CGameMissionWorld::Mark(const char* name)
 {
-    if (g_ScriptGameCalls.markObject) g_ScriptGameCalls.markObject(name, false);
+    // A group's name makes the target follow the group; any other name is
+    // marked and stays on the maps.
+    if (g_pRadar && !g_pRadar->MarkGroup(name)) g_pRadar->MarkObject(name, true);
 }
 
 void CGameMissionWorld::Unmark(const char* name)

@@ -410,13 +410,13 @@ void CGCMap::DrawMapMarks()
                     {
                         const CVector forward = ForwardAxis(m->m_pObject);
                         g_pRadar->DrawBigMapArrow(x0, y0, &m->m_pObject->GetPosition(), &forward, texture, 0.75f,
-                                                  colour);
+                                                  colour, m);
                     }
                 }
                 else if (!group->m_bInBuilding)
                 {
                     const CVector heading = GetGroupHeading(group);
-                    g_pRadar->DrawBigMapArrow(x0, y0, &group->m_vCentre, &heading, texture, 0.75f, colour);
+                    g_pRadar->DrawBigMapArrow(x0, y0, &group->m_vCentre, &heading, texture, 0.75f, colour, m);
                 }
             }
         }

@@ -4,6 +4,7 @@
 // The panels of the glider itself (sights, guns, speed, equipment) are in
 // Cockpit_Glider.cpp.
 #include "hud/CockpitMath.h"
+#include "hud/HudModels.h"
 #include "hud/Renderer.h"
 #include "hud/messages/Messager.h"
 #include "hud/radar/Radar.h"
@@ -24,6 +25,9 @@
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/GroupAI.h"
+#include "society/MechGroup.h"
+#include "units/EquipmentManager.h"
 #include "units/GliderObject.h"
 #include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
@@ -205,6 +209,21 @@ void CRenderer::DrawCockpitTargetInfo()
                 CMechanoid* target = m_pTargetGlider ? m_pTargetGlider->m_pMechanoid : nullptr;
                 CMechanoid* player = CockpitMechanoid();
                 if (!target || !player) return;
+                const CMech* record = m_pTargetGlider->m_pMech;
+                const CMechGroup2* group =
+                    record && record->m_pGroup ? g_MechGroupList2.FindByPointer(record->m_pGroup) : nullptr;
+                const float clock = float(CockpitClock());
+                if (group)
+                {
+                    // The organisation's emblem in its colour, and the target
+                    // glider itself, both turning.
+                    const SOrgLook look = OrganisationLook(group->m_szOrg);
+                    if (look.emblem >= 0)
+                        DrawHudModel(SHudModel::FromIndex(look.emblem), clock,
+                                     plat::Rect{w - 58, h - 187, w - 10, h - 139}, look.colour);
+                    DrawHudModel(SHudModel::FromIndex(m_pTargetGlider->GetModelId()), clock,
+                                 plat::Rect{w - 180, h - 123, w - 60, h - 3});
+                }
                 // Shield and armour of the target, 80 pixels at full.
                 const float shield = target->GetShield(0), armour = target->GetArmor(0);
                 const int x = w - 157;
@@ -214,7 +233,32 @@ void CRenderer::DrawCockpitTargetInfo()
                          0xFF58F6FFu);
                 FillQuad(plat::Rect{x, h - 52, x + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), h - 46},
                          armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
-                ShadowText(g_pFontSmall, float(x), float(h - 40), target->m_szName, 0xFFFFFFFFu, false);
+                // The name centred over the panel; the mech's level and its
+                // group's feeling for the player's group (times 10, red
+                // when it is not friendly) below it.
+                if (g_pFontSmall)
+                {
+                    // A world mechanoid's own name field is empty: its
+                    // record's name through the text database.
+                    const std::string name =
+                        target->m_szName[0] || !record ? std::string(target->m_szName) : TextName(record->m_szName);
+                    ShadowText(g_pFontSmall, float(w - 144 - g_pFontSmall->TextWidth(name.c_str()) / 2),
+                               float(h - 187), name.c_str(), 0xFFFFFFFFu, false);
+                    if (record)
+                    {
+                        char text[32];
+                        std::snprintf(text, sizeof(text), "%d", int(record->m_nLevel));
+                        ShadowText(g_pFontSmall, float(w - 220), float(h - 167), text, 0xFFFFFFFFu, false);
+                    }
+                    const CGroupAI* ai = group ? group->GetGroupAI() : nullptr;
+                    if (ai && g_pPlayerGroup)
+                    {
+                        const int value = int(ai->GetRelation(g_pPlayerGroup) * 10.0f);
+                        const cockpit::SSignedValue shown = cockpit::GroupValueText(value);
+                        ShadowText(g_pFontSmall, float(w - 68 - g_pFontSmall->TextWidth(shown.text)),
+                                   float(h - 167), shown.text, shown.colour, false);
+                    }
+                }
                 // The war-power gauge: segments 11 pixels wide from the centre.
                 const float g = cockpit::WarPowerGauge(player->GetWarPower(), target->GetWarPower());
                 static const std::uint32_t kStronger[3] = {0xFF99FF00u, 0xFF00FFCCu, 0xFF0099FFu};
@@ -235,45 +279,69 @@ void CRenderer::DrawCockpiTarget()
             {
                 if (!m_pSheet || !m_pTargetGlider) return;
                 const int w = graph.m_nScreenWidth, h = graph.m_nScreenHeight;
-                const CVector p = m_pTargetGlider->GetPosition();
-                const float radius = m_pTargetGlider->m_fRadius;
                 const CMatrix& m = g_ViewCamera.m_mViewProjection;
-                const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
-                const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
-                float pw = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-                if (!g_ViewCamera.IsSphereVisible(p, radius))
-                {
-                    // The side where the target lies.
-                    const float depth = std::fabs(pw) < 50.0f ? (pw < 0.0f ? -50.0f : 50.0f) : pw;
-                    const bool left = x / depth < 0.0f;
-                    const plat::Rect arrow = left ? plat::Rect{84, h / 2 - 24, 100, h / 2 + 24}
-                                                  : plat::Rect{w - 100, h / 2 - 24, w - 84, h / 2 + 24};
-                    DrawSheet(arrow, left ? 310 : 326, 8, 0xFFFFFFFFu);
-                    return;
-                }
-                if (std::fabs(pw) < 0.001f) pw = 0.001f;
-                const int sx = int((x / pw + 1.0f) * float(w) / 2.0f);
-                const int sy = int(float(h) / 2.0f - float(h) / 2.0f * y / pw);
-                const int s = std::clamp(int(float(w) * radius / pw * 0.5f + 16.0f), 16, 152);
+                // The group AI's colour: the target in it, the rest of its
+                // group at half its alpha.
                 const std::uint32_t colour =
                     m_pfnTargetColour ? m_pfnTargetColour(m_pTargetGlider) : 0xFFFFFFFFu;
-                const plat::Point origin{s, s};
-                const int scales[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-                for (const auto& scale : scales)
-                    DrawSprite(plat::Rect{sx, sy, sx + 8, sy + 8}, &origin, Cell(310, 0), m_iTexUI1, scale[0],
-                               scale[1], colour);
-                if (CMechanoid* target = m_pTargetGlider->m_pMechanoid)
+                const std::uint32_t memberColour = ((colour >> 25) << 24) | (colour & 0x00FFFFFFu);
+                const auto mark = [&](const CGliderObject* glider, std::uint32_t tint)
                 {
-                    const float shield = target->GetShield(0), armour = target->GetArmor(0);
-                    FillQuad(plat::Rect{sx - 40, sy - s - 12, sx + 40, sy - s - 7}, 0xFF394854u);
-                    FillQuad(plat::Rect{sx - 40, sy - s - 12,
-                                        sx - 40 + int(80.0f * std::clamp(shield, 0.0f, 1.0f)), sy - s - 7},
-                             0xFF58F6FFu);
-                    FillQuad(plat::Rect{sx - 40, sy - s - 6, sx + 40, sy - s - 1}, 0xFF394854u);
-                    FillQuad(plat::Rect{sx - 40, sy - s - 6,
-                                        sx - 40 + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), sy - s - 1},
-                             armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
+                    const CVector p = glider->GetPosition();
+                    const float radius = glider->m_fRadius;
+                    if (!g_ViewCamera.IsSphereVisible(p, radius)) return false;
+                    const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+                    const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+                    float pw = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+                    if (std::fabs(pw) < 0.001f) pw = 0.001f;
+                    const int sx = int((x / pw + 1.0f) * float(w) / 2.0f);
+                    const int sy = int(float(h) / 2.0f - float(h) / 2.0f * y / pw);
+                    const int s = std::clamp(int(float(w) * radius / pw * 0.5f + 16.0f), 16, 152);
+                    const plat::Point origin{s, s};
+                    const int scales[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+                    for (const auto& scale : scales)
+                        DrawSprite(plat::Rect{sx, sy, sx + 8, sy + 8}, &origin, Cell(310, 0), m_iTexUI1, scale[0],
+                                   scale[1], tint);
+                    if (CMechanoid* mechanoid = glider->m_pMechanoid)
+                    {
+                        const float shield = mechanoid->GetShield(0), armour = mechanoid->GetArmor(0);
+                        FillQuad(plat::Rect{sx - 40, sy - s - 12, sx + 40, sy - s - 7}, 0xFF394854u);
+                        FillQuad(plat::Rect{sx - 40, sy - s - 12,
+                                            sx - 40 + int(80.0f * std::clamp(shield, 0.0f, 1.0f)), sy - s - 7},
+                                 0xFF58F6FFu);
+                        FillQuad(plat::Rect{sx - 40, sy - s - 6, sx + 40, sy - s - 1}, 0xFF394854u);
+                        FillQuad(plat::Rect{sx - 40, sy - s - 6,
+                                            sx - 40 + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), sy - s - 1},
+                                 armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
+                    }
+                    return true;
+                };
+                const CMech* record = m_pTargetGlider->m_pMech;
+                const CMechGroup2* group =
+                    record && record->m_pGroup ? g_MechGroupList2.FindByPointer(record->m_pGroup) : nullptr;
+                if (group)
+                {
+                    for (int i = 0; i < group->GetMemberCount(); ++i)
+                    {
+                        const CMech* member = group->GetMember(i);
+                        const auto* glider = member ? dynamic_cast<const CGliderObject*>(member->m_pObject) : nullptr;
+                        if (!glider || glider == m_pTargetGlider || member->m_bDead || member->m_bInBuilding ||
+                            !glider->m_bAlive || !glider->m_bShown)
+                            continue;
+                        mark(glider, memberColour);
+                    }
                 }
+                if (mark(m_pTargetGlider, colour)) return;
+                // The target is off the screen: an arrow to the side where
+                // it lies.
+                const CVector p = m_pTargetGlider->GetPosition();
+                const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+                const float pw = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+                const float depth = std::fabs(pw) < 50.0f ? (pw < 0.0f ? -50.0f : 50.0f) : pw;
+                const bool left = x / depth < 0.0f;
+                const plat::Rect arrow = left ? plat::Rect{84, h / 2 - 24, 100, h / 2 + 24}
+                                              : plat::Rect{w - 100, h / 2 - 24, w - 84, h / 2 + 24};
+                DrawSheet(arrow, left ? 310 : 326, 8, 0xFFFFFFFFu);
             });
 }
 
@@ -331,6 +399,10 @@ void CRenderer::DrawCockpitDamage()
     {
         if (!item->HasRecord() || !item->m_bDamaged) continue;
         DrawSheet(plat::Rect{x, base - 86, x + 87, base + 3}, 772, 434, 0);
+        // The damaged item itself, turning in its frame.
+        if (const SEquipmentParameters* params = item->GetParams())
+            DrawHudModel(SHudModel::FromField(params->m_Model), float(t),
+                         plat::Rect{x + 18, base - 83, x + 78, base - 23});
         FillQuad(plat::Rect{x + 4, base - 14, x + 84, base - 1}, cockpit::BlinkColour(t));
         const float durability = item->GetDurability();
         const float share = durability > 0.0f ? std::clamp(item->m_fDamage / durability, 0.0f, 1.0f) : 1.0f;

@@ -71,6 +71,21 @@ inline std::uint32_t RingColour(float v)
     return alpha << 24 | 0xFF0000u;
 }
 
+// The target group's value on the target panel: "+" before one of at least
+// 1, red (0xFFFF0000) when it is not above 0, white otherwise.
+struct SSignedValue
+{
+    char text[16];
+    std::uint32_t colour;
+};
+inline SSignedValue GroupValueText(int value)
+{
+    SSignedValue shown{};
+    std::snprintf(shown.text, sizeof shown.text, "%s%d", value >= 1 ? "+" : "", value);
+    shown.colour = value > 0 ? 0xFFFFFFFFu : 0xFFFF0000u;
+    return shown;
+}
+
 // The war-power gauge's length g (pixels, signed: positive when the player
 // is stronger) for the player's and the target's war powers.
 inline float WarPowerGauge(float player, float target)

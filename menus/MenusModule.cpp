@@ -6,6 +6,7 @@
 #include "menus/NetDialog.h"
 #include "menus/SimpleMessageBox.h"
 #include "menus/UIMenu.h"
+#include "menus/UIRenderObject.h"
 
 #include <new>
 
@@ -28,6 +29,8 @@ void RegisterMenusClasses()
     // The picture buttons of the scroll bars and widgets draw the menu
     // buttons' pictures.
     InstallMenuPicturePainter();
+    // The HUD's emblems and models are drawn as the menus draw theirs.
+    InstallHudModelPainter();
     RegisterClassFactory(&g_iCBoxUI, CreateObject<CBoxUI>, "IGUID_CBoxUI");
     RegisterClassFactory(&g_iCBuildingUI, CreateObject<CBuildingUI>, "IGUID_CBuildingUI");
     RegisterClassFactory(&g_iCGliderUI, CreateObject<CGliderUI>, "IGUID_CGliderUI");

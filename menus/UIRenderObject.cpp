@@ -181,3 +181,24 @@ void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& des
     g_EffectRenderManager.DrawSlot(0, screen, texture, tint != 0 ? kTechniqueTinted : kTechniquePlain);
     g_Environment.SetFog(false, 1.0f, 0.0f);
 }
+
+namespace
+{
+// The HUD's models are interface pictures like the consoles': drawn here,
+// with the viewport the HUD had kept.
+class CHudModelPainter final : public IHudModelPainter
+{
+public:
+    void DrawModel(const SHudModel& model, float angle, const plat::Rect& rect, std::uint32_t tint) override
+    {
+        SUIModelName name;
+        std::memcpy(name.name, model.name, sizeof name.name);
+        UIRenderObject(name, angle, rect, true, tint);
+    }
+} s_HudModelPainter;
+} // namespace
+
+void InstallHudModelPainter()
+{
+    g_pHudModelPainter = &s_HudModelPainter;
+}

@@ -16,6 +16,7 @@
 // Threads: main thread only (it draws).
 #pragma once
 
+#include "hud/HudModels.h"
 #include "platform/Types.h"
 #include "platform/d3d8/D3D8Types.h"
 
@@ -58,3 +59,7 @@ void UIRenderObject(const SUIModelName& model, float angle, const plat::Rect& de
 
 // A colour whose r, g, b and a are all value (grey materials); out.
 plat::d3d::SColorValue* ColorValueFromScalar(plat::d3d::SColorValue* out, float value);
+
+// Makes the HUD draw its models (emblems, the target, damaged items) through
+// UIRenderObject (g_pHudModelPainter); the menus' class registration does.
+void InstallHudModelPainter();

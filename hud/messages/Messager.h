@@ -83,6 +83,7 @@ public:
 
     void SetTextDB(ITextDB* db) { m_pTextDB = db; }
     void SetScript(IMessagerScript* script) { m_pScript = script; }
+    IMessagerScript* GetScript() const { return m_pScript; }
     void SetClock(IUIClock* clock) { m_pClock = clock; }
 
     CHTMLObjectView* GetDocument() const { return m_pDocument; }

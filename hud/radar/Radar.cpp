@@ -564,10 +564,8 @@ struct SScriptRadarCalls
 {
     SScriptRadarCalls()
     {
-        // A script's mark always stays on the map; the radar has no use for
-        // the script's flag.
-        g_ScriptGameCalls.markObject = [](const char* name, bool)
-        { return g_pRadar != nullptr && g_pRadar->MarkObject(name, true); };
+        g_ScriptGameCalls.markObject = [](const char* name, bool addMark)
+        { return g_pRadar != nullptr && g_pRadar->MarkObject(name, addMark); };
         g_ScriptGameCalls.unmarkObject = [](const char* name)
         {
             if (g_pRadar) g_pRadar->UnmarkObject(name);

@@ -37,6 +37,7 @@
 class CMemStream;
 class CTexture;
 class CMMObject;
+class CMech;
 namespace plat::d3d
 {
 class Surface;
@@ -156,17 +157,20 @@ public:
     void SetBMVector(const CVector& centre);
     void RenderBigMap(int x0, int y0, float alpha);
     // The player's arrow, a point mark (the sheet's first frame) and a
-    // mechanoid's arrow on the big map. A mechanoid's clan emblem (a 3-D
-    // model in place of the arrow) comes with the menus' model drawing.
+    // mechanoid's arrow on the big map. The mechanoid of mech, when it is
+    // not the player's and its organisation has an emblem, shows as that
+    // emblem (a model, scale x 32 pixels square, g_pHudModelPainter)
+    // instead of the arrow.
     void DrawBigMapPlayer(int x0, int y0, const CVector& position);
     void DrawBigMapPoint(int x0, int y0, const CVector* position);
     void DrawBigMapArrow(int x0, int y0, const CVector* position, const CVector* direction, int texture,
-                         float scale, std::uint32_t colour);
+                         float scale, std::uint32_t colour, const CMech* mech = nullptr);
     // One building's mark on the big map (the map console): corners and
     // edges from the 1024 x 1024 sheet textureId round the building's size,
     // its name on the mark and a pulsing pointer just above the name
-    // (radar::BuildingMark), through the marks' painter. The owner's emblem
-    // (a 3-D model) comes with the menus' model drawing; flag is not used.
+    // (radar::BuildingMark), through the marks' painter; the owner
+    // organisation's emblem, turning, in a 64 x 64 square left of the name
+    // (radar::EmblemRect, g_pHudModelPainter). flag is not used.
     void DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int flag, int textureId);
     // The view pixel of a world point on the big map.
     void BigMapPixel(const CVector& p, float* sx, float* sy) const;

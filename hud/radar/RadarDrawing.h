@@ -94,6 +94,14 @@ inline SBuildingMark BuildingMark(int cx, int cy, int s, int pulse, int nameWidt
                          plat::Rect{left, top, left + nameWidth, top + nameHeight}};
 }
 
+// The 64 x 64 square of a building owner's emblem, just left of the name
+// and level with its middle.
+inline plat::Rect EmblemRect(const plat::Rect& name)
+{
+    const int middle = (name.top + name.bottom) / 2;
+    return plat::Rect{name.left - 66, middle - 32, name.left - 2, middle + 32};
+}
+
 // The big-map canvas size for a screen: (screen + 500) with its low four
 // bits cleared.
 inline int CanvasSize(int screen)

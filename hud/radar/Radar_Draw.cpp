@@ -11,6 +11,7 @@
 #include "graphics/Shaders.h"
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureManager.h"
+#include "hud/HudModels.h"
 #include "hud/Renderer.h"
 #include "foundation/XString.h"
 #include "graphics/Font.h"
@@ -21,7 +22,9 @@
 #include "world/GameWorldState.h"
 #include "world/MMObject.h"
 #include "world/ObjectList.h"
+#include "world/Mech.h"
 #include "world/TheThing.h"
+#include "world/World.h"
 
 #include <array>
 #include <cmath>
@@ -304,7 +307,8 @@ void CRadar::RenderObjects()
         if (BuildQuad(plat::Rect{left, top, left + 2, top + 2}, nullptr))
             DrawBuiltQuad(kTechniqueFactorAlpha, nullptr);
     }
-    // Missiles: red dots.
+    // Missiles: red dots, a single pixel for the small shots that fly as a
+    // point (plasma, impulses, particles; the point-collider flag).
     CObjectList::GetObjectsInRadius(&m_vPlayer, 1260.0f, OBJ_MISSILE, &near);
     SetTextureFactor(0xFFFF0000u, kFactorRenderState | kFactorPixelShader);
     for (int i = 0; i < near.count; ++i)
@@ -313,7 +317,8 @@ void CRadar::RenderObjects()
         turn(near.objects[i]->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;
         const int left = int(cx - rx - 1.0f), top = int(cy - ry - 1.0f);
-        if (BuildQuad(plat::Rect{left, top, left + 2, top + 2}, nullptr))
+        const int size = near.objects[i]->m_bPointCollider ? 1 : 2;
+        if (BuildQuad(plat::Rect{left, top, left + size, top + size}, nullptr))
             DrawBuiltQuad(kTechniqueFactorAlpha, nullptr);
     }
 
@@ -595,11 +600,25 @@ void CRadar::DrawBigMapPoint(int x0, int y0, const CVector* position)
 }
 
 void CRadar::DrawBigMapArrow(int x0, int y0, const CVector* position, const CVector* direction, int texture,
-                             float scale, std::uint32_t colour)
+                             float scale, std::uint32_t colour, const CMech* mech)
 {
     if (!position || !direction) return;
     float sx, sy;
     BigMapPixel(*position, &sx, &sy);
+    // A clan's mechanoid shows as its clan's emblem.
+    const bool player = mech && g_pWorld && static_cast<const CMech*>(g_pWorld->GetPlayerMech()) == mech;
+    const SOrgLook look = mech && !player ? OrganisationLook(mech->m_szOrg) : SOrgLook{};
+    if (look.emblem >= 0)
+    {
+        const int size = int(scale * 32.0f), half = size / 2;
+        if (float(-half) <= sx && sx <= float(m_nViewWidth + half) && float(-half) <= sy &&
+            sy <= float(m_nViewHeight + half))
+        {
+            const int left = int(float(x0) + sx) - half, top = int(float(y0) + sy) - half;
+            DrawHudModel(SHudModel::FromIndex(look.emblem), 0.0f, plat::Rect{left, top, left + size, top + size});
+        }
+        return;
+    }
     if (!(8.0f < sx && sx < float(m_nViewWidth - 8) && 8.0f < sy && sy < float(m_nViewHeight - 8))) return;
     const int left = int(float(x0) + sx - 5.0f), top = int(float(y0) + sy - 8.0f);
     const int texels[4] = {0, 77, 1024, 1024};
@@ -664,4 +683,11 @@ void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /
     painter->Sprite(mark.pointer, nullptr, pointer, textureId, 1, 1);
     painter->Text(mark.name.left, mark.name.top, name.c_str(), 0xFF000000u);
     painter->Text(mark.name.left - 1, mark.name.top - 1, name.c_str(), 0xFFFFFFFFu);
+    // The owner's emblem, turning, left of the name.
+    const SBuildingRecord* record = g_pWorld ? g_pWorld->FindBuilding(building->m_szGameId) : nullptr;
+    char owner[33] = {};
+    if (record) std::memcpy(owner, record->owner, 32);
+    const SOrgLook look = OrganisationLook(owner);
+    if (look.emblem >= 0)
+        DrawHudModel(SHudModel::FromIndex(look.emblem), float(g_fEngineTime), radar::EmblemRect(mark.name));
 }

@@ -38,8 +38,9 @@ class CMechanoid;
 
 struct SScriptGameCalls
 {
-    // The radar: mark an object (flag: the mark's second form), take the
-    // mark off, clear the target.
+    // The radar: mark an object (flag: the name also stays among the marks
+    // the maps show, else the target only), take the mark off, clear the
+    // target.
     bool (*markObject)(const char* name, bool flag) = nullptr;
     void (*unmarkObject)(const char* name) = nullptr;
     void (*clearRadarTarget)() = nullptr;

@@ -252,8 +252,13 @@ const char* MarkOnRadar(CScriptManager&, Params p, int)
     const char* name = Text(p[0]);
     if (*name)
     {
-        if (g_ScriptGameCalls.markObject)
+        // The target (and the route to it) is cleared first; the second
+        // argument says whether the mark also stays on the maps.
+        if (g_ScriptGameCalls.markObject && g_ScriptGameCalls.clearRadarTarget)
+        {
+            g_ScriptGameCalls.clearRadarTarget();
             g_ScriptGameCalls.markObject(name, Flag(p[1]));
+        }
         else
             Unavailable("radar");
     }

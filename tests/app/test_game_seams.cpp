@@ -7,6 +7,7 @@
 // new row.
 #include "app/InputConfig.h"
 #include "app/MMAppEvent.h"
+#include "hud/HudModels.h"
 #include "hud/Renderer.h"
 #include "hud/messages/Messager.h"
 #include "hud/radar/Radar.h"
@@ -152,6 +153,11 @@ const SSeam kSeams[] = {
     SEAM("hud", g_pRadar),
     SEAM("hud", g_pRadarMapFile),
     SEAM("hud", g_pfnLocationMapRevealed),
+    SEAM("hud", g_pHudModelPainter),
+    {"hud", "CMessager::SetScript", [] { return g_pMessager && g_pMessager->GetScript() != nullptr; }},
+    {"hud", "CRadar::m_pfnGliderColour", [] { return g_pRadar && g_pRadar->m_pfnGliderColour != nullptr; }},
+    {"hud", "CRenderer::m_pfnTargetColour",
+     [] { return g_pRenderer && g_pRenderer->m_pfnTargetColour != nullptr; }},
     // net/
     SEAM("net", g_pNetClient),
     // app/

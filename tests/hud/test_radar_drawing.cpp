@@ -12,6 +12,8 @@
 #include "hud/radar/RadarDrawing.h"
 
 #include "units/GliderObject.h"
+#include "world/ObjectList.h"
+#include "world/WorldTestScene.h"
 #include "world/GameWorldState.h"
 
 #include <gtest/gtest.h>
@@ -291,5 +293,69 @@ TEST_F(RadarPicture, TheBigMapTakesThePlayerWhereTheGliderIs)
     EXPECT_FLOAT_EQ(m_Radar.m_vPlayer.x, 1130.0f);
     EXPECT_FLOAT_EQ(m_Radar.m_vPlayer.y, 1450.0f);
     EXPECT_FLOAT_EQ(m_Radar.m_fPlayerHeading, RadarHeadingOf(CVector{0.0f, 1.0f, 0.0f}));
+}
+
+// The cockpit radar's blips: each glider in the colour its group gives it
+// (the radar's colour hook), a missile flying as a point as a single pixel
+// and any other missile as 2 x 2.
+TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
+{
+    worldtest::CScene scene;
+    m_Radar.InitLocationMap("none.lom", 4, 4);
+    m_Radar.m_vPlayer = CVector{1000.0f, 1280.0f, 0.0f};
+    m_Radar.m_fPlayerHeading = 0.0f;
+    const auto add = [](int type, CVector p, bool point)
+    {
+        auto* object = type == OBJ_GLIDER ? static_cast<CMMObject*>(new CGliderObject) : new CMMObject;
+        object->m_nType = type;
+        object->m_bShown = 1;
+        object->m_bPointCollider = point ? 1 : 0;
+        object->SetMatrix(CMatrix(1.0f));
+        object->m_Frame.SetPosition(p);
+        g_ObjectList.AddObject(object);
+        return object;
+    };
+    // Turned by heading 0, an object dx east lies dx / 10 pixels left of
+    // the radar's centre, dy north as many pixels up.
+    add(OBJ_GLIDER, CVector{1300.0f, 1280.0f, 0.0f}, false);
+    add(OBJ_GLIDER, CVector{700.0f, 1280.0f, 0.0f}, false);
+    add(OBJ_MISSILE, CVector{1000.0f, 1580.0f, 0.0f}, true);
+    add(OBJ_MISSILE, CVector{1000.0f, 980.0f, 0.0f}, false);
+    m_Radar.m_pfnGliderColour = [](const CMMObject* glider)
+    { return glider->GetPosition().x > 1000.0f ? 0xFFFF0000u : 0xFF0000FFu; };
+
+    using namespace plat::d3d;
+    Device* d = graph.m_lpDevice;
+    d->SetRenderState(D3DRS_ZENABLE, 0);
+    graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
+    d->BeginScene();
+    m_Radar.RenderObjects();
+    d->EndScene();
+    CMesh::ResetCurrent();
+
+    std::uint32_t w = 0, h = 0;
+    const auto pixels = gfxtest::ReadBackBuffer(&w, &h);
+    const int cx = int(w) - 98, cy = 102;
+    // The pixels of a colour (red or blue, by its strong channel) in the
+    // 12 x 12 square round (x, y).
+    const auto count = [&](int x, int y, bool red)
+    {
+        int n = 0;
+        for (int v = y - 6; v < y + 6; ++v)
+            for (int u = x - 6; u < x + 6; ++u)
+            {
+                const std::uint32_t c = pixels[std::size_t(v) * w + std::size_t(u)];
+                const std::uint32_t strong = red ? c >> 16 & 0xFF : c & 0xFF;
+                const std::uint32_t weak = red ? c & 0xFF : c >> 16 & 0xFF;
+                n += strong > 0xC0 && weak < 0x40;
+            }
+        return n;
+    };
+    EXPECT_GT(count(cx - 30, cy, true), 0) << "the first group's glider in red";
+    EXPECT_EQ(count(cx - 30, cy, false), 0);
+    EXPECT_GT(count(cx + 30, cy, false), 0) << "the second group's glider in blue";
+    EXPECT_EQ(count(cx + 30, cy, true), 0);
+    EXPECT_EQ(count(cx, cy - 30, true), 1) << "a point-like shot";
+    EXPECT_EQ(count(cx, cy + 30, true), 4) << "a rocket";
 }
 } // namespace

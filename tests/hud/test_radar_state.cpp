@@ -8,6 +8,7 @@
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 #include "hud/radar/Radar.h"
+#include "script/game/ScriptBuiltIns.h"
 #include "society/MechGroup.h"
 #include "world/Mech.h"
 #include "world/RoadManager.h"
@@ -179,6 +180,37 @@ TEST_F(RadarState, MarkObjectTriesMechanoidsThenObjectsPointsAndRoads)
     EXPECT_TRUE(m_Radar.IsMarked("BUILDING_A"));
     EXPECT_FALSE(m_Radar.IsMarked("POINT_A"));
     EXPECT_FALSE(m_Radar.IsMarked("MECH_A"));
+}
+
+// The game scripts' radar built-in reaches the radar through the call table
+// the radar fills: the target and its route cleared, then the name marked,
+// kept among the map's marks only when the script asks.
+TEST_F(RadarState, TheScriptsMarkKeepsTheNameOnlyWhenAsked)
+{
+    AddObject("BUILDING_A", OBJ_BUILDING, CellCentre(3, 3));
+    g_ObjectList.AddSysObject(new CSysObject(CMatrix(1.0f), "POINT_A", 2));
+    g_pRadar = &m_Radar;
+    ASSERT_TRUE(g_ScriptGameCalls.markObject && g_ScriptGameCalls.clearRadarTarget);
+    const struct
+    {
+        const char* name;
+        bool addMark;
+        bool marked;
+    } rows[] = {{"BUILDING_A", false, false}, {"POINT_A", false, false}, {"BUILDING_A", true, true},
+                {"POINT_A", true, true}};
+    for (const auto& row : rows)
+    {
+        const CVector before = CellCentre(9, 9);
+        m_Radar.SetTarget(1, &before, false);
+        m_Radar.SetBearing(CellCentre(10, 10));
+        g_ScriptGameCalls.clearRadarTarget();
+        EXPECT_EQ(m_Radar.m_bTargetSet, 0);
+        EXPECT_TRUE(m_Radar.m_Route.IsEmpty());
+        EXPECT_TRUE(g_ScriptGameCalls.markObject(row.name, row.addMark));
+        EXPECT_EQ(m_Radar.m_bTargetSet, 1) << row.name;
+        EXPECT_EQ(m_Radar.IsMarked(row.name), row.marked) << row.name << " " << row.addMark;
+    }
+    g_pRadar = nullptr;
 }
 
 TEST_F(RadarState, TargetFollowsAGroupUntilItRuns)

@@ -182,7 +182,9 @@ TEST_F(BuiltIns, RadarRatingAndGameFlowGoThroughTheCallTable)
         bool text = true;
         const char* answer = nullptr; // null: not looked at
     } cases[] = {
-        {8, {"SAMPLE_HALL", "1"}, "mark SAMPLE_HALL 1"},
+        {8, {"SAMPLE_HALL", "1"}, "clear target; mark SAMPLE_HALL 1"},
+        {8, {"SAMPLE_HALL", "0"}, "clear target; mark SAMPLE_HALL 0"},
+        {8, {"SAMPLE_HALL"}, "clear target; mark SAMPLE_HALL 0"},
         {8, {"", "1"}, "clear target"},
         {89, {"SAMPLE_HALL"}, "unmark SAMPLE_HALL"},
         {7, {"2", "5"}, "rating 0 5"},
@@ -204,8 +206,10 @@ TEST_F(BuiltIns, RadarRatingAndGameFlowGoThroughTheCallTable)
     {
         g_seam.clear();
         const std::string answer = Call(c.number, c.text, c.args);
-        ASSERT_EQ(g_seam.size(), 1u) << c.call;
-        EXPECT_EQ(g_seam[0], c.call);
+        std::string calls;
+        for (const std::string& call : g_seam)
+            calls += (calls.empty() ? "" : "; ") + call;
+        EXPECT_EQ(calls, c.call);
         if (c.answer)
         {
             EXPECT_EQ(answer, c.answer) << c.call;
