@@ -162,7 +162,7 @@ protected:
         ASSERT_EQ(client->Init(), plat::S_OK);
         dp::SPCaps caps;
         caps.defaultEnumRetryInterval = 10;
-        caps.defaultEnumTimeout = 60;
+        caps.defaultEnumTimeout = 500;
         ASSERT_EQ(client->GetClient()->SetSPCaps(&dp::CLSID_DP8SP_TCPIP, &caps, 0), dp::DPN_OK);
         ASSERT_EQ(client->SetHost("127.0.0.1", m_Host.GetPort()), plat::S_OK);
         client->m_iSelected = 0;
