@@ -12,7 +12,10 @@
 #include "ui/UI.h"
 #include "ui/menu/BaseMenu.h"
 #include "ui/menu/UIDialog.h"
+#include "location/Environment.h"
 #include "world/MMEngine.h"
+#include "world/MMObject.h"
+#include "world/ObjectList.h"
 
 #include "common/DataTree.h"
 #include "graphics/GraphicTestDevice.h"
@@ -559,13 +562,27 @@ TEST_F(GameModes, ScriptsTravelAndQueueEndVideos)
 
 TEST_F(GameModes, ThePauseSwitch)
 {
+    // A moving object: the pause silences it and the end of the pause lets
+    // it take its sounds up again.
+    struct CPausedProbe : CMMObject
+    {
+        explicit CPausedProbe(std::vector<int>* log) : m_pLog(log) { m_bMoving = 1; }
+        void Pause(bool pause) override { m_pLog->push_back(pause ? 1 : 0); }
+        std::vector<int>* m_pLog;
+    };
+    std::vector<int> pauses;
+    g_ObjectList.AddObject(new CPausedProbe(&pauses));
     CMMApp app;
     app.TogglePause();
     EXPECT_EQ(app.m_bPause, 1);
     EXPECT_EQ(app.m_bCursorShown, 1);
+    EXPECT_TRUE(g_Environment.m_bSoundsPaused);
     app.TogglePause();
     EXPECT_EQ(app.m_bPause, 0);
     EXPECT_EQ(app.m_bCursorShown, 0);
+    EXPECT_FALSE(g_Environment.m_bSoundsPaused);
+    EXPECT_EQ(pauses, (std::vector<int>{1, 0}));
+    g_ObjectList.Clear();
     // Without the stop flag the warnings go on.
     app.m_uWarningSounds = 0xFF;
     app.StopWarningSounds(false);
