@@ -215,10 +215,14 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     EXPECT_NE(g_pRenderer->m_iWarning, CCockpitWarnings::CockpitIndex(7));
 
     // Death without an attacker: the game ends for the player on the
-    // second frame.
+    // second frame. A death in stasis ends the stasis.
+    press(0x06);
+    ASSERT_TRUE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
     mechanoid.m_GliderData.m_bDestroyed = 1;
     Fly(1);
     EXPECT_EQ(app.m_bDead, 1);
+    EXPECT_FALSE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
+    EXPECT_EQ(app.m_fStasisTimer, 0.0f);
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
     Fly(1);
     EXPECT_TRUE(g_MMEngine.m_bLeaveCycle);
