@@ -5,6 +5,7 @@
 
 #include "app/BuildingHost.h"
 #include "app/GameData.h"
+#include "app/InputConfig.h"
 #include "world/GameWorldState.h"
 #include "app/SavedGames.h"
 #include "app/ScreenRequests.h"
@@ -735,6 +736,8 @@ void CMMApp::CycleGame(int kind)
             }
             if (kind == 1) std::memset(m_GameBlock, 0, sizeof m_GameBlock);
         }
+        // No mouse movement is carried into the cycle's first frame.
+        g_InputConfig.m_vMouseCarry = CVector{};
         bool ranFrame = false;
         while (!m_nQuit && !g_MMEngine.m_bLeaveCycle)
         {
