@@ -4,6 +4,7 @@
 // and glider menus do with each result (their screens are stand-ins
 // registered under the screens' ids, the dialogs' results scripted).
 #include "app/MMApp.h"
+#include "app/MenuHost.h"
 #include "app/SavedGames.h"
 #include "app/ScreenRequests.h"
 
@@ -577,11 +578,17 @@ TEST_F(GameModes, ThePauseSwitch)
     EXPECT_EQ(app.m_bPause, 1);
     EXPECT_EQ(app.m_bCursorShown, 1);
     EXPECT_TRUE(g_Environment.m_bSoundsPaused);
+    // A menu opened and closed during the pause keeps it silent.
+    CMenuHost host;
+    host.m_pApp = &app;
+    host.PauseGame(true);
+    host.PauseGame(false);
+    EXPECT_TRUE(g_Environment.m_bSoundsPaused);
     app.TogglePause();
     EXPECT_EQ(app.m_bPause, 0);
     EXPECT_EQ(app.m_bCursorShown, 0);
     EXPECT_FALSE(g_Environment.m_bSoundsPaused);
-    EXPECT_EQ(pauses, (std::vector<int>{1, 0}));
+    EXPECT_EQ(pauses, (std::vector<int>{1, 1, 0}));
     g_ObjectList.Clear();
     // Without the stop flag the warnings go on.
     app.m_uWarningSounds = 0xFF;
