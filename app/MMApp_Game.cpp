@@ -856,6 +856,9 @@ void CMMApp::CloseGame()
     XTRACE("CMMApp::CloseGame");
     // What the player was still to be told was about the game that ends.
     m_Notices.clear();
+    // So was a pause: the next game (a load from the pause menu, a journey,
+    // a new game) starts running.
+    if (m_bPause) TogglePause();
     // The program ends with this game and its process right after: the
     // world's teardown would only free what the process gives back anyway.
     if (m_nGameMode == kModeQuit && m_bEndsWithProcess) return;

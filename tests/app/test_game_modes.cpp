@@ -590,6 +590,12 @@ TEST_F(GameModes, ThePauseSwitch)
     EXPECT_FALSE(g_Environment.m_bSoundsPaused);
     EXPECT_EQ(pauses, (std::vector<int>{1, 1, 0}));
     g_ObjectList.Clear();
+    // A pause ends with its game: the next one starts running.
+    app.TogglePause();
+    app.CloseGame();
+    EXPECT_EQ(app.m_bPause, 0);
+    EXPECT_EQ(app.m_bCursorShown, 0);
+    EXPECT_FALSE(g_Environment.m_bSoundsPaused);
     // Without the stop flag the warnings go on.
     app.m_uWarningSounds = 0xFF;
     app.StopWarningSounds(false);
