@@ -86,6 +86,7 @@ void CMMApp::AnalizeSituation()
 {
     m_Music.AnalizeMusicSituation();
     CGameWarningSounds sounds;
-    const int code = CCockpitWarnings::Analize(ReadCockpitState(m_fStasisTimer), m_uWarningSounds, m_fLastShield, sounds);
+    const int code =
+        CCockpitWarnings::Analize(ReadCockpitState(m_fStasisTimer), m_uWarningSounds, m_fLastShield, sounds);
     if (g_pRenderer) g_pRenderer->m_iWarning = CCockpitWarnings::CockpitIndex(code);
 }

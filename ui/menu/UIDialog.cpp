@@ -197,7 +197,9 @@ void CUIDialog::ProcessMessages()
         // A box open on the pause screen (its question, the options'
         // message) takes the key itself: it answers the box, and the pause
         // screen stays.
-        if (kind == EScreenKind::kEsc && (m_pScreen->m_pPopup || (g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen))))
+        const bool boxOpen =
+            m_pScreen->m_pPopup || (g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen));
+        if (kind == EScreenKind::kEsc && boxOpen)
             ;
         else if (kind == EScreenKind::kEsc || kind == EScreenKind::kBox)
             m_pScreen->EndModal(1000);
