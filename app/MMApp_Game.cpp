@@ -5,6 +5,7 @@
 
 #include "app/BuildingHost.h"
 #include "app/GameData.h"
+#include "app/InputConfig.h"
 #include "world/GameWorldState.h"
 #include "app/SavedGames.h"
 #include "app/ScreenRequests.h"
@@ -735,6 +736,8 @@ void CMMApp::CycleGame(int kind)
             }
             if (kind == 1) std::memset(m_GameBlock, 0, sizeof m_GameBlock);
         }
+        // No mouse movement is carried into the cycle's first frame.
+        g_InputConfig.m_vMouseCarry = CVector{};
         bool ranFrame = false;
         while (!m_nQuit && !g_MMEngine.m_bLeaveCycle)
         {
@@ -853,6 +856,9 @@ void CMMApp::CloseGame()
     XTRACE("CMMApp::CloseGame");
     // What the player was still to be told was about the game that ends.
     m_Notices.clear();
+    // So was a pause: the next game (a load from the pause menu, a journey,
+    // a new game) starts running.
+    if (m_bPause) TogglePause();
     // The program ends with this game and its process right after: the
     // world's teardown would only free what the process gives back anyway.
     if (m_nGameMode == kModeQuit && m_bEndsWithProcess) return;

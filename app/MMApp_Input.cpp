@@ -469,6 +469,12 @@ void CMMApp::ProcessInput()
     // Death.
     if (killed)
     {
+        // A destroyed mechanoid leaves stasis at once.
+        if (mechanoid->IsOn(EQP_STASIS_GENERATOR))
+        {
+            mechanoid->SetDeviceOn(EQP_STASIS_GENERATOR, false);
+            m_fStasisTimer = 0.0f;
+        }
         if (!m_bDead)
         {
             m_bDead = 1;

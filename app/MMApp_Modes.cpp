@@ -484,6 +484,12 @@ void CMMApp::TogglePause()
         plat::ShowCursor(g_Settings.UseSystemCursor && m_bPause);
     }
     if (g_pMessager) g_pMessager->UpdateState(m_bPause != 0);
+    // A paused world is silent, as behind a menu: the objects' engines and
+    // guns, the rain and the wind, and the cockpit's looping warnings stop,
+    // and take their sounds up again when it runs on.
+    g_ObjectList.PauseGame(m_bPause != 0);
+    g_Environment.Pause(m_bPause != 0);
+    StopWarningSounds(m_bPause != 0);
 }
 
 void CMMApp::StopWarningSounds(bool stop)

@@ -30,8 +30,9 @@ public:
     }
 };
 
-// What the warnings read of the player.
-SCockpitState ReadCockpitState()
+// What the warnings read of the player; the stasis timer is the player
+// input's (10 s of stasis, then 3 s the frame's stasis effect runs out on).
+SCockpitState ReadCockpitState(float stasisTimer)
 {
     SCockpitState s;
     const CPlayerMech* record = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
@@ -49,7 +50,7 @@ SCockpitState ReadCockpitState()
     s.fourthFitted = mechanoid->m_Engine2.GetIndex() >= 0;
     s.partDamage[4] = mechanoid->m_GliderData.HasRecord() ? mechanoid->m_GliderData.GetDamageRatio() : 0.0f;
     const SDeviceState& stasis = mechanoid->m_Devices[EQP_STASIS_GENERATOR];
-    s.stasis = stasis.m_bOn || stasis.m_fTimer > 1.0f;
+    s.stasis = stasis.m_bOn || stasisTimer > 1.0f;
     s.shieldHit = g_PlayerHitNotes.level > 0;
     for (int i = 0; i < 2; ++i) s.guns[i] = ReadCockpitGun(glider->m_Guns[i]);
     s.watched = IsWatchedByTower(glider->GetPosition());
@@ -85,6 +86,7 @@ void CMMApp::AnalizeSituation()
 {
     m_Music.AnalizeMusicSituation();
     CGameWarningSounds sounds;
-    const int code = CCockpitWarnings::Analize(ReadCockpitState(), m_uWarningSounds, m_fLastShield, sounds);
+    const int code =
+        CCockpitWarnings::Analize(ReadCockpitState(m_fStasisTimer), m_uWarningSounds, m_fLastShield, sounds);
     if (g_pRenderer) g_pRenderer->m_iWarning = CCockpitWarnings::CockpitIndex(code);
 }

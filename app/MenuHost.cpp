@@ -39,6 +39,9 @@ CMenuHost g_MenuHost;
 
 void CMenuHost::PauseGame(bool pause)
 {
+    // A menu closed while the game is paused leaves the world as silent as
+    // it found it: the end of the pause brings the sounds back.
+    if (!pause && m_pApp && m_pApp->m_bPause) return;
     g_ObjectList.PauseGame(pause);
     g_Environment.Pause(pause);
 }

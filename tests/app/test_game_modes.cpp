@@ -4,6 +4,7 @@
 // and glider menus do with each result (their screens are stand-ins
 // registered under the screens' ids, the dialogs' results scripted).
 #include "app/MMApp.h"
+#include "app/MenuHost.h"
 #include "app/SavedGames.h"
 #include "app/ScreenRequests.h"
 
@@ -12,7 +13,10 @@
 #include "ui/UI.h"
 #include "ui/menu/BaseMenu.h"
 #include "ui/menu/UIDialog.h"
+#include "location/Environment.h"
 #include "world/MMEngine.h"
+#include "world/MMObject.h"
+#include "world/ObjectList.h"
 
 #include "common/DataTree.h"
 #include "graphics/GraphicTestDevice.h"
@@ -559,13 +563,39 @@ TEST_F(GameModes, ScriptsTravelAndQueueEndVideos)
 
 TEST_F(GameModes, ThePauseSwitch)
 {
+    // A moving object: the pause silences it and the end of the pause lets
+    // it take its sounds up again.
+    struct CPausedProbe : CMMObject
+    {
+        explicit CPausedProbe(std::vector<int>* log) : m_pLog(log) { m_bMoving = 1; }
+        void Pause(bool pause) override { m_pLog->push_back(pause ? 1 : 0); }
+        std::vector<int>* m_pLog;
+    };
+    std::vector<int> pauses;
+    g_ObjectList.AddObject(new CPausedProbe(&pauses));
     CMMApp app;
     app.TogglePause();
     EXPECT_EQ(app.m_bPause, 1);
     EXPECT_EQ(app.m_bCursorShown, 1);
+    EXPECT_TRUE(g_Environment.m_bSoundsPaused);
+    // A menu opened and closed during the pause keeps it silent.
+    CMenuHost host;
+    host.m_pApp = &app;
+    host.PauseGame(true);
+    host.PauseGame(false);
+    EXPECT_TRUE(g_Environment.m_bSoundsPaused);
     app.TogglePause();
     EXPECT_EQ(app.m_bPause, 0);
     EXPECT_EQ(app.m_bCursorShown, 0);
+    EXPECT_FALSE(g_Environment.m_bSoundsPaused);
+    EXPECT_EQ(pauses, (std::vector<int>{1, 1, 0}));
+    g_ObjectList.Clear();
+    // A pause ends with its game: the next one starts running.
+    app.TogglePause();
+    app.CloseGame();
+    EXPECT_EQ(app.m_bPause, 0);
+    EXPECT_EQ(app.m_bCursorShown, 0);
+    EXPECT_FALSE(g_Environment.m_bSoundsPaused);
     // Without the stop flag the warnings go on.
     app.m_uWarningSounds = 0xFF;
     app.StopWarningSounds(false);

@@ -4,6 +4,7 @@
 // saves by name and finds again; a recorded stretch of flight replays to
 // the same states and renders numbered pictures.
 #include "app/InputConfig.h"
+#include "app/MMApp_Music.h"
 #include "app/SavedGames.h"
 #include "app/VideoStudio.h"
 #include "common/GameDriver.h"
@@ -12,6 +13,7 @@
 #include "foundation/InputDevice.h"
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
+#include "hud/Renderer.h"
 #include "location/ViewCamera.h"
 #include "platform/File.h"
 #include "platform/dinput/ScriptedInputSource.h"
@@ -204,12 +206,23 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     app.m_fStasisTimer = 0.01f; // the ten seconds have passed
     press(0x06);
     EXPECT_FALSE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
+    // The cockpit tells of the stasis for the first two of the three
+    // seconds after it.
+    ASSERT_NE(g_pRenderer, nullptr);
+    EXPECT_EQ(g_pRenderer->m_iWarning, CCockpitWarnings::CockpitIndex(7));
+    app.m_fStasisTimer = 0.9f;
+    Fly(1);
+    EXPECT_NE(g_pRenderer->m_iWarning, CCockpitWarnings::CockpitIndex(7));
 
     // Death without an attacker: the game ends for the player on the
-    // second frame.
+    // second frame. A death in stasis ends the stasis.
+    press(0x06);
+    ASSERT_TRUE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
     mechanoid.m_GliderData.m_bDestroyed = 1;
     Fly(1);
     EXPECT_EQ(app.m_bDead, 1);
+    EXPECT_FALSE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
+    EXPECT_EQ(app.m_fStasisTimer, 0.0f);
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
     Fly(1);
     EXPECT_TRUE(g_MMEngine.m_bLeaveCycle);

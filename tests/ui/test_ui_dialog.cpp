@@ -15,6 +15,7 @@
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/World.h"
+#include "ui/GroupControl.h"
 #include "ui/UI.h"
 #include "ui/menu/BaseMenu.h"
 #include "ui/menu/UIDialog.h"
@@ -108,7 +109,7 @@ public:
         return true;
     }
     void SetOpenedFromBuilding(IUI*) override { Log().push_back("from building"); }
-    bool IsScreenBusy(IUI*) override { return false; }
+    bool IsScreenBusy(IUI*) override { return m_bScreenBusy; }
     int GetMusicSituation() override { return m_nSituation; }
     float GetMusicTimeLeft() override { return m_fLeft; }
     IMusicManager* GetMusicManager() override { return &m_Music; }
@@ -168,6 +169,7 @@ public:
     CEffect m_Effects[8];
     bool m_bSilence = false;
     bool m_bBusy = true;
+    bool m_bScreenBusy = false;
     int m_nSituation = 1;
     float m_fLeft = 60.0f;
 };
@@ -211,6 +213,18 @@ TEST_F(UIDialog, F10OpensThePauseScreenOverABuildingAndItsEndReturns)
     EXPECT_EQ(m_Dialog.m_nStack, 1);
     EXPECT_EQ(m_Dialog.m_bMainOrPause, 1);
     EXPECT_EQ(Log(), (std::vector<std::string>{"freeze", "pause 0.5", "from building"}));
+
+    // Escape while a box is open on the pause screen (or its key list
+    // waits for a key) is the box's: the pause screen stays.
+    CGroupControl box;
+    m_Dialog.m_pScreen->m_pPopup = &box;
+    Pass(CUIDialog::kKeyEscape);
+    m_Dialog.m_pScreen->m_pPopup = nullptr;
+    m_Host.m_bScreenBusy = true;
+    Pass(CUIDialog::kKeyEscape);
+    m_Host.m_bScreenBusy = false;
+    EXPECT_EQ(ScreenKindOf(m_Dialog.m_pScreen), EScreenKind::kEsc);
+    EXPECT_FALSE(m_Dialog.m_pScreen->IsDone());
 
     // Escape on the pause screen ends it with 1000: back to the building.
     Log().clear();

@@ -194,7 +194,14 @@ void CUIDialog::ProcessMessages()
         const EScreenKind kind = ScreenKindOf(m_pScreen);
         // The main menu acts on the keys itself.
         if (kind == EScreenKind::kMain) return;
-        if (kind == EScreenKind::kEsc || kind == EScreenKind::kBox)
+        // A box open on the pause screen (its question, the options'
+        // message) takes the key itself: it answers the box, and the pause
+        // screen stays.
+        const bool boxOpen =
+            m_pScreen->m_pPopup || (g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen));
+        if (kind == EScreenKind::kEsc && boxOpen)
+            ;
+        else if (kind == EScreenKind::kEsc || kind == EScreenKind::kBox)
             m_pScreen->EndModal(1000);
         else if (g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen))
             ;
