@@ -225,6 +225,7 @@ void CGliderObject::RunWaterSound()
     if (m_iWaterSound == -1)
     {
         m_iWaterSound = sound.AddSndSrc(id, at);
+        if (m_iWaterSound != -1 && IsPlayer()) sound.SetModeSndSrc(m_iWaterSound, 2);
         if (m_iWaterSound != -1) sound.PlaySndSrc(m_iWaterSound, true, false, false);
     }
     if (m_iWaterSound != -1) sound.SetPosSndSrc(m_iWaterSound, at);
@@ -340,7 +341,13 @@ void CGliderObject::RunEngineSound(float dt)
     }
     auto start = [&](int i)
     {
-        if (m_iEngineSounds[i] == -1 && ids[i] != -1) m_iEngineSounds[i] = sound.AddSndSrc(ids[i], at);
+        if (m_iEngineSounds[i] == -1 && ids[i] != -1)
+        {
+            m_iEngineSounds[i] = sound.AddSndSrc(ids[i], at);
+            // The player hears the own engine in the cockpit, not from a
+            // point ahead of the glider.
+            if (player && m_iEngineSounds[i] != -1) sound.SetModeSndSrc(m_iEngineSounds[i], 2);
+        }
         if (m_iEngineSounds[i] != -1 && !sound.IsPlayingSndSrc(m_iEngineSounds[i]))
             sound.PlaySndSrc(m_iEngineSounds[i], true, false, false);
     };
