@@ -78,9 +78,10 @@ void CBuildingObject::Draw()
             colour = g_pObjectCells->GetColor(p.x, p.y);
         }
         // The ground's colour doubled, so that a mid grey leaves the light
-        // level as it is.
+        // level as it is, over half the material's own: a building in the
+        // shade of a hill or in the night is dimmed, never lost in the dark.
         const auto channel = [&](int shift)
-        { return 2.0f * float((colour >> shift) & 0xFF) * level / 255.0f; };
+        { return 2.0f * float((colour >> shift) & 0xFF) * level / 255.0f + 0.5f; };
         XTRACE("Render");
         model->SetColor(channel(16), channel(8), channel(0), 1.0f);
         model->Render(params, 0, -1);

@@ -44,6 +44,18 @@ float EnginePower(const CMechanoid* m)
     return m ? m->m_Engine.GetPower() + m->m_Engine2.GetPower() : 0.0f;
 }
 
+// The hover dust is the ground's own colour under the glider, lit as the
+// day lights it (half as bright again at full sun, each channel at most 255).
+std::uint32_t DustColour(const CVector& p)
+{
+    const std::uint32_t ground = g_Location.GetColor(p.x, p.y);
+    const float k = 1.5f * g_Environment.m_fSunBrightness;
+    std::uint32_t colour = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        colour |= std::uint32_t(std::min(255.0f, float((ground >> shift) & 0xFFu) * k)) << shift;
+    return colour;
+}
+
 // The knock of a collision at relative speed squared q on the glider's
 // collision source, heard from the camera within the sound's reach (the
 // player's own always). One at a time: a contact is reported in every
@@ -213,6 +225,7 @@ void CGliderObject::RunWaterSound()
     if (m_iWaterSound == -1)
     {
         m_iWaterSound = sound.AddSndSrc(id, at);
+        if (m_iWaterSound != -1 && IsPlayer()) sound.SetModeSndSrc(m_iWaterSound, 2);
         if (m_iWaterSound != -1) sound.PlaySndSrc(m_iWaterSound, true, false, false);
     }
     if (m_iWaterSound != -1) sound.SetPosSndSrc(m_iWaterSound, at);
@@ -328,7 +341,13 @@ void CGliderObject::RunEngineSound(float dt)
     }
     auto start = [&](int i)
     {
-        if (m_iEngineSounds[i] == -1 && ids[i] != -1) m_iEngineSounds[i] = sound.AddSndSrc(ids[i], at);
+        if (m_iEngineSounds[i] == -1 && ids[i] != -1)
+        {
+            m_iEngineSounds[i] = sound.AddSndSrc(ids[i], at);
+            // The player hears the own engine in the cockpit, not from a
+            // point ahead of the glider.
+            if (player && m_iEngineSounds[i] != -1) sound.SetModeSndSrc(m_iEngineSounds[i], 2);
+        }
         if (m_iEngineSounds[i] != -1 && !sound.IsPlayingSndSrc(m_iEngineSounds[i]))
             sound.PlaySndSrc(m_iEngineSounds[i], true, false, false);
     };
@@ -405,7 +424,7 @@ void CGliderObject::RunDust(float dt, float ground)
     {
         float f = std::min((ground + 30.0f - p.z) * 2.0f / 30.0f, 1.0f);
         if (m_nDetailLevel == -1 || m_nDetailLevel >= 3) f = 0.0f;
-        const std::uint32_t colour = m_bOnWater ? 0xFFFFFFFFu : 0xFFB0A080u;
+        const std::uint32_t colour = m_bOnWater ? 0xFFFFFFFFu : DustColour(p);
         if (m_bDustRestart)
         {
             m_bDustRestart = 0;

@@ -202,6 +202,14 @@ TEST_F(CombatSound, TheEngineIdlesRunsAndRisesInPitchWithTheThrottle)
     EXPECT_TRUE(m_manager.IsPlaying(run));
     EXPECT_FALSE(m_manager.IsPlaying(idle));
     EXPECT_FLOAT_EQ(m_Glider.m_fPitchBlend, 1.0f);
+    // A glider of the world is heard where it is; the player's own engine
+    // in the cockpit, whatever the camera's place.
+    EXPECT_EQ(m_manager.GetSource(m_Glider.m_iEngineSounds[1]).mode, 0);
+    m_Mech->m_bPlayer = 1;
+    m_Glider.Pause(true);
+    m_Glider.Run();
+    ASSERT_NE(m_Glider.m_iEngineSounds[1], -1);
+    EXPECT_EQ(m_manager.GetSource(m_Glider.m_iEngineSounds[1]).mode, 2);
     // Destroyed: the engine falls silent.
     m_Glider.m_bDestroyed = 1;
     m_Glider.Run();
@@ -243,6 +251,7 @@ TEST_F(CombatSound, AHeldChargeWhinesUntilItGoesOffAndFastWaterHisses)
         m_Glider.Run();
         EXPECT_EQ(m_Glider.m_iWaterSound != -1, hiss) << speed;
         EXPECT_EQ(m_manager.IsPlaying(surf), hiss) << speed;
+        if (hiss) EXPECT_EQ(m_manager.GetSource(m_Glider.m_iWaterSound).mode, 2); // the player's own
     }
 }
 

@@ -1144,8 +1144,9 @@ TEST_F(Glider, AWeaponHitFlashesTheShieldWhereItCameFrom)
 
 // The sample lake as each zone kind: water marks the glider as on water,
 // the damaging kinds hurt it and raise the player's warning; dry ground
-// does nothing. Below the location's lower limit a glider is lost.
-TEST_F(Glider, ZonesOfTheMapAndTheLowerLimit)
+// does nothing. The hover dust wears the ground's colour. Below the
+// location's lower limit a glider is lost.
+TEST_F(Glider, ZonesOfTheMapItsDustAndTheLowerLimit)
 {
     ASSERT_TRUE(OpenSampleMap());
     ASSERT_EQ(g_Location.m_Water.size(), 1u);
@@ -1181,6 +1182,37 @@ TEST_F(Glider, ZonesOfTheMapAndTheLowerLimit)
         EXPECT_EQ(m->GetShield(1) + m->GetArmor(1) < before, c.hurt) << c.kind << " at " << c.at.z;
         EXPECT_EQ(g_ZoneWarningLevel, c.warning) << c.kind << " at " << c.at.z;
         m->m_lpObject = nullptr;
+    }
+
+    // The hover dust is the colour of the ground under the glider, lit as
+    // the day lights it: dimmer at dusk, half as bright again at full sun
+    // (each channel at most 255).
+    {
+        const CVector dry = SampleSpot(300.0f, 300.0f);
+        g_Location.GetHeight(dry); // the cell's near data
+        const std::uint32_t ground = g_Location.GetColor(dry.x, dry.y);
+        ASSERT_NE(ground & 0xFFFFFFu, 0xFFFFFFu);
+        m_Terrain.m_fHeight = 100.0f;
+        for (const float light : {0.4f, 1.0f})
+        {
+            g_Environment.m_fSunBrightness = light;
+            CGliderObject g;
+            Place(g, *m, CVector{dry.x, dry.y, 105.0f});
+            g.Run();
+            g.SetPosition(CVector{dry.x + 10.0f, dry.y, 105.0f});
+            g.Run();
+            ASSERT_GT(g.m_Dust.Count(), 0) << light;
+            const std::uint32_t puff = g.m_Dust.m_Ring[std::size_t(g.m_Dust.m_nHead)].color;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const float c = float((ground >> shift) & 0xFFu);
+                EXPECT_NEAR(float((puff >> shift) & 0xFFu), std::min(255.0f, c * 1.5f * light), 1.0f)
+                    << light << " channel " << shift;
+            }
+            m->m_lpObject = nullptr;
+        }
+        g_Environment.m_fSunBrightness = 0.0f;
+        m_Terrain.m_fHeight = 0.0f;
     }
     CloseMap();
     g_ZoneWarningLevel = 0;

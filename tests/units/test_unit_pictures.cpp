@@ -1,6 +1,7 @@
 // Units drawn through the real Direct3D 8 layer offscreen: a glider's
 // painted areas in its clan's colour, a plain double gun's bracket near by,
-// the engine's flame and a building's smoke facing the camera.
+// the engine's flame and a building's smoke facing the camera, a building in
+// the shade.
 // Each picture is a 64 x 48 frame seen straight on (identity view, the
 // projection scaling x and y by 0.2), read back pixel by pixel.
 #include "CombatFixture.h"
@@ -383,4 +384,30 @@ TEST_F(UnitPictures, ABuildingsParticlesFaceTheCamera)
     for (std::uint32_t c : pixels)
         red += Rgb(c).r > 0xC0 && Rgb(c).g < 0x40;
     EXPECT_GT(red, 20);
+}
+
+// A building takes the ground's light and colour over half its material's
+// own: on mid-grey ground in full light its face is as bright as it gets,
+// and in the deepest shade it keeps about three quarters of that.
+TEST_F(UnitPictures, ABuildingInTheShadeIsDimmedNotDark)
+{
+    CObjectFrame frame;
+    frame.m_Matrix = CMatrix(1.0f);
+    frame.SetPosition(CVector{0.0f, 0.0f, 0.5f});
+    auto* building =
+        static_cast<CBuildingObject*>(g_BuildingManager.CreateObject("SMOKING", &frame.m_Matrix, "SHADED_HOUSE"));
+    ASSERT_NE(building, nullptr);
+    building->GetEntrancePoint(0); // the model's parts, at once
+    m_Scene.m_Cells.m_uColour = 0x808080;
+    const auto face = [&](float light)
+    {
+        m_Scene.m_Cells.m_fBrightness = light;
+        const SRgb c = At(Picture([&] { building->Draw(); }), 32, 24);
+        return c.r + c.g + c.b;
+    };
+    const int lit = face(1.0f);
+    const int shaded = face(63.0f / 255.0f);
+    EXPECT_GT(lit, 3 * 0x60);
+    EXPECT_GT(shaded, lit * 6 / 10);
+    EXPECT_LT(shaded, lit * 9 / 10);
 }

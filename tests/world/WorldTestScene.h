@@ -53,7 +53,8 @@ public:
         *cells = m_Visible.data();
         return int(m_Visible.size());
     }
-    float GetBrightnessAt(const CVector&) override { return 1.0f; }
+    float GetBrightnessAt(const CVector&) override { return m_fBrightness; }
+    std::uint32_t GetColor(float, float) override { return m_uColour; }
 
     void AddTo(int cell, CMMObject* object)
     {
@@ -70,6 +71,9 @@ public:
     std::vector<CLinkedList<CMMObject>> m_Cells;
     std::vector<int> m_Visible;
     int m_nMoves = 0;
+    // The ground's light level and colour everywhere.
+    float m_fBrightness = 1.0f;
+    std::uint32_t m_uColour = 0xFFFFFF;
 };
 
 class CTestView : public IObjectView

@@ -108,12 +108,14 @@ std::vector<SKitPart> Glider(const SGliderLook& look)
     painted.texture1 = kPaintSheet; // the mask's specular map: the same sheet
     painted.technique = SHADER_SPECMAP_MASK;
     painted.breaks.assign(std::begin(wingPieces), std::end(wingPieces));
-    // The engine flame at the nozzle, and the guns' mounts under the
-    // wings by the hull, clear of the view over it: the light gun on the
-    // left, the heavy one on the right (the model's x runs to the glider's
-    // right; their models hang from the mount).
-    return PartList(std::move(body), std::move(painted), MakeMarkerPart("SHAPE", shape.Mesh()),
+    // The engine flame at the nozzle, the third part as the nozzle is the
+    // third piece (the wings' part before it), and the guns' mounts under
+    // the wings by the hull, clear of the view over it: the light gun on
+    // the left, the heavy one on the right (the model's x runs to the
+    // glider's right; their models hang from the mount).
+    return PartList(std::move(body), std::move(painted),
                     MakeMarkerPart("FIRE", MakePointMarker(P{0, -0.05f, -0.82f})),
+                    MakeMarkerPart("SHAPE", shape.Mesh()),
                     MakeMarkerPart("LIGHTGUN", MakePointMarker(P{-0.42f, -0.06f, -0.02f})),
                     MakeMarkerPart("HEAVYGUN", MakePointMarker(P{0.42f, -0.06f, -0.02f})));
 }
