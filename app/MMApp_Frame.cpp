@@ -147,7 +147,9 @@ void CMMApp::Render(bool firstFrame)
             if (g_pMMScriptManager) g_pMMScriptManager->RunEachHour(m_szMapFile);
         }
 
-        if (!firstFrame)
+        // A paused game's world and objects are not run at all (a step of
+        // no time would still let them act).
+        if (!firstFrame && !m_bPause)
         {
             if (g_pWorld) g_pWorld->RunWorld(dt);
             g_ObjectList.Run();

@@ -119,6 +119,10 @@ void CGliderObject::AddShieldHit(float a, const CVector& d)
         }
     const float r = std::max(m_fGliderRadius, 1.0f);
     m_ShieldView.m_vScale = CVector{r, r, r};
+    // The flash is the fitted shield's own effect model; without one the
+    // common shield model shows.
+    const SEquipmentParameters* shield = m_pMechanoid ? m_pMechanoid->m_Shield.GetParams() : nullptr;
+    m_ShieldView.m_nModel = shield ? FieldId(shield->m_FxModel) : -1;
     m_ShieldView.AddHit(std::uint32_t(std::max(a, 0.0f)), h, IsPlayer());
     m_bShieldEffect = m_ShieldView.m_bAnyHit;
 }

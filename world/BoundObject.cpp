@@ -252,6 +252,10 @@ bool CBoundObject::OnCollision(CMMObject* mover, float dt)
         {
             const float burn = IsPlayerGliderObject(mover) ? 1000000.0f : 10000.0f;
             mover->Damage(burn * dt / (r * r), mover->GetPosition(), 0, this, 0, 0);
+            // The glider feels the knock as any contact (its sound, its
+            // hurt at speed, the player's jolt), at the fence's nearest
+            // point, told towards the fence.
+            mover->SetColissionObject(this, -n, mover->GetPosition() - d);
             burned = true;
         }
         const float into = Dot(v, n);

@@ -244,7 +244,8 @@ void CObjectList::Run()
     m_MovingObjects.ResetCursor();
     while (CMMObject* o = m_MovingObjects.GetNext())
     {
-        if (!o->m_bMoving || !o->m_bAlive) continue;
+        // The camera (a moving object in the list as well) ran first.
+        if (!o->m_bMoving || !o->m_bAlive || o == g_pCameraObject) continue;
         if (!o->m_bAlwaysRun && (o->GetPosition() - eye).LengthSq() >= cutSq) continue;
         o->Run();
     }
@@ -348,7 +349,8 @@ void CObjectList::PreMove(float dt)
     while (CMMObject* o = m_MovingObjects.GetNext())
     {
         PrefetchAhead(m_MovingObjects, true);
-        if (!o->m_bPhysics || !o->m_bAlive) continue;
+        // The camera was stepped first, once.
+        if (!o->m_bPhysics || !o->m_bAlive || o == g_pCameraObject) continue;
         auto* d = static_cast<CDynamicObject*>(o);
         const bool lagged = d->m_bNetwork && !d->m_bLocal && d->m_fLagTime != 0.0f;
         g_pPhysics->PreMove(d, lagged ? dt * 0.5f + d->m_fLagTime : dt);
@@ -364,7 +366,8 @@ void CObjectList::Move(float dt)
     while (CMMObject* o = m_MovingObjects.GetNext())
     {
         PrefetchAhead(m_MovingObjects, true);
-        if (!o->m_bPhysics || !o->m_bAlive) continue;
+        // The camera was stepped first, once.
+        if (!o->m_bPhysics || !o->m_bAlive || o == g_pCameraObject) continue;
         auto* d = static_cast<CDynamicObject*>(o);
         const bool lagged = d->m_bNetwork && !d->m_bLocal && d->m_fLagTime != 0.0f;
         (void)g_pPhysics->Move(d, lagged ? dt * 0.5f + d->m_fLagTime : dt);

@@ -1132,6 +1132,16 @@ TEST_F(Glider, AWeaponHitFlashesTheShieldWhereItCameFrom)
             row[j] += r.m[1][k] * hit.matrix[k * 4 + j];
     const CVector second{row[0], row[1], row[2]};
     EXPECT_GT(Dot(second, from), 0.99f);
+    // A shield without an effect model of its own flashes the common model;
+    // one with it (here model 7) flashes that.
+    EXPECT_EQ(g.m_ShieldView.m_nModel, -1);
+    auto* shield = const_cast<SEquipmentParameters*>(m->m_Shield.GetParams());
+    ASSERT_NE(shield, nullptr);
+    const std::int32_t kept = FieldId(shield->m_FxModel);
+    SetFieldId(shield->m_FxModel, 7);
+    g.Damage(5.0f, g.GetPosition() + from * 10.0f, 1, nullptr, -1, 666);
+    SetFieldId(shield->m_FxModel, kept);
+    EXPECT_EQ(g.m_ShieldView.m_nModel, 7);
     // The flash fades within a quarter of a second of steps.
     for (int i = 0; i < 10; ++i)
     {

@@ -119,6 +119,58 @@ TEST(Boundaries, PushThresholdsAndTheMirror)
     }
 }
 
+TEST(Boundaries, ALargeFenceBurnsAGliderThatFeelsTheKnock)
+{
+    // A glider (type 14) that records what the fence does to it.
+    class CGliderStandIn : public CMover
+    {
+    public:
+        using CMover::CMover;
+        void Damage(float amount, CVector, int, CMMObject* source, int, int) override
+        {
+            m_fDamage += amount;
+            m_pDamageSource = source;
+        }
+        bool SetColissionObject(CMMObject* other, CVector normal, CVector point) override
+        {
+            ++m_nKnocks;
+            m_pOther = other;
+            m_vNormal = normal;
+            m_vPoint = point;
+            return true;
+        }
+        float m_fDamage = 0.0f;
+        CMMObject* m_pDamageSource = nullptr;
+        int m_nKnocks = 0;
+        CMMObject* m_pOther = nullptr;
+        CVector m_vNormal, m_vPoint;
+    };
+    worldtest::CScene scene;
+    CBoundObject* post = Post(0, 0);
+    post->Link(Post(200, 0), true); // segment from (0, 0) to (100, 0)
+    post->m_bLargeFence = 1;
+    const float dt = 0.1f;
+    for (const int type : {OBJ_GLIDER, OBJ_STONE})
+    {
+        CGliderStandIn mover(CVector{50, 10, 5}, CVector{0, -20, 0});
+        mover.m_nType = type;
+        const bool glider = type == OBJ_GLIDER;
+        EXPECT_EQ(post->OnCollision(&mover, dt), glider);
+        // Burned by 10,000 x dt / r^2 (not the player's glider), knocked at
+        // the fence's nearest point with the normal towards the fence.
+        EXPECT_FLOAT_EQ(mover.m_fDamage, glider ? 10000.0f * dt / 100.0f : 0.0f);
+        EXPECT_EQ(mover.m_nKnocks, glider ? 1 : 0);
+        if (!glider) continue;
+        EXPECT_EQ(mover.m_pDamageSource, post);
+        EXPECT_EQ(mover.m_pOther, post);
+        EXPECT_NEAR(mover.m_vNormal.y, -1.0f, 1e-5f);
+        EXPECT_NEAR(mover.m_vPoint.x, 50.0f, 1e-4f);
+        EXPECT_NEAR(mover.m_vPoint.y, 0.0f, 1e-4f);
+        // Then mirrored and pushed harder than by a small fence.
+        EXPECT_NEAR(mover.m_vVelocity.y, 20.0f + 1000.0f * dt, 1e-3f);
+    }
+}
+
 TEST(AnomalZones, TheVisiblePartStandsAndRunsOnlyWithAnInstanceModel)
 {
     worldtest::CScene scene;

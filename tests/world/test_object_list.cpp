@@ -158,11 +158,17 @@ TEST_F(ObjectList, PhysicsRunsInSubStepsOfAtMostTwoTenths)
     lagged->m_fLagTime = 0.3f;
     g_ObjectList.AddObject(lagged);
 
-    CDynamicObject camera;
-    camera.m_bPhysics = 1;
-    g_pCameraObject = &camera;
+    // The game's camera is in the list as well, a moving object: it is
+    // still stepped once a sub-step (and run once a frame).
+    auto* camera = new CProbe;
+    camera->m_bPhysics = 1;
+    camera->m_bMoving = 1;
+    g_ObjectList.AddObject(camera);
+    g_pCameraObject = camera;
 
     EXPECT_EQ(g_ObjectList.StepPhysics(0.5f), 3);
+    g_ObjectList.Run();
+    EXPECT_EQ(camera->m_nRuns, 1);
     g_pPhysics = saved;
     g_pCameraObject = nullptr;
     ASSERT_EQ(physics.m_Moves.size(), 9u);
@@ -171,7 +177,7 @@ TEST_F(ObjectList, PhysicsRunsInSubStepsOfAtMostTwoTenths)
     {
         // The camera first, with the sub-step: over the frame it moves by
         // the frame time, not three times the frame time.
-        EXPECT_EQ(physics.m_Moves[3 * i].first, &camera);
+        EXPECT_EQ(physics.m_Moves[3 * i].first, camera);
         EXPECT_NEAR(physics.m_Moves[3 * i].second, steps[i], 1e-6f);
         EXPECT_EQ(physics.m_Moves[3 * i + 1].first, mover);
         EXPECT_NEAR(physics.m_Moves[3 * i + 1].second, steps[i], 1e-6f);
