@@ -13,6 +13,7 @@
 #include "hud/Renderer.h"
 #include "hud/debug/RecorderOverlay.h"
 #include "location/Environment.h"
+#include "location/Location.h"
 #include "platform/File.h"
 #include "units/GliderObject.h"
 #include "units/MechConfigManager.h"
@@ -393,7 +394,13 @@ void CVideoStudio::PlayMoment(bool first)
         return;
     }
     if (!first) m_fTime += GetFixedFrameTime();
-    if (first) m_IdMap.clear();
+    if (first)
+    {
+        // The clock goes back to the recording's below: the terrain's
+        // meshes, stamped later, would pass for fresh. Built anew.
+        g_Location.ResetMeshPools();
+        m_IdMap.clear();
+    }
     m_nFrameStart = m_Stream.m_nPosition;
     ++m_nFrame;
     // The frames were checked when the recording was taken in.

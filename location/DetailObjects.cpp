@@ -356,10 +356,11 @@ void CLocation::DrawDetail(const SDetailEntry& e, bool deferred)
             model->SetSortingByView(Normalize(p - eye), false);
         }
     }
-    // The model draws with the material set here, not its own.
+    // The model draws with the material set here, not its own. Its
+    // animation is the shared model's, run once a frame with every model:
+    // advanced here too, it would run once more for each object drawn.
     const std::int32_t own = first->m_iMaterial;
     first->m_iMaterial = -1;
-    model->Update(g_FrameTimer.GetFrameTime());
     model->Render(nullptr, 0, -1);
     first->m_iMaterial = own;
     ++m_nDetailDraws;

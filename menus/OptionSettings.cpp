@@ -8,6 +8,7 @@
 #include "graphics/ModelManager.h"
 #include "graphics/TextureManager.h"
 #include "menus/OptionKeyRows.h"
+#include "net/NetClient.h"
 #include "platform/Ini.h"
 #include "sound/SoundStartup.h"
 #include "world/MMEngine.h"
@@ -253,6 +254,9 @@ void CGameOptionsTarget::ApplyGame(const SOptionSettings& s)
         if (device->HasForceFeedback()) g_Settings.ForceFeedback = s.ForceFeedback ? 1 : 0;
     }
     RowsToSlots(s.Keys, g_InputConfig.m_Keys);
+    // The network client takes its [NET] from the file anew, as at start-up:
+    // a player name or host written there meanwhile holds from now on.
+    if (g_pNetClient) g_pNetClient->LoadSettings("cfg.ini");
 }
 
 int CGameOptionsTarget::GetMaxAnisotropy()

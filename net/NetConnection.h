@@ -99,6 +99,9 @@ public:
     plat::HResult EnumHosts();
     // Connects to found host number m_byChosenHost. A host past the end of
     // the list is a failure (DPNERR_DOESNOTEXIST); nothing is connected then.
+    // (Answered with success, the games list and the creation would go on
+    // sending through a client connected to nothing, and the dialog would
+    // tell of a server without games instead of one it cannot reach.)
     // A failure leaves what happened in GetConnectFailure.
     plat::HResult Connect();
     // Why the last Connect failed, with the host's address and the result:

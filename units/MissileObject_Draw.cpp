@@ -204,9 +204,10 @@ void CMissileObject::DrawSphere()
     if (!texture || !g_pModelManager || m_fRadius <= 0.0f) return;
     // One sphere, its texture turned to the camera, drawn three times
     // growing along the line of flight; it fades with the lifetime left.
+    // Three rings of six: the texture's own round glow makes the shape.
     static CGeometryBuffer sphere;
     const CVector p = GetPosition();
-    CEffectRenderManager::CreateSphereEx(&sphere, m_fRadius, 8, 0xFFFFFFFFu, p - g_ViewCamera.m_vPosition,
+    CEffectRenderManager::CreateSphereEx(&sphere, m_fRadius, 2, 0xFFFFFFFFu, p - g_ViewCamera.m_vPosition,
                                          false);
     m_Frame.UpdateAxes();
     const float alpha = m_fLifeTime * 0.15f + 0.05f;

@@ -2,7 +2,8 @@
 // menu with injected input: a new resolution applied resizes the window
 // and the back buffer and the game then draws at that size; a key rebound
 // on the key page is in "cfg.ini" and flies the glider after a restart;
-// Apply with nothing changed leaves the sample's "cfg.ini" as it was.
+// Apply with nothing changed leaves the sample's "cfg.ini" as it was, and
+// the network client reads its [NET] from it again.
 #include "SampleAppTest.h"
 
 #include "foundation/Settings.h"
@@ -12,6 +13,8 @@
 #include "menus/MainUI.h"
 #include "menus/OptionControls.h"
 #include "menus/OptionDialog.h"
+#include "net/NetClient.h"
+#include "platform/Ini.h"
 #include "platform/Window.h"
 #include "hud/Renderer.h"
 #include "units/GliderObject.h"
@@ -234,12 +237,17 @@ std::map<std::string, std::string> IniValues(const std::string& text)
 // behind a box that such a machine neither shows nor loads, came back as 0.
 TEST_F(OptionsFlow, ApplyWithNothingChangedKeepsEveryValueOfTheSamplesCfgIni)
 {
-    const std::map<std::string, std::string> before = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));
-    ASSERT_EQ(before.count("input/forcefeedback"), 1u);
     g_Random.SetState(kStartState);
     std::string commandLine;
     ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "options unchanged"))
         << Tree().ErrorLog();
+    // A player name written into the file while the game runs is the
+    // network client's once the options are applied.
+    ASSERT_TRUE(plat::WritePrivateProfileString("NET", "Player", "Wingman",
+                                                (Tree() / "Data/CONFIG/cfg.ini").c_str()));
+    const std::map<std::string, std::string> before = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));
+    ASSERT_EQ(before.count("input/forcefeedback"), 1u);
+    ASSERT_EQ(before.at("net/player"), "Wingman");
     ASSERT_FALSE(m_Modes.HasForceFeedback());
     const std::int32_t textures = g_Settings.TextureQuality, models = g_Settings.ModelQuality;
     m_Menus.Install();
@@ -252,6 +260,14 @@ TEST_F(OptionsFlow, ApplyWithNothingChangedKeepsEveryValueOfTheSamplesCfgIni)
     EXPECT_EQ(m_Menus.m_nResult, CMMApp::kResultQuit);
     EXPECT_EQ(g_Settings.TextureQuality, textures) << "the textures were loaded again";
     EXPECT_EQ(g_Settings.ModelQuality, models) << "the models were loaded again";
+    ASSERT_NE(g_pNetClient, nullptr);
+    std::u16string player;
+    for (std::uint16_t c : g_pNetClient->m_OwnDescriptor.name)
+    {
+        if (!c) break;
+        player += char16_t(c);
+    }
+    EXPECT_EQ(player, u"Wingman") << "the network client did not read [NET] again";
     m_Menus.Remove();
     m_App.Done();
     const std::map<std::string, std::string> after = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));

@@ -2,11 +2,13 @@
 // the wrong state answers false and changes nothing), the number keys and
 // frame step of replay mode, the recording file
 // written and read back, the automatic stop near a full buffer, a file
-// without its trailer, damaged files refused, and the folder and picture
-// numbering of a render.
+// without its trailer, damaged files refused, the folder and picture
+// numbering of a render, and the terrain's meshes given up when a replay
+// starts.
 #include "app/VideoStudio.h"
 
 #include "hud/debug/RecorderOverlay.h"
+#include "location/Location.h"
 
 #include "platform/File.h"
 
@@ -73,6 +75,24 @@ TEST_F(VideoStudio, OperationsAnswerOnlyInTheirStates)
     EXPECT_TRUE(studio.StartRecording());
     EXPECT_TRUE(studio.ContinueRecording());
     EXPECT_EQ(studio.StopRecording(), 1);
+}
+
+TEST_F(VideoStudio, AReplayStartsWithTheTerrainsMeshesGivenUp)
+{
+    // The replay puts the clock back to the recording's: a mesh stamped
+    // after it would pass for fresh. Every block builds its meshes anew.
+    g_Location.Init(0, 0);
+    SMeshSlot* mesh = g_Location.GetMeshSlot(1);
+    ASSERT_NE(mesh, nullptr);
+    SMeshSlot* block = mesh;
+    mesh->m_bUsed = 1;
+    mesh->m_ppOwner = &block;
+    CVideoStudio studio;
+    Record(studio, 2);
+    ASSERT_TRUE(studio.PlayBack());
+    EXPECT_EQ(mesh->m_bUsed, 0);
+    EXPECT_EQ(block, nullptr);
+    g_Location.Done();
 }
 
 TEST_F(VideoStudio, ReplayModesNumberKeysAndFrameStepFollowTheStates)

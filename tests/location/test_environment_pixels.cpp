@@ -4,7 +4,8 @@
 // 12:00, 19:00 and 23:00 over a ground mesh of the sample heights (the
 // terrain renderer is not part of this test); the sun's glow gone behind a
 // hill of the location and shown in the open; the horizon's grain repeated
-// by its material's scale.
+// by its material's scale; drawn detail objects leaving their model's
+// animation to the frame.
 #include "graphics/GraphicTestDevice.h"
 #include "world/QuadModelFile.h"
 #include "graphics/PngWriter.h"
@@ -678,4 +679,45 @@ TEST_F(EnvironmentPixels, TheHorizonRepeatsItsGrainByItsMaterialsScale)
     horizon->GetPart(0).m_pModel->m_fExtraValue = 1.0f;
     EXPECT_EQ(edges(&coarse), 1);
     WritePair(fine, coarse, "horizon_grain_scale.png");
+}
+
+// Drawn detail objects leave their model's animation to the frame's one run
+// of the models: advanced again at each drawn object, a swaying tuft would
+// sway as many times faster as there are tufts in view.
+TEST_F(EnvironmentPixels, DrawnDetailObjectsLeaveTheirModelsAnimationToTheFrame)
+{
+    Open(16, 16);
+    const worldtest::SQuadModel tuft{{{-1, 0, 1, 0, -1, 0, 0, 0},
+                                      {-1, 0, 0, 0, -1, 0, 0, 1},
+                                      {1, 0, 1, 0, -1, 0, 1, 0},
+                                      {1, 0, 0, 0, -1, 0, 1, 1}},
+                                     {"TEX_TUFT", "TEX_TUFT", "TEX_TUFT"}};
+    ASSERT_TRUE(worldtest::WriteQuadModel("tuft.mdl", tuft));
+    UseAssets({{"TEX_TUFT", std::vector<std::uint32_t>(32 * 32, 0xFF00FF00u)}}, {{"MOD_TUFT", "tuft.mdl"}});
+    const std::int32_t id = m_models->FindName("MOD_TUFT");
+    auto* model = dynamic_cast<CComplexObject*>(m_models->GetModelForce(id));
+    ASSERT_NE(model, nullptr);
+    CModel* part = model->GetPart(0).m_pModel.get();
+    ASSERT_NE(part, nullptr);
+    part->m_bPingPong = true;
+    part->m_fPingPongPeriod = 2.0f;
+    auto location = std::make_unique<CLocation>();
+    SDetailObject tufts[3];
+    for (SDetailObject& o : tufts)
+        o.model = id;
+    for (const SDetailObject& o : tufts)
+        ASSERT_TRUE(location->AddDetailEntry(CLocation::SDetailEntry{100.0f, &o, 0.5f, 0xFF000000u, 1, 0}));
+    const float savedFrame = g_FrameTimer.GetFrameTime();
+    g_FrameTimer.SetFrameTime(0.1f);
+    m_models->Run(0.1f);
+    const float clock = part->m_fPingPongClock;
+    Frame(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                location->DrawDetailObject(i);
+        });
+    EXPECT_EQ(location->m_nDetailDraws, 3u);
+    EXPECT_FLOAT_EQ(part->m_fPingPongClock, clock);
+    g_FrameTimer.SetFrameTime(savedFrame);
 }
