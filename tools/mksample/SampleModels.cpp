@@ -584,7 +584,13 @@ bool WriteSampleModels(const std::string& root)
         return false;
     }
     static const float kMineSize[3] = {1.2f, 0.4f, 1.2f}, kMineCentre[3] = {0.0f, 0.2f, 0.0f};
-    static const float kCorbelSize[3] = {0.3f, 0.12f, 0.35f}, kCorbelCentre[3] = {0.0f, 0.0f, 0.1f};
+    // The bracket a plain double gun's barrels hang on, drawn in each
+    // barrel's place: a plate under the mount (the pylon's top, at the
+    // wing's underside), above the barrel's body and within the wing's
+    // chord. Across the mount it stood half inside the wing and out ahead
+    // of it, so that a gun seen from behind showed a plate over the wing
+    // apart from the barrel under it.
+    static const float kCorbelSize[3] = {0.22f, 0.05f, 0.2f}, kCorbelCentre[3] = {0.0f, -0.025f, -0.05f};
     if (!WriteGunModels(dir) ||
         !WriteMarkedModel(dir + "\\flash.mdl", "FLASH", MakeFlash(), "TEX_FX_FLASH", SHADER_FIRE_ADD, {}, true,
                           2) ||
