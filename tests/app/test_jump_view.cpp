@@ -1,11 +1,11 @@
 // The sample location seen from a jump's height, through the real Direct3D 8
-// layer: from over the north-east of the map, 150 units above the ground,
-// looking south-west across the land to the garage (a building seen from
-// far, which the frame draws before the ground when it stands past three
-// quarters of the view's range). The land must reach out to the horizon's
-// limit: no grey of the far hills where the ground lies, and no copy of the
-// garage standing on them. The frame is written as "jump_view.png" next to
-// the test program.
+// layer: from over the hills north of the valley, 150 units above the
+// ground, looking south-south-west across the land to the garage (a
+// building seen from far, which the frame draws before the ground when it
+// stands past three quarters of the view's range). The land must reach
+// out to the horizon's limit: no grey of the far hills where the ground
+// lies, and no copy of the garage standing on them. The frame is written
+// as "jump_view.png" next to the test program.
 #include "common/GameDriver.h"
 
 #include "graphics/PngWriter.h"
@@ -60,10 +60,14 @@ TEST_F(JumpView, TheLandReachesTheFarHillsUnderTheFarGarage)
     gametest::g_GameDriver.SetFreeCamera(true);
     g_Environment.SetEnvironment(0, true);
     g_Environment.m_fTime = 11.0f;
-    // The garage stands some 1950 units away: past three quarters of the
-    // view's range (1920), so it is drawn before the ground.
+    // The garage stands some 1980 units away: past three quarters of the
+    // view's range (1920), so it is drawn before the ground. The eye looks
+    // past the depot's east side, so that the depot stands left of the
+    // counted pixels (seen from the north-east, 800 units east of the
+    // hall, it stood in front of them, its window band's rim as grey as
+    // the hills).
     const CVector garage = kSampleGarageSpot;
-    CVector eye = SampleSpot(2500.0f, 2500.0f);
+    CVector eye = SampleSpot(1920.0f, 2770.0f);
     eye.z = g_Location.GetHeight(eye) + 150.0f;
     gametest::g_GameDriver.m_fHeading = std::atan2(garage.x - eye.x, garage.y - eye.y);
     gametest::g_GameDriver.m_fPitch = -0.05f;
@@ -86,9 +90,10 @@ TEST_F(JumpView, TheLandReachesTheFarHillsUnderTheFarGarage)
     ASSERT_LT(at.x, w - 40);
     ASSERT_LT(at.y, h - 100);
     // Below the garage's foot (the ground from it to the eye) and to its
-    // left (the depot stands to its right, its roof as dark as the hills;
-    // its corner reaches to 20 pixels right of the garage's middle), the far
-    // hills' dark grey must not show: that is where the land lies. (Its wall
+    // left (the depot, whose window band's rim is as grey as the hills,
+    // ends some 160 pixels left of the garage's middle; the field's
+    // north-east post stands 15 to its right), the far hills' dark grey
+    // must not show: that is where the land lies. (The garage's wall
     // facing the eye has a window band whose dark rim is as grey as the
     // hills: the count starts under the wall.)
     CVector foot = garage;
