@@ -202,12 +202,22 @@ TEST_F(WayIn, ALeavingGliderIsNotTakenBackInByTheBlastsOfItsRocketsAtAGuard)
         EXPECT_LT(nearest, outside - 10.0f) << "the blasts did not throw the glider back at the door";
         // From wherever the blasts threw it (in the doorway too), turned on
         // the Left key till its nose points into the building, past the
-        // door's middle, and flown on with the forward key: in again.
+        // door's middle, and flown on with the forward key: in again. The
+        // guard stays held where the rockets left it, behind the glider:
+        // let go, the glider that was shot at for four seconds rams the
+        // shooter, a push of its own and no blast of the glider's rockets.
+        ASSERT_NE(aGuard(), nullptr);
+        const CVector held = aGuard()->GetPosition();
         CVector in = b->GetPosition() - door;
         in.z = 0.0f;
         const CVector inside = door + Normalize(in) * 40.0f;
         for (int frame = 0; frame < 300 && gametest::g_GameDriver.GetBuildingEntries() == entries + 1; ++frame)
         {
+            if (CGliderObject* guard = aGuard())
+            {
+                guard->SetPosition(held);
+                guard->m_vVelocity = CVector{};
+            }
             g->m_Frame.UpdateAxes();
             const CVector nose = g->ForwardAxis(), way = inside - g->GetPosition();
             const float off = std::atan2(nose.x * way.y - nose.y * way.x, nose.x * way.x + nose.y * way.y);
