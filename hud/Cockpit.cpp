@@ -481,7 +481,7 @@ void CRenderer::DrawCockpitInfo()
                 if (!m_pSheet || count == 0) return;
                 int x = (w - 32 * count) / 2;
                 const int y = int(0.16796875f * float(screen));
-                const std::uint32_t tint = BlendColorARGB(0xFFFF0000u, 0xFFFFFFFFu, p, 1.0f);
+                const std::uint32_t tint = cockpit::WarningIconTint(p);
                 for (int i = 0; i < 4; ++i)
                 {
                     if (!m_bWarningFlags[i]) continue;

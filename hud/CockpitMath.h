@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/Color.h"
+#include "location/Environment.h"
 #include "platform/Types.h"
 
 #include <algorithm>
@@ -27,10 +28,16 @@ inline float Pulse(double t)
     return float(1.0 - 0.75 * (x - std::floor(x)));
 }
 
-// Red to white and back, (sin(8 t) + 1) / 2 of red.
+// Red to white and back, (sin(8 t) + 1) / 2 of red, opaque and rounded.
 inline std::uint32_t BlinkColour(double t)
 {
-    return BlendColorARGB(0xFFFF0000u, 0xFFFFFFFFu, float((std::sin(8.0 * t) + 1.0) * 0.5), 1.0f);
+    return BlendColorRGB(0xFFFF0000u, 0xFFFFFFFFu, float((std::sin(8.0 * t) + 1.0) * 0.5));
+}
+
+// A warning icon: red at the start of each pulse p, fading towards white.
+inline std::uint32_t WarningIconTint(float p)
+{
+    return BlendColorRGB(0xFFFF0000u, 0xFFFFFFFFu, p);
 }
 
 // The bar of a fraction 0..1: 167 pixels at full.

@@ -39,6 +39,9 @@ TEST(CockpitMath, BarsAndTheHitRing)
     EXPECT_EQ(cockpit::RingColour(std::numeric_limits<float>::quiet_NaN()), 0u);
     EXPECT_EQ(cockpit::RingColour(25.0f), 0xFFFF0000u);
     EXPECT_EQ(cockpit::RingColour(1.0f) >> 24, 51u);
+    // The blinking backdrops: opaque, and halfway (clock 0) rounded up.
+    EXPECT_EQ(cockpit::BlinkColour(0.0), 0xFFFF8080u);
+    EXPECT_EQ(cockpit::BlinkColour(3.14159265358979 / 16.0), 0xFFFF0000u);
 }
 
 TEST(CockpitMath, WarPowerGauge)

@@ -3,11 +3,14 @@
 // camera's visibility tests.
 
 #include "foundation/Color.h"
+#include "foundation/ResourceDB.h"
+#include "foundation/Settings.h"
 #include "foundation/Texture.h"
 #include "graphics/ImageFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
+#include "graphics/TextureManager.h"
 #include "graphics/TextureFile.h"
 #include "hud/Renderer.h"
 #include "location/Environment.h"
@@ -20,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -180,5 +184,85 @@ TEST_F(HudDrawing, QuadsAndSpritesShowTheirTexels)
     EXPECT_EQ(at(60, 8), 0u);
     EXPECT_EQ(at(48, 32), 0x00FF00u);
     EXPECT_EQ(at(72, 32), 0u);
+}
+
+// The whole cockpit over a white sheet: only the panels that need no player
+// draw (frames, warning icons), each where the screen's size puts it.
+class CockpitPicture : public gfxtest::CGraphicDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(OpenDevice(640, 480));
+        RegisterTextureFileReader();
+        g_Settings.TextureQuality = 0; // the data tree restores it
+        const std::vector<std::uint32_t> white(16 * 16, 0xFFFFFFFFu);
+        ASSERT_TRUE(WriteImageFile((Tree() / "white.tm").c_str(), MakeImageLevels(white, 16, 16), false,
+                                   kImageFormatA8R8G8B8));
+        // "Текстуры"
+        Tree().WriteText("db.ini", "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n");
+        Tree().WriteText("tex.ini",
+                         "[TEX_INT_UI1]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
+        ASSERT_TRUE(m_models.Init());
+        ASSERT_TRUE(m_shaders.Init(false));
+        g_pModelManager = &m_models;
+        g_pTexShaderManager = &m_shaders;
+        m_textures = std::make_unique<TextureManager>();
+        m_textures->Init("\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB");
+        g_pTextureManager = m_textures.get();
+        m_renderer.m_iTexUI1 = m_textures->FindName("TEX_INT_UI1");
+        ASSERT_NE(m_textures->GetTextureForce(m_renderer.m_iTexUI1), nullptr);
+        m_clock = g_fEngineTime;
+    }
+    void TearDown() override
+    {
+        g_fEngineTime = m_clock;
+        g_pTextureManager = nullptr;
+        m_textures.reset();
+        m_shaders.Purge();
+        g_pTexShaderManager = nullptr;
+        m_models.InvalidateDeviceObjects();
+        g_pModelManager = nullptr;
+        CMesh::ResetCurrent();
+        CGraphicDeviceTest::TearDown();
+    }
+    std::vector<std::uint32_t> Draw(std::uint32_t* width)
+    {
+        Device* d = graph.m_lpDevice;
+        d->SetRenderState(D3DRS_ZENABLE, 0);
+        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
+        d->BeginScene();
+        m_renderer.DrawKokpit();
+        d->EndScene();
+        CMesh::ResetCurrent();
+        std::uint32_t h = 0;
+        return gfxtest::ReadBackBuffer(width, &h);
+    }
+
+    CModelManager m_models;
+    TexShaderManager m_shaders;
+    std::unique_ptr<TextureManager> m_textures;
+    CRenderer m_renderer;
+    float m_clock = 0.0f;
+};
+
+TEST_F(CockpitPicture, WarningIconsSitInARowFadingFromRedToWhite)
+{
+    // Two of the four zone warnings: a row of two 32-pixel icons centred at
+    // y 0.168 x 480 = 80. At this instant the pulse is 0.4992, so green and
+    // blue are 255 x 0.5008 = 127.7, rounded to 128.
+    m_renderer.m_bWarningFlags[0] = true;
+    m_renderer.m_bWarningFlags[2] = true;
+    g_fEngineTime = 0.44514f;
+    std::uint32_t w = 0;
+    const auto pixels = Draw(&w);
+    ASSERT_EQ(w, 640u);
+    auto at = [&](int x, int y) { return pixels[std::size_t(y) * w + std::size_t(x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(290, 82), 0xFF8080u) << std::hex << at(290, 82);
+    EXPECT_EQ(at(350, 110), 0xFF8080u) << std::hex << at(350, 110);
+    EXPECT_EQ(at(285, 96), 0u) << "left of the row";
+    EXPECT_EQ(at(354, 96), 0u) << "right of the row";
+    EXPECT_EQ(at(320, 77), 0u) << "above the row";
 }
 } // namespace
