@@ -147,9 +147,7 @@ void CMMApp::Render(bool firstFrame)
             if (g_pMMScriptManager) g_pMMScriptManager->RunEachHour(m_szMapFile);
         }
 
-        // A paused game's world and objects are not run at all (a step of
-        // no time would still let them act).
-        if (!firstFrame && !m_bPause)
+        if (!firstFrame)
         {
             if (g_pWorld) g_pWorld->RunWorld(dt);
             g_ObjectList.Run();

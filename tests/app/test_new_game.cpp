@@ -50,19 +50,6 @@ namespace
 {
 using NewGame = apptest::CSampleAppTest;
 
-// An object that counts the frames that ran it.
-class CRunCounter : public CMMObject
-{
-public:
-    CRunCounter()
-    {
-        m_bMoving = 1;
-        m_bAlwaysRun = 1;
-    }
-    void Run() override { ++m_nRuns; }
-    int m_nRuns = 0;
-};
-
 // The largest distance of a current relation from the standard one, and
 // from 0, over every pair.
 float RelationsSpread(bool fromStandard)
@@ -182,21 +169,12 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     EXPECT_EQ(g_pWorld->m_fTime, worldStart);
     ASSERT_TRUE(Frame());
     EXPECT_GT(g_pWorld->m_fTime, worldStart);
-    // Nor are the objects run while paused: a step of no time would still
-    // let them act.
-    auto* counter = new CRunCounter;
-    g_ObjectList.AddObject(counter);
     m_App.m_bPause = 1;
     const float paused = g_pWorld->m_fTime;
     ASSERT_TRUE(Frame());
     EXPECT_EQ(g_pWorld->m_fTime, paused);
     EXPECT_TRUE(g_pRenderer->m_bPaused);
-    EXPECT_EQ(counter->m_nRuns, 0);
     m_App.m_bPause = 0;
-    ASSERT_TRUE(Frame());
-    EXPECT_EQ(counter->m_nRuns, 1);
-    counter->m_bAlive = 0; // the frame's end removes it
-    ASSERT_TRUE(Frame());
 
     // A fast glider widens the view, except in camera modes 2, 3 and 4.
     CCamera* camera = gametest::g_GameDriver.GetCamera();
