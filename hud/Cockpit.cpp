@@ -239,9 +239,12 @@ void CRenderer::DrawCockpitTargetInfo()
                 if (g_pFontSmall)
                 {
                     // A world mechanoid's own name field is empty: its
-                    // record's name through the text database.
-                    const std::string name =
-                        target->m_szName[0] || !record ? std::string(target->m_szName) : TextName(record->m_szName);
+                    // record's name, through the text database when it is
+                    // one of its keys (a generated pilot's name is not).
+                    const std::string name = target->m_szName[0] || !record ? std::string(target->m_szName)
+                                             : g_pTextDB && g_pTextDB->HasKey(STextKey(record->m_szName))
+                                                 ? TextName(record->m_szName)
+                                                 : std::string(record->m_szName);
                     ShadowText(g_pFontSmall, float(w - 144 - g_pFontSmall->TextWidth(name.c_str()) / 2),
                                float(h - 187), name.c_str(), 0xFFFFFFFFu, false);
                     if (record)

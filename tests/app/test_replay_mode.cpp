@@ -111,7 +111,9 @@ TEST_F(ReplayMode, NumberKeysRecordAndReplayAndTheDeathCameraStaysWithTheLastAtt
         ASSERT_GT(away.z, 3.0f) << "frame " << i;
         ASSERT_LT(CVector(away.x, away.y, 0.0f).Length(), 0.5f) << "frame " << i;
     }
-    EXPECT_EQ(g_CameraMode, 2);
+    // Standing over the attacker, the camera keeps its eyes on the pilot's
+    // capsule thrown from the wreck.
+    EXPECT_EQ(g_CameraMode, 4);
     // An attacker far off (a rocket's range): the free camera's leash to
     // the player's glider does not hold the watching camera back.
     const CVector wreck = Glider().GetPosition();
