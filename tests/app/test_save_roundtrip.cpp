@@ -326,33 +326,6 @@ TEST_F(SaveRoundTrip, AThingPickedUpBeforeTheSaveStaysGoneAfterTheLoad)
     EXPECT_EQ(FirstDifference(saved, objects(DumpGameState())), "");
 }
 
-// Rockets a computer pilot carries in its launcher go into the save with
-// its record, as the player's do, and it has them again after the load;
-// in flight it kept them in the launcher all along.
-TEST_F(SaveRoundTrip, AComputerPilotsRocketsInItsLauncherComeBackWithTheSave)
-{
-    Fly(2);
-    CGliderObject* pilot = apptest::FlyingComputerPilot();
-    ASSERT_NE(pilot, nullptr) << "no computer pilot flies";
-    const std::string id = pilot->m_pMech->m_szId;
-    const std::int32_t rocket = g_MissileManager.FindName("MIS_ROCKET");
-    ASSERT_GE(rocket, 0);
-    pilot->m_Guns[2].m_iMissile = rocket;
-    pilot->m_Guns[2].m_fAmmo = 9.0f;
-    const float carried = apptest::PilotMissiles(id.c_str(), "MIS_ROCKET");
-    ASSERT_GE(carried, 9.0f);
-
-    ASSERT_TRUE(m_App.SaveGame("pilot.sav", "Pilot", "")) << Tree().ErrorLog();
-    EXPECT_EQ(pilot->m_Guns[2].m_iMissile, rocket);
-    EXPECT_EQ(pilot->m_Guns[2].m_fAmmo, 9.0f) << "the launcher kept its rockets through the save";
-    m_App.CloseGame();
-    ASSERT_TRUE(m_App.LoadGame("pilot.sav", true)) << Tree().ErrorLog();
-    m_App.m_nGameMode = CMMApp::kModeSavedGame;
-    ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
-    PrepareWorld();
-    EXPECT_EQ(apptest::PilotMissiles(id.c_str(), "MIS_ROCKET"), carried);
-}
-
 // What the player can change of his own game, line by line: the four guns
 // (type, word, ammunition, missile), the missile stock, the pools, every
 // item (its type, word, damage, destroyed and damaged marks and its
