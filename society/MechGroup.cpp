@@ -316,6 +316,11 @@ void CMechGroup2::Assemble()
         if (Killed(m) || m->m_bInBuilding) continue;
         CGliderObject* g = GetMemberGlider(m);
         if (!g) continue;
+        // The launchers' rockets and bombs go back to the stock, which the
+        // glider made when the group comes near again loads from: deleted
+        // with the glider, they were lost whenever the group went out of
+        // sight (and at every save, which stores groups assembled).
+        g->UpdateAmmo(false, false);
         if (CMechanoid* mechanoid = g->m_pMechanoid) mechanoid->m_lpObject = nullptr;
         g->m_pMech = nullptr;
         g->m_pMechanoid = nullptr;
@@ -351,6 +356,8 @@ void CMechGroup2::MechEnterBuilding(CMech* mech, const char* building)
     if (CMechanoid* mechanoid = GetMechMechanoid(mech)) mechanoid->CheckHeads(building, false);
     if (CGliderObject* g = GetMemberGlider(mech))
     {
+        // As when the group assembles: the launchers empty into the stock.
+        g->UpdateAmmo(false, false);
         if (CMechanoid* mechanoid = g->m_pMechanoid) mechanoid->m_lpObject = nullptr;
         g->m_pMech = nullptr;
         g->m_pMechanoid = nullptr;

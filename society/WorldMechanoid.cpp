@@ -1,5 +1,6 @@
 #include "society/WorldMechanoid.h"
 
+#include "units/GliderObject.h"
 #include "units/MechConfigManager.h"
 
 #include <cstdio>
@@ -26,4 +27,13 @@ void CWorldMechanoid::AddGoods(const char* name, std::uint32_t count, std::uint3
     std::snprintf(item.m_szName, sizeof item.m_szName, "%.31s", name ? name : "");
     item.m_nCount = std::int32_t(count);
     m_Mechanoid.m_Garbage.AddGoods(item, std::int32_t(kind), false);
+}
+
+bool CWorldMechanoid::UpdateGliderAmmo(bool load)
+{
+    CGliderObject* glider = m_Mechanoid.m_lpObject;
+    // Only the glider this mechanoid flies hands its guns to this stock.
+    if (!glider || glider->m_pMechanoid != &m_Mechanoid) return false;
+    glider->UpdateAmmo(load, false);
+    return true;
 }

@@ -31,6 +31,7 @@ public:
     void InitConfig(const char* configName) override;
     void CopyHoldTo(IWorldMechanoid& to, bool mechmindsOnly) override;
     void AddGoods(const char* name, std::uint32_t count, std::uint32_t kind) override;
+    bool UpdateGliderAmmo(bool load) override;
 
     CMechanoid m_Mechanoid;
 };

@@ -92,6 +92,11 @@ public:
     // the other's hold; and goods added by name, count and kind.
     virtual void CopyHoldTo(IWorldMechanoid& /*to*/, bool /*mechmindsOnly*/) {}
     virtual void AddGoods(const char* /*name*/, std::uint32_t /*count*/, std::uint32_t /*kind*/) {}
+    // The guns of the mechanoid's glider in the location hand their
+    // ammunition to its stock (load false) or take it back from there
+    // (true); false when the mechanoid has no glider. A record is written
+    // with the stock whole: the launchers' rockets and bombs are not in it.
+    virtual bool UpdateGliderAmmo(bool /*load*/) { return false; }
 };
 
 inline IWorldMechanoid* (*g_pfnCreateWorldMechanoid)() = nullptr;

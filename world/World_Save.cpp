@@ -47,6 +47,26 @@ void Put32(CMemStream& s, std::uint32_t v)
     s.Write(&v, 4);
 }
 
+// The guns of a mechanoid's glider unloaded into its stock for the
+// object's life, loaded again at its end whatever happens between.
+class CGunsUnloaded
+{
+public:
+    explicit CGunsUnloaded(IWorldMechanoid* mechanoid)
+        : m_pMechanoid(mechanoid && mechanoid->UpdateGliderAmmo(false) ? mechanoid : nullptr)
+    {
+    }
+    ~CGunsUnloaded()
+    {
+        if (m_pMechanoid) m_pMechanoid->UpdateGliderAmmo(true);
+    }
+    CGunsUnloaded(const CGunsUnloaded&) = delete;
+    CGunsUnloaded& operator=(const CGunsUnloaded&) = delete;
+
+private:
+    IWorldMechanoid* m_pMechanoid;
+};
+
 // The record's stream, or false when the archive does not hold it.
 bool Fetch(IArchive* archive, const char* name, CMemStream& stream)
 {
@@ -90,11 +110,16 @@ bool CWorld::SaveGame(IArchive* archive)
     s.Allocate(kStreamStart);
     bool ok = true;
 
-    // The mechanoids' guns hand their ammunition back to the stock while
-    // the record is written (the glider's side waits for the glider).
+    // Every pilot's launchers hand their rockets and bombs to the stock
+    // while the record is written, and take them back afterwards: the
+    // record keeps the stock, not the guns, and a pilot loaded again (a
+    // saved game, a location come back to) would have lost them.
     Put32(s, std::uint32_t(m_Mechs.size()));
     for (CMech* m : m_Mechs)
+    {
+        CGunsUnloaded unloaded(m->m_pMechanoid);
         m->SaveToStream(s);
+    }
     ok = Store(archive, "MECH", s) && ok;
 
     // Without the groups' maker the world has no groups: the record is empty.

@@ -34,6 +34,7 @@
 #include "world/TypeManagers.h"
 
 #include <gtest/gtest.h>
+#include "/tmp/dbg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +167,9 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
     ASSERT_FALSE(flying.empty()) << "no group flies near the player: the test sees nothing come back";
 
     ASSERT_TRUE(m_App.SaveGame("round.sav", "Round trip", "")) << Tree().ErrorLog();
+    DbgMechs("saved");
     const std::vector<std::string> saved = DumpGameState();
+    DbgMechs("saved2");
 
     // The records in their order: the application's, the world's, MAINMECH.
     {
@@ -204,6 +207,7 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
     fresh.m_nGameMode = CMMApp::kModeSavedGame;
     ASSERT_TRUE(fresh.PrepareGame()) << Tree().ErrorLog();
     PrepareWorld();
+    DbgMechs("loaded");
     EXPECT_EQ(FirstDifference(saved, DumpGameState()), "");
     EXPECT_EQ(Pixel(fresh.m_pThumbnail, 5, 7), 1u * 2654435761u + 7u * 128u + 5u);
 
@@ -324,6 +328,36 @@ TEST_F(SaveRoundTrip, AThingPickedUpBeforeTheSaveStaysGoneAfterTheLoad)
     PrepareWorld();
     EXPECT_EQ(crate(), nullptr);
     EXPECT_EQ(FirstDifference(saved, objects(DumpGameState())), "");
+}
+
+// Rockets a computer pilot carries in its launcher go into the save with
+// its record, as the player's do, and it has them again after the load;
+// the game saved from goes on with them too (a save stores the groups
+// assembled: the launchers hand their rockets to the stock, and the glider
+// made when the group flies again takes them back).
+TEST_F(SaveRoundTrip, AComputerPilotsRocketsInItsLauncherComeBackWithTheSave)
+{
+    Fly(2);
+    CGliderObject* pilot = apptest::FlyingComputerPilot();
+    ASSERT_NE(pilot, nullptr) << "no computer pilot flies";
+    const std::string id = pilot->m_pMech->m_szId;
+    const std::int32_t rocket = g_MissileManager.FindName("MIS_ROCKET");
+    ASSERT_GE(rocket, 0);
+    pilot->m_Guns[2].m_iMissile = rocket;
+    pilot->m_Guns[2].m_fAmmo = 9.0f;
+    const float carried = apptest::PilotMissiles(id.c_str(), "MIS_ROCKET");
+    ASSERT_GE(carried, 9.0f);
+
+    ASSERT_TRUE(m_App.SaveGame("pilot.sav", "Pilot", "")) << Tree().ErrorLog();
+    EXPECT_EQ(apptest::PilotMissiles(id.c_str(), "MIS_ROCKET"), carried) << "the save took the pilot's rockets";
+    Fly(2);
+    EXPECT_EQ(apptest::PilotMissiles(id.c_str(), "MIS_ROCKET"), carried);
+    m_App.CloseGame();
+    ASSERT_TRUE(m_App.LoadGame("pilot.sav", true)) << Tree().ErrorLog();
+    m_App.m_nGameMode = CMMApp::kModeSavedGame;
+    ASSERT_TRUE(m_App.PrepareGame()) << Tree().ErrorLog();
+    PrepareWorld();
+    EXPECT_EQ(apptest::PilotMissiles(id.c_str(), "MIS_ROCKET"), carried);
 }
 
 // What the player can change of his own game, line by line: the four guns

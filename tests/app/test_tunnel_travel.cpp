@@ -187,8 +187,9 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
 // On a journey the mechmind of a leader (generation 5) of the player's own
 // clan that the player carries goes with the player (the tunnel's building
 // takes in the others): its record leaves the location's world and is one
-// of the next location's, both ways.
-TEST_F(TunnelTravel, ACarriedMechmindTravelsWithThePlayer)
+// of the next location's, both ways. A computer pilot left behind
+// keeps the rockets in its launcher in the location's stored state.
+TEST_F(TunnelTravel, ACarriedMechmindTravelsWithThePlayerAndAPilotKeepsItsRockets)
 {
     ASSERT_TRUE(Frame());
     CMech* leader = g_pWorld->AddMech("CARRIED_LEADER");
@@ -203,6 +204,15 @@ TEST_F(TunnelTravel, ACarriedMechmindTravelsWithThePlayer)
     mechmind.m_nCount = 1;
     player->m_Garbage.AddGoods(mechmind, ITEM_MECHANOID, false);
 
+    CGliderObject* pilot = apptest::FlyingComputerPilot();
+    ASSERT_NE(pilot, nullptr) << "no computer pilot flies";
+    const std::string pilotId = pilot->m_pMech->m_szId;
+    const std::int32_t rocket = g_MissileManager.FindName("MIS_ROCKET");
+    ASSERT_GE(rocket, 0);
+    pilot->m_Guns[2].m_iMissile = rocket;
+    pilot->m_Guns[2].m_fAmmo = 9.0f;
+    const float rockets = apptest::PilotMissiles(pilotId.c_str(), "MIS_ROCKET");
+    ASSERT_GE(rockets, 9.0f);
 
     const auto records = [](const char* id)
     {
@@ -221,6 +231,8 @@ TEST_F(TunnelTravel, ACarriedMechmindTravelsWithThePlayer)
     g_GameData.GetLocInfo("sample").subscription = 1;
     ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
     EXPECT_EQ(records("CARRIED_LEADER"), 1) << "carried home, once";
+    EXPECT_EQ(apptest::PilotMissiles(pilotId.c_str(), "MIS_ROCKET"), rockets)
+        << "the pilot left behind lost its launcher's rockets";
     // Each arrival names the record it took in.
     const std::string log = Tree().ErrorLog();
     std::size_t lines = 0;

@@ -108,3 +108,40 @@ TEST_F(WorldGroups, EveryRoadNodeLiesOnTheGround)
         EXPECT_NEAR(node->position.z, ground, 30.0f) << node->name;
     }
 }
+
+// A pilot's launcher keeps its rockets when its glider leaves the world
+// with the pilot alive: its group going out of sight, or the pilot going
+// into a building. They go back to the stock, and the glider made when the
+// group comes near again carries them.
+TEST_F(WorldGroups, APilotsRocketsOutliveItsGliderLeavingTheWorld)
+{
+    const std::int32_t rocket = g_MissileManager.FindName("MIS_ROCKET");
+    ASSERT_GE(rocket, 0);
+    for (const bool building : {false, true})
+    {
+        CGliderObject* pilot = apptest::FlyingComputerPilot();
+        ASSERT_NE(pilot, nullptr) << "no computer pilot flies";
+        CMech* mech = pilot->m_pMech;
+        CMechGroup2* group = GetMechGroup(mech);
+        ASSERT_NE(group, nullptr);
+        pilot->m_Guns[2].m_iMissile = rocket;
+        pilot->m_Guns[2].m_fAmmo = 9.0f;
+        const float carried = apptest::PilotMissiles(mech->m_szId, "MIS_ROCKET");
+
+        if (building)
+            group->MechEnterBuilding(mech, "B");
+        else
+            group->Assemble();
+        EXPECT_EQ(GetMemberGlider(mech), nullptr);
+        EXPECT_EQ(apptest::PilotMissiles(mech->m_szId, "MIS_ROCKET"), carried) << "into a building: " << building;
+
+        // Out again, it flies with them in its launcher.
+        mech->m_bInBuilding = 0;
+        group->Disassemble(false);
+        ASSERT_TRUE(Frame());
+        const CGliderObject* again = GetMemberGlider(mech);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->m_Guns[2].m_iMissile, rocket);
+        EXPECT_EQ(again->m_Guns[2].m_fAmmo, 9.0f) << "into a building: " << building;
+    }
+}
