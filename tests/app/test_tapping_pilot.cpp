@@ -11,8 +11,12 @@
 // and in through its door. It fails on
 // more than a few corrections (a tap the other way after one that turned
 // too far) on a way to a door, and on any collision of the glider near a
-// building: the pilot's pad has force feedback, and each collision starts
-// its collision effect.
+// building but with another glider: the pilot's pad has force feedback,
+// and each collision starts its collision effect. The computer pilots'
+// ways differ a little from run to run (the loader thread brings the
+// models at the machine's pace, and what a type reads from its model is
+// there from then on), so at times one hovers before the depot's door as
+// the pilot comes.
 #include "PlayedGame.h"
 #include "common/MissingAssets.h"
 
@@ -23,6 +27,7 @@
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "world/MMEngine.h"
+#include "world/Mech.h"
 #include "world/ObjectList.h"
 
 #include <gtest/gtest.h>
@@ -95,19 +100,60 @@ protected:
         const auto& effects = g_Desk.Effects();
         return effects.size() > 1 ? effects[1].starts : 0;
     }
-    // A knock near a building is a wall touched.
+    // Another glider that the player's may have run into within the frame:
+    // their spheres apart by less than the frame's travel of one towards
+    // the other (the knock throws them apart before the pilot looks).
+    const CMMObject* GliderRunInto() const
+    {
+        const CGliderObject* self = Glider();
+        for (CMMObject* o : g_ObjectList.m_Objects)
+        {
+            const auto* g = dynamic_cast<const CGliderObject*>(o);
+            if (!g || g == self || !g->m_bAlive) continue;
+            const float travel = (g->m_vVelocity - self->m_vVelocity).Length() * m_fStep;
+            if ((g->GetPosition() - self->GetPosition()).Length() - g->m_fRadius - self->m_fRadius < travel + 2.0f)
+                return g;
+        }
+        return nullptr;
+    }
+    // A knock near a building is a wall touched, unless the glider ran into
+    // another: a computer pilot may hover before a door as the pilot comes.
     void CountWallTouches()
     {
         const int knocks = Knocks();
         if (knocks == m_nKnocks || !Glider()) return;
         m_nKnocks = knocks;
+        if (GliderRunInto())
+        {
+            ++m_nGliderKnocks;
+            return;
+        }
         for (const char* id : {"SAMPLE_HALL", "TUNNEL_EAST", "SAMPLE_DEPOT"})
             if (CMMObject* b = g_ObjectList.FindByGameId(id, OBJ_BUILDING);
                 b && (b->GetPosition() - Glider()->GetPosition()).Length() < 90.0f)
             {
                 ADD_FAILURE() << "the glider touched a wall of " << id << " at (" << Glider()->GetPosition().x << ", "
-                              << Glider()->GetPosition().y << ")";
+                              << Glider()->GetPosition().y << ")" << Near();
             }
+    }
+
+    // What else stands within 40 of the glider (a knock may have been
+    // another glider's, not the wall's): kind, name and distance.
+    static std::string Near()
+    {
+        std::string out;
+        for (CMMObject* o : g_ObjectList.m_Objects)
+        {
+            if (o == Glider() || !o->m_bAlive) continue;
+            const float d = (o->GetPosition() - Glider()->GetPosition()).Length() - o->m_fRadius;
+            if (d > 40.0f) continue;
+            char line[96];
+            const auto* g = dynamic_cast<const CGliderObject*>(o);
+            std::snprintf(line, sizeof line, "; type %d \"%.31s\" %.1f away", o->m_nType,
+                          g && g->m_pMech ? g->m_pMech->m_szId : o->m_szGameId, double(d));
+            out += line;
+        }
+        return out;
     }
 
     // The heading's error towards a point, radians, positive to the right
@@ -257,7 +303,7 @@ protected:
     bool m_Held[256] = {};
     std::uint8_t m_nTapKey = 0;
     std::uint32_t m_uTapDown = 0, m_uTapUp = 0;
-    int m_nLastWay = 0, m_nTaps = 0, m_nCorrections = 0, m_nKnocks = 0;
+    int m_nLastWay = 0, m_nTaps = 0, m_nCorrections = 0, m_nKnocks = 0, m_nGliderKnocks = 0;
 };
 
 TEST_P(TappingPilot, ThroughTheHallsDoorToTheTunnelAndTheDepotByTapsAlone)
@@ -281,7 +327,8 @@ TEST_P(TappingPilot, ThroughTheHallsDoorToTheTunnelAndTheDepotByTapsAlone)
     EXPECT_EQ(m_nStep + 1, m_Steps.size()) << "the program ended before the last step";
     EXPECT_EQ(Tree().ErrorLog(), "");
     EXPECT_EQ(testutil::UnexpectedMissingAssets(), std::vector<std::string>{});
-    std::printf("the tapping pilot at %d frames a second: %d taps, %d knocks\n", GetParam(), m_nTaps, m_nKnocks);
+    std::printf("the tapping pilot at %d frames a second: %d taps, %d knocks (%d into other gliders)\n", GetParam(),
+                m_nTaps, m_nKnocks, m_nGliderKnocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtFramesASecond, TappingPilot, ::testing::Values(8, 30));
