@@ -81,6 +81,27 @@ CGliderObject* GetMemberGlider(const CMech* mech)
     return GetMechGlider(mech);
 }
 
+namespace
+{
+// A live member's glider leaves the world (its group out of sight, itself
+// into a building): the launchers' rockets and bombs go back to the stock,
+// which the glider made for it later loads from (deleted with the glider,
+// they were lost, at every save too, which stores groups assembled); then
+// the glider is unlinked from the member and queued for deletion.
+void RetireMemberGlider(CMech* m)
+{
+    if (CGliderObject* g = GetMemberGlider(m))
+    {
+        g->UpdateAmmo(false, false);
+        if (CMechanoid* mechanoid = g->m_pMechanoid) mechanoid->m_lpObject = nullptr;
+        g->m_pMech = nullptr;
+        g->m_pMechanoid = nullptr;
+        g_ObjectList.DeleteObject(g);
+    }
+    m->m_pObject = nullptr;
+}
+} // namespace
+
 // --- the group ----------------------------------------------------------------
 
 CMechGroup2::CMechGroup2() = default;
@@ -314,18 +335,8 @@ void CMechGroup2::Assemble()
     {
         CMech* m = m_Members[i];
         if (Killed(m) || m->m_bInBuilding) continue;
-        CGliderObject* g = GetMemberGlider(m);
-        if (!g) continue;
-        // The launchers' rockets and bombs go back to the stock, which the
-        // glider made when the group comes near again loads from: deleted
-        // with the glider, they were lost whenever the group went out of
-        // sight (and at every save, which stores groups assembled).
-        g->UpdateAmmo(false, false);
-        if (CMechanoid* mechanoid = g->m_pMechanoid) mechanoid->m_lpObject = nullptr;
-        g->m_pMech = nullptr;
-        g->m_pMechanoid = nullptr;
-        m->m_pObject = nullptr;
-        g_ObjectList.DeleteObject(g);
+        if (!GetMemberGlider(m)) continue;
+        RetireMemberGlider(m);
     }
     m_bAssembled = 1;
 }
@@ -354,16 +365,7 @@ void CMechGroup2::MechEnterBuilding(CMech* mech, const char* building)
 {
     if (mech->m_bInBuilding) return;
     if (CMechanoid* mechanoid = GetMechMechanoid(mech)) mechanoid->CheckHeads(building, false);
-    if (CGliderObject* g = GetMemberGlider(mech))
-    {
-        // As when the group assembles: the launchers empty into the stock.
-        g->UpdateAmmo(false, false);
-        if (CMechanoid* mechanoid = g->m_pMechanoid) mechanoid->m_lpObject = nullptr;
-        g->m_pMech = nullptr;
-        g->m_pMechanoid = nullptr;
-        g_ObjectList.DeleteObject(g);
-    }
-    mech->m_pObject = nullptr;
+    RetireMemberGlider(mech);
     mech->m_bInBuilding = 1;
 }
 
