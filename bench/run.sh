@@ -31,7 +31,7 @@ if [ "$build" = 1 ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOX_TESTS=OFF -DTARVOX_BENCH=ON >/dev/null
   cmake --build "$BUILD" -j "${JOBS:-3}" >/dev/null
 fi
-out=${out:-$(mktemp -d /tmp/tvx_bench_run.XXXXXX)}
+out=${out:-$(mktemp -d -t tvx_bench_run.XXXXXX)}
 mkdir -p "$out"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}

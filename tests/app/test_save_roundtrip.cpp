@@ -34,7 +34,6 @@
 #include "world/TypeManagers.h"
 
 #include <gtest/gtest.h>
-#include "/tmp/dbg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,9 +166,7 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
     ASSERT_FALSE(flying.empty()) << "no group flies near the player: the test sees nothing come back";
 
     ASSERT_TRUE(m_App.SaveGame("round.sav", "Round trip", "")) << Tree().ErrorLog();
-    DbgMechs("saved");
     const std::vector<std::string> saved = DumpGameState();
-    DbgMechs("saved2");
 
     // The records in their order: the application's, the world's, MAINMECH.
     {
@@ -207,7 +204,6 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
     fresh.m_nGameMode = CMMApp::kModeSavedGame;
     ASSERT_TRUE(fresh.PrepareGame()) << Tree().ErrorLog();
     PrepareWorld();
-    DbgMechs("loaded");
     EXPECT_EQ(FirstDifference(saved, DumpGameState()), "");
     EXPECT_EQ(Pixel(fresh.m_pThumbnail, 5, 7), 1u * 2654435761u + 7u * 128u + 5u);
 
