@@ -246,7 +246,7 @@ TEST_F(BuiltIns, RandomNumbersAndNumbersWithoutABuiltIn)
         EXPECT_TRUE(n >= 0 && n < 7) << n;
     }
     // Numbers no built-in has answer nothing, silently.
-    for (int number : {35, 73, 75, 96})
+    for (int number : {0, 35, 73, 75, 96, 104})
     {
         EXPECT_EQ(Call(number, true, {"A"}), "") << number;
         EXPECT_EQ(Call(number, false, {"A"}), "0") << number;
