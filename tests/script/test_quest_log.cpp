@@ -18,6 +18,22 @@ using namespace scripttest;
 class QuestLog : public testutil::CLogDirTest
 {
 protected:
+    // Why loading the bytes into the log was refused; "" when it loaded.
+    static std::string Refusal(CQuestLog& log, const Bytes& bytes)
+    {
+        CMemStream in;
+        Fill(in, bytes);
+        try
+        {
+            log.LoadFromStream(in);
+        }
+        catch (const CStreamError& e)
+        {
+            return e.what();
+        }
+        return "";
+    }
+
     CQuestLog m_log;
 };
 
@@ -127,17 +143,7 @@ TEST_F(QuestLog, RefusesDamagedChunksAndKeepsItsState)
     {
         CQuestLog log;
         log.AddQuest("KEEP", "T", 1, "");
-        CMemStream in;
-        Fill(in, c.bytes);
-        std::string why;
-        try
-        {
-            log.LoadFromStream(in);
-        }
-        catch (const CStreamError& e)
-        {
-            why = e.what();
-        }
+        const std::string why = Refusal(log, c.bytes);
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
         EXPECT_NE(log.FindQuest("KEEP"), nullptr) << c.what;
     }
@@ -183,17 +189,7 @@ TEST_F(QuestLog, AnotherVersionIsNamedAndReadOn)
 
         CQuestLog log;
         log.AddQuest("KEEP", "T", 1, "");
-        CMemStream in;
-        Fill(in, c.bytes);
-        std::string why;
-        try
-        {
-            log.LoadFromStream(in);
-        }
-        catch (const CStreamError& e)
-        {
-            why = e.what();
-        }
+        const std::string why = Refusal(log, c.bytes);
         EXPECT_EQ(why.empty(), c.read) << c.what;
         if (!c.read)
         {
