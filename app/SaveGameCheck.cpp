@@ -266,12 +266,8 @@ SSaveCheck CSavedGames::CheckArchive(FileArchive& archive) const
                  scratch.LoadFromStream(s);
              }) &&
         read("GAMEDATA", [](CMemStream& s) { CGameData::CheckStream(s); }) &&
-        read("QUESTLOG",
-             [](CMemStream& s)
-             {
-                 CQuestLog scratch;
-                 scratch.LoadFromStream(s);
-             }) &&
+        // Its version's line is written once, when the save loads.
+        read("QUESTLOG", [](CMemStream& s) { CQuestLog::CheckStream(s); }) &&
         read("ENV",
              [](CMemStream& s)
              {

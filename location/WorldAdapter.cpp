@@ -69,6 +69,23 @@ bool CLocationWorldAdapter::GetHeight(const CVector& p, float* height)
     return true;
 }
 
+// Water as the location's own height query with water sees it: the quad's
+// mark, and the cell's surface above the ground at the point.
+bool CLocationWorldAdapter::GetHeightOverWater(const CVector& p, float* height, bool* overWater)
+{
+    *overWater = false;
+    if (!GetHeight(p, height)) return false;
+    const int ix = int(p.x * 0.1f), iy = int(p.y * 0.1f);
+    const SGroundCell* ground = g_Location.GetGround(unsigned(ix >> 6), unsigned(iy >> 6));
+    const SWaterEntry* water = g_Location.GetCell(ix >> 6, iy >> 6).m_pWater;
+    if (ground && water && ground->Water(iy & 63, ix & 63) && water->record.level > *height)
+    {
+        *height = water->record.level;
+        *overWater = true;
+    }
+    return true;
+}
+
 float CLocationWorldAdapter::GetRoughHeight(const CVector& p, bool water)
 {
     const CVector nearest{std::floor(p.x * 0.1f + 0.5f) * 10.0f, std::floor(p.y * 0.1f + 0.5f) * 10.0f, p.z};

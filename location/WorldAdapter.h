@@ -29,6 +29,7 @@ public:
 
     // IWorldTerrain
     bool GetHeight(const CVector& point, float* height) override;
+    bool GetHeightOverWater(const CVector& point, float* height, bool* overWater) override;
     float GetRoughHeight(const CVector& point, bool water) override;
     bool GetTriangleNormal(const CVector& point, CVector* normal) override;
     float GetUpperLimit() override;

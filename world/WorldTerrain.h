@@ -25,6 +25,14 @@ public:
     // needed; false when there is no cell data (outside the map, nothing
     // loaded), so a ground that really lies at 0 is told apart from none.
     virtual bool GetHeight(const CVector& point, float* height) = 0;
+    // The same, telling whether the point lies over water whose surface is
+    // above that ground (the height is then the surface's); a terrain
+    // without water never reports it.
+    virtual bool GetHeightOverWater(const CVector& point, float* height, bool* overWater)
+    {
+        *overWater = false;
+        return GetHeight(point, height);
+    }
     // The height at the nearest vertex (0 outside the map); with water, at
     // least the water level + 3 over flagged water.
     virtual float GetRoughHeight(const CVector& point, bool water) = 0;

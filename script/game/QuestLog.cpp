@@ -1,10 +1,12 @@
 #include "script/game/QuestLog.h"
 
+#include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 IQuestLog* g_pQuestLog = nullptr;
 std::uint32_t g_iIQuestLog = static_cast<std::uint32_t>(-1);
@@ -161,30 +163,63 @@ void CQuestLog::SaveToStream(CMemStream& stream)
     m_Parts.Write(stream);
 }
 
-void CQuestLog::LoadFromStream(CMemStream& stream)
+// The three arrays, whatever the version (another one is read with the
+// layout of this one); names terminated, padding zeroed. The version's line
+// is written before the arrays are read: it stays when they turn out
+// damaged (the reader then throws, nothing taken).
+struct CQuestLog::SRead
+{
+    std::vector<SQuestEntry> entries;
+    std::vector<SQuestRecord> quests;
+    std::vector<SQuestPart> parts;
+};
+
+CQuestLog::SRead CQuestLog::Read(CMemStream& stream, bool sayVersion)
 {
     CStreamReader in(stream, "QUESTLOG chunk");
     const std::uint32_t version = in.U32();
-    if (version != kVersion)
-        in.Fail("version %u, %u expected", version, kVersion);
-    std::vector<SQuestEntry> entries = SGrowArray<SQuestEntry>::Read(in, "entry count");
-    std::vector<SQuestRecord> quests = SGrowArray<SQuestRecord>::Read(in, "quest count");
-    std::vector<SQuestPart> parts = SGrowArray<SQuestPart>::Read(in, "part count");
-    for (SQuestEntry& entry : entries)
+    if (version != kVersion && sayVersion) g_ErrorLog.LogError("CQuestLog::LoadFromStream version check fail");
+    SRead read;
+    try
+    {
+        read.entries = SGrowArray<SQuestEntry>::Read(in, "entry count");
+        read.quests = SGrowArray<SQuestRecord>::Read(in, "quest count");
+        read.parts = SGrowArray<SQuestPart>::Read(in, "part count");
+    }
+    catch (const CStreamError& e)
+    {
+        // Damage in a chunk of another version may be a layout this one
+        // does not know: the refusal says so.
+        if (version == kVersion) throw;
+        throw CStreamError(std::string(e.what()) + " (its version is " + std::to_string(version) + ", not " +
+                           std::to_string(kVersion) + ")");
+    }
+    for (SQuestEntry& entry : read.entries)
     {
         entry.name[31] = '\0';
         entry.pad[0] = entry.pad[1] = 0;
     }
-    for (SQuestRecord& quest : quests)
+    for (SQuestRecord& quest : read.quests)
     {
         quest.id[31] = quest.titleKey[31] = quest.timer[31] = '\0';
         quest.pad[0] = quest.pad[1] = 0;
     }
-    for (SQuestPart& part : parts)
+    for (SQuestPart& part : read.parts)
         part.id[31] = part.key[31] = '\0';
-    m_Entries.Assign(entries);
-    m_Quests.Assign(quests);
-    m_Parts.Assign(parts);
+    return read;
+}
+
+void CQuestLog::CheckStream(CMemStream& stream)
+{
+    Read(stream, false);
+}
+
+void CQuestLog::LoadFromStream(CMemStream& stream)
+{
+    SRead read = Read(stream, true);
+    m_Entries.Assign(read.entries);
+    m_Quests.Assign(read.quests);
+    m_Parts.Assign(read.parts);
 }
 
 namespace

@@ -13,10 +13,13 @@
 //     u32 entry count E, E x 36-byte SQuestEntry
 //     u32 quest count Q, Q x 104-byte SQuestRecord
 //     u32 part count P,  P x 64-byte SQuestPart
-// LoadFromStream refuses a chunk of another version, with counts past its
-// bytes, or with trailing bytes missing: it throws CStreamError saying why
-// and writes no line (its caller names the file), the log unchanged. Names
-// read are terminated.
+// LoadFromStream reads a chunk of another version as this one, after the
+// line "CQuestLog::LoadFromStream version check fail". A chunk with counts
+// past its bytes, or with trailing bytes missing, is refused: it throws
+// CStreamError saying why (its caller names the file), the log unchanged;
+// a version's line written before stays. CheckStream reads the same without
+// keeping anything or writing a line (the check of a saved game before it
+// loads). Names read are terminated.
 //
 // Names compare exactly (case-sensitive). Main thread only.
 #pragma once
@@ -89,7 +92,8 @@ public:
     // Empties the three arrays, keeping their capacities.
     virtual void Init() = 0;
     virtual void SaveToStream(CMemStream& stream) = 0;
-    // Throws CStreamError (no line, the log unchanged) for a damaged chunk.
+    // Another version: one line, read on. Throws CStreamError (the log
+    // unchanged) for a damaged chunk.
     virtual void LoadFromStream(CMemStream& stream) = 0;
 };
 
@@ -118,11 +122,17 @@ public:
     void Init() override;
     void SaveToStream(CMemStream& stream) override;
     void LoadFromStream(CMemStream& stream) override;
+    // Reads a chunk as LoadFromStream does, keeping nothing and writing no
+    // line; throws CStreamError for a damaged one.
+    static void CheckStream(CMemStream& stream);
 
     const SGrowArray<SQuestEntry>& Entries() const { return m_Entries; }
     const SGrowArray<SQuestPart>& Parts() const { return m_Parts; }
 
 private:
+    struct SRead;
+    static SRead Read(CMemStream& stream, bool sayVersion);
+
     SGrowArray<SQuestEntry> m_Entries;
     SGrowArray<SQuestRecord> m_Quests;
     SGrowArray<SQuestPart> m_Parts;

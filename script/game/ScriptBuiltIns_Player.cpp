@@ -99,7 +99,6 @@ const char* GiveObject(CScriptManager& m, Params p, int)
         // Missiles go to the stock; the launchers load from it.
         if (g_MissileManager.FindName(item) != -1 && player->m_lpObject)
             player->m_lpObject->UpdateAmmo(true, false);
-        ReEquipGlider(*player);
     }
     else if (const SGoodsParameters* goods = g_GoodsManager.FindGoods(item))
     {
@@ -110,10 +109,10 @@ const char* GiveObject(CScriptManager& m, Params p, int)
         player->m_Garbage.AddGoods(units, goods->m_bUnique ? ITEM_UNIQUE : ITEM_GOODS, false);
     }
     else
-    {
         g_ErrorLog.LogError("SCRIPT: no item '%s' to give the player", item);
-        return nullptr;
-    }
+    // Whatever came: the glider takes up the configuration and the weight
+    // of the hold (goods make it heavier to fly).
+    ReEquipGlider(*player);
     return nullptr;
 }
 

@@ -78,6 +78,10 @@ const char* RunOtherScript(CScriptManager& m, Params p, int)
 // belong to the caller again.
 const char* RunOtherProc(CScriptManager& m, Params p, int)
 {
+    // Ten calls deep the stack is full: the procedure is not run. Run
+    // anyway, procedures calling each other through here would never end
+    // (the program's own stack would run out), and the name popped back
+    // afterwards would be another caller's.
     if (!m.PushString(m.GetScriptName()))
     {
         g_ErrorLog.LogError("SCRIPT: script stack full, procedure '%s' of '%s' not run", Text(p[1]),

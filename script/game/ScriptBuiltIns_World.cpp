@@ -183,20 +183,23 @@ const char* SpawnFungus(CScriptManager&, Params p, int)
     const int count = Number(p[1]);
     for (int i = 0; i < count; ++i)
     {
-        CVector at = g_RoadManager.m_Nodes[std::size_t(g_Random.RandomInt(nodes))].position;
-        float height = at.z;
+        // Near a road on dry ground: a spot over water is drawn again, up
+        // to five spots, and the last one over water gets the thing on its
+        // surface. A spot off the map is drawn again as well (a thing there
+        // would lie where no glider reaches it); with no ground known at
+        // any spot the thing lies at the node.
+        const CVector node = g_RoadManager.m_Nodes[std::size_t(g_Random.RandomInt(nodes))].position;
+        CVector at = node;
         for (int attempt = 0; attempt < 5; ++attempt)
         {
-            CVector probe = at;
+            CVector probe = node;
             probe.x += g_Random.Random(2000.0f) - 1000.0f;
             probe.y += g_Random.Random(2000.0f) - 1000.0f;
-            if (g_pWorldTerrain && g_pWorldTerrain->GetHeight(probe, &height))
-            {
-                at = probe;
-                break;
-            }
+            bool water = false;
+            if (!g_pWorldTerrain || !g_pWorldTerrain->GetHeightOverWater(probe, &probe.z, &water)) continue;
+            at = probe;
+            if (!water) break;
         }
-        at.z = height;
         CMatrix placement(1.0f);
         placement.SetTranslation(at);
         auto* thing = dynamic_cast<CTheThing*>(g_ThingManager.CreateObject("TT_FUNGUS", &placement, nullptr));
@@ -283,7 +286,7 @@ const char* MissingGoods(CScriptManager& m, Params p, int)
     {
         const char* name = g_GoodsManager.GetName(i);
         const STradeGood* good = building ? building->FindGood(name) : nullptr;
-        if (name && (!good || good->Units() < 1)) candidates.push_back(name);
+        if (name && (!good || !(good->m_fStock >= 1.0f))) candidates.push_back(name);
     }
     if (candidates.empty())
     {
@@ -401,7 +404,8 @@ const char* SetMechGeneration(CScriptManager&, Params p, int)
     return nullptr;
 }
 
-// Damages the mechanoid of the mech's glider; a mech killed by it dies.
+// Damages the mech's mechanoid: its glider's while one flies, else the one
+// its record keeps out of sight; a mech killed by it dies.
 const char* DamageGlider(CScriptManager&, Params p, int)
 {
     CMech* mech = FindMech(Text(p[0]));
@@ -410,9 +414,8 @@ const char* DamageGlider(CScriptManager&, Params p, int)
         g_ErrorLog.LogError("SCRIPT:DAMAGEGLIDER mech '%s' not found", Text(p[0]));
         return nullptr;
     }
-    auto* glider = dynamic_cast<CGliderObject*>(mech->m_pObject);
-    CMechanoid* mechanoid = glider ? glider->m_pMechanoid : nullptr;
-    if (!mechanoid) return nullptr; // waiting in a building or dead: nothing flies to be hit
+    CMechanoid* mechanoid = GetMechMechanoid(mech);
+    if (!mechanoid) return nullptr; // none made yet, or lost with its glider: nothing to hit
     float armour = 0.0f, shield = 0.0f;
     mechanoid->Damage(Real(p[1]), false, &armour, &shield);
     if (mechanoid->IsKilled() && !mech->m_bDead) mech->Kill(nullptr);
@@ -570,14 +573,17 @@ int GetOrgRelation(CScriptManager&, Params p, int)
     return value < -10.0f ? -10 : value > 10.0f ? 10 : static_cast<int>(value);
 }
 
+// Gone: no organisation of the name, or no member of it left after the
+// recount; members killed and waiting to come back are still members.
 int OrgIsGone(CScriptManager&, Params p, int)
 {
     CWorld* world = World();
-    if (!world || !KnownOrg(Text(p[0]))) return 1;
-    if (IWorldOrganization* org = world->FindOrganization(Text(p[0]))) org->UpdateMechInfo();
-    for (const CMech* mech : world->m_Mechs)
-        if (mech && !mech->m_bDead && SameName(mech->m_szOrg, Text(p[0]))) return 0;
-    return 1;
+    IWorldOrganization* org = world ? world->FindOrganization(Text(p[0])) : nullptr;
+    if (!org) return 1;
+    org->UpdateMechInfo();
+    std::int32_t counters[8] = {};
+    org->GetCounters(counters);
+    return counters[0] == 0 ? 1 : 0;
 }
 
 int MechIsDead(CScriptManager&, Params p, int)
@@ -593,18 +599,12 @@ int MechRating(CScriptManager&, Params p, int)
     return mech ? mech->m_nLevel : 999;
 }
 
-// The organisation's total rating: its alive mechs that wait in a building
-// or have a mechanoid, a leader (generation 5) counting twenty times.
+// The organisation's own total rating (its power); 0 for none of the name.
 int OrgRating(CScriptManager&, Params p, int)
 {
     CWorld* world = World();
-    if (!world || !KnownOrg(Text(p[0]))) return 0;
-    int total = 0;
-    for (const CMech* mech : world->m_Mechs)
-        if (mech && !mech->m_bDead && SameName(mech->m_szOrg, Text(p[0])) &&
-            (mech->m_bInBuilding || mech->m_pMechanoid || mech->m_pObject))
-            total += mech->m_nLevel * (mech->m_nGeneration == 5 ? 20 : 1);
-    return total;
+    IWorldOrganization* org = world ? world->FindOrganization(Text(p[0])) : nullptr;
+    return org ? org->GetPower() : 0;
 }
 
 int MechsInCluster(CScriptManager&, Params p, int)

@@ -541,12 +541,6 @@ bool CScriptManager::AddResult(std::int32_t type, const char* text, std::int32_t
 // ---------------------------------------------------------------------------
 // Built-in functions
 
-// Numbers the scripts may call that no built-in ever had: nothing, silently.
-static bool IsUnusedBuiltIn(int number)
-{
-    return number == 35 || number == 73 || number == 75 || number == 96;
-}
-
 const SScriptBuiltIn* CScriptManager::FindBuiltIn(int number) const
 {
     for (const SScriptBuiltIn& builtIn : m_BuiltIns)
@@ -555,15 +549,20 @@ const SScriptBuiltIn* CScriptManager::FindBuiltIn(int number) const
     return nullptr;
 }
 
+// A number no built-in has (35, 73, 75 and 96 were never given one) answers
+// nothing, silently, as the compiled scripts expect. A number whose
+// built-in is of the other operation is a script compiled against another
+// table: that is named.
 const char* CScriptManager::UserFunc(int number, const char* p1, const char* p2, const char* p3, const char* p4,
                                      const char* p5, int count)
 {
     const SScriptBuiltIn* builtIn = FindBuiltIn(number);
-    if (!builtIn && IsUnusedBuiltIn(number))
+    if (!builtIn)
         return nullptr;
-    if (!builtIn || !builtIn->text)
+    if (!builtIn->text)
     {
-        g_ErrorLog.LogError("CScriptManager::UserFunc: no built-in %d (script '%s')", number, m_ScriptName.GetText());
+        g_ErrorLog.LogError("CScriptManager::UserFunc: built-in %d answers a number, not a text (script '%s')",
+                            number, m_ScriptName.GetText());
         return nullptr;
     }
     const char* const params[5] = {p1, p2, p3, p4, p5};
@@ -583,12 +582,12 @@ int CScriptManager::UserFuncInt(int number, const char* p1, const char* p2, cons
                                 const char* p5, int count)
 {
     const SScriptBuiltIn* builtIn = FindBuiltIn(number);
-    if (!builtIn && IsUnusedBuiltIn(number))
+    if (!builtIn)
         return 0;
-    if (!builtIn || !builtIn->integer)
+    if (!builtIn->integer)
     {
-        g_ErrorLog.LogError("CScriptManager::UserFuncInt: no built-in %d (script '%s')", number,
-                            m_ScriptName.GetText());
+        g_ErrorLog.LogError("CScriptManager::UserFuncInt: built-in %d answers a text, not a number (script '%s')",
+                            number, m_ScriptName.GetText());
         return 0;
     }
     const char* const params[5] = {p1, p2, p3, p4, p5};

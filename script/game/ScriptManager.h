@@ -12,8 +12,9 @@
 //
 // It is the host of the scripts' built-in functions: the game's script
 // objects (CGameScript) pass UserFunc/UserFuncInt here, and the manager
-// looks the number up in its built-in table. A number with no entry logs
-// one line and gives no result.
+// looks the number up in its built-in table. A number with no entry gives
+// no result, silently; one whose entry is of the other operation (a text
+// asked for as a number, or the reverse) logs one line and gives none.
 //
 // What it needs of the world, the environment and the application comes in
 // through SScriptManagerHost (the game clock in days, the object list's

@@ -317,6 +317,55 @@ TEST_F(SavedGames, AMissingChunkIsSkippedWithALineAndADamagedOneRefusesTheSave)
     EXPECT_NE(log.find("; the save is refused"), std::string::npos) << log;
 }
 
+// A quest log written by another version loads with it, its one line
+// said once (not by the checks of the file before); damaged as well, it
+// refuses the save, saying which version it was, and the log stays.
+TEST_F(SavedGames, AQuestLogOfAnotherVersionLoadsWithOneLine)
+{
+    CQuestLog quests;
+    g_pQuestLog = &quests;
+    quests.AddQuest("Q_BRIDGE", "Q_BRIDGE_TITLE", 3, "");
+    SaveSample("game.sav");
+    g_pQuestLog = nullptr;
+    Records records = Read(Tree() / "SAVES/game.sav");
+    (*Find(records, "QUESTLOG"))[0] = 2; // version 258
+    Write(Tree() / "SAVES/other.sav", records);
+    Find(records, "QUESTLOG")->pop_back();
+    Write(Tree() / "SAVES/damaged.sav", records);
+
+    const char* const line = "CQuestLog::LoadFromStream version check fail";
+    const struct
+    {
+        const char* file;
+        bool loads;
+        const char* said;
+    } cases[] = {
+        {"other.sav", true, line},
+        {"damaged.sav", false,
+         "record 'QUESTLOG': QUESTLOG chunk at byte 116: 4 bytes wanted, 3 left (its version is 258, not 257); the "
+         "save is refused"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(Tree() / "error.log");
+        CQuestLog live;
+        live.AddQuest("Q_LIVE", "Q_LIVE_TITLE", 1, "");
+        g_pQuestLog = &live;
+        EXPECT_EQ(m_Saves.CheckGame(c.file).Whole(), c.loads);
+        EXPECT_EQ(Tree().ErrorLog(), "");
+        EXPECT_EQ(m_Saves.LoadGame(c.file, false), c.loads);
+        g_pQuestLog = nullptr;
+        const std::string log = Tree().ErrorLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        const SQuestRecord* quest = live.FindQuest(c.loads ? "Q_BRIDGE" : "Q_LIVE");
+        ASSERT_NE(quest, nullptr);
+        EXPECT_EQ(quest->number, c.loads ? 3 : 1);
+        EXPECT_EQ(live.GetQuests().count, 1u);
+    }
+}
+
 // The radar's record of a saved game or of a location's state, written for
 // a map of another size (the location has changed since): the file loads
 // as one without it would, with one line naming the file and the record and

@@ -112,6 +112,38 @@ TEST_F(WorldAdapter, HeightsAndNormalsOfATiltedPlaneAreExact)
     EXPECT_FALSE(m_Adapter.GetHeight(CVector{1285.0f, 10.0f, 0.0f}, &h));
 }
 
+TEST_F(WorldAdapter, TheHeightOverWaterIsTheSurfaceAndSaysSo)
+{
+    // Ground rising eastwards from 10; a lake at 30 in the first cell only.
+    SMapSource source = Plane(10.0f, 0.5f, 0.0f);
+    source.water = {MakeWaterRecord(0, 30.0f, "", "")};
+    source.cellWater = {0, kNoWater, kNoWater, kNoWater};
+    OpenGlobal(source);
+    const struct
+    {
+        CVector at;
+        bool known;
+        float height;
+        bool water;
+    } cases[] = {
+        {{100.0f, 100.0f, 0.0f}, true, 30.0f, true},   // the lake
+        {{500.0f, 100.0f, 0.0f}, true, 35.0f, false},  // its cell, ground above the surface
+        {{700.0f, 100.0f, 0.0f}, true, 45.0f, false},  // a cell without water
+        {{-5.0f, 100.0f, 0.0f}, false, 0.0f, false},   // off the map
+    };
+    for (const auto& c : cases)
+    {
+        float h = 0.0f;
+        bool water = true;
+        EXPECT_EQ(m_Adapter.GetHeightOverWater(c.at, &h, &water), c.known) << c.at.x;
+        EXPECT_EQ(water, c.water) << c.at.x;
+        if (c.known)
+        {
+            EXPECT_NEAR(h, c.height, 1e-3f) << c.at.x;
+        }
+    }
+}
+
 TEST_F(WorldAdapter, ProbesReadTheGroundCacheNotTheRenderersNearCells)
 {
     OpenGlobal(Plane(10.0f, 0.5f, 0.25f));

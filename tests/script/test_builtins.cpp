@@ -121,6 +121,20 @@ TEST_F(BuiltIns, ANestedProcedureHandsTheScriptNameBack)
     Call(33, true, {"U", "GATE"});
     EXPECT_EQ(m_manager->FindTimer("U"), nullptr);
     EXPECT_EQ(Log(), "");
+
+    // A procedure that calls itself this way ends ten calls deep, with one
+    // line, and the caller's name comes back.
+    {
+        CCodeTreeBuilder loop;
+        SScriptSymbol* o = loop.Var("OBJECT", DT_CHAR, nullptr, 1);
+        SScriptSymbol* again = loop.Proc("Again", DT_INT);
+        loop.SetRoot(loop.List({loop.ProcDecl(
+            again, {o}, loop.List({loop.Oper(25, DT_CHAR, {loop.Str("loop"), loop.Str("Again"), loop.Ident(o)})}))}));
+        ASSERT_TRUE(WriteScriptFile((m_dir / "Data" / "Bin" / "loop.bin").string(), loop.Bytes()));
+    }
+    Call(25, true, {"loop", "Again", "X"}, "caller");
+    EXPECT_TRUE(Logged("SCRIPT: script stack full, procedure 'Again' of 'loop' not run"));
+    EXPECT_STREQ(m_manager->GetScriptName(), "caller");
 }
 
 TEST_F(BuiltIns, QuestLogThroughScripts)
@@ -246,7 +260,7 @@ TEST_F(BuiltIns, RandomNumbersAndNumbersWithoutABuiltIn)
         EXPECT_TRUE(n >= 0 && n < 7) << n;
     }
     // Numbers no built-in has answer nothing, silently.
-    for (int number : {35, 73, 75, 96})
+    for (int number : {0, 35, 73, 75, 96, 104})
     {
         EXPECT_EQ(Call(number, true, {"A"}), "") << number;
         EXPECT_EQ(Call(number, false, {"A"}), "0") << number;

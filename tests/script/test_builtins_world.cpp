@@ -15,6 +15,7 @@
 #include "society/GroupMaker.h"
 #include "society/MechGroup.h"
 #include "society/OrgManager.h"
+#include "society/WorldMechanoid.h"
 #include "units/KindManagers.h"
 #include "units/MechConfigManager.h"
 #include "units/Mechanoid.h"
@@ -33,6 +34,7 @@
 #include "world/Mech.h"
 #include "world/World.h"
 #include "world/WorldSeams.h"
+#include "world/WorldTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -370,8 +372,9 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
         {14, false, {"ORG_MERCHANTS"}, "0", nullptr, ""},
         {39, false, {"MECH_C"}, "4", nullptr, ""},
         {39, false, {"NOBODY"}, "999", nullptr, ""},
-        // Of the merchants only MECH_D (level 5) counts: it waits in a building.
-        {15, false, {"ORG_MERCHANTS"}, "5", nullptr, ""},
+        // The merchants' power is nil: MECH_C has no mechanoid, MECH_D only
+        // waits in the hall, in no garrison.
+        {15, false, {"ORG_MERCHANTS"}, "0", nullptr, ""},
         {93, false, {"SAMPLE_HALL", "ORG_MERCHANTS"}, "1", nullptr, ""},
         {93, false, {"SAMPLE_HALL", "ORG_SAMPLE"}, "0", nullptr, ""},
         {15, false, {"ORG_NONE"}, "0", nullptr, ""},
@@ -666,6 +669,173 @@ TEST_F(SampleBuiltIns, DamageReachesAMechsGliderAndKillsTheMech)
     Call(80, true, {"NOBODY", "1"});
     EXPECT_TRUE(Logged("SCRIPT:DAMAGEGLIDER mech 'NOBODY' not found"));
     mech->m_pObject = nullptr;
+}
+
+// Ground at height 7 whose first probes lie over a lake at 3; false
+// everywhere (off the map) when it has no ground.
+class CLakeShore : public IWorldTerrain
+{
+public:
+    bool GetHeight(const CVector&, float* height) override
+    {
+        *height = 7.0f;
+        return m_bGround;
+    }
+    bool GetHeightOverWater(const CVector& point, float* height, bool* overWater) override
+    {
+        ++m_nProbes;
+        *overWater = m_nProbes <= m_nWet;
+        GetHeight(point, height);
+        if (*overWater) *height = 3.0f;
+        return m_bGround;
+    }
+    float GetRoughHeight(const CVector&, bool) override { return 7.0f; }
+    bool GetTriangleNormal(const CVector&, CVector*) override { return false; }
+    float GetUpperLimit() override { return 0.0f; }
+
+    int m_nWet = 0;
+    int m_nProbes = 0;
+    bool m_bGround = true;
+};
+
+// Each row readies the world, calls one built-in and reads what it left:
+// an organisation's members and power, a mech's mechanoid hit where no
+// glider of it flies, the weight a given load puts on the player's glider,
+// the goods a hall lacks, and where fungus grows by a lake.
+TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
+{
+    auto mech = [](const char* id) { return g_pWorld->FindMech(id); };
+    // MECH_A's mechanoid waits out of sight: its record keeps it, no glider flies.
+    auto* kept = new CWorldMechanoid;
+    kept->InitConfig("CFG_SAMPLE_PLAYER");
+    mech("MECH_A")->m_pMechanoid = kept;
+    CMechanoid& hit = kept->m_Mechanoid;
+    const float whole = hit.GetShield(1) + hit.GetArmor(1);
+    auto wounds = [&]
+    {
+        const float left = hit.GetShield(1) + hit.GetArmor(1);
+        return std::string(hit.IsKilled() ? "killed" : left < whole ? "hit" : "whole") +
+               (mech("MECH_A")->m_bDead ? ", dead" : ", alive");
+    };
+    const float emptyWeight = m_player->GetSumWeight();
+    auto load = [&]
+    {
+        return std::string(m_player->GetSumWeight() > emptyWeight ? "heavier" : "as heavy") +
+               (m_glider->m_fMass == std::max(m_player->GetSumWeight(), 1.0f) ? ", as its hold" : ", stale");
+    };
+    // The hall holds some of every goods type but TOV_FOOD: less than a
+    // unit of each, yet an amount of 1 or more.
+    SExBuildingTrade* hall = g_pTrade->FindBuilding("SAMPLE_HALL");
+    ASSERT_NE(hall, nullptr);
+    auto stockHall = [&]
+    {
+        hall->m_Goods.clear();
+        for (std::int32_t i = 0; i < g_GoodsManager.GetCount(); ++i)
+        {
+            STradeGood good;
+            std::snprintf(good.m_szName, sizeof good.m_szName, "%s", g_GoodsManager.GetName(i));
+            good.m_fUnitMass = 50.0f;
+            good.m_fStock = std::strcmp(good.m_szName, "TOV_FOOD") == 0 ? 0.5f : 30.0f;
+            hall->m_Goods.push_back(good);
+        }
+    };
+    CLakeShore shore;
+    IWorldTerrain* const savedTerrain = g_pWorldTerrain;
+    g_pWorldTerrain = &shore;
+    std::vector<const CMMObject*> fungi;
+    auto shoreAt = [&](int wet, bool ground)
+    {
+        return [&, wet, ground]
+        {
+            shore.m_nWet = wet;
+            shore.m_nProbes = 0;
+            shore.m_bGround = ground;
+            fungi.clear();
+            for (CMMObject* o : g_ObjectList.m_Objects)
+                fungi.push_back(o);
+        };
+    };
+    // Where the new fungus lies, and how often the ground was asked.
+    auto grown = [&]
+    {
+        for (CMMObject* o : g_ObjectList.m_Objects)
+            if (std::find(fungi.begin(), fungi.end(), o) == fungi.end())
+            {
+                const CVector at = o->GetPosition();
+                const bool atNode = std::any_of(g_RoadManager.m_Nodes.begin(), g_RoadManager.m_Nodes.end(),
+                                                [&](const CRoadManager::SNode& n)
+                                                { return (n.position - at).LengthSq() == 0.0f; });
+                return std::to_string(shore.m_nProbes) + " probes, " +
+                       (atNode ? "at a node" : "at height " + std::to_string(int(at.z)));
+            }
+        return std::string("none");
+    };
+
+    const struct
+    {
+        std::function<void()> ready;
+        int number;
+        bool text;
+        std::vector<std::string> args;
+        const char* result; // null: not looked at
+        std::function<std::string()> change;
+        std::string expected;
+    } cases[] = {
+        // Killed members waiting to come back are members still.
+        {[&] { mech("MECH_A")->m_bDead = mech("MECH_B")->m_bDead = 1; },
+         14, false, {"ORG_SAMPLE"}, "0", nullptr, ""},
+        // The merchants' two go over: no member left.
+        {[&]
+         {
+             std::strcpy(mech("MECH_C")->m_szOrg, "ORG_SAMPLE");
+             std::strcpy(mech("MECH_D")->m_szOrg, "ORG_SAMPLE");
+         },
+         14, false, {"ORG_MERCHANTS"}, "1", nullptr, ""},
+        {nullptr, 14, false, {"ORG_NONE"}, "1", nullptr, ""},
+        // The clan's power: MECH_A's level 2 with its mechanoid, MECH_B's 3
+        // twenty times as a leader in the garrison; MECH_C has no
+        // mechanoid, MECH_D (level 5) only waits in the hall.
+        {[&]
+         {
+             mech("MECH_A")->m_bDead = mech("MECH_B")->m_bDead = 0;
+             mech("MECH_B")->m_nGeneration = 5;
+             mech("MECH_B")->m_bInCluster = 1;
+         },
+         15, false, {"ORG_SAMPLE"}, "62", nullptr, ""},
+        {nullptr, 15, false, {"ORG_NONE"}, "0", nullptr, ""},
+        {nullptr, 80, true, {"MECH_A", "5.5"}, nullptr, wounds, "hit, alive"},
+        {nullptr, 80, true, {"MECH_A", "10000000"}, nullptr, wounds, "killed, dead"},
+        {nullptr, 6, true, {"TOV_ORE", "5"}, nullptr, load, "heavier, as its hold"},
+        // The amount held, not the units it makes, decides; asked thrice.
+        {stockHall, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
+        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
+        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
+        // Fungus grows on dry ground, asked for again over the lake; after
+        // five wet spots it floats on the surface; off the map, at a node.
+        {shoreAt(0, true), 97, true, {"TOV_FOOD", "1"}, nullptr, grown, "1 probes, at height 7"},
+        {shoreAt(4, true), 97, true, {"TOV_FOOD", "1"}, nullptr, grown, "5 probes, at height 7"},
+        {shoreAt(9, true), 97, true, {"TOV_FOOD", "1"}, nullptr, grown, "5 probes, at height 3"},
+        {shoreAt(0, false), 97, true, {"TOV_FOOD", "1"}, nullptr, grown, "5 probes, at a node"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string args;
+        for (const std::string& a : c.args)
+            args += a + " ";
+        SCOPED_TRACE("built-in " + std::to_string(c.number) + " (" + args + ")");
+        if (c.ready) c.ready();
+        const std::string result = Call(c.number, c.text, c.args);
+        if (c.result)
+        {
+            EXPECT_EQ(result, c.result);
+        }
+        if (c.change)
+        {
+            EXPECT_EQ(c.change(), c.expected);
+        }
+    }
+    g_pWorldTerrain = savedTerrain;
+    EXPECT_EQ(Log(), "");
 }
 
 TEST_F(SampleBuiltIns, RepairMendsThePlayersMechanoidAndGlider)

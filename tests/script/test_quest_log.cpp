@@ -4,6 +4,7 @@
 #include "common/LogDirTest.h"
 #include "common/Numbered.h"
 
+#include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 #include "script/game/QuestLog.h"
@@ -17,6 +18,22 @@ using namespace scripttest;
 class QuestLog : public testutil::CLogDirTest
 {
 protected:
+    // Why loading the bytes into the log was refused; "" when it loaded.
+    static std::string Refusal(CQuestLog& log, const Bytes& bytes)
+    {
+        CMemStream in;
+        Fill(in, bytes);
+        try
+        {
+            log.LoadFromStream(in);
+        }
+        catch (const CStreamError& e)
+        {
+            return e.what();
+        }
+        return "";
+    }
+
     CQuestLog m_log;
 };
 
@@ -109,8 +126,6 @@ TEST_F(QuestLog, RefusesDamagedChunksAndKeepsItsState)
     CMemStream stream;
     m_log.SaveToStream(stream);
     const Bytes good = Written(stream);
-    Bytes wrongVersion = good;
-    wrongVersion[0] = 2;
     Bytes tooMany = good;
     tooMany[8] = 9; // quest count 9, one record there
     const Bytes cut(good.begin(), good.end() - 1);
@@ -120,7 +135,6 @@ TEST_F(QuestLog, RefusesDamagedChunksAndKeepsItsState)
         Bytes bytes;
         const char* reason;
     } cases[] = {
-        {"wrong version", wrongVersion, "version 258, 257 expected"},
         {"count past the bytes", tooMany, "quest count 9 needs 936 bytes"},
         {"cut short", cut, "4 bytes wanted, 3 left"},
         {"empty", Bytes{}, "4 bytes wanted, 0 left"},
@@ -129,19 +143,73 @@ TEST_F(QuestLog, RefusesDamagedChunksAndKeepsItsState)
     {
         CQuestLog log;
         log.AddQuest("KEEP", "T", 1, "");
-        CMemStream in;
-        Fill(in, c.bytes);
-        std::string why;
-        try
-        {
-            log.LoadFromStream(in);
-        }
-        catch (const CStreamError& e)
-        {
-            why = e.what();
-        }
+        const std::string why = Refusal(log, c.bytes);
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
         EXPECT_NE(log.FindQuest("KEEP"), nullptr) << c.what;
+    }
+}
+
+// A chunk of another version is named once and read with this layout; cut
+// short as well, it is refused after the line, and the log keeps what it
+// had. The check of a saved game reads it the same without a line.
+TEST_F(QuestLog, AnotherVersionIsNamedAndReadOn)
+{
+    m_log.AddEntry("DIARY");
+    m_log.AddQuest("Q7", "Q7_TITLE", 7, "T7");
+    m_log.AddPart("DIARY", "DIARY_1");
+    CMemStream stream;
+    m_log.SaveToStream(stream);
+    Bytes other = Written(stream);
+    other[0] = 2; // version 258
+    const Bytes cut(other.begin(), other.end() - 1);
+    const char* const line = "CQuestLog::LoadFromStream version check fail";
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        bool read;
+    } cases[] = {
+        {"another version", other, true},
+        {"another version, cut short", cut, false},
+        {"this version", Written(stream), true},
+    };
+    for (const auto& c : cases)
+    {
+        // A line equal to the one before is not written again: each case
+        // begins with its own.
+        g_ErrorLog.LogError("case: %s", c.what);
+        const std::size_t before = ReadText("error.log").size();
+        CMemStream check;
+        Fill(check, c.bytes);
+        if (c.read)
+            EXPECT_NO_THROW(CQuestLog::CheckStream(check)) << c.what;
+        else
+            EXPECT_THROW(CQuestLog::CheckStream(check), CStreamError) << c.what;
+        EXPECT_EQ(ReadText("error.log").size(), before) << c.what;
+
+        CQuestLog log;
+        log.AddQuest("KEEP", "T", 1, "");
+        const std::string why = Refusal(log, c.bytes);
+        EXPECT_EQ(why.empty(), c.read) << c.what;
+        if (!c.read)
+        {
+            EXPECT_NE(why.find("part count 1 needs 64 bytes, 63 left (its version is 258, not 257)"),
+                      std::string::npos)
+                << why;
+        }
+        const bool named = ReadText("error.log").find(line, before) != std::string::npos;
+        EXPECT_EQ(named, c.bytes[0] != 1) << c.what;
+        EXPECT_EQ(log.FindQuest("KEEP") != nullptr, !c.read) << c.what;
+        if (!c.read) continue;
+        const SQuestRecord* quest = log.FindQuest("Q7");
+        ASSERT_NE(quest, nullptr) << c.what;
+        EXPECT_STREQ(quest->titleKey, "Q7_TITLE");
+        EXPECT_EQ(quest->number, 7);
+        EXPECT_STREQ(quest->timer, "T7");
+        std::vector<std::string> parts;
+        log.GetParts("DIARY", parts);
+        EXPECT_EQ(parts, std::vector<std::string>{"DIARY_1"}) << c.what;
+        EXPECT_NE(log.FindEntry("DIARY"), nullptr) << c.what;
     }
 }
 

@@ -371,11 +371,17 @@ TEST_F(ScriptManager, ResultsStackAndUnknownBuiltIns)
     EXPECT_FALSE(m_manager->PopString(top));
     EXPECT_STREQ(top.GetText(), "0");
 
+    // Numbers no built-in has answer nothing and write nothing; a number
+    // asked of the other operation than its built-in's is named.
+    const std::string before = ReadText("error.log");
     EXPECT_EQ(m_manager->UserFuncInt(77, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(m_manager->UserFunc(78, nullptr, nullptr, nullptr, nullptr, nullptr, 0), nullptr);
-    const std::string log = ReadText("error.log");
-    EXPECT_NE(log.find("CScriptManager::UserFuncInt: no built-in 77"), std::string::npos);
-    EXPECT_NE(log.find("CScriptManager::UserFunc: no built-in 78"), std::string::npos);
+    EXPECT_EQ(m_manager->UserFunc(104, nullptr, nullptr, nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(m_manager->UserFuncInt(-1, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(ReadText("error.log"), before);
+    EXPECT_EQ(m_manager->UserFunc(1, nullptr, nullptr, nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_NE(ReadText("error.log").find("CScriptManager::UserFunc: built-in 1 answers a number, not a text"),
+              std::string::npos);
 }
 
 TEST_F(ScriptManager, DamagedScriptFilesGiveNoScript)
