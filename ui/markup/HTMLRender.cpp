@@ -105,6 +105,7 @@ void CMMHtmlWindow::RenderText(int left, int top, int right, int bottom, int fon
     (void)bottom;
     if (!m_pGraphic || !text) return;
     ClipTo(m_Rect);
+    if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
     SelectFont(font);
     m_pGraphic->RenderText(text, left + 1, top + 1, WithAlpha(0, m_fFade));
     m_pGraphic->RenderText(text, left, top, WithAlpha(colour, m_fFade));
@@ -355,11 +356,7 @@ void CHTMLObject::Render()
                                e.Color);
                 }
                 else
-                {
-                    std::uint32_t colour = e.Color;
-                    if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
-                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), colour);
-                }
+                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), e.Color);
                 break;
             }
             if (e.Type != SHTMLElement::kObject) break;
