@@ -212,6 +212,7 @@ void CHTMLObject::RenderImage(const std::int32_t el[4], const std::int32_t vis[4
     if (!image) return;
     const std::int32_t source[4] = {0, offset, vis[2] - vis[0], vis[3] - el[1]};
     DrawImageQuad(*image, vis, source);
+    g_Environment.SetFog(false, 1.0f, 0.0f);
 }
 
 void CHTMLObject::RenderModel(const std::int32_t el[4], const std::int32_t vis[4], int index)
