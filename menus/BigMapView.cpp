@@ -152,10 +152,13 @@ void CBigMapView::ProcessMessages()
 {
     XTRACE("CBigMapView::ProcessMessages");
     IInput* input = m_pScreen ? m_pScreen->m_pInput : nullptr;
-    if (Held(kKeyLeft)) m_vCentre.x -= kKeyPan;
-    if (Held(kKeyRight)) m_vCentre.x += kKeyPan;
-    if (Held(kKeyUp)) m_vCentre.y -= kKeyPan;
-    if (Held(kKeyDown)) m_vCentre.y += kKeyPan;
+    // A key tapped between two reads is up again at the second but was
+    // pressed: it pans or zooms one step too.
+    const auto down = [this](int code) { return Pressed(code) || Held(code); };
+    if (down(kKeyLeft)) m_vCentre.x -= kKeyPan;
+    if (down(kKeyRight)) m_vCentre.x += kKeyPan;
+    if (down(kKeyUp)) m_vCentre.y -= kKeyPan;
+    if (down(kKeyDown)) m_vCentre.y += kKeyPan;
     const plat::Point c = CursorPos();
     const bool inMap = PointInRect(m_MapArea, c.x, c.y);
 
@@ -191,8 +194,8 @@ void CBigMapView::ProcessMessages()
 
     const float wheel = input ? input->GetMouseDelta().z : 0.0f;
     if (wheel != 0.0f) SetZoom(WheelZoom(GetZoom(), wheel));
-    if (Held(kKeyPadPlus)) SetZoom(std::min(GetZoom() * kZoomStep, kMaxZoom));
-    if (Held(kKeyPadMinus)) SetZoom(std::max(GetZoom() * 0.952381f, kMinZoom));
+    if (down(kKeyPadPlus)) SetZoom(std::min(GetZoom() * kZoomStep, kMaxZoom));
+    if (down(kKeyPadMinus)) SetZoom(std::max(GetZoom() * 0.952381f, kMinZoom));
 
     UpdateScrollBars();
     CGroupControl::ProcessMessages();
