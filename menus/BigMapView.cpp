@@ -77,8 +77,10 @@ void CBigMapView::SetZoom(float zoom)
 
 float CBigMapView::WheelZoom(float zoom, float w)
 {
-    // A notch (120) is one step of 1.05; a smaller delta a part of a step,
-    // in the same direction.
+    // A notch (120) is one step of 1.05, a smaller delta a part of a step,
+    // in the same direction: the zoom times the delta's share of a notch
+    // times 1.05 would zoom out for a wheel turned up by less than a notch,
+    // and by 2.1 for two notches read in one frame against 1.1025 in two.
     return std::clamp(zoom * std::pow(kZoomStep, w / kWheelNotch), kMinZoom, kMaxZoom);
 }
 
@@ -234,6 +236,9 @@ void CBigMapView::UpdateBigMapView()
 {
     if (m_bGliding)
     {
+        // A target outside the location would pull the view out after each
+        // frame's clamp, drawn there and never arriving: the glide ends at
+        // the edge instead.
         ClampPoint(m_vGlideTarget);
         const float dx = m_vGlideTarget.x - m_vCentre.x, dy = m_vGlideTarget.y - m_vCentre.y;
         float s = std::sqrt(dx * dx + dy * dy);
