@@ -504,12 +504,14 @@ void CSaveLoadGC::ProcessMessages()
         if (input->IsPressed(uicode::kKeyEnter) &&
             ((m_pLoad && m_pLoad->m_bEnabled) || (m_pSave && m_pSave->m_bEnabled)))
             OnCommand(kActionCommand, 0);
+        // A selection that leaves the view scrolls it by one row, also when
+        // the bar had taken the view far from the selection.
         if (input->IsPressed(uicode::kKeyUp) && rows > 0)
         {
             Select(m_nSelection < 0 ? 0 : std::max(m_nSelection - 1, 0));
             if (m_nSelection < m_nFirstVisible)
             {
-                m_pScroll->SetPos(m_nSelection);
+                m_pScroll->SetPos(m_nFirstVisible - 1);
                 UpdateRows();
             }
         }
@@ -518,7 +520,7 @@ void CSaveLoadGC::ProcessMessages()
             Select(std::min(m_nSelection + 1, rows - 1));
             if (rows >= kVisibleRows && m_nSelection > m_nFirstVisible + kVisibleRows - 1)
             {
-                m_pScroll->SetPos(m_nSelection - kVisibleRows + 1);
+                m_pScroll->SetPos(m_nFirstVisible + 1);
                 UpdateRows();
             }
         }
