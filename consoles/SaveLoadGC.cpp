@@ -273,7 +273,9 @@ void CSaveLoadGC::FindSaveFiles()
         // Selected as the first row, it now takes typing.
         Select(m_nSelection);
     }
-    if (saves.empty() && !m_bSaveMode) m_nSelection = -1;
+    // Without a save nothing is selected, the new-save row neither: the
+    // first frame selects the first row (and fills its picture).
+    if (saves.empty()) m_nSelection = -1;
 
     std::vector<int> keys;
     keys.reserve(saves.size());
@@ -531,6 +533,9 @@ void CSaveLoadGC::ProcessMessages()
     if (m_nSelection < 0 && rows > 0)
     {
         Select(0);
+        // The picture too: this selection comes after the frame's look for
+        // a changed one, and the next frame sees none, so nothing else
+        // would fill it.
         OnChange();
     }
     const CSaveRow* selected = GetRow(m_nSelection);

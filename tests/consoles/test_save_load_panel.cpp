@@ -301,6 +301,7 @@ TEST_F(SaveLoadPanelTest, ANewSaveTakesTheFirstFreeNumberAfterTheCount)
             Write({file});
         Open(true);
         m_Screen.m_bDone = 0;
+        Frame(); // an empty folder's new-save row is selected by the first frame
         Frame({uicode::kKeyEnter});
         ASSERT_EQ(m_Screen.m_nChoices, 1);
         EXPECT_STREQ(m_Screen.m_Choice.file, c.expected);
@@ -698,6 +699,17 @@ TEST_F(SaveLoadPanelTest, AnEmptyFolderGivesNoRowsWhenLoadingAndOnlyTheNewRowWhe
 
     Open(true);
     EXPECT_EQ(Files(), (std::vector<std::string>{"<new>"}));
+    // Nothing selected until the first frame takes the new-save row, with
+    // the frozen game frame as its picture.
+    EXPECT_EQ(m_pPanel->m_nSelection, -1);
+    Frame();
+    EXPECT_EQ(m_pPanel->m_nSelection, 0);
+    EXPECT_EQ(m_pPanel->m_nThumbnail, CSaveLoadGC::kThumbFallback);
+    EXPECT_TRUE(m_pPanel->m_pSave->m_bEnabled);
+    EXPECT_FALSE(m_pPanel->m_pDelete->m_bEnabled);
+    Frame({uicode::kKeyEnter});
+    EXPECT_EQ(m_Screen.m_nChoices, 1);
+    EXPECT_STREQ(m_Screen.m_Choice.file, "1.sav");
 }
 
 TEST_F(SaveLoadPanelTest, TheFactoryMakesThePanelForTheMenus)
