@@ -195,6 +195,9 @@ void CSaveLoadGC::RefreshList()
     m_nSelection = -1;
     m_nFirstVisible = -1;
     ClearRows();
+    // The new rows stand from the top with the first selected: a bar left
+    // where the old list was scrolled would show other rows at the next
+    // frame than those placed now.
     if (m_pScroll)
     {
         m_pScroll->SetPos(0);
@@ -603,7 +606,6 @@ void CSaveLoadGC::OnCommand(int code, int param)
     else if (code == kActionCommand)
     {
         TakeAction();
-        return;
     }
     UpdateRows();
 }
