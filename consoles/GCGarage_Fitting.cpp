@@ -9,6 +9,7 @@
 #include "foundation/ErrorLog.h"
 #include "menus/AnimatedBar.h"
 #include "menus/ControlList.h"
+#include "platform/Time.h"
 #include "world/Trade.h"
 #include "units/GliderObject.h"
 #include "units/GunManager.h"
@@ -381,9 +382,11 @@ void CGCGarage::DropGoods()
             auto* carrier = new CSplinterObject;
             carrier->Init(placement, STypeKey(-1), CSplinterObject::kTrailCarry, thing);
             carrier->m_pOwner = g_pPlayerGlider;
-            const float a = 2.0f - 0.4f * float(g_Random.RandomInt(10));
-            const float b = 2.0f - 0.4f * float(g_Random.RandomInt(10));
-            const float speed = 0.1f * float(g_Random.RandomInt(10)) + 0.5f;
+            // The throw's direction and speed come from the runtime's rand(),
+            // the share of the glider's own motion from the world's generator.
+            const float a = 2.0f - 0.4f * float(plat::CrtRand() % 10);
+            const float b = 2.0f - 0.4f * float(plat::CrtRand() % 10);
+            const float speed = 0.1f * float(plat::CrtRand() % 10) + 0.5f;
             const float r = float(g_Random.Next() % 10000) * 0.01f;
             carrier->m_vVelocity =
                 Normalize(CVector{b, a, 1.0f}) * (20.0f * speed) + g_pPlayerGlider->m_vVelocity * (150.0f + r);
