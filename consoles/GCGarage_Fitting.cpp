@@ -337,11 +337,11 @@ void CGCGarage::RemoveEqp()
     if (g_pPlayerGlider) g_pPlayerGlider->UpdateGliderConfig();
 }
 
-std::vector<int> CGCGarage::SplitDrop(int count, int kind, float massa)
+std::vector<int> CGCGarage::SplitDrop(int count, int kind, std::optional<float> massa)
 {
     std::vector<int> out;
     int per = 1;
-    if (kind != ITEM_MECHANOID) per = std::max(1, int(std::lround(99.0f / std::max(massa, 10.0f))));
+    if (kind != ITEM_MECHANOID && massa) per = std::max(1, int(std::lround(99.0f / std::max(*massa, 10.0f))));
     while (count > 0)
     {
         const int n = count >= per ? per : 1;
@@ -368,7 +368,8 @@ void CGCGarage::DropGoods()
         const char* type = rec.m_nKind == ITEM_MECHANOID ? "TT_MECHANOID" : "TT_CONTAINER";
         CMatrix placement(1.0f);
         placement.SetTranslation(g_pPlayerGlider->GetPosition());
-        for (int n : SplitDrop(rec.m_nCount, rec.m_nKind, goods ? goods->m_fMass : 1.0f))
+        for (int n : SplitDrop(rec.m_nCount, rec.m_nKind,
+                               goods ? std::optional<float>(goods->m_fMass) : std::nullopt))
         {
             auto* thing = new CTheThing;
             thing->Init(&placement, type, nullptr);

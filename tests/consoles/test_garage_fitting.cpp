@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using consoletest::CGarageTest;
@@ -377,7 +379,7 @@ TEST_F(GarageFitting, CargoIsThrownOutInContainersByItsWeight)
     struct SCase
     {
         int count, kind;
-        float massa;
+        std::optional<float> massa; // none: the goods table lacks it
         std::vector<int> containers;
     };
     const SCase cases[] = {
@@ -387,9 +389,12 @@ TEST_F(GarageFitting, CargoIsThrownOutInContainersByItsWeight)
         {25, ITEM_GOODS, 10.0f, {10, 10, 1, 1, 1, 1, 1}},
         {2, ITEM_GOODS, 200.0f, {1, 1}},
         {3, ITEM_MECHANOID, 1.0f, {1, 1, 1}},
+        // A stack of glider items is no trade good: one a container.
+        {3, ITEM_STACK, std::nullopt, {1, 1, 1}},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(CGCGarage::SplitDrop(c.count, c.kind, c.massa), c.containers) << c.count << " of " << c.massa;
+        EXPECT_EQ(CGCGarage::SplitDrop(c.count, c.kind, c.massa), c.containers)
+            << c.count << " of " << c.massa.value_or(-1.0f);
 }
 
 TEST_F(GarageFitting, ThrownOutCargoLeavesTheHoldAsContainersFromTheSeededGenerator)
