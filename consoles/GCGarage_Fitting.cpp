@@ -275,6 +275,10 @@ void CGCGarage::RemoveEqp()
         case kSlotGlider:
         {
             if (!m->m_GliderData.HasRecord()) break;
+            // Only a damaged glider pays its repair and has the mechanoid
+            // repaired with it: for a sound one the charge would be whatever
+            // repair price was left from before, and every other damaged
+            // place would be mended free.
             if (own && player && m->m_GliderData.m_bDamaged)
             {
                 chargeRepair(GliderRepair(*m));
