@@ -80,6 +80,9 @@ float CGCGarage::GetGoodPrice(const char* nameArg)
     CopyName(name, selection ? m_szGood : nameArg);
     if (FieldId(name) == -1)
     {
+        // No selection is the whole glider: the console's refresh, which
+        // comes to the opening with nothing selected and asks this price
+        // when the kind is not the glider's, takes the kind from here.
         if (selection) m_iGoodKind = kind;
         return 0.0f;
     }
