@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,9 +161,10 @@ public:
     static float WholeRepairCost(const CMechanoid& m);
 
     // Units per container when cargo is thrown out: one for a mechmind
-    // (kind 2), else 99 / max(MASSA, 10) rounded (at least 1); the rest
-    // one unit a container. The counts of the containers, in order.
-    static std::vector<int> SplitDrop(int count, int kind, float massa);
+    // (kind 2) and for a good the goods table lacks (no MASSA), else
+    // 99 / max(MASSA, 10) rounded (at least 1); the rest one unit a
+    // container. The counts of the containers, in order.
+    static std::vector<int> SplitDrop(int count, int kind, std::optional<float> massa);
 
     // Configurations.
     void SetGliderConfig(bool select);

@@ -9,6 +9,7 @@
 #include "foundation/ErrorLog.h"
 #include "menus/AnimatedBar.h"
 #include "menus/ControlList.h"
+#include "platform/Time.h"
 #include "world/Trade.h"
 #include "units/GliderObject.h"
 #include "units/GunManager.h"
@@ -79,6 +80,9 @@ float CGCGarage::GetGoodPrice(const char* nameArg)
     CopyName(name, selection ? m_szGood : nameArg);
     if (FieldId(name) == -1)
     {
+        // No selection is the whole glider: the console's refresh, which
+        // comes to the opening with nothing selected and asks this price
+        // when the kind is not the glider's, takes the kind from here.
         if (selection) m_iGoodKind = kind;
         return 0.0f;
     }
@@ -274,6 +278,10 @@ void CGCGarage::RemoveEqp()
         case kSlotGlider:
         {
             if (!m->m_GliderData.HasRecord()) break;
+            // Only a damaged glider pays its repair and has the mechanoid
+            // repaired with it: for a sound one the charge would be whatever
+            // repair price was left from before, and every other damaged
+            // place would be mended free.
             if (own && player && m->m_GliderData.m_bDamaged)
             {
                 chargeRepair(GliderRepair(*m));
@@ -336,11 +344,11 @@ void CGCGarage::RemoveEqp()
     if (g_pPlayerGlider) g_pPlayerGlider->UpdateGliderConfig();
 }
 
-std::vector<int> CGCGarage::SplitDrop(int count, int kind, float massa)
+std::vector<int> CGCGarage::SplitDrop(int count, int kind, std::optional<float> massa)
 {
     std::vector<int> out;
     int per = 1;
-    if (kind != ITEM_MECHANOID) per = std::max(1, int(std::lround(99.0f / std::max(massa, 10.0f))));
+    if (kind != ITEM_MECHANOID && massa) per = std::max(1, int(std::lround(99.0f / std::max(*massa, 10.0f))));
     while (count > 0)
     {
         const int n = count >= per ? per : 1;
@@ -367,7 +375,8 @@ void CGCGarage::DropGoods()
         const char* type = rec.m_nKind == ITEM_MECHANOID ? "TT_MECHANOID" : "TT_CONTAINER";
         CMatrix placement(1.0f);
         placement.SetTranslation(g_pPlayerGlider->GetPosition());
-        for (int n : SplitDrop(rec.m_nCount, rec.m_nKind, goods ? goods->m_fMass : 1.0f))
+        for (int n : SplitDrop(rec.m_nCount, rec.m_nKind,
+                               goods ? std::optional<float>(goods->m_fMass) : std::nullopt))
         {
             auto* thing = new CTheThing;
             thing->Init(&placement, type, nullptr);
@@ -381,9 +390,11 @@ void CGCGarage::DropGoods()
             auto* carrier = new CSplinterObject;
             carrier->Init(placement, STypeKey(-1), CSplinterObject::kTrailCarry, thing);
             carrier->m_pOwner = g_pPlayerGlider;
-            const float a = 2.0f - 0.4f * float(g_Random.RandomInt(10));
-            const float b = 2.0f - 0.4f * float(g_Random.RandomInt(10));
-            const float speed = 0.1f * float(g_Random.RandomInt(10)) + 0.5f;
+            // The throw's direction and speed come from the runtime's rand(),
+            // the share of the glider's own motion from the world's generator.
+            const float a = 2.0f - 0.4f * float(plat::CrtRand() % 10);
+            const float b = 2.0f - 0.4f * float(plat::CrtRand() % 10);
+            const float speed = 0.1f * float(plat::CrtRand() % 10) + 0.5f;
             const float r = float(g_Random.Next() % 10000) * 0.01f;
             carrier->m_vVelocity =
                 Normalize(CVector{b, a, 1.0f}) * (20.0f * speed) + g_pPlayerGlider->m_vVelocity * (150.0f + r);

@@ -195,6 +195,9 @@ void CSaveLoadGC::RefreshList()
     m_nSelection = -1;
     m_nFirstVisible = -1;
     ClearRows();
+    // The new rows stand from the top with the first selected: a bar left
+    // where the old list was scrolled would show other rows at the next
+    // frame than those placed now.
     if (m_pScroll)
     {
         m_pScroll->SetPos(0);
@@ -273,7 +276,9 @@ void CSaveLoadGC::FindSaveFiles()
         // Selected as the first row, it now takes typing.
         Select(m_nSelection);
     }
-    if (saves.empty() && !m_bSaveMode) m_nSelection = -1;
+    // Without a save nothing is selected, the new-save row neither: the
+    // first frame selects the first row (and fills its picture).
+    if (saves.empty()) m_nSelection = -1;
 
     std::vector<int> keys;
     keys.reserve(saves.size());
@@ -504,12 +509,14 @@ void CSaveLoadGC::ProcessMessages()
         if (input->IsPressed(uicode::kKeyEnter) &&
             ((m_pLoad && m_pLoad->m_bEnabled) || (m_pSave && m_pSave->m_bEnabled)))
             OnCommand(kActionCommand, 0);
+        // A selection that leaves the view scrolls it by one row, also when
+        // the bar had taken the view far from the selection.
         if (input->IsPressed(uicode::kKeyUp) && rows > 0)
         {
             Select(m_nSelection < 0 ? 0 : std::max(m_nSelection - 1, 0));
             if (m_nSelection < m_nFirstVisible)
             {
-                m_pScroll->SetPos(m_nSelection);
+                m_pScroll->SetPos(m_nFirstVisible - 1);
                 UpdateRows();
             }
         }
@@ -518,7 +525,7 @@ void CSaveLoadGC::ProcessMessages()
             Select(std::min(m_nSelection + 1, rows - 1));
             if (rows >= kVisibleRows && m_nSelection > m_nFirstVisible + kVisibleRows - 1)
             {
-                m_pScroll->SetPos(m_nSelection - kVisibleRows + 1);
+                m_pScroll->SetPos(m_nFirstVisible + 1);
                 UpdateRows();
             }
         }
@@ -529,6 +536,9 @@ void CSaveLoadGC::ProcessMessages()
     if (m_nSelection < 0 && rows > 0)
     {
         Select(0);
+        // The picture too: this selection comes after the frame's look for
+        // a changed one, and the next frame sees none, so nothing else
+        // would fill it.
         OnChange();
     }
     const CSaveRow* selected = GetRow(m_nSelection);
@@ -596,7 +606,6 @@ void CSaveLoadGC::OnCommand(int code, int param)
     else if (code == kActionCommand)
     {
         TakeAction();
-        return;
     }
     UpdateRows();
 }

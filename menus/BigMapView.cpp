@@ -77,8 +77,10 @@ void CBigMapView::SetZoom(float zoom)
 
 float CBigMapView::WheelZoom(float zoom, float w)
 {
-    // A notch (120) is one step of 1.05; a smaller delta a part of a step,
-    // in the same direction.
+    // A notch (120) is one step of 1.05, a smaller delta a part of a step,
+    // in the same direction: the zoom times the delta's share of a notch
+    // times 1.05 would zoom out for a wheel turned up by less than a notch,
+    // and by 2.1 for two notches read in one frame against 1.1025 in two.
     return std::clamp(zoom * std::pow(kZoomStep, w / kWheelNotch), kMinZoom, kMaxZoom);
 }
 
@@ -152,10 +154,13 @@ void CBigMapView::ProcessMessages()
 {
     XTRACE("CBigMapView::ProcessMessages");
     IInput* input = m_pScreen ? m_pScreen->m_pInput : nullptr;
-    if (Held(kKeyLeft)) m_vCentre.x -= kKeyPan;
-    if (Held(kKeyRight)) m_vCentre.x += kKeyPan;
-    if (Held(kKeyUp)) m_vCentre.y -= kKeyPan;
-    if (Held(kKeyDown)) m_vCentre.y += kKeyPan;
+    // A key tapped between two reads is up again at the second but was
+    // pressed: it pans or zooms one step too.
+    const auto down = [this](int code) { return Pressed(code) || Held(code); };
+    if (down(kKeyLeft)) m_vCentre.x -= kKeyPan;
+    if (down(kKeyRight)) m_vCentre.x += kKeyPan;
+    if (down(kKeyUp)) m_vCentre.y -= kKeyPan;
+    if (down(kKeyDown)) m_vCentre.y += kKeyPan;
     const plat::Point c = CursorPos();
     const bool inMap = PointInRect(m_MapArea, c.x, c.y);
 
@@ -191,8 +196,8 @@ void CBigMapView::ProcessMessages()
 
     const float wheel = input ? input->GetMouseDelta().z : 0.0f;
     if (wheel != 0.0f) SetZoom(WheelZoom(GetZoom(), wheel));
-    if (Held(kKeyPadPlus)) SetZoom(std::min(GetZoom() * kZoomStep, kMaxZoom));
-    if (Held(kKeyPadMinus)) SetZoom(std::max(GetZoom() * 0.952381f, kMinZoom));
+    if (down(kKeyPadPlus)) SetZoom(std::min(GetZoom() * kZoomStep, kMaxZoom));
+    if (down(kKeyPadMinus)) SetZoom(std::max(GetZoom() * 0.952381f, kMinZoom));
 
     UpdateScrollBars();
     CGroupControl::ProcessMessages();
@@ -231,6 +236,9 @@ void CBigMapView::UpdateBigMapView()
 {
     if (m_bGliding)
     {
+        // A target outside the location would pull the view out after each
+        // frame's clamp, drawn there and never arriving: the glide ends at
+        // the edge instead.
         ClampPoint(m_vGlideTarget);
         const float dx = m_vGlideTarget.x - m_vCentre.x, dy = m_vGlideTarget.y - m_vCentre.y;
         float s = std::sqrt(dx * dx + dy * dy);

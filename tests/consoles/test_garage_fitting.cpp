@@ -3,10 +3,15 @@
 // something was removed), and cargo thrown out in containers.
 #include "common/GarageFixture.h"
 
+#include "foundation/Random.h"
+#include "platform/Time.h"
+#include "units/SplinterObject.h"
 #include "world/ObjectList.h"
 #include "world/TheThing.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -374,7 +379,7 @@ TEST_F(GarageFitting, CargoIsThrownOutInContainersByItsWeight)
     struct SCase
     {
         int count, kind;
-        float massa;
+        std::optional<float> massa; // none: the goods table lacks it
         std::vector<int> containers;
     };
     const SCase cases[] = {
@@ -384,9 +389,12 @@ TEST_F(GarageFitting, CargoIsThrownOutInContainersByItsWeight)
         {25, ITEM_GOODS, 10.0f, {10, 10, 1, 1, 1, 1, 1}},
         {2, ITEM_GOODS, 200.0f, {1, 1}},
         {3, ITEM_MECHANOID, 1.0f, {1, 1, 1}},
+        // A stack of glider items is no trade good: one a container.
+        {3, ITEM_STACK, std::nullopt, {1, 1, 1}},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(CGCGarage::SplitDrop(c.count, c.kind, c.massa), c.containers) << c.count << " of " << c.massa;
+        EXPECT_EQ(CGCGarage::SplitDrop(c.count, c.kind, c.massa), c.containers)
+            << c.count << " of " << c.massa.value_or(-1.0f);
 }
 
 TEST_F(GarageFitting, ThrownOutCargoLeavesTheHoldAsContainersFromTheSeededGenerator)
@@ -396,12 +404,33 @@ TEST_F(GarageFitting, ThrownOutCargoLeavesTheHoldAsContainersFromTheSeededGenera
     CGCGarage::SetName(g.m_szGood, "TOV_ORE");
     const int before = g_ObjectList.m_Objects.GetCount();
     g_Random.SetState(777);
+    plat::CrtSrand(42);
+    m_Glider.m_vVelocity = CVector{0.01f, 0.0f, 0.0f};
     g.DropGoods();
     EXPECT_EQ(Cargo("TOV_ORE"), 0);
     EXPECT_EQ(m_Events.Played("SND_I_DROP"), 1);
     // TOV_ORE weighs 2: ten in a container and then two single ones, each
     // container with its carrier.
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount() - before, 6);
+    // Each throw takes its direction (a, then b) and its speed from rand(),
+    // and a share of 150 to 250 of the glider's motion from the world's
+    // generator (which the carriers draw from too).
+    plat::CrtSrand(42);
+    int carriers = 0;
+    for (CMMObject* object : g_ObjectList.m_Objects)
+        if (const auto* carrier = dynamic_cast<const CSplinterObject*>(object))
+        {
+            const float a = 2.0f - 0.4f * float(plat::CrtRand() % 10);
+            const float b = 2.0f - 0.4f * float(plat::CrtRand() % 10);
+            const float speed = 0.1f * float(plat::CrtRand() % 10) + 0.5f;
+            const CVector thrown = Normalize(CVector{b, a, 1.0f}) * (20.0f * speed);
+            EXPECT_NEAR(carrier->m_vVelocity.y, thrown.y, 1e-4f) << carriers;
+            EXPECT_NEAR(carrier->m_vVelocity.z, thrown.z, 1e-4f) << carriers;
+            EXPECT_GE(carrier->m_vVelocity.x - thrown.x, 1.5f - 1e-4f) << carriers;
+            EXPECT_LT(carrier->m_vVelocity.x - thrown.x, 2.5f) << carriers;
+            ++carriers;
+        }
+    EXPECT_EQ(carriers, 3);
     g_ObjectList.Clear();
 }
 

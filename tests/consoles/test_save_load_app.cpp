@@ -111,6 +111,9 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     std::unique_ptr<CSaveLoadGC> panel = OpenPanel(saveScreen, true);
     ASSERT_TRUE(panel);
     ASSERT_TRUE(panel->GetRow(0) && panel->GetRow(0)->m_bNewSave);
+    // Without a save the panel's first frame selects the new-save row.
+    saveScreen.ProcessMessages();
+    EXPECT_EQ(panel->m_nSelection, 0);
     EXPECT_EQ(panel->m_nThumbnail, CSaveLoadGC::kThumbFallback);
     const std::uint32_t scene = panel->m_ThumbnailPixels[64 * 128 + 64];
     PressEnter(saveScreen);

@@ -301,6 +301,7 @@ TEST_F(SaveLoadPanelTest, ANewSaveTakesTheFirstFreeNumberAfterTheCount)
             Write({file});
         Open(true);
         m_Screen.m_bDone = 0;
+        Frame(); // an empty folder's new-save row is selected by the first frame
         Frame({uicode::kKeyEnter});
         ASSERT_EQ(m_Screen.m_nChoices, 1);
         EXPECT_STREQ(m_Screen.m_Choice.file, c.expected);
@@ -443,6 +444,50 @@ TEST_F(SaveLoadPanelTest, NineSavesScrollByOneRow)
     m_pPanel->UpdateRows();
     Frame({uicode::kKeyEnter});
     EXPECT_EQ(m_Screen.m_nChoices, 0);
+}
+
+TEST_F(SaveLoadPanelTest, AnArrowKeyScrollsOneRowWhenTheBarTookTheViewFromTheSelection)
+{
+    for (int i = 1; i <= 20; ++i)
+        Write({(std::to_string(i) + ".sav").c_str(), i * 10});
+    Open(false);
+    struct SCase
+    {
+        int selection, barPosition, key, selected, firstShown;
+    };
+    const SCase cases[] = {
+        // The selection above the view.
+        {0, 10, uicode::kKeyUp, 0, 9},
+        {5, 10, uicode::kKeyUp, 4, 9},
+        {10, 10, uicode::kKeyUp, 9, 9},
+        {5, 10, uicode::kKeyDown, 6, 10},
+        // The selection below the view.
+        {19, 0, uicode::kKeyDown, 19, 1},
+        {12, 0, uicode::kKeyDown, 13, 1},
+        {7, 0, uicode::kKeyDown, 8, 1},
+        {12, 0, uicode::kKeyUp, 11, 0},
+        // In view: the view stays.
+        {3, 0, uicode::kKeyDown, 4, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "row " << c.selection << ", bar at " << c.barPosition << ", key " << c.key);
+        m_pPanel->OnCommand(CSaveLoadGC::kRowCommand + c.selection, 0);
+        // The player drags the bar.
+        m_pPanel->m_pScroll->m_nPos = c.barPosition;
+        m_pPanel->m_pScroll->m_bPosChanged = 1;
+        Frame();
+        ASSERT_EQ(m_pPanel->m_nSelection, c.selection);
+        ASSERT_EQ(ShownRows().front(), c.barPosition);
+        Frame({c.key});
+        EXPECT_EQ(m_pPanel->m_nSelection, c.selected);
+        EXPECT_EQ(m_pPanel->m_pScroll->GetPos(), c.firstShown);
+        const std::vector<int> shown = ShownRows();
+        ASSERT_EQ(shown.size(), 8u);
+        EXPECT_EQ(shown.front(), c.firstShown);
+        EXPECT_EQ(m_pPanel->GetRow(c.firstShown)->m_Rect.top, kPanel.top + 22);
+    }
 }
 
 TEST_F(SaveLoadPanelTest, AnEmptiedLabelDisablesTheActionAndAnEditedRowKeepsTheSelection)
@@ -654,6 +699,17 @@ TEST_F(SaveLoadPanelTest, AnEmptyFolderGivesNoRowsWhenLoadingAndOnlyTheNewRowWhe
 
     Open(true);
     EXPECT_EQ(Files(), (std::vector<std::string>{"<new>"}));
+    // Nothing selected until the first frame takes the new-save row, with
+    // the frozen game frame as its picture.
+    EXPECT_EQ(m_pPanel->m_nSelection, -1);
+    Frame();
+    EXPECT_EQ(m_pPanel->m_nSelection, 0);
+    EXPECT_EQ(m_pPanel->m_nThumbnail, CSaveLoadGC::kThumbFallback);
+    EXPECT_TRUE(m_pPanel->m_pSave->m_bEnabled);
+    EXPECT_FALSE(m_pPanel->m_pDelete->m_bEnabled);
+    Frame({uicode::kKeyEnter});
+    EXPECT_EQ(m_Screen.m_nChoices, 1);
+    EXPECT_STREQ(m_Screen.m_Choice.file, "1.sav");
 }
 
 TEST_F(SaveLoadPanelTest, TheFactoryMakesThePanelForTheMenus)

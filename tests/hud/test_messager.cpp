@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,6 +207,46 @@ TEST_F(Messager, LinkClicks)
     EXPECT_LT(Doc().FindBlock("INT_NEXT_PAGE"), 0);
     m_Panel.OnNotify(98);
     EXPECT_EQ(m_Script.m_Calls.size(), 3u);
+}
+
+TEST_F(Messager, PanelLinksHoldTheirColourWhereADocumentsLinksFlash)
+{
+    At(100.0);
+    Message("see <link:help=INT_HELP>", 1);
+    CHTMLObject plain(200, 12, 428, 140, &m_Graphic);
+    plain.SetColors(Doc().m_NormalColor, Doc().m_SecondLinkColor, Doc().m_VisitedColor, Doc().m_HoverColor,
+                    Doc().m_FirstLinkColor, Doc().m_SelectedColor);
+    plain.AddText("see <link:help=INT_HELP>", "PLAIN", nullptr, true);
+    const std::uint32_t own = Doc().m_FirstLinkColor & 0xFFFFFF;
+    // The link's ink (its shadow is black) as the last draw left it.
+    const auto linkInk = [&]
+    {
+        std::uint32_t ink = 0;
+        for (const auto& op : m_Graphic.m_Ops)
+            if (op.kind == uitest::SDrawOp::kText && op.text == "help" && (op.colour & 0xFFFFFF) != 0)
+                ink = op.colour & 0xFFFFFF;
+        m_Graphic.m_Ops.clear();
+        return ink;
+    };
+    // Two seconds at 30 frames a second, the message older than its own
+    // flash: three periods of a link's pulse.
+    std::set<std::uint32_t> panel, document;
+    for (int frame = 0; frame <= 60; ++frame)
+    {
+        const double t = 102.0 + frame / 30.0;
+        At(t);
+        m_Panel.Draw();
+        panel.insert(linkInk());
+        plain.SetGameTime(t);
+        plain.Render();
+        document.insert(linkInk());
+    }
+    EXPECT_EQ(panel, std::set<std::uint32_t>{own});
+    const auto nearWhite = [](std::uint32_t c)
+    { return (c & 0xFF) >= 0xF0 && (c >> 8 & 0xFF) >= 0xF0 && (c >> 16 & 0xFF) >= 0xF0; };
+    EXPECT_TRUE(std::any_of(document.begin(), document.end(), nearWhite))
+        << "a document's link flashes white";
+    EXPECT_TRUE(document.count(own));
 }
 
 TEST_F(Messager, ScrollsByItselfOnlyWhenUnpaused)

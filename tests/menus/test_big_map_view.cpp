@@ -210,6 +210,30 @@ TEST_F(BigMap, AGlideStopsNearItsTargetAndADragCancelsIt)
     EXPECT_FLOAT_EQ(m_View.m_vCentre.y, 900.0f);
 }
 
+TEST_F(BigMap, AKeyTappedWithinOneFramePansOrZoomsOneStep)
+{
+    struct SCase
+    {
+        int key;
+        float dx, dy, zoom;
+    };
+    const SCase cases[] = {
+        {0xCB, -160.0f, 0.0f, 1.0f}, {0xCD, 160.0f, 0.0f, 1.0f},       {0xC8, 0.0f, -160.0f, 1.0f},
+        {0xD0, 0.0f, 160.0f, 1.0f},  {kKeyPadPlus, 0.0f, 0.0f, 1.05f}, {kKeyPadMinus, 0.0f, 0.0f, 0.952381f},
+    };
+    for (const SCase& c : cases)
+    {
+        m_View.m_vCentre = CVector{1000.0f, 800.0f, 0.0f};
+        m_pRadar->m_fZoom = 1.0f;
+        // Down and up again between two reads: pressed, no longer held.
+        Step(500, 500, [&] { m_Wheel.Press(c.key), m_Wheel.Release(c.key); });
+        Step(500, 500, [] {});
+        EXPECT_FLOAT_EQ(m_View.m_vCentre.x, 1000.0f + c.dx) << std::hex << c.key;
+        EXPECT_FLOAT_EQ(m_View.m_vCentre.y, 800.0f + c.dy) << std::hex << c.key;
+        EXPECT_FLOAT_EQ(m_pRadar->m_fZoom, c.zoom) << std::hex << c.key;
+    }
+}
+
 TEST_F(BigMap, TheBarsStepTheViewByTenMapPixels)
 {
     m_pRadar->m_fZoom = 2.0f;

@@ -199,6 +199,13 @@ TEST_F(MarkupDevice, SamplePageThroughTheDevice)
     EXPECT_EQ(inkIn(image->Left + 4, 20, image->Right - 4, 52, [](std::uint32_t c) { return Near(c, kTop); }),
               0);
     EXPECT_FALSE(Near(at(cx, 54), kBottom));
+
+    // Fog the world's drawing left on is off after a picture.
+    graph.m_lpDevice->SetRenderState(D3DRS_FOGENABLE, 1);
+    Draw(doc);
+    std::uint32_t fog = 1;
+    graph.m_lpDevice->GetRenderState(D3DRS_FOGENABLE, &fog);
+    EXPECT_EQ(fog, 0u);
 }
 // The effect renderer's first slot and a model list of one standing panel.
 class MarkupModel : public MarkupDevice

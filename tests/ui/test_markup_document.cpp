@@ -215,22 +215,26 @@ TEST_F(MarkupDocument, ImageCacheEvictsTheLeastRecentlyUsed)
     EXPECT_EQ(cache.Get("missing.png", 62.0), nullptr);
 }
 
-TEST_F(MarkupDocument, FailedFillIsNotKeptAsValid)
+TEST_F(MarkupDocument, AFailedFillIsKeptAndNeitherReadNorLoggedAgain)
 {
     CTableImageCache cache;
     cache.m_Files["bad.png"] = {64, 32};
     cache.m_FailFill.insert("bad.png");
     const SHTMLImage* r = cache.Get("bad.png", 1.0);
     ASSERT_NE(r, nullptr);
-    EXPECT_FALSE(r->valid);
+    EXPECT_FALSE(r->valid);  // draws nothing
     EXPECT_EQ(r->width, 64); // the place is still known
-    EXPECT_NE(ReadText("error.log").find("can`t load image file='bad.png'"), std::string::npos);
-    // The next request tries the file again, in the same record.
+    const std::string line = "can`t load image file='bad.png'";
+    // Every frame asks again: the record of that name answers, without the
+    // file or another line.
     const int reads = cache.m_nReads;
-    cache.m_FailFill.clear();
-    r = cache.Get("bad.png", 2.0);
-    EXPECT_EQ(cache.m_nReads, reads + 1);
-    EXPECT_TRUE(r->valid);
+    for (int frame = 2; frame < 5; ++frame)
+        EXPECT_EQ(cache.Get("bad.png", double(frame)), r);
+    EXPECT_EQ(cache.m_nReads, reads);
+    EXPECT_FLOAT_EQ(r->lastUse, 4.0f);
+    const std::string log = ReadText("error.log");
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
     EXPECT_EQ(cache.GetCount(), 1);
     // A name longer than the record's field is kept cut and still found.
     const std::string longName(300, 'n');

@@ -40,10 +40,12 @@ const SHTMLImage* CHTMLImageCache::Get(const char* fileName, double now)
     char name[sizeof(SHTMLImage::fileName)] = {};
     std::strncpy(name, fileName, sizeof name - 1);
 
+    // A record whose fill failed is found too: the file is read once, not
+    // at every draw (and logged once); it keeps its place and draws nothing.
     for (int i = 0; i < m_nCount; ++i)
     {
         SHTMLImage& r = m_Records[i];
-        if (r.valid && std::strcmp(r.fileName, name) == 0)
+        if (std::strcmp(r.fileName, name) == 0)
         {
             r.lastUse = float(now);
             return &r;
@@ -54,12 +56,9 @@ const SHTMLImage* CHTMLImageCache::Get(const char* fileName, double now)
     int width = 0, height = 0;
     if (!ReadInfo(path, &width, &height)) return nullptr;
 
-    // A record left invalid by an earlier failed fill is taken first, then
-    // a free one, then the least recently used (the first of equals).
+    // A free record, else the least recently used (the first of equals).
     int slot = -1;
-    for (int i = 0; i < m_nCount && slot < 0; ++i)
-        if (!m_Records[i].valid) slot = i;
-    if (slot < 0 && m_nCount < kRecords) slot = m_nCount++;
+    if (m_nCount < kRecords) slot = m_nCount++;
     if (slot < 0)
     {
         slot = 0;

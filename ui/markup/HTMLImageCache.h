@@ -1,10 +1,10 @@
 // The pictures a markup document shows, read from "Data\Images\" by file
 // name and kept as DXT3 textures in ten records evicted by least recent use.
 //
-// A record whose texture could not be filled is handed back for this draw
-// (its size still places the picture) but is not kept as a valid entry: the
-// next request reads the file again instead of drawing an empty texture
-// for ever.
+// A record whose texture could not be filled is kept and handed back like
+// any other (its size still places the picture, and the file is not read
+// again at every draw); it is marked not valid, and draws nothing rather
+// than a texture of undefined texels.
 //
 // ReadInfo and Fill are the two touches of the file and the device;
 // tests replace them.

@@ -80,7 +80,8 @@ public:
     virtual int GetTextHeight(int font);
     // Width of the string in the font (the text scale is not applied).
     virtual int GetTextWidth(int font, const char* text);
-    // One text element with its shadow, clipped to the document rectangle.
+    // One text element with its shadow, clipped to the document rectangle;
+    // the first link colour pulses.
     virtual void RenderText(int left, int top, int right, int bottom, int font, const char* text,
                             std::uint32_t colour);
     // Text in font 0 or 1 without shadow or pulse; other fonts draw nothing.
@@ -100,6 +101,9 @@ public:
 
     float m_fTextScale = 1.0f;
     float m_fFade = 1.0f;
+    // Text drawn in this colour pulses toward white (links in the first
+    // link colour); a window that draws text its own way has no pulse.
+    std::uint32_t m_FirstLinkColor = 0xFF00FFFF;
     // The rectangle: left, top, right, bottom (owners move it with their
     // window; elements keep their places until the next text).
     std::int32_t m_Rect[4] = {};
@@ -205,7 +209,6 @@ public:
     std::uint32_t m_NamedColours[kNamedColours] = {};
     std::uint32_t m_NormalColor = 0xFFFFFF00;
     std::uint32_t m_CurColor = 0xFFFFFF00;
-    std::uint32_t m_FirstLinkColor = 0xFF00FFFF;
     std::uint32_t m_SecondLinkColor = 0xFF0000FF;
     std::uint32_t m_VisitedColor = 0xFFFF0000;
     std::uint32_t m_HoverColor = 0xFF00FF00;

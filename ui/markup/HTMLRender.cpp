@@ -105,6 +105,7 @@ void CMMHtmlWindow::RenderText(int left, int top, int right, int bottom, int fon
     (void)bottom;
     if (!m_pGraphic || !text) return;
     ClipTo(m_Rect);
+    if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
     SelectFont(font);
     m_pGraphic->RenderText(text, left + 1, top + 1, WithAlpha(0, m_fFade));
     m_pGraphic->RenderText(text, left, top, WithAlpha(colour, m_fFade));
@@ -211,6 +212,7 @@ void CHTMLObject::RenderImage(const std::int32_t el[4], const std::int32_t vis[4
     if (!image) return;
     const std::int32_t source[4] = {0, offset, vis[2] - vis[0], vis[3] - el[1]};
     DrawImageQuad(*image, vis, source);
+    g_Environment.SetFog(false, 1.0f, 0.0f);
 }
 
 void CHTMLObject::RenderModel(const std::int32_t el[4], const std::int32_t vis[4], int index)
@@ -355,11 +357,7 @@ void CHTMLObject::Render()
                                e.Color);
                 }
                 else
-                {
-                    std::uint32_t colour = e.Color;
-                    if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
-                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), colour);
-                }
+                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), e.Color);
                 break;
             }
             if (e.Type != SHTMLElement::kObject) break;
