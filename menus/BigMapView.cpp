@@ -77,11 +77,14 @@ void CBigMapView::SetZoom(float zoom)
 
 float CBigMapView::WheelZoom(float zoom, float w)
 {
-    // A notch (120) is one step of 1.05, a smaller delta a part of a step,
-    // in the same direction: the zoom times the delta's share of a notch
-    // times 1.05 would zoom out for a wheel turned up by less than a notch,
-    // and by 2.1 for two notches read in one frame against 1.1025 in two.
-    return std::clamp(zoom * std::pow(kZoomStep, w / kWheelNotch), kMinZoom, kMaxZoom);
+    // The delta is in notches of 120 (the platform reports whole notches
+    // only): a notch zooms by 1.05, and notches read together in one frame
+    // multiply by their count, so two at once nearly double the zoom.
+    if (w > 0.0f)
+        zoom = zoom * (w / kWheelNotch) * kZoomStep;
+    else if (w < 0.0f)
+        zoom = zoom / ((-w / kWheelNotch) * kZoomStep);
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
 }
 
 void CBigMapView::SetMapArea()

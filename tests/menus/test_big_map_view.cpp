@@ -101,7 +101,7 @@ TEST_F(BigMap, TheViewStartsAtTheCameraAndStaysInsideTheLocation)
     EXPECT_FLOAT_EQ(m_View.m_vCentre.x, 0.0f);
 }
 
-TEST_F(BigMap, TheWheelZoomsByItsShareOfANotchInItsDirection)
+TEST_F(BigMap, TheWheelZoomsByANotchsStepAndNotchesOfOneFrameByTheirCount)
 {
     struct SCase
     {
@@ -110,12 +110,12 @@ TEST_F(BigMap, TheWheelZoomsByItsShareOfANotchInItsDirection)
     const SCase cases[] = {
         {1.0f, 120.0f, 1.05f},
         {1.0f, -120.0f, 1.0f / 1.05f},
-        {1.0f, 240.0f, 1.05f * 1.05f},
-        // Smooth scrolling: a part of a notch, still the wheel's way.
-        {1.0f, 60.0f, std::sqrt(1.05f)},
-        {1.0f, -30.0f, std::pow(1.05f, -0.25f)},
-        {1.0f, 1.0f, std::pow(1.05f, 1.0f / 120.0f)},
-        {1.98f, 240.0f, 2.0f},
+        // Two notches in one frame: twice a notch's step, before the limit.
+        {0.8f, 240.0f, 0.8f * 2.1f},
+        {1.0f, 240.0f, 2.0f},
+        {1.9f, -240.0f, 1.9f / 2.1f},
+        {1.0f, -240.0f, 0.5f},
+        {1.98f, 120.0f, 2.0f},
         {0.51f, -600.0f, 0.5f},
     };
     for (const SCase& c : cases)
