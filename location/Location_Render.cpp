@@ -14,6 +14,7 @@
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "world/LightWare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,6 @@ int Nearest(float v)
 float FarRadius()
 {
     return float(g_Settings.VisibleRadius + 32) / 64.0f;
-}
-
-void SetLightsFor(const CVector& centre, float radius)
-{
-    if (g_pObjectView) g_pObjectView->SetLights(centre, radius);
 }
 
 // The texture manager as the terrain sees it.
@@ -433,7 +429,8 @@ void CLocation::RenderCell(int x, int y)
     {
         MapQuad& quad = near->m_Quads[b];
         if (!quad.m_bVisible) continue;
-        SetLightsFor(quad.m_vCenter, quad.m_fRadius);
+        // The frame's lamps, blasts and headlight nearest the block light it.
+        g_LightWare.SetLights(quad.m_vCenter, quad.m_fRadius);
         if (SMeshSlot* mesh = DrawnBlock(unsigned(x), unsigned(y), b, quad.m_nLevel))
             DrawBlockLayers(mesh, quad.m_nLevel);
     }
@@ -459,7 +456,7 @@ void CLocation::RenderCell4(int x, int y)
         graph.m_lpDevice->SetTransform(D3DTS_WORLD, &identity);
         m_nWorldDirty = 0;
     }
-    SetLightsFor(far->m_vCenter, far->m_fRadius);
+    g_LightWare.SetLights(far->m_vCenter, far->m_fRadius);
     CMesh* target = nullptr;
     if (mesh->m_pDevice)
     {
