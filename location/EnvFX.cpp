@@ -311,8 +311,6 @@ void CEnvFXRain::Init(float density)
 
 void CEnvFXRain::Generate()
 {
-    // A scatter follows a jump: no streak runs across it.
-    m_vPrevCenter = m_vCenter;
     for (int i = 0; i < m_nCount; ++i)
     {
         auto* p = reinterpret_cast<SEnvFXDrop*>(Particle(i));
