@@ -233,6 +233,9 @@ void CLocation::GenerateDetailMesh(const float* centre, float r)
             batch.indexCount = ni;
             batch.typeIndex = typeIndex;
             batch.texture = texture;
+            // The main texture is kept only as the list's marker: a land type
+            // without one (-1, the end marker) would end the list here and
+            // leave its own layer and every later batch undrawn.
             batch.mainTexture = type->texture != -1 ? type->texture : 0;
             batch.bump = pass == 1;
             g.m_nVertexCount = nv;

@@ -133,6 +133,9 @@ void CLocation::CycleSetVisibility()
             cell.m_nPrevLevel = cell.m_nLevel;
             cell.m_nLevel = level;
             if (cell.m_pNear) cell.m_pNear->m_bVisible = 1;
+            // The game clock here too, not the frame timer's: the cache ages
+            // and picks its oldest slots on the one clock, and stamps of two
+            // clocks (apart by every pause and load) would not compare.
             if (level == kLevelFar && cell.m_pFar) cell.m_pFar->m_fLastUse = now;
             if (level == kLevelNear && cell.m_pNear) cell.m_pNear->m_fLastUse = now;
             m_Visible[m_nVisible] = SVisibleCell{d2, false, x, y, x, y};
@@ -443,6 +446,8 @@ void CLocation::RenderCell4(int x, int y)
     if (!far) return;
     SMeshSlot* mesh = GetQuadObject(unsigned(x), unsigned(y), 4, kLevelFar);
     if (!mesh) return;
+    // A miss, as for the near blocks, is a mesh drawn without a slot of its
+    // own (the pool full), not one copied into a free slot.
     if (mesh->m_pDevice)
     {
         ++m_Stats.slotHits[3];
