@@ -254,8 +254,8 @@ void CLocation::RenderDetails()
     const CVector eye = g_ViewCamera.m_vPosition;
     const float centre[3] = {eye.x, eye.y, eye.z};
     GenerateDetailMesh(centre, 200.0f);
-    if (!d || !g_pTexShaderManager || m_nDetailBatches == 0) return;
     g_LightWare.SetLights(eye, 200.0f);
+    if (!d || !g_pTexShaderManager || m_nDetailBatches == 0) return;
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     d->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
     d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
