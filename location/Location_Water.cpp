@@ -410,6 +410,15 @@ void CLocation::RenderWater(int x, int y, int level, SWaterEntry* water)
     const CMatrix& projection = g_ViewCamera.m_mProjection;
     if (technique != m_nWaterTechnique)
     {
+        // The technique drawn before closes now: closed at this one's first
+        // draw, after the set-up below, its closing block would turn off the
+        // texture transforms this record sets (the lake's turns off those of
+        // every stage).
+        if (g_pTexShaderManager->m_bBatch && g_pTexShaderManager->m_iCurrent != -1)
+        {
+            g_pTexShaderManager->RestoreState();
+            g_pTexShaderManager->InvalidateState();
+        }
         m_nWaterTechnique = technique;
         m_bWaterShaderPath = (g_pTexShaderManager->GetTechniqueCaps(technique) & 2) != 0;
         if (!m_bWaterShaderPath)

@@ -518,6 +518,45 @@ TEST_F(WaterPixels, FixedPathAtlasAndSwellMatrices)
     graph.m_bVertexShaders = shaders;
 }
 
+// In one pass, a drifting record of the third kind drawn after the lake
+// keeps the scroll it set up: the lake's technique is closed before that,
+// not at the drifting water's first draw, where its closing block turned
+// the scroll off again.
+TEST_F(WaterPixels, DriftingWaterAfterTheLakeKeepsItsScroll)
+{
+    m_techniques.Purge();
+    const std::uint8_t shaders = graph.m_bVertexShaders;
+    graph.m_bVertexShaders = 0;
+    ASSERT_TRUE(m_techniques.Init(true));
+    OpenLake();
+    SWaterEntry& lake = m_location->m_Water[0];
+    SWaterEntry drifting = lake;
+    drifting.record.surfaceKind = 2;
+    drifting.record.frameCount = 2;
+    drifting.record.framePeriod = 1.0f;
+    SetCamera(CVector{320, 200, 60}, CVector{320, 400, 0});
+    m_location->PreRender();
+    BeginTarget(64, 64);
+    Device* d = graph.m_lpDevice;
+    d->BeginScene();
+    m_location->CycleRender(); // the blocks' levels, which the water meshes follow
+    g_pTexShaderManager->InvalidateState();
+    m_location->m_nWaterTechnique = -1;
+    m_location->m_pCurrentWater = nullptr;
+    m_location->m_uWaterStages = 0;
+    const std::uint32_t draws = m_location->m_nWaterDraws;
+    m_location->RenderWater(0, 0, kLevelNear, &lake);
+    m_location->RenderWater(0, 0, kLevelNear, &drifting);
+    EXPECT_GT(m_location->m_nWaterDraws, draws + 1);
+    std::uint32_t flags = 0;
+    d->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    EXPECT_EQ(flags, std::uint32_t(D3DTTFF_COUNT2));
+    g_pTexShaderManager->RestoreState();
+    d->EndScene();
+    EndTarget();
+    graph.m_bVertexShaders = shaders;
+}
+
 TEST_F(WaterPixels, ALocationTakesItsRenderBuffersFromTheCurrentModelManager)
 {
     // The location outlives the application's model manager: under a new
