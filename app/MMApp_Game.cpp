@@ -94,6 +94,9 @@ public:
     {
         return g_ViewCamera.IsSphereVisible(*centre, radius);
     }
+    // The terrain's pass ends with the fog off: the objects fade into it as
+    // the ground does only when their pass turns it on again.
+    void SetFog(bool on) override { g_Environment.SetFog(on, 1.0f, 0.0f); }
 };
 
 // What a location in play installs into the lower libraries: the world's

@@ -3,13 +3,13 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/GameTime.h"
 #include "foundation/Graphic.h"
-#include "foundation/Random.h"
 #include "foundation/Texture.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,20 +62,15 @@ bool IsPointVisible(const CVector& p)
     return g_ViewCamera.IsPointVisible(p);
 }
 
-CEnvFX::CEnvFX() : m_pRandom(&g_Random) {}
+CEnvFX::CEnvFX() = default;
 CEnvFX::~CEnvFX() = default;
 
-void CEnvFX::SetRandom(CRandom* random)
+int CEnvFX::Rand()
 {
-    m_pRandom = random ? random : &g_Random;
+    return plat::CrtRand();
 }
 
-int CEnvFX::Rand() const
-{
-    return int(m_pRandom->Next());
-}
-
-float CEnvFX::RandomFloat(float k) const
+float CEnvFX::RandomFloat(float k)
 {
     return float(Rand() % 10000) * k * 0.0001f;
 }
@@ -316,8 +311,6 @@ void CEnvFXRain::Init(float density)
 
 void CEnvFXRain::Generate()
 {
-    // A scatter follows a jump: no streak runs across it.
-    m_vPrevCenter = m_vCenter;
     for (int i = 0; i < m_nCount; ++i)
     {
         auto* p = reinterpret_cast<SEnvFXDrop*>(Particle(i));

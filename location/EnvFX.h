@@ -8,8 +8,9 @@
 // over 20 seconds. All memory is allocated in Init; a frame allocates
 // nothing.
 //
-// Random draws go through the generator given by SetRandom (the program's
-// by default). Threads: main thread only.
+// Random draws are the C runtime's rand() (plat::CrtRand, seeded with
+// plat::CrtSrand), not the game's generator: the weather does not move the
+// sequence the world's own draws follow. Threads: main thread only.
 #pragma once
 
 #include "foundation/GeometryBuffer.h"
@@ -17,8 +18,6 @@
 
 #include <cstdint>
 #include <memory>
-
-class CRandom;
 
 // Snow and storm particle (the flag is followed by three bytes of padding).
 struct SEnvFXFlake
@@ -66,7 +65,6 @@ public:
     void SetCenter(float x, float y, float z);
     // Wraps particles that left the box to its opposite side.
     void Check();
-    void SetRandom(CRandom* random);
 
     float m_fIntensity = 0.0f;
     CVector m_vCenter;
@@ -81,9 +79,9 @@ protected:
     // Particle i as its record (position first, then the wrapped flag).
     std::uint8_t* Particle(int i) const { return m_pParticles.get() + std::size_t(i) * GetParticleSize(); }
     CVector& Position(int i) const { return *reinterpret_cast<CVector*>(Particle(i)); }
-    // RandomFloat(k): (rand() % 10000) x k x 0.0001 through the generator.
-    float RandomFloat(float k) const;
-    int Rand() const;
+    // RandomFloat(k): (rand() % 10000) x k x 0.0001.
+    static float RandomFloat(float k);
+    static int Rand();
     // Allocates count zeroed records and scatters them.
     void AllocateParticles(float density, float radius);
     // Position within the box for Generate.
@@ -91,8 +89,6 @@ protected:
     // Appends the visible first active particles to a point buffer.
     void CollectPoints(CGeometryBuffer& points) const;
     void RenderPoints(CGeometryBuffer& points, std::int32_t texture);
-
-    CRandom* m_pRandom;
 };
 
 // Snow and storm: flakes drawn as point sprites of one texture.

@@ -228,7 +228,6 @@ void CEnvironment::SetEnvironment(int n, bool immediate)
         m_pEffect = std::make_unique<CEnvFXSnow>();
     else if (m_Work.weather & 4)
         m_pEffect = std::make_unique<CEnvFXStorm>();
-    if (m_pEffect) m_pEffect->SetRandom(m_pRandom);
 
     m_bRaining = (m_Work.weather & 1) != 0;
     m_bWasRaining = m_bHavePrevious && (m_Previous.weather & 1) != 0;

@@ -22,7 +22,8 @@
 //   164  428 x count  SEnvRecord
 //
 // Random draws: through m_pRandom (the program's generator by default; a test
-// puts its own in). Sounds: through g_pSoundManager when there is one.
+// puts its own in); the weather effect's particles draw from the C
+// runtime's rand() (EnvFX.h). Sounds: through g_pSoundManager when there is one.
 // Threads: main thread only.
 #pragma once
 
@@ -190,7 +191,7 @@ public:
     }
     std::int32_t GetCount() const { return std::int32_t(m_Records.size()); }
     CEnvFX* GetEffect() const { return m_pEffect.get(); }
-    // The random generator the environment and its weather effect draw from.
+    // The random generator the environment draws from.
     void SetRandom(CRandom* random);
     CRandom& Random() const { return *m_pRandom; }
 

@@ -376,6 +376,7 @@ public:
     std::int32_t m_nWaterTechnique = -1;
     const SWaterEntry* m_pCurrentWater = nullptr;
     bool m_bWaterShaderPath = false;
+    std::uint32_t m_uWaterStages = 0; // bit per stage 0..2 whose texture transform the pass turned on
     std::uint32_t m_nWaterDraws = 0; // water meshes handed to the device
     std::uint32_t m_nDetailDraws = 0; // detail objects drawn
 

@@ -233,6 +233,9 @@ void CLocation::GenerateDetailMesh(const float* centre, float r)
             batch.indexCount = ni;
             batch.typeIndex = typeIndex;
             batch.texture = texture;
+            // The main texture is kept only as the list's marker: a land type
+            // without one (-1, the end marker) would end the list here and
+            // leave its own layer and every later batch undrawn.
             batch.mainTexture = type->texture != -1 ? type->texture : 0;
             batch.bump = pass == 1;
             g.m_nVertexCount = nv;
@@ -251,8 +254,8 @@ void CLocation::RenderDetails()
     const CVector eye = g_ViewCamera.m_vPosition;
     const float centre[3] = {eye.x, eye.y, eye.z};
     GenerateDetailMesh(centre, 200.0f);
-    if (!d || !g_pTexShaderManager || m_nDetailBatches == 0) return;
     g_LightWare.SetLights(eye, 200.0f);
+    if (!d || !g_pTexShaderManager || m_nDetailBatches == 0) return;
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     d->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
     d->SetRenderState(D3DRS_ZWRITEENABLE, 0);

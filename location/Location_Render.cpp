@@ -14,6 +14,7 @@
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "world/LightWare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,6 @@ int Nearest(float v)
 float FarRadius()
 {
     return float(g_Settings.VisibleRadius + 32) / 64.0f;
-}
-
-void SetLightsFor(const CVector& centre, float radius)
-{
-    if (g_pObjectView) g_pObjectView->SetLights(centre, radius);
 }
 
 // The texture manager as the terrain sees it.
@@ -137,6 +133,9 @@ void CLocation::CycleSetVisibility()
             cell.m_nPrevLevel = cell.m_nLevel;
             cell.m_nLevel = level;
             if (cell.m_pNear) cell.m_pNear->m_bVisible = 1;
+            // The game clock here too, not the frame timer's: the cache ages
+            // and picks its oldest slots on the one clock, and stamps of two
+            // clocks (apart by every pause and load) would not compare.
             if (level == kLevelFar && cell.m_pFar) cell.m_pFar->m_fLastUse = now;
             if (level == kLevelNear && cell.m_pNear) cell.m_pNear->m_fLastUse = now;
             m_Visible[m_nVisible] = SVisibleCell{d2, false, x, y, x, y};
@@ -433,7 +432,8 @@ void CLocation::RenderCell(int x, int y)
     {
         MapQuad& quad = near->m_Quads[b];
         if (!quad.m_bVisible) continue;
-        SetLightsFor(quad.m_vCenter, quad.m_fRadius);
+        // The frame's lamps, blasts and headlight nearest the block light it.
+        g_LightWare.SetLights(quad.m_vCenter, quad.m_fRadius);
         if (SMeshSlot* mesh = DrawnBlock(unsigned(x), unsigned(y), b, quad.m_nLevel))
             DrawBlockLayers(mesh, quad.m_nLevel);
     }
@@ -446,6 +446,8 @@ void CLocation::RenderCell4(int x, int y)
     if (!far) return;
     SMeshSlot* mesh = GetQuadObject(unsigned(x), unsigned(y), 4, kLevelFar);
     if (!mesh) return;
+    // A miss, as for the near blocks, is a mesh drawn without a slot of its
+    // own (the pool full), not one copied into a free slot.
     if (mesh->m_pDevice)
     {
         ++m_Stats.slotHits[3];
@@ -459,7 +461,7 @@ void CLocation::RenderCell4(int x, int y)
         graph.m_lpDevice->SetTransform(D3DTS_WORLD, &identity);
         m_nWorldDirty = 0;
     }
-    SetLightsFor(far->m_vCenter, far->m_fRadius);
+    g_LightWare.SetLights(far->m_vCenter, far->m_fRadius);
     CMesh* target = nullptr;
     if (mesh->m_pDevice)
     {

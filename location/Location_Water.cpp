@@ -348,6 +348,7 @@ void CLocation::CycleRenderWater()
     DeriveWaterCaps();
     m_nWaterTechnique = -1;
     m_pCurrentWater = nullptr;
+    m_uWaterStages = 0;
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     d->SetRenderState(D3DRS_SPECULARENABLE, 0);
     g_pTexShaderManager->InvalidateState();
@@ -369,6 +370,9 @@ void CLocation::CycleRenderWater()
     if (blending) d->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
     d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    // The second water texture's transform too: left on it would move
+    // the third stage of whatever is drawn next.
+    if (m_uWaterStages & 4u) d->SetTextureStageState(2, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     d->SetRenderState(D3DRS_SPECULARENABLE, 1);
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
     CMesh::ResetCurrent();
@@ -406,6 +410,15 @@ void CLocation::RenderWater(int x, int y, int level, SWaterEntry* water)
     const CMatrix& projection = g_ViewCamera.m_mProjection;
     if (technique != m_nWaterTechnique)
     {
+        // The technique drawn before closes now: closed at this one's first
+        // draw, after the set-up below, its closing block would turn off the
+        // texture transforms this record sets (the lake's turns off those of
+        // every stage).
+        if (g_pTexShaderManager->m_bBatch && g_pTexShaderManager->m_iCurrent != -1)
+        {
+            g_pTexShaderManager->RestoreState();
+            g_pTexShaderManager->InvalidateState();
+        }
         m_nWaterTechnique = technique;
         m_bWaterShaderPath = (g_pTexShaderManager->GetTechniqueCaps(technique) & 2) != 0;
         if (!m_bWaterShaderPath)
@@ -456,27 +469,29 @@ void CLocation::RenderWater(int x, int y, int level, SWaterEntry* water)
             material.Diffuse = material.Ambient = material.Specular = SColorValue{1.0f, 1.0f, 1.0f, 1.0f};
             material.Power = record.materialPower;
             d->SetMaterial(&material);
-            bool lastSet = false;
+            std::uint32_t stages = 0;
             CMatrix last(1.0f);
-            if (record.surfaceKind == 2)
+            const auto setStage = [&](int stage, const CMatrix& m)
             {
-                SetStageTransform(
-                    0, TexMatrix(1.0f, 1.0f, std::sin(float(time) * 0.01f), std::cos(float(time) * 0.017f)));
-                last = TexMatrix(1.0f, 1.0f, std::sin(float(time) * 0.01f), std::cos(float(time) * 0.017f));
-                lastSet = true;
-                if (atlas)
-                {
-                    last = TexMatrix(inv, inv, ou, ov);
-                    SetStageTransform(1, last);
-                }
+                SetStageTransform(stage, m);
+                stages |= 1u << stage;
+                last = m;
+            };
+            // The third kind drifts with its animation: without frames it lies still.
+            if (record.surfaceKind == 2 && n > 0)
+            {
+                setStage(0, TexMatrix(1.0f, 1.0f, std::sin(float(time) * 0.01f), std::cos(float(time) * 0.017f)));
+                if (atlas) setStage(1, TexMatrix(inv, inv, ou, ov));
             }
             else if (atlas)
-            {
-                last = TexMatrix(inv, inv, ou, ov);
-                SetStageTransform(0, last);
-                lastSet = true;
-            }
-            if (g_bWaterTexture2 && lastSet) SetStageTransform(2, last);
+                setStage(0, TexMatrix(inv, inv, ou, ov));
+            if (g_bWaterTexture2 && stages) setStage(2, last);
+            // A transform the record before turned on would scale or move
+            // this one's textures: water without frames would drift.
+            for (std::uint32_t stage = 0; stage < 3; ++stage)
+                if (m_uWaterStages & ~stages & (1u << stage))
+                    d->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+            m_uWaterStages = stages;
             const float z[3] = {record.level + 4.0f * a, record.level + 4.0f * b, record.level + lift};
             for (std::uint32_t i = 0; i < 3; ++i)
             {

@@ -69,7 +69,6 @@ void CBuildingObject::Draw()
         SetWorld(DrawMatrix());
         const CVector p = GetPosition();
         g_LightWare.SetLights(p, m_fRadius);
-        if (g_pObjectView) g_pObjectView->SetLights(p, m_fRadius);
         float level = 1.0f;
         std::uint32_t colour = 0xFFFFFF;
         if (g_pObjectCells)

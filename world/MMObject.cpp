@@ -168,7 +168,6 @@ void CMMObject::RenderTypeModel(float level, bool terrainTint, float* state)
     if (!model) return; // still loading: next frame
     const CVector p = GetPosition();
     g_LightWare.SetLights(p, m_fRadius);
-    if (g_pObjectView) g_pObjectView->SetLights(p, m_fRadius);
     if (terrainTint && g_pObjectCells)
     {
         // The ground's colour, doubled so that a mid grey leaves the level

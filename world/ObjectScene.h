@@ -51,7 +51,7 @@ public:
     virtual bool GetMapMesh(float /*x*/, float /*y*/, float /*radius*/, CGeometryBuffer* /*out*/) { return false; }
 };
 
-// The view camera and the per-object lighting of the frame.
+// The view camera and the fog of the object passes.
 class IObjectView
 {
 public:
@@ -61,8 +61,6 @@ public:
     virtual CVector GetViewDirection() const = 0;
     // True when the sphere touches the view.
     virtual bool IsSphereVisible(const CVector* centre, float radius) const = 0;
-    // Enables the nearest dynamic lights for an object about to be drawn.
-    virtual void SetLights(const CVector& /*position*/, float /*radius*/) {}
     // Fog on or off for the object passes.
     virtual void SetFog(bool /*on*/) {}
 };

@@ -116,7 +116,6 @@ void CStoneObject::DrawEffect(int pass)
     SetWorld(m_Frame.m_Matrix);
     const CVector p = GetPosition();
     g_LightWare.SetLights(p, m_fRadius);
-    if (g_pObjectView) g_pObjectView->SetLights(p, m_fRadius);
     model->Render(nullptr, 0, -1);
 }
 

@@ -4,14 +4,17 @@
 // seam that only a test fills beside the game's own way (the physics, the
 // building-type look-ups of the world, the trade and the consoles, the saved
 // games' stand-in, the journal console's clock) has no row. A new seam is a
-// new row.
+// new row. A hook with an empty default (the object view's fog) is held by
+// what the game's own does.
 #include "app/InputConfig.h"
 #include "app/MMAppEvent.h"
+#include "foundation/Graphic.h"
 #include "hud/HudModels.h"
 #include "hud/Renderer.h"
 #include "hud/messages/Messager.h"
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarMapFile.h"
+#include "location/Environment.h"
 #include "location/ScannerSubjects.h"
 #include "net/NetClient.h"
 #include "script/MMScriptManager.h"
@@ -74,6 +77,18 @@ const SSeam kSeams[] = {
     SEAM("world", g_pViewCamera),
     SEAM("world", g_pObjectCells),
     SEAM("world", g_pObjectView),
+    {"world", "IObjectView::SetFog",
+     []
+     {
+         plat::d3d::Device* d = graph.m_lpDevice;
+         if (!g_pObjectView || !d) return false;
+         d->SetRenderState(plat::d3d::D3DRS_FOGENABLE, 0);
+         g_pObjectView->SetFog(true);
+         std::uint32_t fog = 0;
+         d->GetRenderState(plat::d3d::D3DRS_FOGENABLE, &fog);
+         g_Environment.SetFog(false, 1.0f, 0.0f);
+         return fog != 0;
+     }},
     SEAM("world", g_pfnCreateWorldMechanoid),
     SEAM("world", g_pfnCreateWorldOrganization),
     SEAM("world", g_pfnCreateGroup),

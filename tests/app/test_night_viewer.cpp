@@ -1,11 +1,13 @@
 // The sample location at night in the game: the lamp lights
-// up and lights the ground and the trees around it. The frame is written as
-// "sample_night.png" next to the test program.
+// up and lights the ground and the trees around it, the ground itself too
+// where its pool of light is not drawn. The frames are written as
+// "sample_night.png" and "sample_night_ground.png" next to the test program.
 #include "common/GameDriver.h"
 
 #include "foundation/Graphic.h"
 #include "graphics/PngWriter.h"
 #include "location/Environment.h"
+#include "location/ViewCamera.h"
 #include "tools/mksample/SampleTree.h"
 #include "world/KindManagers.h"
 #include "world/LampObject.h"
@@ -77,6 +79,7 @@ TEST_F(NightViewer, TheLampLightsTheSampleLocationAtNight)
     EXPECT_EQ(covers.count, 1);
 
     // Without the lamp's light the picture is darker where it fell.
+    const SLampType* const kind = lamp->m_pLampType;
     SLampType off = *lamp->m_pLampType;
     off.m_fLimit = -10.0f; // a lamp that never lights
     lamp->m_pLampType = &off;
@@ -91,6 +94,36 @@ TEST_F(NightViewer, TheLampLightsTheSampleLocationAtNight)
         brighter += sa > sb + 6;
     }
     EXPECT_GT(brighter, 100);
+
+    // Its pool of light left out, the ground before the lamp's foot is still
+    // brighter lit than unlit: the terrain takes the lamp's light itself.
+    SLampType bare = *kind, bareOff = off;
+    bare.m_nShadow = bareOff.m_nShadow = -1;
+    lamp->m_pLampType = &bare;
+    const std::vector<std::uint32_t> groundLit = ViewerFrame(width, height);
+    lamp->m_pLampType = &bareOff;
+    const std::vector<std::uint32_t> groundDark = ViewerFrame(width, height);
+    const CVector ground = at + SampleOffset(-12.0f * std::sin(0.2f), -12.0f * std::cos(0.2f), 0.0f);
+    const CMatrix& vp = g_ViewCamera.m_mViewProjection;
+    float clip[4];
+    for (int j = 0; j < 4; ++j)
+        clip[j] = ground.x * vp.m[0][j] + ground.y * vp.m[1][j] + ground.z * vp.m[2][j] + vp.m[3][j];
+    ASSERT_GT(clip[3], 0.0f);
+    const int px = int((clip[0] / clip[3] + 1.0f) * 0.5f * float(width));
+    const int py = int((1.0f - clip[1] / clip[3]) * 0.5f * float(height));
+    ASSERT_TRUE(px >= 4 && py >= 4 && px + 4 < int(width) && py + 4 < int(height)) << px << " " << py;
+    int lit = 0, unlit = 0;
+    for (int y = py - 4; y <= py + 4; ++y)
+        for (int x = px - 4; x <= px + 4; ++x)
+        {
+            const std::uint32_t a = groundLit[std::size_t(y) * width + std::size_t(x)];
+            const std::uint32_t b = groundDark[std::size_t(y) * width + std::size_t(x)];
+            lit += int((a >> 16) & 0xFF) + int((a >> 8) & 0xFF) + int(a & 0xFF);
+            unlit += int((b >> 16) & 0xFF) + int((b >> 8) & 0xFF) + int(b & 0xFF);
+        }
+    EXPECT_GT(lit, unlit + 81 * 30) << "at " << px << ", " << py;
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "sample_night_ground.png").c_str(), groundLit, width, height);
+    lamp->m_pLampType = kind;
 
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");

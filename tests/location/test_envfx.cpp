@@ -1,10 +1,11 @@
 // Weather effects without a device: particle counts, the box wrap, the
-// rescatter on a camera jump, the fade steps, the streaks of rain and a
-// storm without wind.
+// rescatter on a camera jump, the fade steps, the streaks of rain, a storm
+// without wind and the runtime's random sequence the particles draw from.
 #include "foundation/Random.h"
 #include "location/EnvFX.h"
 #include "location/Environment.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ protected:
         vp.m[1][3] = 1.0f;
         vp.m[3][2] = -0.1f;
         g_ViewCamera.m_mViewProjection = vp;
+        plat::CrtSrand(4711);
     }
     void TearDown() override
     {
@@ -48,7 +50,6 @@ protected:
 
     CViewCamera m_savedCamera;
     CVector m_savedWind;
-    CRandom m_random{4711};
 };
 
 TEST_F(EnvFXTest, DensityZeroHasNoParticles)
@@ -59,7 +60,6 @@ TEST_F(EnvFXTest, DensityZeroHasNoParticles)
     for (CEnvFX* fx :
          {static_cast<CEnvFX*>(&snow), static_cast<CEnvFX*>(&rain), static_cast<CEnvFX*>(&storm)})
     {
-        fx->SetRandom(&m_random);
         fx->Init(0.0f);
         fx->SetFull();
         fx->Run(0.5f);
@@ -84,7 +84,6 @@ TEST_F(EnvFXTest, KindsScatterIntoTheirBoxes)
     CEnvFXStorm storm;
     for (const SCase& c : {SCase{&snow, 25.0f, 32}, SCase{&rain, 50.0f, 28}, SCase{&storm, 50.0f, 32}})
     {
-        c.fx->SetRandom(&m_random);
         c.fx->Init(0.1f);
         EXPECT_EQ(c.fx->m_nCount, 800);
         EXPECT_EQ(CEnvFX::ParticleCount(3.0f), CEnvFX::kMaxParticles);
@@ -104,7 +103,6 @@ TEST_F(EnvFXTest, KindsScatterIntoTheirBoxes)
 TEST_F(EnvFXTest, ParticlesLeavingTheBoxReEnterOnTheOppositeFace)
 {
     CEnvFXSnow snow;
-    snow.SetRandom(&m_random);
     snow.Init(0.001f); // 8 particles
     ASSERT_EQ(snow.m_nCount, 8);
     const float r = 25.0f;
@@ -127,7 +125,6 @@ TEST_F(EnvFXTest, ParticlesLeavingTheBoxReEnterOnTheOppositeFace)
 TEST_F(EnvFXTest, OnlyAJumpBeyondOneAndAHalfBoxesScattersAgain)
 {
     CEnvFXSnow snow; // R = 25: jumps beyond 37.5 units scatter
-    snow.SetRandom(&m_random);
     snow.Init(0.001f);
     const CVector first = At(snow, 0);
     struct SCase
@@ -152,7 +149,6 @@ TEST_F(EnvFXTest, OnlyAJumpBeyondOneAndAHalfBoxesScattersAgain)
 TEST_F(EnvFXTest, FadeStepsAndFullStrength)
 {
     CEnvFXRain rain;
-    rain.SetRandom(&m_random);
     rain.Init(0.25f); // 2000 drops
     rain.m_nFade = 1;
     rain.Run(1.0f);
@@ -174,7 +170,6 @@ TEST_F(EnvFXTest, FadeStepsAndFullStrength)
 TEST_F(EnvFXTest, RainDrawsOneStreakPerVisibleUnwrappedDrop)
 {
     CEnvFXRain rain;
-    rain.SetRandom(&m_random);
     rain.Init(0.001f); // 8 drops
     rain.SetFull();
     for (int i = 0; i < 8; ++i)
@@ -193,7 +188,6 @@ TEST_F(EnvFXTest, RainDrawsOneStreakPerVisibleUnwrappedDrop)
 TEST_F(EnvFXTest, StormWithoutWindRests)
 {
     CEnvFXStorm storm;
-    storm.SetRandom(&m_random);
     storm.Init(0.01f);
     storm.SetFull();
     const CVector before = At(storm, 3);
@@ -205,6 +199,37 @@ TEST_F(EnvFXTest, StormWithoutWindRests)
     At(storm, 3) = CVector{};
     storm.Run(1.0f);
     EXPECT_GT(At(storm, 3).x, 0.0f);
+}
+
+// A new snow's flakes take their sizes and places from the C runtime's
+// sequence, each flake its size first, then z, y and x; snow and storm in
+// flight leave the game's own generator where it was.
+TEST_F(EnvFXTest, ParticlesDrawFromTheRuntimeSequenceNotTheGames)
+{
+    const std::uint32_t game = g_Random.GetState();
+    plat::CrtSrand(99);
+    int draws[8];
+    for (int& v : draws)
+        v = plat::CrtRand();
+    plat::CrtSrand(99);
+    CEnvFXSnow snow;
+    snow.Init(0.001f);
+    const float r = 25.0f;
+    const auto across = [r](int v) { return (float(v % 10000) * 1000.0f * 0.0001f - 500.0f) * 0.002f * r; };
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto* flake = reinterpret_cast<const SEnvFXFlake*>(snow.m_pParticles.get()) + i;
+        EXPECT_FLOAT_EQ(flake->size, float(draws[4 * i] % 10 + 5) * 0.1f * 0.05f) << i;
+        EXPECT_FLOAT_EQ(flake->position.z, across(draws[4 * i + 1]) * 0.5f) << i;
+        EXPECT_FLOAT_EQ(flake->position.y, across(draws[4 * i + 2])) << i;
+        EXPECT_FLOAT_EQ(flake->position.x, across(draws[4 * i + 3])) << i;
+    }
+    CEnvFXStorm storm;
+    storm.Init(0.001f);
+    g_Environment.m_vWind = CVector{3.0f, 1.0f, 0.0f};
+    snow.Run(0.1f);
+    storm.Run(0.1f);
+    EXPECT_EQ(g_Random.GetState(), game);
 }
 
 } // namespace

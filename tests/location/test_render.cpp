@@ -1,8 +1,10 @@
 // Terrain rendering: the visible-cell list (radius, levels, the sqrt 2
 // rule, the map edges, the sort, the request indices, its capacity), and
 // through the real Direct3D 8 layer offscreen: a lit ridge with two land
-// types read back pixel by pixel, and the sample location drawn from above
-// at the three block levels into "terrain_levels.png".
+// types read back pixel by pixel, a street lamp lighting the ground under
+// it at night (near blocks, far cell, reflection; "terrain_lamp.png"), and
+// the sample location drawn from above at the three block levels into
+// "terrain_levels.png".
 #include "LandTypeFixture.h"
 #include "LocationFixture.h"
 #include "TerrainPixelFixture.h"
@@ -16,6 +18,8 @@
 #include "location/LocationObjectCells.h"
 #include "location/ViewCamera.h"
 #include "tools/mksample/SampleLocation.h"
+#include "world/LampObject.h"
+#include "world/LightWare.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +244,92 @@ TEST_F(RidgeTest, FullDevicePoolFallsBackToTheRenderBuffer)
     EXPECT_GT(m_location->m_Stats.slotMisses[0], 0u);
     m_location->Done();
     g_pModelManager = nullptr;
+}
+
+namespace
+{
+// The environment's lights of a moonless night: lamps light up.
+struct CNoLight : IEnvironmentLights
+{
+    std::uint32_t GetLightColor(int) const override { return 0; }
+};
+} // namespace
+
+// Flat ground at night with a street lamp over (200, 200): the ground under
+// it is lit, near blocks, a far cell and the water's reflection pass alike,
+// and ground beyond the lamp's reach is as dark as without it. The lamp's
+// light is the frame's, switched on for each block by its sphere: left to
+// the lights of whatever was drawn before, the ground stayed dark.
+TEST_F(TerrainPixels, AStreetLampLightsTheGroundUnderItAtNight)
+{
+    g_Settings.VisibleRadius = 384; // pools with far slots
+    SMapSource source = MakeSource(65, 65);
+    std::fill(source.heights.begin(), source.heights.end(), 100.0f);
+    m_textures.m_textures.push_back(MakeTexture([](int, int) { return 0xFFC0C0C0u; }));
+    ASSERT_TRUE(Open(source));
+    CNoLight night;
+    IEnvironmentLights* const savedLights = g_pEnvironmentLights;
+    g_pEnvironmentLights = &night;
+    CLampObject lamp; // no type: mid grey, reach 125
+    CMatrix placement(10.0f);
+    placement.SetTranslation(CVector{200, 200, 100});
+    lamp.Init(placement, "NO_SUCH_LAMP");
+    lamp.m_nObjectNumber = 0;
+
+    struct SCase
+    {
+        const char* name;
+        CVector eye;
+        bool reflection;
+        int level;
+    };
+    std::vector<std::uint32_t> picture;
+    for (const SCase& c : {SCase{"near blocks", {320, 320, 2000}, false, kLevelNear},
+                           SCase{"reflection", {320, 320, 2000}, true, kLevelNear},
+                           SCase{"far cell", {-3000, 320, 2000}, false, kLevelFar}})
+    {
+        SCOPED_TRACE(c.name);
+        const auto frame = [&](bool lit)
+        {
+            g_LightWare.DisableLights();
+            g_LightWare.ResetFrame();
+            if (lit) lamp.PreDraw();
+            g_ViewCamera.SetPosition(c.eye);
+            g_ViewCamera.m_mViewProjection = CMatrix(0.0f);
+            m_location->PreRender();
+            BeginTarget(128, 128);
+            Look(320, 320, 640, 0, 128);
+            Device* d = graph.m_lpDevice;
+            d->LightEnable(0, false); // no sun, no moon
+            d->SetRenderState(D3DRS_AMBIENT, 0xFF101010);
+            d->BeginScene();
+            if (c.reflection)
+                m_location->RenderForWater();
+            else
+                m_location->CycleRender();
+            d->EndScene();
+            return EndTarget();
+        };
+        const std::vector<std::uint32_t> dark = frame(false), lit = frame(true);
+        EXPECT_EQ(m_location->GetCell(0, 0).m_nLevel, c.level);
+        EXPECT_EQ(g_LightWare.m_nCount, 1);
+        // World (x, y) -> pixel: x to the left, y up; 5 units a pixel.
+        const auto at = [](const std::vector<std::uint32_t>& pixels, float x, float y)
+        {
+            const int px = int(64.0f - (x - 320.0f) / 5.0f), py = int(64.0f - (y - 320.0f) / 5.0f);
+            return pixels[std::size_t(py) * 128 + std::size_t(px)];
+        };
+        EXPECT_GT(Luma(at(lit, 200, 200)), Luma(at(dark, 200, 200)) + 150)
+            << std::hex << at(lit, 200, 200) << " " << at(dark, 200, 200);
+        EXPECT_EQ(at(lit, 480, 480), at(dark, 480, 480));
+        if (picture.empty()) picture = lit;
+    }
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+    g_pEnvironmentLights = savedLights;
+    const std::filesystem::path path = gfxtest::PictureDirectory() / "terrain_lamp.png";
+    gfxtest::WritePng(path.c_str(), picture, 128, 128);
+    std::printf("lamp at night: %s\n", path.c_str());
 }
 
 // The sample location from above at block levels 1, 2 and 3, side by side,

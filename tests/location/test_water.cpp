@@ -439,7 +439,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, WaterPaths, ::testing::Bool(),
 
 // On the fixed-function path: the stage-0 frame atlas only for an animated
 // record with a period (a period of 0 divides nothing), the three world
-// matrices of the swell, flat at the level without waves.
+// matrices of the swell, flat at the level without waves. The third kind
+// drifts (a scrolling stage 0, the atlas on stage 1) only with frames;
+// without, it lies still. Records follow one another as in one pass: what
+// one turned on does not carry over to the next.
 TEST_F(WaterPixels, FixedPathAtlasAndSwellMatrices)
 {
     m_techniques.Purge();
@@ -451,15 +454,23 @@ TEST_F(WaterPixels, FixedPathAtlasAndSwellMatrices)
     Device* d = graph.m_lpDevice;
     struct SCase
     {
+        int kind;
         int frames;
         float period;
         float amplitude;
-        float scale; // of the stage-0 transform; 7 = left alone
+        float scale; // of the stage-0 transform; 7 = left alone, and off
+        float atlas; // the third kind's stage-1 scale
     };
     g_GameTime = 0.3;
-    for (const SCase& c :
-         {SCase{0, 1.0f, 0.0f, 7.0f}, {2, 1.0f, 0.0f, 0.5f}, {2, 0.0f, 0.0f, 7.0f}, {4, 2.0f, 1.5f, 0.25f}})
+    for (const SCase& c : {SCase{0, 0, 1.0f, 0.0f, 7.0f, 0.0f},
+                           {0, 2, 1.0f, 0.0f, 0.5f, 0.0f},
+                           {0, 2, 0.0f, 0.0f, 7.0f, 0.0f},
+                           {0, 4, 2.0f, 1.5f, 0.25f, 0.0f},
+                           {2, 2, 1.0f, 0.0f, 1.0f, 0.5f},
+                           {2, 0, 1.0f, 0.0f, 7.0f, 0.0f}})
     {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " frames " << c.frames << " period " << c.period);
+        water.record.surfaceKind = c.kind;
         water.record.frameCount = c.frames;
         water.record.framePeriod = c.period;
         water.record.waveAmplitude = c.amplitude;
@@ -471,8 +482,18 @@ TEST_F(WaterPixels, FixedPathAtlasAndSwellMatrices)
         m_location->RenderWater(0, 0, kLevelNear, &water);
         SMatrix t{};
         d->GetTransform(D3DTS_TEXTURE0, &t);
-        EXPECT_FLOAT_EQ(t.m[0][0], c.scale) << c.frames << " " << c.period;
+        EXPECT_FLOAT_EQ(t.m[0][0], c.scale);
         EXPECT_TRUE(std::isfinite(t.m[2][0]) && std::isfinite(t.m[2][1]));
+        std::uint32_t flags = 0;
+        d->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+        EXPECT_EQ(flags, c.scale == 7.0f ? std::uint32_t(D3DTTFF_DISABLE) : std::uint32_t(D3DTTFF_COUNT2));
+        if (c.atlas != 0.0f)
+        {
+            EXPECT_FLOAT_EQ(t.m[2][0], std::sin(0.3f * 0.01f));
+            EXPECT_FLOAT_EQ(t.m[2][1], std::cos(0.3f * 0.017f));
+            d->GetTransform(D3DTS_TEXTURE0 + 1, &t);
+            EXPECT_FLOAT_EQ(t.m[0][0], c.atlas);
+        }
         float z[3];
         for (std::uint32_t i = 0; i < 3; ++i)
         {
@@ -494,6 +515,45 @@ TEST_F(WaterPixels, FixedPathAtlasAndSwellMatrices)
         }
     }
     g_GameTime = 0.0;
+    graph.m_bVertexShaders = shaders;
+}
+
+// In one pass, a drifting record of the third kind drawn after the lake
+// keeps the scroll it set up: the lake's technique is closed before that,
+// not at the drifting water's first draw, where its closing block turned
+// the scroll off again.
+TEST_F(WaterPixels, DriftingWaterAfterTheLakeKeepsItsScroll)
+{
+    m_techniques.Purge();
+    const std::uint8_t shaders = graph.m_bVertexShaders;
+    graph.m_bVertexShaders = 0;
+    ASSERT_TRUE(m_techniques.Init(true));
+    OpenLake();
+    SWaterEntry& lake = m_location->m_Water[0];
+    SWaterEntry drifting = lake;
+    drifting.record.surfaceKind = 2;
+    drifting.record.frameCount = 2;
+    drifting.record.framePeriod = 1.0f;
+    SetCamera(CVector{320, 200, 60}, CVector{320, 400, 0});
+    m_location->PreRender();
+    BeginTarget(64, 64);
+    Device* d = graph.m_lpDevice;
+    d->BeginScene();
+    m_location->CycleRender(); // the blocks' levels, which the water meshes follow
+    g_pTexShaderManager->InvalidateState();
+    m_location->m_nWaterTechnique = -1;
+    m_location->m_pCurrentWater = nullptr;
+    m_location->m_uWaterStages = 0;
+    const std::uint32_t draws = m_location->m_nWaterDraws;
+    m_location->RenderWater(0, 0, kLevelNear, &lake);
+    m_location->RenderWater(0, 0, kLevelNear, &drifting);
+    EXPECT_GT(m_location->m_nWaterDraws, draws + 1);
+    std::uint32_t flags = 0;
+    d->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+    EXPECT_EQ(flags, std::uint32_t(D3DTTFF_COUNT2));
+    g_pTexShaderManager->RestoreState();
+    d->EndScene();
+    EndTarget();
     graph.m_bVertexShaders = shaders;
 }
 
