@@ -1,16 +1,20 @@
 // Units drawn through the real Direct3D 8 layer offscreen: a glider's
 // painted areas in its clan's colour, a plain double gun's bracket near by,
 // the engine's flame and a building's smoke facing the camera, a building in
-// the shade.
+// the shade, and a tower's searchlight on the ground at night.
 // Each picture is a 64 x 48 frame seen straight on (identity view, the
-// projection scaling x and y by 0.2), read back pixel by pixel.
+// projection scaling x and y by 0.2, or as the test sets it), read back
+// pixel by pixel.
 #include "CombatFixture.h"
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/PngWriter.h"
+#include "world/LitGround.h"
 #include "world/QuadModelFile.h"
 #include "world/StraightOnPicture.h"
 
 #include "foundation/Settings.h"
+#include "location/Environment.h"
+#include "location/ViewCamera.h"
 #include "graphics/ImageFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
@@ -20,6 +24,8 @@
 #include "common/NullOrganization.h"
 #include "units/BuildingObject.h"
 #include "units/Gun.h"
+#include "units/TowerObject.h"
+#include "world/LightWare.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/WorldSeams.h"
@@ -108,7 +114,8 @@ protected:
         // twin guns (a plain one, TYPE 0, and another kind) get models.
         Write("main.ini", ReadText("main.ini") + "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
                                                  "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
-                                                 "[Buildings]\nfilename=buildings.ini\n");
+                                                 "[Buildings]\nfilename=buildings.ini\n"
+                                                 "[Tower]\nfilename=tower.ini\n");
         Write("models.ini", "[MOD_PAINTED]\nFilename=painted.mdl\nRadius=1.5\n"
                             "[MOD_GUN]\nFilename=quad.mdl\nRadius=1.5\n"
                             "[MOD_BRACKET]\nFilename=bracket.mdl\nRadius=1.5\n"
@@ -118,6 +125,8 @@ protected:
         Write("buildings.ini", "[SMOKING]\nModel=MOD_SMOKING\nTYPE=0\n");
         Write("tex.ini", "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
                          "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        // A tower whose gun looks down steeply.
+        Write("tower.ini", "[TW_LIGHT]\nANGLE_UP=60\nANGLE_DOWN=-80\n");
         Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
         Write("weapons.ini", "[GUN_TWIN]\nModel=MOD_GUN\nTYPE=0\nShootType=1\n"
                              "[GUN_TWIN_PLASMA]\nModel=MOD_GUN\nTYPE=2\nShootType=4\nDoubleGun=1\n");
@@ -138,6 +147,7 @@ protected:
         ASSERT_TRUE(g_GliderManager.Init(unit_sections::kGliders));
         ASSERT_TRUE(g_GunManager.Init(unit_sections::kWeapons));
         ASSERT_TRUE(g_BuildingManager.Init("Buildings"));
+        ASSERT_TRUE(g_TowerManager.Init("Tower"));
         m_nSavedCorbel = g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel];
         g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel] = m_Models.FindName("MOD_BRACKET");
         g_pfnGroupOrganization = ClanOf;
@@ -410,4 +420,56 @@ TEST_F(UnitPictures, ABuildingInTheShadeIsDimmedNotDark)
     EXPECT_GT(lit, 3 * 0x60);
     EXPECT_GT(shaded, lit * 6 / 10);
     EXPECT_LT(shaded, lit * 9 / 10);
+}
+
+// At night a tower with a target lights the ground before it along its
+// gun, laid on the target; by day it does not. The light is placed in the
+// frame's visibility pass. The tower stands 150 above flat ground; its
+// target lies on the ground 70 north-east of its foot; seen from above,
+// 400 units across.
+TEST_F(UnitPictures, ATowerLightsTheGroundTowardItsTargetAtNight)
+{
+    const CVector foot{1000.0f, 1000.0f, 0.0f};
+    CMatrix placement(1.0f);
+    placement.SetTranslation(foot + CVector{0.0f, 0.0f, 150.0f});
+    auto* tower = static_cast<CTowerObject*>(g_TowerManager.CreateObject("TW_LIGHT", &placement, nullptr));
+    ASSERT_NE(tower, nullptr);
+    auto* target = new CGliderObject;
+    target->SetPosition(foot + CVector{70.0f, 70.0f, 0.0f});
+    g_ObjectList.AddObject(target);
+    tower->m_pTarget = target;
+    for (int i = 0; i < 100; ++i)
+    {
+        tower->RotateToTarget();
+        Tick();
+    }
+    const CViewCamera savedCamera = g_ViewCamera;
+    const float savedHour = g_Environment.m_fTime;
+    g_ViewCamera.SetPosition(foot + CVector{0.0f, 0.0f, 200.0f});
+    m_Scene.m_View.m_vEye = g_ViewCamera.m_vPosition;
+    m_Scene.m_Cells.ShowAllCells();
+    const auto ground = [&](float hour)
+    {
+        g_Environment.m_fTime = hour;
+        g_LightWare.ResetFrame();
+        g_ObjectList.CheckVisibility(true);
+        worldtest::LookDownOn(foot, 200.0f);
+        g_LightWare.SetLights(foot, 200.0f);
+        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
+        worldtest::DrawLitGround(foot, 200.0f);
+        g_LightWare.DisableLights();
+        return gfxtest::ReadBackBuffer();
+    };
+    const std::vector<std::uint32_t> night = ground(22.0f), day = ground(12.0f);
+    g_Environment.m_fTime = savedHour;
+    g_ViewCamera = savedCamera;
+    g_LightWare.ResetFrame();
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "tower_searchlight.png").c_str(), night, 64, 48);
+    // 6.25 units a pixel, north up: the light falls about 60 north-east of
+    // the foot (column 41, row 14), not south-east where the target is not.
+    const int lit = At(night, 41, 14).r, mirrored = At(night, 41, 33).r;
+    EXPECT_GT(lit, 0x80);
+    EXPECT_LT(mirrored, lit / 4);
+    EXPECT_LT(At(night, 10, 40).r, 0x10);
+    EXPECT_LT(At(day, 41, 14).r, 0x10);
 }
