@@ -3,6 +3,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Random.h"
+#include "graphics/TextureManager.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "units/Gun.h"
@@ -121,6 +122,10 @@ void CExploObject::InitLayer(int n)
     const SExploLayer& l = m_pDesc->m_Layers[n];
     m_Texture[n] = Rand(l.m_nTextures);
     m_ModelVariant[n] = Rand(l.m_nModels);
+    // Loaded now: a layer of a tenth of a second would be over before a
+    // texture asked for at its first draw arrived.
+    const std::int32_t texture = l.m_nTexture[std::clamp(m_Texture[n], 0, SExploLayer::kMaxTextures - 1)];
+    if (texture != -1 && g_pTextureManager) g_pTextureManager->GetTextureForce(texture);
     if (l.m_nKind == 0) return;
     m_fRadius = std::max({m_fRadius, l.m_fScale, l.m_fScale2});
     m_fLifeTime = std::max(m_fLifeTime, l.m_fDelay + l.m_fDuration);

@@ -300,6 +300,18 @@ void CMissileObject::RunKind(float dt)
     const SMissileParameters& t = *m_pDesc;
     switch (t.m_nKind)
     {
+    case KIND_PLASMA:
+    {
+        // The trace from the launch point is drawn with the clot: the whole
+        // way flown must count as the clot's extent, or the draw pass drops
+        // a distant clot (and its trace) by the clot's own small radius.
+        SPartSphere& sphere = m_PartSpheres[0];
+        sphere.m_vCentre = (m_vLaunch + m_Frame.m_vPosition) * 0.5f;
+        sphere.m_fRadius = (m_Frame.m_vPosition - m_vLaunch).Length();
+        sphere.m_bUsed = 1;
+        m_nPartSpheres = 1;
+        break;
+    }
     case KIND_ROCKET:
         if (m_bActive) Homing();
         break;

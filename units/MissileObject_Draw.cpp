@@ -72,7 +72,7 @@ void CMissileObject::DrawEffect(int)
         DrawPlasmaClot();
         break;
     case KIND_ROCKET:
-        if (m_bActive) DrawModel(1.0f, true);
+        if (m_bActive) DrawModel(1.0f, true, true);
         DrawTail();
         break;
     case KIND_BOMB:
@@ -146,10 +146,12 @@ void CMissileObject::DrawPlasmaClot()
                    1.0f, true);
 }
 
-void CMissileObject::DrawModel(float scale, bool turned)
+void CMissileObject::DrawModel(float scale, bool turned, bool atOnce)
 {
     if (!g_pModelManager) return;
-    auto* model = dynamic_cast<CComplexObject*>(g_pModelManager->GetModel(m_pDesc->GetModelId()));
+    const std::int32_t id = m_pDesc->GetModelId();
+    auto* model = dynamic_cast<CComplexObject*>(atOnce ? g_pModelManager->GetModelForce(id)
+                                                       : g_pModelManager->GetModel(id));
     if (!model) return;
     CObjectFrame frame;
     frame.m_Matrix = m_Frame.m_Matrix;
