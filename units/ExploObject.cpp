@@ -308,9 +308,10 @@ void CExploObject::RunLayer(int n, float dt)
                 m.SetTranslation(pos + d);
                 CExploObject* child = static_cast<CExploObject*>(g_ExploManager.CreateObject(l.m_iChild, m));
                 if (!child) continue;
+                // A blast of its own: only the network flags carry over (a
+                // copy's children stay copies).
                 child->m_bNetwork = m_bNetwork;
                 child->m_bLocal = m_bLocal;
-                child->m_nWeaponKind = m_nWeaponKind;
                 if (m_bAttached) child->AttachTo(m_pOwner);
             }
             else

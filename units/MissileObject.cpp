@@ -586,10 +586,11 @@ void CMissileObject::Explosion(int choice)
     if (type < 0) return;
     CExploObject* explo = static_cast<CExploObject*>(g_ExploManager.CreateObject(type, m_Frame.m_Matrix));
     if (!explo) return;
+    // Its weapon kind and owner, not its network flags: every machine deals
+    // the blast's area damage to its own objects, a remote missile's blast
+    // included (its copies of other machines' gliders only collect damage).
     explo->m_nWeaponKind = m_nWeaponKind;
     explo->m_pOwner = m_pOwner;
-    explo->m_bNetwork = m_bNetwork;
-    explo->m_bLocal = m_bLocal;
 }
 
 void CMissileObject::SplitMissile(int count, float spread, std::int32_t subType)

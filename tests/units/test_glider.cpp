@@ -1286,3 +1286,92 @@ TEST_F(Glider, AnimationWeightsFollowTheMotion)
     EXPECT_FLOAT_EQ(state[3], g.m_fAnimWeights[3]);
     EXPECT_FLOAT_EQ(state[2], g.m_fAnimWeights[4]);
 }
+
+namespace
+{
+// Notes the mech records it hears hit its glider.
+class CHeardAI : public IGliderAI
+{
+public:
+    void Run() override {}
+    void OnHit(CMech* attacker, float) override { m_Heard.push_back(attacker); }
+    void OnCollision(CMech*) override {}
+    bool OnGroupHit(CMech*, float) override { return false; }
+    std::vector<CMech*> m_Heard;
+};
+} // namespace
+
+// A beam's blast hurts a glider standing 8 units beside the one the beam
+// hit, but only the glider hit turns on the shooter: the blast is nobody's
+// shot. Shooter and targets fly for two groups.
+TEST_F(Glider, ABeamsBlastHurtsABystanderThatDoesNotTurnOnTheShooter)
+{
+    int groups[2] = {};
+    CMech mechs[3];
+    std::unique_ptr<CMechanoid> mechanoids[3];
+    CGliderObject* gliders[3] = {};
+    CHeardAI* heard[3] = {};
+    const CVector at[3] = {{500.0f, 500.0f, 20.0f}, {600.0f, 500.0f, 20.0f}, {600.0f, 508.0f, 20.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        mechanoids[i] = Fitted();
+        mechanoids[i]->m_gEqp.m_Config[CFG_GLIDER].m_Key = STypeKey(0);
+        mechs[i].m_pGroup = &groups[i == 0 ? 0 : 1];
+        gliders[i] = new CGliderObject;
+        CMatrix placement(1.0f);
+        placement.SetTranslation(at[i]);
+        gliders[i]->Init(placement, STypeKey(0));
+        gliders[i]->AssignMechanoid(&mechs[i], mechanoids[i].get(), false);
+        auto ai = std::make_unique<CHeardAI>();
+        heard[i] = ai.get();
+        gliders[i]->m_pAI = std::move(ai);
+        g_ObjectList.AddObject(gliders[i]);
+    }
+    CGun& beam = gliders[0]->m_Guns[0];
+    beam.Assign(STypeKey(Gun("GUN_BEAM")), 0);
+    CMatrix owner(1.0f);
+    owner.SetTranslation(at[0]);
+    const float shield = mechanoids[2]->m_fShield;
+    beam.Fire(&owner, CMatrix(1.0f), {1.0f, 0.0f, 0.0f}, 0, 1.0f);
+    SPointerArray<CMMObject> blasts;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+    ASSERT_EQ(blasts.count, 1);
+    blasts.items[0]->Run();
+    EXPECT_EQ(heard[1]->m_Heard, std::vector<CMech*>{&mechs[0]}) << "the glider the beam hit";
+    EXPECT_TRUE(heard[2]->m_Heard.empty()) << "the bystander";
+    EXPECT_LT(mechanoids[2]->m_fShield, shield) << "the bystander is hurt by the blast";
+    for (auto& m : mechanoids)
+        m->m_lpObject = nullptr;
+    g_ObjectList.Clear();
+}
+
+// Another machine's rocket, a copy here, ends beside a glider of this
+// machine: its blast damages the glider here (that machine's copy of the
+// glider only collects damage).
+TEST_F(Glider, ARemoteRocketsBlastDamagesAGliderHere)
+{
+    auto m = Fitted();
+    auto* g = new CGliderObject;
+    Place(*g, *m, {600.0f, 500.0f, 20.0f});
+    g_ObjectList.AddObject(g);
+    auto* remote = new CGliderObject;
+    remote->m_bNetwork = 1;
+    remote->SetPosition({300.0f, 500.0f, 20.0f});
+    g_ObjectList.AddObject(remote);
+    CMatrix at(1.0f);
+    at.SetTranslation({590.0f, 500.0f, 20.0f});
+    auto* rocket =
+        static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_ROCKET"), at, nullptr, 0));
+    rocket->m_bNetwork = 1;
+    rocket->m_bLocal = 0;
+    rocket->SetOwner(remote);
+    const float shield = m->m_fShield;
+    rocket->Explosion(0);
+    SPointerArray<CMMObject> blasts;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+    ASSERT_EQ(blasts.count, 1);
+    blasts.items[0]->Run();
+    EXPECT_LT(m->m_fShield, shield);
+    m->m_lpObject = nullptr;
+    g_ObjectList.Clear();
+}
