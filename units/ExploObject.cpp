@@ -6,6 +6,7 @@
 #include "graphics/TextureManager.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "units/Gun.h"
 #include "units/KindManagers.h"
 #include "units/SplinterObject.h"
@@ -37,9 +38,12 @@ constexpr float kPi = 3.14159265f;
 
 constexpr float kGravity = 147.0f;
 
+// rand() % n of the runtime's generator (0 for a count of 0: nothing to
+// choose from).
 int Rand(int n)
 {
-    return g_Random.RandomInt(n);
+    const int r = plat::CrtRand();
+    return n > 0 ? r % n : 0;
 }
 
 // A random outward direction, mostly upward for the larger z term.
@@ -364,7 +368,10 @@ void CExploObject::RunLayer(int n, float dt)
         if (t < 0.0f) break;
         m_Smoke[n].Run(dt);
         const CVector centre = m_Frame.m_vPosition + CVector{0.0f, 0.0f, GrowingScale(l, t) * 0.5f};
-        m_Smoke[n].Run(l.m_fSpeed * std::max(1.0f - u, 0.0f) * dt, &centre);
+        // Not held at 0: a blast with a speed factor above 1 passes u = 1
+        // before its end, and its ring then draws back in rather than
+        // freezing in place.
+        m_Smoke[n].Run(l.m_fSpeed * (1.0f - u) * dt, &centre);
         break;
     }
     case LAYER_MODEL:

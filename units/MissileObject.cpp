@@ -9,6 +9,7 @@
 #include "graphics/ModelManager.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "sound/SoundManager.h"
 #include "units/ExploObject.h"
 #include "units/GliderObject.h"
@@ -355,8 +356,10 @@ void CMissileObject::RunKind(float dt)
         break;
     case KIND_PARTICLE:
     {
-        const bool aboutZ = (g_Random.Next() >> 8) & 1;
-        const float angle = float(g_Random.RandomInt(100) - 50) * 0.001f;
+        // The jitter draws on the runtime's rand(), not on the game's
+        // generator, whose sequence the other draws share.
+        const bool aboutZ = (plat::CrtRand() & 1) != 0;
+        const float angle = float(plat::CrtRand() % 100 - 50) * 0.001f;
         CMatrix turn(1.0f);
         if (aboutZ)
             turn.SetRotationZ(angle);
