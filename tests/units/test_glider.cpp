@@ -13,6 +13,7 @@
 #include "units/HitIndicators.h"
 #include "units/MechRegistry.h"
 #include "world/LightWare.h"
+#include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/NetDescriptor.h"
 #include "world/TheThing.h"
@@ -1374,4 +1375,74 @@ TEST_F(Glider, ARemoteRocketsBlastDamagesAGliderHere)
     EXPECT_LT(m->m_fShield, shield);
     m->m_lpObject = nullptr;
     g_ObjectList.Clear();
+}
+
+// The player's glider banked 60 degrees to the right drops a bomb from its
+// launcher's mount (1 to its left, 0.5 back, times 4): with the sight fixed
+// to the nose the mount keeps the bank (the bomb leaves high on the left);
+// with a free sight the firing frame is turned to the sight, level.
+TEST_F(Glider, AFixedSightFiresFromTheBankedMounts)
+{
+    auto m = Fitted();
+    m->m_bPlayer = 1;
+    auto* g = new CGliderObject;
+    Place(*g, *m);
+    g_ObjectList.AddObject(g);
+    SGliderParameters type = *g->GetParams();
+    type.m_bPrepared = 1;
+    SObjectTypeHeader::SetId(type.Model, 0);
+    g->m_pType = &type;
+    // Nose north (+y); its side axis (x of the hull) is its left, -x level.
+    const float c = 0.5f, s = 0.8660254f;
+    g->m_Frame.m_vForward = {0.0f, 1.0f, 0.0f};
+    g->m_Frame.m_vSide = CVector{-1.0f, 0.0f, 0.0f} * c + CVector{0.0f, 0.0f, 1.0f} * s;
+    g->m_Frame.m_vUp = CVector{0.0f, 0.0f, 1.0f} * c - CVector{-1.0f, 0.0f, 0.0f} * s;
+    g->m_Frame.RebuildMatrix();
+    g->m_vSight = {0.0f, 1.0f, 0.0f};
+    g->m_Guns[3].Assign(STypeKey(Gun("GUN_ROCKET")), 0);
+    const CVector p = g->GetPosition();
+    struct SCase
+    {
+        bool fixed;
+        CVector side; // the side axis the mount hangs on
+    } const cases[] = {{true, g->m_Frame.m_vSide}, {false, {-1.0f, 0.0f, 0.0f}}};
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.fixed ? "fixed sight" : "free sight");
+        g_bFixCursor = k.fixed;
+        g->m_Guns[3].m_fReload = -1.0f;
+        g->Fire(3, 1.0f, 0.0f, CVector{});
+        SPointerArray<CMMObject> missiles;
+        g_ObjectList.GetObjectList(OBJ_MISSILE, missiles);
+        ASSERT_GT(missiles.count, 0);
+        const CVector launch = static_cast<CMissileObject*>(missiles.items[missiles.count - 1])->m_vLaunch;
+        const CVector expected = p - k.side * 4.0f - CVector{0.0f, 2.0f, 0.0f};
+        EXPECT_NEAR(launch.x, expected.x, 1e-3f);
+        EXPECT_NEAR(launch.y, expected.y, 1e-3f);
+        EXPECT_NEAR(launch.z, expected.z, 1e-3f);
+    }
+    g_bFixCursor = false;
+    m->m_lpObject = nullptr;
+    g_ObjectList.Clear();
+}
+
+// Preparing the mounts assigns the hull record again, so that a modified
+// hull's own copy takes them; the hull keeps the wear it has taken (a
+// glider hit while its model loads does not come out whole).
+TEST_F(Glider, PreparingTheMountsKeepsTheHullsWear)
+{
+    auto m = Fitted();
+    m->m_GliderData.Assign(STypeKey(0), 0x1001);
+    CGliderObject g;
+    Place(g, *m);
+    float hit = 30.0f;
+    m->m_GliderData.Damage(&hit);
+    ASSERT_FLOAT_EQ(m->m_GliderData.m_fDamage, 30.0f);
+    // The fixture's glider type has no model: its mounts stay unprepared,
+    // and every shot tries to prepare them again (and fires nothing).
+    g.Fire(2, 1.0f, 0.0f, CVector{});
+    EXPECT_FLOAT_EQ(m->m_GliderData.m_fDamage, 30.0f);
+    EXPECT_TRUE(m->m_GliderData.m_bDamaged);
+    EXPECT_EQ(g.GetParams(), m->m_GliderData.GetParams());
+    m->m_lpObject = nullptr;
 }
