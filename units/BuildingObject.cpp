@@ -103,6 +103,11 @@ CBuildingObject::CBuildingObject()
     m_bMoving = 1;
     m_bPhysics = 0;
     m_bDeleteNotify = 1;
+    // Shots, missiles and blasts call Damage only on damageable objects,
+    // and Damage is how a building under fire calls its towers on the
+    // shooter: without the flag no shot ever reached it. The building
+    // itself takes no harm (Damage only raises the alarm).
+    m_bDamageable = 1;
 }
 
 CBuildingObject::~CBuildingObject()
