@@ -222,6 +222,14 @@ void CBuildingObject::Run()
     {
         m_bInstanceDrawn = 0;
         m_pInstance->UpdateParticles(dt);
+        // Its smoke rises past the building: the smoke's sphere keeps the
+        // building drawn (and the smoke with it) while only the smoke is in
+        // view.
+        SPartSphere& smoke = m_PartSpheres[0];
+        smoke.m_vCentre = m_pInstance->m_vParticleCentre;
+        smoke.m_fRadius = m_pInstance->m_fParticleRadius;
+        smoke.m_bUsed = smoke.m_fRadius > 0.0f;
+        m_nPartSpheres = 1;
     }
     const std::int32_t kind = GetKindCode();
     if (kind == kRotating)

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -415,6 +416,16 @@ TEST_F(UnitPictures, ABuildingsParticlesFaceTheCamera)
     for (std::uint32_t c : pixels)
         red += Rgb(c).r > 0xC0 && Rgb(c).g < 0x40;
     EXPECT_GT(red, 20);
+    // The smoke's sphere keeps the building in the frame's drawing while
+    // its own sphere is out of view.
+    const CVector at = building->GetPosition();
+    const float radius = building->m_fRadius;
+    m_Scene.m_Cells.ShowAllCells();
+    m_Scene.m_View.m_Hidden = [&](const CVector& c, float r) { return r == radius && (c - at).LengthSq() < 1e-6f; };
+    g_ObjectList.CheckVisibility(false);
+    EXPECT_TRUE(std::find(g_ObjectList.m_Visible, g_ObjectList.m_Visible + g_ObjectList.m_nVisible, building) !=
+                g_ObjectList.m_Visible + g_ObjectList.m_nVisible);
+    m_Scene.m_View.m_Hidden = nullptr;
 }
 
 // A building takes the ground's light and colour over half its material's
