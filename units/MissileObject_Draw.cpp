@@ -158,11 +158,10 @@ void CMissileObject::DrawModel(float scale, bool turned, bool atOnce)
     frame.UpdateAxes();
     if (turned && m_vVelocity.LengthSq() > 1e-6f)
         frame.SetForward(Normalize(frame.m_vForward + Normalize(m_vVelocity)));
-    // The missile's frame as the objects are drawn, scaled.
-    CMatrix m = frame.m_Matrix;
-    m.ScaleRotation(scale);
-    m.SetTranslation(GetPosition());
-    SetWorldTransform(m);
+    // The model along the frame's axes, its front ahead, as every model is
+    // placed; the frame's matrix itself (its axes in the columns) would draw
+    // a level rocket pointing the same way whichever way it flew.
+    SetWorldTransform(AxesModelMatrix(frame.m_vSide, frame.m_vUp, frame.m_vForward, GetPosition(), scale));
     g_LightWare.SetLights(GetPosition(), m_fRadius);
     model->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     model->Render(nullptr, 0, -1);

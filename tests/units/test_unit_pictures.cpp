@@ -117,6 +117,9 @@ protected:
         std::ofstream("smoking.mdl", std::ios::binary) << worldtest::PartsModelFile({}, 1, false, smoke);
         std::ofstream("bracket.mdl", std::ios::binary) << worldtest::QuadModelFile(false, bracket);
         std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile();
+        // A body reaching 2 ahead of its place (the standing quad: its z
+        // from 0 to 2, its x from -1 to 1).
+        std::ofstream("ahead.mdl", std::ios::binary) << worldtest::QuadModelFile(true);
         // "Модели", "Текстуры" beside the unit tables; the glider and two
         // twin guns (a plain one, TYPE 0, and another kind) get models.
         Write("main.ini", ReadText("main.ini") + "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
@@ -130,7 +133,7 @@ protected:
                             "[MOD_FX_ENGINE_FIRE]\nFilename=flame.mdl\nRadius=1\n"
                             "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n"
                             // Left to load when first drawn.
-                            "[MOD_ROCKET]\nFilename=quad.mdl\nRadius=1\n");
+                            "[MOD_ROCKET]\nFilename=ahead.mdl\nRadius=1\n");
         Write("buildings.ini", "[SMOKING]\nModel=MOD_SMOKING\nTYPE=0\n");
         Write("tex.ini", "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
                          "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
@@ -454,24 +457,29 @@ TEST_F(UnitPictures, ABuildingInTheShadeIsDimmedNotDark)
     EXPECT_LT(shaded, lit * 9 / 10);
 }
 
-// A rocket's body is drawn from the first frame it flies: its model, not
-// yet loaded, is loaded then and there (a rocket is seen for moments only).
-TEST_F(UnitPictures, ARocketShowsItsBodyOnItsFirstFrame)
+// A rocket's body is drawn from the first frame it flies, its front along
+// its flight: its model, not yet loaded, is loaded then and there (a rocket
+// is seen for moments only). Flying east (+x), seen from above: its body
+// lies east of its place, level.
+TEST_F(UnitPictures, ARocketShowsItsBodyAlongItsFlightOnItsFirstFrame)
 {
     const std::int32_t body = m_Models.FindName("MOD_ROCKET");
     ASSERT_EQ(m_Models.GetState(body), CMTResourceManager::kNotLoaded);
-    // Flying away from the eye: its body quad faces the picture.
-    CMatrix frame(1.0f);
+    CObjectFrame east;
+    east.SetForward(CVector{1.0f, 0.0f, 0.0f});
+    CMatrix frame = east.m_Matrix;
     frame.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
     auto* rocket = static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_BODY"), frame, nullptr, 0));
     ASSERT_NE(rocket, nullptr);
     const std::vector<std::uint32_t> pixels = Picture([&] { rocket->DrawEffect(0); });
-    // The 2 x 2 quad: 0.4 of the picture's middle.
-    const SRgb middle = At(pixels, 32, 24);
-    EXPECT_GT(middle.r, 0xC0);
-    EXPECT_GT(middle.g, 0xC0);
-    EXPECT_GT(middle.b, 0xC0);
-    EXPECT_EQ(At(pixels, 4, 4).g, 0);
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "rocket_body.png").c_str(), pixels, 64, 48);
+    // The body from x 0 to 2 and y -1 to 1: 0.2 of it on the picture.
+    const SRgb ahead = At(pixels, 38, 24);
+    EXPECT_GT(ahead.r, 0xC0);
+    EXPECT_GT(ahead.g, 0xC0);
+    EXPECT_GT(ahead.b, 0xC0);
+    EXPECT_EQ(At(pixels, 26, 24).g, 0) << "behind its place";
+    EXPECT_EQ(At(pixels, 32, 12).g, 0) << "beside its place";
 }
 
 // A blast shows from its first frame: its texture, not yet loaded, is
