@@ -1334,10 +1334,7 @@ TEST_F(Glider, ABeamsBlastHurtsABystanderThatDoesNotTurnOnTheShooter)
     owner.SetTranslation(at[0]);
     const float shield = mechanoids[2]->m_fShield;
     beam.Fire(&owner, CMatrix(1.0f), {1.0f, 0.0f, 0.0f}, 0, 1.0f);
-    SPointerArray<CMMObject> blasts;
-    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
-    ASSERT_EQ(blasts.count, 1);
-    blasts.items[0]->Run();
+    ASSERT_TRUE(RunTheBlast());
     EXPECT_EQ(heard[1]->m_Heard, std::vector<CMech*>{&mechs[0]}) << "the glider the beam hit";
     EXPECT_TRUE(heard[2]->m_Heard.empty()) << "the bystander";
     EXPECT_LT(mechanoids[2]->m_fShield, shield) << "the bystander is hurt by the blast";
@@ -1368,10 +1365,7 @@ TEST_F(Glider, ARemoteRocketsBlastDamagesAGliderHere)
     rocket->SetOwner(remote);
     const float shield = m->m_fShield;
     rocket->Explosion(0);
-    SPointerArray<CMMObject> blasts;
-    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
-    ASSERT_EQ(blasts.count, 1);
-    blasts.items[0]->Run();
+    ASSERT_TRUE(RunTheBlast());
     EXPECT_LT(m->m_fShield, shield);
     m->m_lpObject = nullptr;
     g_ObjectList.Clear();

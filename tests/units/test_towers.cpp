@@ -410,10 +410,7 @@ TEST_F(Towers, RocketsBlastsAndGunfireAtABuildingTurnItsTowerOnTheShooter)
             else
             {
                 rocket->Explosion(0);
-                SPointerArray<CMMObject> blasts;
-                g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
-                ASSERT_EQ(blasts.count, 1);
-                blasts.items[0]->Run();
+                ASSERT_TRUE(RunTheBlast());
             }
         }
         EXPECT_EQ(tower->m_pTarget, shooter);
