@@ -103,6 +103,11 @@ CBuildingObject::CBuildingObject()
     m_bMoving = 1;
     m_bPhysics = 0;
     m_bDeleteNotify = 1;
+    // Shots, missiles and blasts call Damage only on damageable objects,
+    // and Damage is how a building under fire calls its towers on the
+    // shooter: without the flag no shot ever reached it. The building
+    // itself takes no harm (Damage only raises the alarm).
+    m_bDamageable = 1;
 }
 
 CBuildingObject::~CBuildingObject()
@@ -217,6 +222,14 @@ void CBuildingObject::Run()
     {
         m_bInstanceDrawn = 0;
         m_pInstance->UpdateParticles(dt);
+        // Its smoke rises past the building: the smoke's sphere keeps the
+        // building drawn (and the smoke with it) while only the smoke is in
+        // view.
+        SPartSphere& smoke = m_PartSpheres[0];
+        smoke.m_vCentre = m_pInstance->m_vParticleCentre;
+        smoke.m_fRadius = m_pInstance->m_fParticleRadius;
+        smoke.m_bUsed = smoke.m_fRadius > 0.0f;
+        m_nPartSpheres = 1;
     }
     const std::int32_t kind = GetKindCode();
     if (kind == kRotating)

@@ -9,7 +9,9 @@
 // 20) and a second list of at most 5 groups; groups whose members are gone
 // or already inside a building drop out each frame. A shot at it alarms the
 // active towers near the shooter whose spy distance reaches it (level 5,
-// a warning, accumulated: as a shot at the tower itself).
+// a warning, accumulated: as a shot at the tower itself). It counts as
+// damageable, so that gunfire, missiles and blasts reach its Damage with
+// their shooter; it takes no harm from them.
 //
 // Game-save record, after the object's own record (shown flag and
 // position, 13 bytes):

@@ -3,8 +3,10 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Random.h"
+#include "graphics/TextureManager.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "units/Gun.h"
 #include "units/KindManagers.h"
 #include "units/SplinterObject.h"
@@ -36,9 +38,12 @@ constexpr float kPi = 3.14159265f;
 
 constexpr float kGravity = 147.0f;
 
+// rand() % n of the runtime's generator (0 for a count of 0: nothing to
+// choose from).
 int Rand(int n)
 {
-    return g_Random.RandomInt(n);
+    const int r = plat::CrtRand();
+    return n > 0 ? r % n : 0;
 }
 
 // A random outward direction, mostly upward for the larger z term.
@@ -121,6 +126,10 @@ void CExploObject::InitLayer(int n)
     const SExploLayer& l = m_pDesc->m_Layers[n];
     m_Texture[n] = Rand(l.m_nTextures);
     m_ModelVariant[n] = Rand(l.m_nModels);
+    // Loaded now: a layer of a tenth of a second would be over before a
+    // texture asked for at its first draw arrived.
+    const std::int32_t texture = l.m_nTexture[std::clamp(m_Texture[n], 0, SExploLayer::kMaxTextures - 1)];
+    if (texture != -1 && g_pTextureManager) g_pTextureManager->GetTextureForce(texture);
     if (l.m_nKind == 0) return;
     m_fRadius = std::max({m_fRadius, l.m_fScale, l.m_fScale2});
     m_fLifeTime = std::max(m_fLifeTime, l.m_fDelay + l.m_fDuration);
@@ -303,9 +312,10 @@ void CExploObject::RunLayer(int n, float dt)
                 m.SetTranslation(pos + d);
                 CExploObject* child = static_cast<CExploObject*>(g_ExploManager.CreateObject(l.m_iChild, m));
                 if (!child) continue;
+                // A blast of its own: only the network flags carry over (a
+                // copy's children stay copies).
                 child->m_bNetwork = m_bNetwork;
                 child->m_bLocal = m_bLocal;
-                child->m_nWeaponKind = m_nWeaponKind;
                 if (m_bAttached) child->AttachTo(m_pOwner);
             }
             else
@@ -358,7 +368,10 @@ void CExploObject::RunLayer(int n, float dt)
         if (t < 0.0f) break;
         m_Smoke[n].Run(dt);
         const CVector centre = m_Frame.m_vPosition + CVector{0.0f, 0.0f, GrowingScale(l, t) * 0.5f};
-        m_Smoke[n].Run(l.m_fSpeed * std::max(1.0f - u, 0.0f) * dt, &centre);
+        // Not held at 0: a blast with a speed factor above 1 passes u = 1
+        // before its end, and its ring then draws back in rather than
+        // freezing in place.
+        m_Smoke[n].Run(l.m_fSpeed * (1.0f - u) * dt, &centre);
         break;
     }
     case LAYER_MODEL:

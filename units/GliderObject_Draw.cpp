@@ -79,16 +79,7 @@ CMatrix GliderModelMatrix(const CVector& side, const CVector& up, const CVector&
     // has them: a negated side row would make the matrix a reflection, and
     // a reflected model shows its inside faces (the culling keeps the faces
     // turned away), so a hull looked lit on the side away from the sun.
-    CMatrix m(1.0f);
-    const CVector axes[3] = {side * 4.0f, up * 4.0f, forward * 4.0f};
-    for (int r = 0; r < 3; ++r)
-    {
-        m.m[r][0] = axes[r].x;
-        m.m[r][1] = axes[r].y;
-        m.m[r][2] = axes[r].z;
-    }
-    m.SetTranslation(at);
-    return m;
+    return AxesModelMatrix(side, up, forward, at, 4.0f);
 }
 
 CMatrix CGliderObject::DrawingMatrix() const

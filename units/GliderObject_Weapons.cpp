@@ -61,11 +61,20 @@ bool CGliderObject::PrepareMounts()
     if (!t) return false;
     if (t->m_bPrepared) return true;
     g_GliderManager.InitGlider(m_Key.Index());
-    if (m_pMechanoid && m_pMechanoid->m_GliderData.HasRecord() && m_pMechanoid->m_GliderData.m_dwModif != 0)
+    if (m_pMechanoid && m_pMechanoid->m_GliderData.HasRecord())
     {
-        m_pMechanoid->m_GliderData.Assign(m_pMechanoid->m_GliderData.m_Key,
-                                          m_pMechanoid->m_GliderData.m_dwModif);
-        m_pType = m_pMechanoid->m_GliderData.GetParams();
+        // Assigned again so that its record (a private copy with a modifier)
+        // takes the mounts just prepared. The hull's wear stays: assigning
+        // clears the damage taken, and a glider hit while its model loads
+        // would come out whole.
+        CGliderData& hull = m_pMechanoid->m_GliderData;
+        const float damage = hull.m_fDamage;
+        const std::uint8_t destroyed = hull.m_bDestroyed, damaged = hull.m_bDamaged;
+        hull.Assign(m_Key, hull.m_dwModif);
+        hull.m_fDamage = damage;
+        hull.m_bDestroyed = destroyed;
+        hull.m_bDamaged = damaged;
+        m_pType = hull.GetParams();
     }
     t = GetParams();
     return t && t->m_bPrepared;
@@ -77,7 +86,11 @@ CMatrix CGliderObject::FiringMatrix(const CVector& direction) const
     frame.m_Matrix = m_Frame.m_Matrix;
     frame.m_vPosition = GetPosition();
     frame.UpdateAxes();
-    if (direction.LengthSq() > 0.0f) frame.SetForward(direction);
+    // The player's glider with the sight fixed to its nose keeps its own
+    // frame, bank included: its mounts and shots lean with it. Turned to a
+    // direction, the frame comes out level.
+    const bool ownFrame = IsPlayer() && g_bFixCursor;
+    if (!ownFrame && direction.LengthSq() > 0.0f) frame.SetForward(direction);
     // Drawn as the hull is, so that the mounts sit on it.
     return GliderModelMatrix(frame.m_vSide, frame.m_vUp, frame.m_vForward, GetPosition());
 }

@@ -6,7 +6,6 @@
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "sound/SoundManager.h"
-#include "units/ExploObject.h"
 #include "units/GliderObject.h"
 #include "units/KindManagers.h"
 #include "units/Mechanoid.h"
@@ -396,20 +395,13 @@ void CGun::Fire(const CMatrix* owner, CMatrix mount, CVector direction, int, flo
         const bool explosion = hit && g.GetExploId() != -1;
         if (explosion)
         {
+            // The beam's blast has no owner and no weapon kind: the beam's
+            // own hit is the shot the victim answers, the blast only hurts
+            // whoever stands near (a bystander does not turn on the shooter).
+            // Every machine deals it to its own objects, as any blast.
             CMatrix at(1.0f);
             at.SetTranslation(end);
-            if (CExploObject* explo =
-                    static_cast<CExploObject*>(g_ExploManager.CreateObject(g.GetExploId(), at)))
-            {
-                explo->m_pOwner = m_pOwner;
-                explo->m_nWeaponKind = player ? g.m_nType : 666;
-                // A copy's blast deals no damage, like the copy's beam.
-                if (m_pOwner)
-                {
-                    explo->m_bNetwork = m_pOwner->m_bNetwork;
-                    explo->m_bLocal = m_pOwner->m_bLocal;
-                }
-            }
+            g_ExploManager.CreateObject(g.GetExploId(), at);
         }
         const CVector& muzzle = muzzles[std::min(m_nBarrel, barrels - 1)];
         m_fBeamLength = hit ? std::min(range, (end - muzzle).Length()) : range;

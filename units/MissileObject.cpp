@@ -9,6 +9,7 @@
 #include "graphics/ModelManager.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "sound/SoundManager.h"
 #include "units/ExploObject.h"
 #include "units/GliderObject.h"
@@ -300,6 +301,18 @@ void CMissileObject::RunKind(float dt)
     const SMissileParameters& t = *m_pDesc;
     switch (t.m_nKind)
     {
+    case KIND_PLASMA:
+    {
+        // The trace from the launch point is drawn with the clot: the whole
+        // way flown must count as the clot's extent, or the draw pass drops
+        // a distant clot (and its trace) by the clot's own small radius.
+        SPartSphere& sphere = m_PartSpheres[0];
+        sphere.m_vCentre = (m_vLaunch + m_Frame.m_vPosition) * 0.5f;
+        sphere.m_fRadius = (m_Frame.m_vPosition - m_vLaunch).Length();
+        sphere.m_bUsed = 1;
+        m_nPartSpheres = 1;
+        break;
+    }
     case KIND_ROCKET:
         if (m_bActive) Homing();
         break;
@@ -343,8 +356,10 @@ void CMissileObject::RunKind(float dt)
         break;
     case KIND_PARTICLE:
     {
-        const bool aboutZ = (g_Random.Next() >> 8) & 1;
-        const float angle = float(g_Random.RandomInt(100) - 50) * 0.001f;
+        // The jitter draws on the runtime's rand(), not on the game's
+        // generator, whose sequence the other draws share.
+        const bool aboutZ = (plat::CrtRand() & 1) != 0;
+        const float angle = float(plat::CrtRand() % 100 - 50) * 0.001f;
         CMatrix turn(1.0f);
         if (aboutZ)
             turn.SetRotationZ(angle);
@@ -574,10 +589,11 @@ void CMissileObject::Explosion(int choice)
     if (type < 0) return;
     CExploObject* explo = static_cast<CExploObject*>(g_ExploManager.CreateObject(type, m_Frame.m_Matrix));
     if (!explo) return;
+    // Its weapon kind and owner, not its network flags: every machine deals
+    // the blast's area damage to its own objects, a remote missile's blast
+    // included (its copies of other machines' gliders only collect damage).
     explo->m_nWeaponKind = m_nWeaponKind;
     explo->m_pOwner = m_pOwner;
-    explo->m_bNetwork = m_bNetwork;
-    explo->m_bLocal = m_bLocal;
 }
 
 void CMissileObject::SplitMissile(int count, float spread, std::int32_t subType)

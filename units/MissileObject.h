@@ -125,7 +125,10 @@ private:
     // The tail's particles, facing the camera.
     void DrawTail();
     void DrawPlasmaClot();
-    void DrawModel(float scale, bool turned);
+    // The body model; atOnce loads a missing model and waits for it (a
+    // rocket is seen for a moment only: its first frames must not be a bare
+    // tail), otherwise it is asked for and drawn once loaded.
+    void DrawModel(float scale, bool turned, bool atOnce = false);
     void DrawImpulse(int mode);
     void DrawSphere();
     // The body; a triggered mine also glows red.

@@ -72,7 +72,7 @@ void CMissileObject::DrawEffect(int)
         DrawPlasmaClot();
         break;
     case KIND_ROCKET:
-        if (m_bActive) DrawModel(1.0f, true);
+        if (m_bActive) DrawModel(1.0f, true, true);
         DrawTail();
         break;
     case KIND_BOMB:
@@ -146,21 +146,22 @@ void CMissileObject::DrawPlasmaClot()
                    1.0f, true);
 }
 
-void CMissileObject::DrawModel(float scale, bool turned)
+void CMissileObject::DrawModel(float scale, bool turned, bool atOnce)
 {
     if (!g_pModelManager) return;
-    auto* model = dynamic_cast<CComplexObject*>(g_pModelManager->GetModel(m_pDesc->GetModelId()));
+    const std::int32_t id = m_pDesc->GetModelId();
+    auto* model = dynamic_cast<CComplexObject*>(atOnce ? g_pModelManager->GetModelForce(id)
+                                                       : g_pModelManager->GetModel(id));
     if (!model) return;
     CObjectFrame frame;
     frame.m_Matrix = m_Frame.m_Matrix;
     frame.UpdateAxes();
     if (turned && m_vVelocity.LengthSq() > 1e-6f)
         frame.SetForward(Normalize(frame.m_vForward + Normalize(m_vVelocity)));
-    // The missile's frame as the objects are drawn, scaled.
-    CMatrix m = frame.m_Matrix;
-    m.ScaleRotation(scale);
-    m.SetTranslation(GetPosition());
-    SetWorldTransform(m);
+    // The model along the frame's axes, its front ahead, as every model is
+    // placed; the frame's matrix itself (its axes in the columns) would draw
+    // a level rocket pointing the same way whichever way it flew.
+    SetWorldTransform(AxesModelMatrix(frame.m_vSide, frame.m_vUp, frame.m_vForward, GetPosition(), scale));
     g_LightWare.SetLights(GetPosition(), m_fRadius);
     model->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     model->Render(nullptr, 0, -1);

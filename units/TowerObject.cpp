@@ -144,6 +144,11 @@ CTowerObject::CTowerObject()
     m_bShown = 1;
     m_bDeleteNotify = 1;
     m_bSave = 1;
+    // The searchlight is placed in PreDraw, which the frame's drawing calls
+    // only for objects that ask for it; the light falls on the ground round
+    // the target also while the tower itself is out of view.
+    m_bPreDrawVisible = 1;
+    m_bPreDrawInvisible = 1;
 }
 
 CTowerObject::~CTowerObject() = default;
@@ -527,8 +532,10 @@ void CTowerObject::PreDraw()
     l.Ambient = {r * 0.5f, g * 0.5f, b * 0.5f, 0.5f};
     const CVector p = GetPosition();
     l.Position = {p.x, p.y, p.z};
+    // Along the gun: the yaw turns the gun model's +y clockwise seen from
+    // above (the x axis turned by yaw - pi/2), a positive pitch raises it.
     const float yaw = m_Laying.m_fYaw - kPi / 2.0f, pitch = m_Laying.m_fPitch;
-    l.Direction = {std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), -std::sin(pitch)};
+    l.Direction = {std::cos(pitch) * std::cos(yaw), -std::cos(pitch) * std::sin(yaw), std::sin(pitch)};
     l.Range = 500.0f;
     l.Falloff = 1.0f;
     l.Attenuation0 = 1.0f;

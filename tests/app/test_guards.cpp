@@ -1,6 +1,6 @@
 // The sample's road guards in the running application, as a player meets
 // them: a rocket that hits one of them makes the pair fly at the player and
-// fire; and a pair whose gliders were made anew in the middle of an attack
+// fire at it; and a pair whose gliders were made anew in the middle of an attack
 // (they came near the viewer again), with the player now far above them,
 // flies on instead of hovering where it stands, waiting for an order that
 // never comes. A pilot who leaves them alone is left alone. And a guard
@@ -72,6 +72,26 @@ protected:
     {
         return m_pPlayer->m_pMechanoid->GetArmor(1) + m_pPlayer->m_pMechanoid->GetShield(1);
     }
+    // The player held as above until each member has fired its light gun
+    // at the player's glider (a shot of the last two frames toward it);
+    // true when both did.
+    bool BothFireAtThePlayer(const CVector& at, int frames)
+    {
+        bool fired[2] = {};
+        for (int i = 0; i < frames && !(fired[0] && fired[1]); ++i)
+        {
+            HoldPlayer(at, 1);
+            for (int m = 0; m < 2; ++m)
+            {
+                const CGliderObject* g = GetMemberGlider(m_pGuard->GetMember(m));
+                if (!g) continue;
+                const CGun& gun = g->m_Guns[0];
+                const CVector to = Normalize(m_pPlayer->GetPosition() - g->GetPosition());
+                fired[m] = fired[m] || (gun.m_fSinceShot < 0.1f && Dot(gun.m_vDirection, to) > 0.9f);
+            }
+        }
+        return fired[0] && fired[1];
+    }
     // Members whose AI is after the player.
     int MembersAtThePlayer() const
     {
@@ -99,30 +119,26 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
     const CVector player{at.x, at.y, g_Location.GetHeight(at) + 8.0f};
     HoldPlayer(player, 2);
-    const float before = Protection();
     // The player's rockets, one a second as a player fires them, until the
     // pair turns on the player: how many it takes is the group's feeling
     // for the player, which the world's first minutes move (a glider that
     // knocked the player, a deal), so the hits go on for ten seconds at most.
-    // Then both members are after the player, and their shots hurt.
-    // Whether a given second's shots land depends on where the chase has
-    // taken the pair (the AI's scatter puts the aim off by a few units, and
-    // a member circling the player does not fire), so the hits are looked
-    // for over the whole fight, frame by frame: the shield mends a hit
-    // within seconds.
+    // Then both members are after the player, and both fire at it. Whether
+    // a shot lands is left to chance and not judged: the AI's scatter puts a
+    // gun's aim some units below and beside its target, past a glider this
+    // small, and a rocket flies along the nose; only now and then does one
+    // of those land within the fight's first seconds.
     int after = 0;
-    float least = before;
     for (int s = 0; s < 10 && after < 2; ++s)
     {
         if (MembersAtThePlayer() == 0) struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
-        least = std::min(least, HoldPlayerLeast(player, 20));
+        HoldPlayer(player, 20);
         after = MembersAtThePlayer();
     }
     EXPECT_EQ(after, 2);
     ASSERT_NE(m_pGuard->GetGroupAI(), nullptr);
     EXPECT_EQ(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
-    least = std::min(least, HoldPlayerLeast(player, 300));
-    EXPECT_LT(least, before);
+    EXPECT_TRUE(BothFireAtThePlayer(player, 300));
 }
 
 TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)

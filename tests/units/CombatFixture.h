@@ -115,6 +115,16 @@ protected:
         return alive;
     }
     static int MissileCount() { return Count(OBJ_MISSILE); }
+    // The one blast in the object list run for its first frame (its area
+    // damage); false when there is not exactly one.
+    static bool RunTheBlast()
+    {
+        SPointerArray<CMMObject> blasts;
+        g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+        if (blasts.count != 1) return false;
+        blasts.items[0]->Run();
+        return true;
+    }
     static int ExploCount() { return Count(OBJ_EXPLOSION); }
 
     std::int64_t m_now = 0;

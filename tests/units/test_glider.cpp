@@ -13,6 +13,7 @@
 #include "units/HitIndicators.h"
 #include "units/MechRegistry.h"
 #include "world/LightWare.h"
+#include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/NetDescriptor.h"
 #include "world/TheThing.h"
@@ -1285,4 +1286,157 @@ TEST_F(Glider, AnimationWeightsFollowTheMotion)
     EXPECT_FLOAT_EQ(state[1], g.m_fAnimWeights[1]);
     EXPECT_FLOAT_EQ(state[3], g.m_fAnimWeights[3]);
     EXPECT_FLOAT_EQ(state[2], g.m_fAnimWeights[4]);
+}
+
+namespace
+{
+// Notes the mech records it hears hit its glider.
+class CHeardAI : public IGliderAI
+{
+public:
+    void Run() override {}
+    void OnHit(CMech* attacker, float) override { m_Heard.push_back(attacker); }
+    void OnCollision(CMech*) override {}
+    bool OnGroupHit(CMech*, float) override { return false; }
+    std::vector<CMech*> m_Heard;
+};
+} // namespace
+
+// A beam's blast hurts a glider standing 8 units beside the one the beam
+// hit, but only the glider hit turns on the shooter: the blast is nobody's
+// shot. Shooter and targets fly for two groups.
+TEST_F(Glider, ABeamsBlastHurtsABystanderThatDoesNotTurnOnTheShooter)
+{
+    int groups[2] = {};
+    CMech mechs[3];
+    std::unique_ptr<CMechanoid> mechanoids[3];
+    CGliderObject* gliders[3] = {};
+    CHeardAI* heard[3] = {};
+    const CVector at[3] = {{500.0f, 500.0f, 20.0f}, {600.0f, 500.0f, 20.0f}, {600.0f, 508.0f, 20.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        mechanoids[i] = Fitted();
+        mechanoids[i]->m_gEqp.m_Config[CFG_GLIDER].m_Key = STypeKey(0);
+        mechs[i].m_pGroup = &groups[i == 0 ? 0 : 1];
+        gliders[i] = new CGliderObject;
+        CMatrix placement(1.0f);
+        placement.SetTranslation(at[i]);
+        gliders[i]->Init(placement, STypeKey(0));
+        gliders[i]->AssignMechanoid(&mechs[i], mechanoids[i].get(), false);
+        auto ai = std::make_unique<CHeardAI>();
+        heard[i] = ai.get();
+        gliders[i]->m_pAI = std::move(ai);
+        g_ObjectList.AddObject(gliders[i]);
+    }
+    CGun& beam = gliders[0]->m_Guns[0];
+    beam.Assign(STypeKey(Gun("GUN_BEAM")), 0);
+    CMatrix owner(1.0f);
+    owner.SetTranslation(at[0]);
+    const float shield = mechanoids[2]->m_fShield;
+    beam.Fire(&owner, CMatrix(1.0f), {1.0f, 0.0f, 0.0f}, 0, 1.0f);
+    ASSERT_TRUE(RunTheBlast());
+    EXPECT_EQ(heard[1]->m_Heard, std::vector<CMech*>{&mechs[0]}) << "the glider the beam hit";
+    EXPECT_TRUE(heard[2]->m_Heard.empty()) << "the bystander";
+    EXPECT_LT(mechanoids[2]->m_fShield, shield) << "the bystander is hurt by the blast";
+    for (auto& m : mechanoids)
+        m->m_lpObject = nullptr;
+    g_ObjectList.Clear();
+}
+
+// Another machine's rocket, a copy here, ends beside a glider of this
+// machine: its blast damages the glider here (that machine's copy of the
+// glider only collects damage).
+TEST_F(Glider, ARemoteRocketsBlastDamagesAGliderHere)
+{
+    auto m = Fitted();
+    auto* g = new CGliderObject;
+    Place(*g, *m, {600.0f, 500.0f, 20.0f});
+    g_ObjectList.AddObject(g);
+    auto* remote = new CGliderObject;
+    remote->m_bNetwork = 1;
+    remote->SetPosition({300.0f, 500.0f, 20.0f});
+    g_ObjectList.AddObject(remote);
+    CMatrix at(1.0f);
+    at.SetTranslation({590.0f, 500.0f, 20.0f});
+    auto* rocket =
+        static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_ROCKET"), at, nullptr, 0));
+    rocket->m_bNetwork = 1;
+    rocket->m_bLocal = 0;
+    rocket->SetOwner(remote);
+    const float shield = m->m_fShield;
+    rocket->Explosion(0);
+    ASSERT_TRUE(RunTheBlast());
+    EXPECT_LT(m->m_fShield, shield);
+    m->m_lpObject = nullptr;
+    g_ObjectList.Clear();
+}
+
+// The player's glider banked 60 degrees to the right drops a bomb from its
+// launcher's mount (1 to its left, 0.5 back, times 4): with the sight fixed
+// to the nose the mount keeps the bank (the bomb leaves high on the left);
+// with a free sight the firing frame is turned to the sight, level.
+TEST_F(Glider, AFixedSightFiresFromTheBankedMounts)
+{
+    auto m = Fitted();
+    m->m_bPlayer = 1;
+    auto* g = new CGliderObject;
+    Place(*g, *m);
+    g_ObjectList.AddObject(g);
+    SGliderParameters type = *g->GetParams();
+    type.m_bPrepared = 1;
+    SObjectTypeHeader::SetId(type.Model, 0);
+    g->m_pType = &type;
+    // Nose north (+y); its side axis (x of the hull) is its left, -x level.
+    const float c = 0.5f, s = 0.8660254f;
+    g->m_Frame.m_vForward = {0.0f, 1.0f, 0.0f};
+    g->m_Frame.m_vSide = CVector{-1.0f, 0.0f, 0.0f} * c + CVector{0.0f, 0.0f, 1.0f} * s;
+    g->m_Frame.m_vUp = CVector{0.0f, 0.0f, 1.0f} * c - CVector{-1.0f, 0.0f, 0.0f} * s;
+    g->m_Frame.RebuildMatrix();
+    g->m_vSight = {0.0f, 1.0f, 0.0f};
+    g->m_Guns[3].Assign(STypeKey(Gun("GUN_ROCKET")), 0);
+    const CVector p = g->GetPosition();
+    struct SCase
+    {
+        bool fixed;
+        CVector side; // the side axis the mount hangs on
+    } const cases[] = {{true, g->m_Frame.m_vSide}, {false, {-1.0f, 0.0f, 0.0f}}};
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.fixed ? "fixed sight" : "free sight");
+        g_bFixCursor = k.fixed;
+        g->m_Guns[3].m_fReload = -1.0f;
+        g->Fire(3, 1.0f, 0.0f, CVector{});
+        SPointerArray<CMMObject> missiles;
+        g_ObjectList.GetObjectList(OBJ_MISSILE, missiles);
+        ASSERT_GT(missiles.count, 0);
+        const CVector launch = static_cast<CMissileObject*>(missiles.items[missiles.count - 1])->m_vLaunch;
+        const CVector expected = p - k.side * 4.0f - CVector{0.0f, 2.0f, 0.0f};
+        EXPECT_NEAR(launch.x, expected.x, 1e-3f);
+        EXPECT_NEAR(launch.y, expected.y, 1e-3f);
+        EXPECT_NEAR(launch.z, expected.z, 1e-3f);
+    }
+    g_bFixCursor = false;
+    m->m_lpObject = nullptr;
+    g_ObjectList.Clear();
+}
+
+// Preparing the mounts assigns the hull record again, so that a modified
+// hull's own copy takes them; the hull keeps the wear it has taken (a
+// glider hit while its model loads does not come out whole).
+TEST_F(Glider, PreparingTheMountsKeepsTheHullsWear)
+{
+    auto m = Fitted();
+    m->m_GliderData.Assign(STypeKey(0), 0x1001);
+    CGliderObject g;
+    Place(g, *m);
+    float hit = 30.0f;
+    m->m_GliderData.Damage(&hit);
+    ASSERT_FLOAT_EQ(m->m_GliderData.m_fDamage, 30.0f);
+    // The fixture's glider type has no model: its mounts stay unprepared,
+    // and every shot tries to prepare them again (and fires nothing).
+    g.Fire(2, 1.0f, 0.0f, CVector{});
+    EXPECT_FLOAT_EQ(m->m_GliderData.m_fDamage, 30.0f);
+    EXPECT_TRUE(m->m_GliderData.m_bDamaged);
+    EXPECT_EQ(g.GetParams(), m->m_GliderData.GetParams());
+    m->m_lpObject = nullptr;
 }

@@ -321,11 +321,12 @@ TEST_F(Gun, ANetworkCopyDealsNoDamageAndMakesNoMissiles)
     m_Gun.Fire(&m_Owner, CMatrix(1.0f), {1.0f, 0.0f, 0.0f}, 0, 1.0f);
     EXPECT_EQ(target->hits, 1);
     EXPECT_FLOAT_EQ(target->total, 0.0f);
-    // The beam's explosion is a copy too: it will deal no damage.
+    // The beam's blast is no copy: each machine deals a blast's damage to
+    // its own objects (its copies of the others' only collect it).
     SPointerArray<CMMObject> blasts;
     g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
     ASSERT_EQ(blasts.count, 1);
-    EXPECT_TRUE(IsNetworkCopy(blasts.items[0]));
+    EXPECT_FALSE(IsNetworkCopy(blasts.items[0]));
     Mount("GUN_ROCKET");
     PlentyOfEnergy();
     m_Gun.Fire(&m_Owner, CMatrix(1.0f), {0.0f, 1.0f, 0.0f}, 0, 1.0f);

@@ -280,7 +280,8 @@ TEST_F(Flight, AStoppedMissileWaitsForItsTailsParticles)
     part.m_pParticles->Init(params);
     object.m_Parts.push_back(std::move(part));
 
-    CMissileObject* m = Make("MIS_PLASMA", {500.0f, 500.0f, 5000.0f});
+    // A rocket: a plasma clot's extent is the way it flew, whatever its tail.
+    CMissileObject* m = Make("MIS_ROCKET", {500.0f, 500.0f, 5000.0f});
     m->m_Tail.Init(-1, &object);
     m->m_bHasTail = 1;
     ASSERT_TRUE(m->m_Tail.HasParticles());

@@ -1,16 +1,23 @@
 // Units drawn through the real Direct3D 8 layer offscreen: a glider's
 // painted areas in its clan's colour, a plain double gun's bracket near by,
 // the engine's flame and a building's smoke facing the camera, a building in
-// the shade.
+// the shade, a rocket's body and a blast's sprite on their first frame, a
+// distant plasma clot with its trace, and a tower's searchlight on the
+// ground at night.
 // Each picture is a 64 x 48 frame seen straight on (identity view, the
-// projection scaling x and y by 0.2), read back pixel by pixel.
+// projection scaling x and y by 0.2, or as the test sets it), read back
+// pixel by pixel.
 #include "CombatFixture.h"
 #include "graphics/GraphicTestDevice.h"
 #include "graphics/PngWriter.h"
+#include "world/LitGround.h"
 #include "world/QuadModelFile.h"
 #include "world/StraightOnPicture.h"
 
 #include "foundation/Settings.h"
+#include "location/EffectRenderManager.h"
+#include "location/Environment.h"
+#include "location/ViewCamera.h"
 #include "graphics/ImageFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
@@ -20,12 +27,15 @@
 #include "common/NullOrganization.h"
 #include "units/BuildingObject.h"
 #include "units/Gun.h"
+#include "units/TowerObject.h"
+#include "world/LightWare.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/WorldSeams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -74,7 +84,8 @@ protected:
         // A 16 x 16 paint texture, mid grey: its left half unpainted (alpha
         // 0), its right half the colour mask's paint (alpha 255); a plain
         // red one for the gun's bracket.
-        std::vector<std::uint32_t> paint(16 * 16), red(16 * 16, 0xFFFF0000u);
+        std::vector<std::uint32_t> paint(16 * 16), red(16 * 16, 0xFFFF0000u), green(16 * 16, 0xFF00FF00u),
+            blue(16 * 16, 0xFF0000FFu);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 paint[std::size_t(y * 16 + x)] = x < 8 ? 0x00808080u : 0xFF808080u;
@@ -83,6 +94,8 @@ protected:
         g_Settings.TextureQuality = 0;
         ASSERT_TRUE(WriteImageFile("paint.tm", MakeImageLevels(paint, 16, 16), false, kImageFormatA8R8G8B8));
         ASSERT_TRUE(WriteImageFile("red.tm", MakeImageLevels(red, 16, 16), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("green.tm", MakeImageLevels(green, 16, 16), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("blue.tm", MakeImageLevels(blue, 16, 16), false, kImageFormatA8R8G8B8));
         worldtest::SQuadLook painted;
         painted.technique = SHADER_SPECMAP_MASK;
         painted.textures[0] = painted.textures[1] = "TEX_PAINT";
@@ -104,20 +117,39 @@ protected:
         std::ofstream("smoking.mdl", std::ios::binary) << worldtest::PartsModelFile({}, 1, false, smoke);
         std::ofstream("bracket.mdl", std::ios::binary) << worldtest::QuadModelFile(false, bracket);
         std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile();
+        // A body reaching 2 ahead of its place (the standing quad: its z
+        // from 0 to 2, its x from -1 to 1).
+        std::ofstream("ahead.mdl", std::ios::binary) << worldtest::QuadModelFile(true);
         // "Модели", "Текстуры" beside the unit tables; the glider and two
         // twin guns (a plain one, TYPE 0, and another kind) get models.
         Write("main.ini", ReadText("main.ini") + "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
                                                  "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
-                                                 "[Buildings]\nfilename=buildings.ini\n");
+                                                 "[Buildings]\nfilename=buildings.ini\n"
+                                                 "[Tower]\nfilename=tower.ini\n");
         Write("models.ini", "[MOD_PAINTED]\nFilename=painted.mdl\nRadius=1.5\n"
                             "[MOD_GUN]\nFilename=quad.mdl\nRadius=1.5\n"
                             "[MOD_BRACKET]\nFilename=bracket.mdl\nRadius=1.5\n"
                             "[MOD_GL_FIRE]\nFilename=flame.mdl\nRadius=1\n"
                             "[MOD_FX_ENGINE_FIRE]\nFilename=flame.mdl\nRadius=1\n"
-                            "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n");
+                            "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n"
+                            // Left to load when first drawn.
+                            "[MOD_ROCKET]\nFilename=ahead.mdl\nRadius=1\n");
         Write("buildings.ini", "[SMOKING]\nModel=MOD_SMOKING\nTYPE=0\n");
         Write("tex.ini", "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+                         "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+                         "[TEX_GREEN]\nFilename=green.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+                         // Left to load when first asked for.
+                         "[TEX_BLUE]\nFilename=blue.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        // A blast that is one blue sprite 4 across for a second.
+        Write("explo.ini", ReadText("explo.ini") + "[EXP_SPRITE]\nTYPE0=1\nDURATION0=1\nSCALE0=4\nSCALE2_0=4\n"
+                                                   "TEXTURE0=TEX_BLUE\n");
+        // A small plasma clot (radius 2) with a red trace, a rocket whose
+        // body is the quad; a tower whose gun looks down steeply.
+        Write("missiles.ini", ReadText("missiles.ini") +
+                                  "[MIS_CLOT]\nTYPE=1\nSPEED=300\nSCALE=4\nLIFE_TIME=5\n"
+                                  "Texture=TEX_GREEN\nTexture2=TEX_RED\n"
+                                  "[MIS_BODY]\nTYPE=2\nModel=MOD_ROCKET\nSPEED=100\nLIFE_TIME=5\n");
+        Write("tower.ini", "[TW_LIGHT]\nANGLE_UP=60\nANGLE_DOWN=-80\n");
         Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
         Write("weapons.ini", "[GUN_TWIN]\nModel=MOD_GUN\nTYPE=0\nShootType=1\n"
                              "[GUN_TWIN_PLASMA]\nModel=MOD_GUN\nTYPE=2\nShootType=4\nDoubleGun=1\n");
@@ -133,11 +165,14 @@ protected:
         m_Models.Init("\xCC\xEE\xE4\xE5\xEB\xE8");
         for (int i = 0; i < 6; ++i)
             ASSERT_NE(m_Models.GetModelForce(i), nullptr) << i;
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 3; ++i)
             ASSERT_NE(m_pTextures->GetTextureForce(i), nullptr) << i;
         ASSERT_TRUE(g_GliderManager.Init(unit_sections::kGliders));
         ASSERT_TRUE(g_GunManager.Init(unit_sections::kWeapons));
         ASSERT_TRUE(g_BuildingManager.Init("Buildings"));
+        ASSERT_TRUE(g_ExploManager.Init(unit_sections::kExplosions));
+        ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
+        ASSERT_TRUE(g_TowerManager.Init("Tower"));
         m_nSavedCorbel = g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel];
         g_MMEngine.m_nResourceIds[CMMEngine::kGunCorbel] = m_Models.FindName("MOD_BRACKET");
         g_pfnGroupOrganization = ClanOf;
@@ -384,6 +419,16 @@ TEST_F(UnitPictures, ABuildingsParticlesFaceTheCamera)
     for (std::uint32_t c : pixels)
         red += Rgb(c).r > 0xC0 && Rgb(c).g < 0x40;
     EXPECT_GT(red, 20);
+    // The smoke's sphere keeps the building in the frame's drawing while
+    // its own sphere is out of view.
+    const CVector at = building->GetPosition();
+    const float radius = building->m_fRadius;
+    m_Scene.m_Cells.ShowAllCells();
+    m_Scene.m_View.m_Hidden = [&](const CVector& c, float r) { return r == radius && (c - at).LengthSq() < 1e-6f; };
+    g_ObjectList.CheckVisibility(false);
+    EXPECT_TRUE(std::find(g_ObjectList.m_Visible, g_ObjectList.m_Visible + g_ObjectList.m_nVisible, building) !=
+                g_ObjectList.m_Visible + g_ObjectList.m_nVisible);
+    m_Scene.m_View.m_Hidden = nullptr;
 }
 
 // A building takes the ground's light and colour over half its material's
@@ -410,4 +455,156 @@ TEST_F(UnitPictures, ABuildingInTheShadeIsDimmedNotDark)
     EXPECT_GT(lit, 3 * 0x60);
     EXPECT_GT(shaded, lit * 6 / 10);
     EXPECT_LT(shaded, lit * 9 / 10);
+}
+
+// A rocket's body is drawn from the first frame it flies, its front along
+// its flight: its model, not yet loaded, is loaded then and there (a rocket
+// is seen for moments only). Flying east (+x), seen from above: its body
+// lies east of its place, level.
+TEST_F(UnitPictures, ARocketShowsItsBodyAlongItsFlightOnItsFirstFrame)
+{
+    const std::int32_t body = m_Models.FindName("MOD_ROCKET");
+    ASSERT_EQ(m_Models.GetState(body), CMTResourceManager::kNotLoaded);
+    CObjectFrame east;
+    east.SetForward(CVector{1.0f, 0.0f, 0.0f});
+    CMatrix frame = east.m_Matrix;
+    frame.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
+    auto* rocket = static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_BODY"), frame, nullptr, 0));
+    ASSERT_NE(rocket, nullptr);
+    const std::vector<std::uint32_t> pixels = Picture([&] { rocket->DrawEffect(0); });
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "rocket_body.png").c_str(), pixels, 64, 48);
+    // The body from x 0 to 2 and y -1 to 1: 0.2 of it on the picture.
+    const SRgb ahead = At(pixels, 38, 24);
+    EXPECT_GT(ahead.r, 0xC0);
+    EXPECT_GT(ahead.g, 0xC0);
+    EXPECT_GT(ahead.b, 0xC0);
+    EXPECT_EQ(At(pixels, 26, 24).g, 0) << "behind its place";
+    EXPECT_EQ(At(pixels, 32, 12).g, 0) << "beside its place";
+}
+
+// A blast shows from its first frame: its texture, not yet loaded, is
+// loaded as the blast is made (a layer may last a tenth of a second).
+TEST_F(UnitPictures, ABlastShowsItsSpriteOnItsFirstFrame)
+{
+    const std::int32_t blue = m_pTextures->FindName("TEX_BLUE");
+    ASSERT_EQ(m_pTextures->GetState(blue), CMTResourceManager::kNotLoaded);
+    CMatrix at(1.0f);
+    at.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
+    auto* blast = static_cast<CExploObject*>(g_ExploManager.CreateObject(g_ExploManager.FindName("EXP_SPRITE"), at));
+    ASSERT_NE(blast, nullptr);
+    // The eye straight in front: the sprite faces the picture.
+    const CViewCamera savedCamera = g_ViewCamera;
+    g_ViewCamera.m_Matrix = CMatrix(1.0f);
+    g_ViewCamera.SetPosition(CVector{0.0f, 0.0f, -100.0f});
+    const std::vector<std::uint32_t> pixels = Picture([&] { blast->DrawEffect(0); });
+    g_ViewCamera = savedCamera;
+    const SRgb middle = At(pixels, 32, 24);
+    EXPECT_GT(middle.b, 0xC0);
+    EXPECT_LT(middle.r, 0x40);
+}
+
+// A small plasma clot (radius 2) 300 units from the eye, 300 units down
+// its way: the frame's visibility pass keeps it (its extent is the way it
+// flew), and the effect pass draws its green body and its red trace back
+// to the launch point. Seen from the side, the picture 64 units across
+// centred on the clot.
+TEST_F(UnitPictures, APlasmaClotAndItsTraceAreDrawnThreeHundredUnitsAway)
+{
+    const CVector launch{1000.0f, 1000.0f, 100.0f}, at{1300.0f, 1000.0f, 100.0f};
+    CMatrix frame(1.0f);
+    frame.m[0][0] = 0.0f, frame.m[0][2] = 1.0f; // its direction axis along +x
+    frame.m[2][0] = 1.0f, frame.m[2][2] = 0.0f;
+    frame.SetTranslation(launch);
+    auto* clot = static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_CLOT"), frame, nullptr, 0));
+    ASSERT_NE(clot, nullptr);
+    clot->SetPosition(at);
+    clot->Run();
+    ASSERT_TRUE(clot->m_bActive);
+    // The eye 300 units south of the clot, looking north (+y), up +z.
+    const CViewCamera savedCamera = g_ViewCamera;
+    CMatrix view(1.0f);
+    view.m[0][0] = -1.0f;
+    view.m[1][1] = 0.0f, view.m[1][2] = 1.0f;
+    view.m[2][1] = 1.0f, view.m[2][2] = 0.0f;
+    g_ViewCamera.m_Matrix = view;
+    g_ViewCamera.SetPosition(at - CVector{0.0f, 300.0f, 0.0f});
+    m_Scene.m_View.m_vEye = g_ViewCamera.m_vPosition;
+    m_Scene.m_Cells.ShowAllCells();
+    const std::vector<std::uint32_t> pixels = worldtest::StraightOnPicture(
+        {.scale = 1.0f / 32.0f, .depth = 0.001f},
+        [&]
+        {
+            graph.m_lpDevice->SetTransform(D3DTS_VIEW, reinterpret_cast<const SMatrix*>(&g_ViewCamera.m_Matrix));
+            g_EffectRenderManager.ResetFrame();
+            g_ObjectList.CheckVisibility(false);
+            g_ObjectList.Render(false);
+            g_EffectRenderManager.RenderEffects();
+            g_EffectRenderManager.ResetFrame();
+        });
+    g_ViewCamera = savedCamera;
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "plasma_clot.png").c_str(), pixels, 64, 48);
+    // The clot in the middle; the launch point lies to the right (the
+    // picture's x is -x of the world).
+    const SRgb body = At(pixels, 32, 24);
+    EXPECT_GT(body.g, 0xC0);
+    for (const int x : {50, 58})
+    {
+        SCOPED_TRACE(testing::Message() << "trace at column " << x);
+        const SRgb trace = std::max(At(pixels, x, 23), At(pixels, x, 24), [](SRgb a, SRgb b) { return a.r < b.r; });
+        EXPECT_GT(trace.r, 0xC0);
+        EXPECT_LT(trace.g, 0x40);
+        EXPECT_EQ(At(pixels, x, 10).r, 0) << "the trace is a thin line";
+    }
+}
+
+// At night a tower with a target lights the ground before it along its
+// gun, laid on the target; by day it does not. The light is placed in the
+// frame's visibility pass. The tower stands 150 above flat ground; its
+// target lies on the ground 70 north-east of its foot; seen from above,
+// 400 units across.
+TEST_F(UnitPictures, ATowerLightsTheGroundTowardItsTargetAtNight)
+{
+    const CVector foot{1000.0f, 1000.0f, 0.0f};
+    CMatrix placement(1.0f);
+    placement.SetTranslation(foot + CVector{0.0f, 0.0f, 150.0f});
+    auto* tower = static_cast<CTowerObject*>(g_TowerManager.CreateObject("TW_LIGHT", &placement, nullptr));
+    ASSERT_NE(tower, nullptr);
+    auto* target = new CGliderObject;
+    target->SetPosition(foot + CVector{70.0f, 70.0f, 0.0f});
+    g_ObjectList.AddObject(target);
+    tower->m_pTarget = target;
+    for (int i = 0; i < 100; ++i)
+    {
+        tower->RotateToTarget();
+        Tick();
+    }
+    const CViewCamera savedCamera = g_ViewCamera;
+    const float savedHour = g_Environment.m_fTime;
+    g_ViewCamera.SetPosition(foot + CVector{0.0f, 0.0f, 200.0f});
+    m_Scene.m_View.m_vEye = g_ViewCamera.m_vPosition;
+    m_Scene.m_Cells.ShowAllCells();
+    const auto ground = [&](float hour)
+    {
+        g_Environment.m_fTime = hour;
+        g_LightWare.ResetFrame();
+        g_ObjectList.CheckVisibility(true);
+        worldtest::LookDownOn(foot, 200.0f);
+        g_LightWare.SetLights(foot, 200.0f);
+        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
+        worldtest::DrawLitGround(foot, 200.0f);
+        g_LightWare.DisableLights();
+        return gfxtest::ReadBackBuffer();
+    };
+    const std::vector<std::uint32_t> night = ground(22.0f), day = ground(12.0f);
+    g_Environment.m_fTime = savedHour;
+    g_ViewCamera = savedCamera;
+    g_LightWare.ResetFrame();
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "tower_searchlight.png").c_str(), night, 64, 48);
+    // 6.25 units a pixel, north up: the light falls about 60 north-east of
+    // the foot (column 41, row 14), not south-east where the target is not.
+    const int lit = At(night, 41, 14).r, mirrored = At(night, 41, 33).r;
+    EXPECT_GT(lit, 0x80);
+    EXPECT_LT(mirrored, lit / 4);
+    EXPECT_LT(At(night, 10, 40).r, 0x10);
+    EXPECT_LT(At(day, 41, 14).r, 0x10);
 }

@@ -2,6 +2,7 @@
 // device lights on at once (sun, moon, a glow light and six of the light
 // ware's) all reach the picture, and a lamp's light falls off on the ground
 // around it at night.
+#include "LitGround.h"
 #include "WorldTestScene.h"
 #include "graphics/GraphicTestDevice.h"
 
@@ -19,66 +20,13 @@ namespace
 {
 using namespace plat::d3d;
 
-struct SGroundVertex
-{
-    float x, y, z, nx, ny, nz;
-};
-
 class LightPixels : public gfxtest::CGraphicDeviceTest
 {
 protected:
     // Top-down orthographic view of the square -200..200 (64 pixels wide).
-    void SetUpView()
-    {
-        Device* d = graph.m_lpDevice;
-        CMatrix view(1.0f);
-        view.m[2][2] = -1.0f;
-        view.m[3][2] = 500.0f;
-        CMatrix proj(1.0f);
-        proj.m[0][0] = 1.0f / 200.0f;
-        proj.m[1][1] = 1.0f / 150.0f;
-        proj.m[2][2] = 1.0f / 1000.0f;
-        CMatrix world(1.0f);
-        d->SetTransform(D3DTS_WORLD, reinterpret_cast<const SMatrix*>(&world));
-        d->SetTransform(D3DTS_VIEW, reinterpret_cast<const SMatrix*>(&view));
-        d->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const SMatrix*>(&proj));
-        SMaterial white{};
-        white.Diffuse = {1, 1, 1, 1};
-        d->SetMaterial(&white);
-        d->SetRenderState(D3DRS_LIGHTING, 1);
-        d->SetRenderState(D3DRS_AMBIENT, 0);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetRenderState(D3DRS_ZENABLE, 0);
-        d->SetTexture(0, nullptr);
-    }
+    static void SetUpView() { worldtest::LookDownOn(CVector{}, 200.0f); }
     // A flat ground grid of 5-unit quads facing up.
-    void DrawGround()
-    {
-        std::vector<SGroundVertex> v;
-        const float step = 5.0f;
-        for (float y = -200; y < 200; y += step)
-            for (float x = -200; x < 200; x += step)
-            {
-                const SGroundVertex a{x, y, 0, 0, 0, 1}, b{x + step, y, 0, 0, 0, 1}, c{x, y + step, 0, 0, 0, 1},
-                    e{x + step, y + step, 0, 0, 0, 1};
-                v.insert(v.end(), {a, b, c, b, e, c});
-            }
-        Device* d = graph.m_lpDevice;
-        const std::uint32_t bytes = std::uint32_t(v.size() * sizeof(SGroundVertex));
-        VertexBuffer* vb = nullptr;
-        ASSERT_EQ(d->CreateVertexBuffer(bytes, 0, D3DFVF_XYZ | D3DFVF_NORMAL, D3DPOOL_MANAGED, &vb), D3D_OK);
-        std::uint8_t* data = nullptr;
-        vb->Lock(0, 0, &data, 0);
-        std::memcpy(data, v.data(), bytes);
-        vb->Unlock();
-        d->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-        d->SetStreamSource(0, vb, sizeof(SGroundVertex));
-        d->BeginScene();
-        d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, std::uint32_t(v.size() / 3));
-        d->EndScene();
-        d->SetStreamSource(0, nullptr, 0);
-        vb->Release();
-    }
+    static void DrawGround() { worldtest::DrawLitGround(CVector{}, 200.0f); }
     static std::uint32_t Red(std::uint32_t c) { return (c >> 16) & 0xFF; }
 };
 
