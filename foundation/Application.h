@@ -48,6 +48,9 @@ public:
     // first, then the device's buffers, projection, viewport and texture
     // filters come back.
     virtual void ResetResources();
+    // No operation re-applies the settings as a whole: each is applied where
+    // it changes (the options dialog applies what it changed itself), and
+    // nothing asks the application to read them all again.
     // A quit or close message reached the message pump: sets the quit flag.
     // The game application also ends the program there, not only the game.
     virtual void OnQuitMessage() { m_nQuit = 1; }

@@ -218,6 +218,9 @@ void CXAnsiString::AppendChar(char ch)
 
 CXAnsiString CXAnsiString::Mid(int start, int count) const
 {
+    // Past the end there is nothing to take: that is "", a string with its
+    // terminator, not one without a buffer.
+    if (start > GetLength()) return CXAnsiString("");
     const SRange range = MidRange(GetLength(), start, count);
     if (range.whole) return *this;
     CXAnsiString result;
@@ -305,14 +308,15 @@ int CXAnsiString::Replace(const char* oldText, const char* newText)
 
 CXAnsiString CXAnsiString::Tokenize(CXAnsiString& source, const CXAnsiString& delimiters)
 {
+    // No token is "", a string with its terminator, as the token would be.
     if (source.GetLength() < 2)
     {
         source.Empty();
-        return CXAnsiString();
+        return CXAnsiString("");
     }
     const SToken token = FindToken<char>(source.m_pszData, delimiters.m_pszData);
-    CXAnsiString result;
-    result.SetData(ToInt(token.length), source.m_pszData + token.from);
+    CXAnsiString result("");
+    if (token.length) result.SetData(ToInt(token.length), source.m_pszData + token.from);
     if (token.restEmpty)
         source.Empty();
     else

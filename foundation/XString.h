@@ -9,7 +9,9 @@
 // string equality (operator==) does not tell them apart.
 //
 // Defaults: a default CXAnsiString has no buffer; a default CXUniString holds
-// just the terminator. Copying an empty string gives no buffer.
+// just the terminator. Copying an empty string gives no buffer. What Mid
+// gives past the end and Tokenize gives without a token is "", with a
+// buffer, as a string made from "".
 //
 // Indices: GetAt and operator[] outside 0..length-1 give the first character
 // (CXAnsiString also writes "CXAnsiString::GetAt invalid index" or

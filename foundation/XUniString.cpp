@@ -243,6 +243,8 @@ void CXUniString::AppendChar(wchar_t ch)
 
 CXUniString CXUniString::Mid(int start, int count) const
 {
+    // Past the end there is nothing to take: "", with its terminator.
+    if (start > GetLength()) return CXUniString();
     const SRange range = MidRange(GetLength(), start, count);
     if (range.whole) return *this;
     CXUniString result;

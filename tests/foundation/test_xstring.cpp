@@ -303,6 +303,39 @@ TYPED_TEST(XString, TokenizeTakesTokensOffTheFront)
     }
 }
 
+TYPED_TEST(XString, NothingTakenIsTheEmptyTextNotNoString)
+{
+    using S = TypeParam;
+    const auto text = [](const char* ascii) { return STextOf<S>::Arg(ascii); };
+    struct SCase
+    {
+        const char* what;
+        S (*make)();
+    };
+    const SCase cases[] = {
+        {"Mid past the end", [] { return Make<S>("abcdef").Mid(7, 1); }},
+        {"Mid of no string", [] { return MakeNull<S>().Mid(1, 2); }},
+        {"Tokenize of a short source",
+         []
+         {
+             S source = Make<S>("a");
+             return S::Tokenize(source, Make<S>(","));
+         }},
+        {"Tokenize without a token",
+         []
+         {
+             S source = Make<S>(",,,");
+             return S::Tokenize(source, Make<S>(","));
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        const S result = c.make();
+        EXPECT_NE(result.GetData(), nullptr) << c.what;
+        EXPECT_EQ(result.Compare(text("").c_str()), 0) << c.what;
+    }
+}
+
 TYPED_TEST(XString, ConcatenationAndSelfAssignment)
 {
     using S = TypeParam;
