@@ -56,6 +56,7 @@ SCockpitState ReadCockpitState(float stasisTimer)
     // (it decays to nothing); only a drop while one shows is a hit's.
     s.shieldHit = g_PlayerHitIndicators[HIT_SHIELD] != 0.0f;
     for (int i = 0; i < 2; ++i) s.guns[i] = ReadCockpitGun(glider->m_Guns[i]);
+    // Only the warning reads whether a tower watches: no engine flag keeps it.
     s.watched = IsWatchedByTower(glider->GetPosition());
     // The anomaly the frame's zones reported (their level is the zone's id);
     // the zones above level 0 hurt.
