@@ -200,16 +200,35 @@ void CInputConfig::SaveKeyConfig(const char* fileName, const std::uint16_t* keys
     XTRACE("CInputConfig::SaveKeyConfig");
     const std::string path = ConfigPath(fileName);
     StorePath(m_szPath, path);
+    std::string unnamed; // the codes the table cannot name, for one line
     for (int slot : kSaveOrder)
     {
-        const char* name = keys[slot] ? GetKeyNameByCode(keys[slot]) : nullptr;
-        // A code without a name is written as unbound: left out, the old
-        // value would come back at the next load.
-        if (keys[slot] && !name)
-            g_ErrorLog.LogDebug("Key %s: code %u has no name, saved unbound", kBindings[slot].name,
-                                unsigned(keys[slot]));
-        plat::WritePrivateProfileString(kSection, kBindings[slot].name, name ? name : "", path.c_str());
+        const char* key = kBindings[slot].name;
+        if (keys[slot])
+        {
+            // A code the table cannot name is not written: the file keeps
+            // the binding it had.
+            if (const char* name = GetKeyNameByCode(keys[slot]))
+                plat::WritePrivateProfileString(kSection, key, name, path.c_str());
+            else
+                unnamed += (unnamed.empty() ? "" : ", ") + std::string(key) + "=" + std::to_string(keys[slot]);
+            continue;
+        }
+        // An unbound key is written empty, unless the file names a key the
+        // table does not know: that loaded unbound, and stays so, but the
+        // player's binding comes back once the table knows it again. With
+        // a table that failed to load every binding of the file is such a
+        // one, and an empty value written over each would leave the player
+        // without controls for good.
+        char value[1024] = {};
+        plat::GetPrivateProfileString(kSection, key, "", value, sizeof value, path.c_str());
+        if (value[0] && !GetKeyCodeByName(value)) continue;
+        plat::WritePrivateProfileString(kSection, key, "", path.c_str());
     }
+    if (!unnamed.empty())
+        g_ErrorLog.LogError("CInputConfig::SaveKeyConfig: \"%s\" [INPUT]: \"DICode.ini\" names no key for %s; "
+                            "those bindings keep what the file held",
+                            path.c_str(), unnamed.c_str());
     char text[32];
     std::snprintf(text, sizeof text, "%d", int(options->MouseSensitivity - 1.0f));
     plat::WritePrivateProfileString(kSection, "MouseSensitivity", text, path.c_str());

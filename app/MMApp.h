@@ -637,6 +637,12 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
 
 extern const char* const kGameTitle;
 
+// Whether the map console finds the mechanoid of the id anywhere: in a
+// building, in a group, lying as a thing, carried or held by a gatherer.
+// The typed code that fills the player's hold asks it; the consoles set it
+// as they register.
+inline bool (*g_pfnFindMechOnMap)(const char* id) = nullptr;
+
 // The colour in which the radar's blips and the target markers show a
 // glider: what its group's AI reports (its relation to the player's
 // group), red for another machine's network glider, white without a group

@@ -150,6 +150,9 @@ void CMMApp_Music::AddAttacker(CMechGroup2* group)
 
 void CMMApp_Music::OnPlayerHit(CGliderObject* attacker)
 {
+    // Gliders carry no flag that keeps them off the markers and out of the
+    // battle music here (nothing would set one): every other glider's hit
+    // counts.
     if (!attacker || !m_pGame->IsMusicOn() || attacker == static_cast<CGliderObject*>(g_pPlayerGlider))
         return;
     if (!attacker->m_pMech) return;
@@ -162,9 +165,10 @@ void CMMApp_Music::OnPlayerHit(CGliderObject* attacker)
 int CMMApp_Music::PickIndex(int n, int last)
 {
     if (n <= 1) return 0;
-    if (last < 0 || last >= n) return g_Random.RandomInt(n);
+    // One draw of n - 1 values, the last index stepped over; with no last
+    // index yet there is nothing to step over.
     const int r = g_Random.RandomInt(n - 1);
-    return r >= last ? r + 1 : r;
+    return last >= 0 && r >= last ? r + 1 : r;
 }
 
 void CMMApp_Music::Remember()

@@ -6,6 +6,7 @@
 #include "hud/Renderer.h"
 #include "sound/SoundManager.h"
 #include "units/GliderObject.h"
+#include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
 #include "units/TowerObject.h"
 #include "world/GameWorldState.h"
@@ -51,8 +52,11 @@ SCockpitState ReadCockpitState(float stasisTimer)
     s.partDamage[4] = mechanoid->m_GliderData.HasRecord() ? mechanoid->m_GliderData.GetDamageRatio() : 0.0f;
     const SDeviceState& stasis = mechanoid->m_Devices[EQP_STASIS_GENERATOR];
     s.stasis = stasis.m_bOn || stasisTimer > 1.0f;
-    s.shieldHit = g_PlayerHitNotes.level > 0;
+    // A hit on the shield leaves its amount in the indicator for some frames
+    // (it decays to nothing); only a drop while one shows is a hit's.
+    s.shieldHit = g_PlayerHitIndicators[HIT_SHIELD] != 0.0f;
     for (int i = 0; i < 2; ++i) s.guns[i] = ReadCockpitGun(glider->m_Guns[i]);
+    // Only the warning reads whether a tower watches: no engine flag keeps it.
     s.watched = IsWatchedByTower(glider->GetPosition());
     // The anomaly the frame's zones reported (their level is the zone's id);
     // the zones above level 0 hurt.
@@ -79,6 +83,8 @@ SCockpitState::SGun ReadCockpitGun(const CGun& gun)
     g.condition = gun.m_fReload > 0.0f ? std::clamp(1.0f - gun.m_fReload * type->m_fRateOfFire, 0.0f, 1.0f) : 1.0f;
     // The result of this frame's trigger (the gun's run keeps it a frame).
     g.stateCode = gun.m_nPrevFireResult;
+    // A gun here is its weapon record alone, with no item record that could
+    // be flagged: the ready test takes it as absent (flagged stays false).
     return g;
 }
 

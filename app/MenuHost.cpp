@@ -176,7 +176,9 @@ void CMenuHost::RenderScene(bool overlay)
     // Without a loaded location there is no scene to draw behind a menu,
     // nor once the program ends (its closing frames are not shown).
     if (!g_pRenderer || g_Location.m_nCellsX <= 0 || ProgramEnds()) return;
-    g_Environment.Run(g_FrameTimer.GetFrameTime());
+    // The world is paused behind a menu: the sky is brought up to date
+    // without the clock, the moon or the weather moving on.
+    g_Environment.Run(0.0f);
     DrawScene(overlay);
 }
 

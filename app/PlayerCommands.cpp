@@ -254,6 +254,8 @@ bool CMMApp::BuyOut(CMMObject* target)
         }
     mechanoid->m_Garbage.m_fMoney -= price;
     if (g_pSoundManager) g_pSoundManager->Play2D("SND_I_MONEY", false);
+    // What the convicted mechanoids' scripts said, at once.
+    if (g_pAppEvent) g_pAppEvent->UpdateRuntimeScriptMessages(1);
     return true;
 }
 
@@ -338,20 +340,28 @@ void CMMApp::OnTypedCode(int code)
         m_bCheatRefit = true;
         break;
     case 5:
+        // The special mechanoids (generation 5 and 6) are never convicted.
         if (g_pWorld && player)
+        {
             for (CMech* mech : g_pWorld->m_Mechs)
-                if (mech && mech != player && mech->m_bAlive && !mech->m_bDead &&
+                if (mech && mech != player && mech->m_bAlive && !mech->m_bDead && mech->m_nGeneration < 5 &&
                     std::strcmp(mech->m_szOrg, "ORG_FREE") != 0 && std::strcmp(mech->m_szOrg, player->m_szOrg) != 0)
                     g_pWorld->OnTryConvict(mech->m_szId, player->m_szOrg);
+            if (g_pAppEvent) g_pAppEvent->UpdateRuntimeScriptMessages(1);
+        }
         break;
     case 6:
-        if (g_pRadar && mechanoid && g_pWorld)
+        // What the map cannot find anywhere (in a building, a group, lying,
+        // carried or gathered) comes to the player's hold.
+        if (g_pRadar && mechanoid && g_pfnFindMechOnMap)
             for (int i = 0; i < g_pRadar->m_MechMarks.GetCount(); ++i)
             {
-                const char* name = g_pRadar->m_MechMarks[std::uint32_t(i)];
-                if (!name || g_pWorld->FindMech(name)) continue;
+                // A name read from a saved game may fill all its 32 bytes.
+                const std::string name(g_pRadar->m_MechMarks[std::uint32_t(i)],
+                                       strnlen(g_pRadar->m_MechMarks[std::uint32_t(i)], 32));
+                if (name.empty() || g_pfnFindMechOnMap(name.c_str())) continue;
                 SGoodsItem item;
-                std::snprintf(item.m_szName, sizeof item.m_szName, "%s", name);
+                std::snprintf(item.m_szName, sizeof item.m_szName, "%s", name.c_str());
                 item.m_nCount = 1;
                 mechanoid->m_Garbage.AddGoods(item, 2, true);
             }

@@ -4,6 +4,7 @@
 #include "foundation/Application.h"
 #include "foundation/DefaultManager.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/FrameTimer.h"
 #include "foundation/Graphic.h"
 #include "foundation/ImageWriters.h"
 #include "foundation/Screenshot.h"
@@ -51,15 +52,17 @@ bool IsRecordable(const CMMObject* o)
 
 // An object's recorded state: its placement and flags (and a moving
 // object's motion), then a glider's own record (its damage). The objects'
-// save records alone leave the placement to the saved game's list.
-void WriteObjectState(CMMObject* o, CMemStream& s)
+// save records alone leave the placement to the saved game's list. The
+// state-only form writes the shown flag and the glider's record and passes
+// over the rest, leaving what the stream holds there.
+void WriteObjectState(CMMObject* o, CMemStream& s, bool stateOnly)
 {
     int size = 0;
     if (auto* d = dynamic_cast<CDynamicObject*>(o))
-        d->CDynamicObject::SaveToStream(s, &size, false);
+        d->CDynamicObject::SaveToStream(s, &size, stateOnly);
     else
-        o->CMMObject::SaveToStream(s, &size, false);
-    if (auto* g = dynamic_cast<CGliderObject*>(o)) g->SaveToStream(s, &size, false);
+        o->CMMObject::SaveToStream(s, &size, stateOnly);
+    if (auto* g = dynamic_cast<CGliderObject*>(o)) g->SaveToStream(s, &size, stateOnly);
 }
 
 // correction: the object keeps its shown flag (the state-only form).
@@ -128,7 +131,7 @@ CVideoStudio::~CVideoStudio() = default;
 
 float CVideoStudio::GetFixedFrameTime()
 {
-    return g_Settings.FixFPS > 0.0f ? g_Settings.FixFPS : 1.0f / 30.0f;
+    return g_Settings.FixFPS;
 }
 
 std::string CVideoStudio::PictureName(int frame)
@@ -211,7 +214,7 @@ void CVideoStudio::RecordFrame(bool first)
         s.Write(&kind, 4);
         s.Advance(4);
         s.Write(&number, 4);
-        WriteObjectState(o, s);
+        WriteObjectState(o, s, false);
         const std::uint32_t size = s.m_nPosition - at - kRecordHeadSize;
         std::memcpy(s.m_pData + at + 4, &size, 4);
         ++count;
@@ -408,6 +411,8 @@ void CVideoStudio::PlayMoment(bool first)
     double clock;
     std::memcpy(&clock, frame, 8);
     g_ResourceEngine.SetEngineTime(clock);
+    // The frames of a replay take the recording's pace, not the machine's.
+    g_FrameTimer.SetFixedStep(GetFixedFrameTime());
     const std::uint32_t count = U32(frame + 8);
     std::uint32_t at = m_nFrameStart + kFrameHeadSize;
     for (std::uint32_t r = 0; r < count; ++r)
@@ -449,7 +454,9 @@ void CVideoStudio::PlayMoment(bool first)
 
 bool CVideoStudio::StartCorrection(std::uint32_t objectId, bool ownState)
 {
-    if (m_nState != kHeld) return false;
+    // From any state but a recording in progress: that would be replaced
+    // by the last one held before its frames were counted.
+    if (m_nState == kRecording) return false;
     m_nCorrectedId = objectId;
     m_nState = ownState ? kCorrectingOwn : kCorrecting;
     m_bInterfaceHidden = 1;
@@ -483,9 +490,11 @@ void CVideoStudio::CorrectMoment()
         const std::uint32_t size = U32(m_Stream.m_pData + at + 4);
         const std::uint32_t payload = at + kRecordHeadSize;
         // The new state is written over the old one only when it is as
-        // long: the frames after it stay where they are.
+        // long: the frames after it stay where they are. The scratch holds
+        // the old one first, for what the state-only form passes over.
         CMemStream scratch;
         scratch.Allocate(size + 1024);
+        std::memcpy(scratch.m_pData, m_Stream.m_pData + payload, size);
         if (kind == kKindEnvironment && m_nState == kCorrectingEnvironment)
         {
             g_Environment.WriteState(&scratch, nullptr);
@@ -495,9 +504,10 @@ void CVideoStudio::CorrectMoment()
                  U32(m_Stream.m_pData + payload) == m_nCorrectedId)
         {
             CMMObject* o = g_ObjectList.FindByNumberAndType(int(m_nCorrectedId), 0);
-            if (o) WriteObjectState(o, scratch);
-            if (o && scratch.m_nPosition == size - 4)
-                std::memcpy(m_Stream.m_pData + payload + 4, scratch.m_pData, size - 4);
+            scratch.m_nPosition = 4;
+            if (o) WriteObjectState(o, scratch, m_nState == kCorrectingOwn);
+            if (o && scratch.m_nPosition == size)
+                std::memcpy(m_Stream.m_pData + payload + 4, scratch.m_pData + 4, size - 4);
         }
         at = payload + size;
     }
@@ -555,6 +565,8 @@ bool CVideoStudio::Stop()
         m_nState != kCorrectingEnvironment && m_nState != kRendering)
         return false;
     m_nState = kHeld;
+    // The game's frames measure their time again once the replay is over.
+    g_FrameTimer.SetFixedStep(0.0f);
     // In replay mode the interface stays off: the pictures are the film's.
     if (!m_bReplayMode) m_bInterfaceHidden = 0;
     m_bCapture = 0;
@@ -636,6 +648,9 @@ void CVideoStudio::FillStatus(SRecorderStatus& status) const
     status.bytesUsed = std::int32_t(m_nState == kRecording ? m_Stream.m_nPosition : m_nDataSize);
     status.recording = m_nState == kHeld || m_nDataSize ? std::string(m_szFileName) : std::string();
     status.paused = g_pApplication && g_pApplication->m_bPause;
+    // The camera's speed is its mass: its pushes move it by 3 / mass (100 %
+    // for the free camera's 0.03).
+    if (const auto* camera = dynamic_cast<const CCamera*>(g_pCameraObject)) status.cameraSpeed = camera->m_fMass;
     const CGliderObject* glider = g_pPlayerGlider;
     status.mechName = glider && glider->m_pMech ? std::string(glider->m_pMech->m_szName) : std::string();
     const DefaultManager* gliders = g_UnitManagers.glider;

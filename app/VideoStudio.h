@@ -110,7 +110,8 @@ public:
     // without a renderer.
     void DrawOverlay(CRenderer* renderer);
 
-    // The seconds of one recorded frame (the FixFPS setting; 1/30 without).
+    // The seconds of one recorded frame: the FixFPS setting (0 when it
+    // fixes none: the recording's clock then stands).
     static float GetFixedFrameTime();
     // The first free six-digit folder below base + "Video\", created:
     // base + "Video\" + n + "\" (empty when none could be made).

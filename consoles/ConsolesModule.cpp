@@ -1,5 +1,6 @@
 #include "consoles/ConsolesModule.h"
 
+#include "app/MMApp.h"
 #include "consoles/GCClan.h"
 #include "consoles/GCCluster.h"
 #include "consoles/GCGarage.h"
@@ -47,4 +48,10 @@ void RegisterConsolesClasses()
     RegisterClassFactory(&g_iCGCTunnel, CreateConsole<CGCTunnel>, "IGUID_CGCTunnel");
     RegisterClassFactory(&g_iCGCCluster, CreateConsole<CGCCluster>, "IGUID_CGCCluster");
     RegisterClassFactory(&g_iCGCClan, CreateConsole<CGCClan>, "IGUID_CGCClan");
+    g_pfnFindMechOnMap = [](const char* id)
+    {
+        CVector position, direction;
+        int kind = 0;
+        return CGCMap::FindMech(id, &position, &direction, &kind);
+    };
 }

@@ -51,8 +51,9 @@ public:
     void Init(const plat::Rect& rect, IUI* screen) override;
 
     // Where the mechanoid of that id is; kind is left as it was when a
-    // gatherer holds it.
-    bool FindMech(const char* id, CVector* position, CVector* direction, int* kind);
+    // gatherer holds it. It reads the world alone, so the application's
+    // typed code asks it too, without a console.
+    static bool FindMech(const char* id, CVector* position, CVector* direction, int* kind);
     void DrawMapMarks();
     // The link's thing: right marks it first (not "PLAYER"), then the map
     // centres on it.
@@ -74,5 +75,5 @@ public:
 private:
     void CentreOn(const CVector& position);
     std::string TakeLinkText();
-    bool FindMechDepth(const char* id, CVector* position, CVector* direction, int* kind, int depth);
+    static bool FindMechDepth(const char* id, CVector* position, CVector* direction, int* kind, int depth);
 };

@@ -85,6 +85,7 @@ float CFrameTimer::Update()
 
     if (m_fFrameTime > kMaxFrameTime) m_fFrameTime = kMaxFrameTime;
     if (m_fFrameTime < kMinFrameTime) m_fFrameTime = kMinFrameTime;
+    if (m_fFixedStep > 0.0f) m_fFrameTime = m_fFixedStep;
 
     // The frames-per-second count uses this frame alone, not the mean.
     m_fFrameSpan = static_cast<float>(static_cast<double>(now - previous) / static_cast<double>(m_i64Frequency));

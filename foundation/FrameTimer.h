@@ -28,6 +28,10 @@ public:
     void Reset();
     // Once per frame; returns the new frame time in seconds.
     float Update();
+    // A step above 0 is every frame's time from the next update on, however
+    // long the frames take (a replay's fixed frame time); 0 measures again.
+    void SetFixedStep(float seconds) { m_fFixedStep = seconds > 0.0f ? seconds : 0.0f; }
+    float GetFixedStep() const { return m_fFixedStep; }
     // Moves every stamp forward by the time since the last one, so that a
     // pause or a load does not count as frame time.
     void SkipElapsed();
@@ -61,6 +65,7 @@ private:
     float m_fPrevFrameTime = 0.0f;
     float m_fFrameTime = 0.0f;
     float m_fFrameSpan = 0.0f;
+    float m_fFixedStep = 0.0f;
     std::uint32_t m_dwFpsFrames = 0;
     float m_fFpsTime = 0.0f;
     std::uint32_t m_dwFps = 0;

@@ -243,10 +243,14 @@ void CMusicMng::Pause(bool pause, float fade)
         }
         record.loop = m_bLoop;
         record.time = m_fEndMargin;
-        // On the stack before the piece stops, so that an immediate stop
-        // records its position as a faded one does.
-        if (room) m_PauseStack[m_nPauseCount++] = record;
+        // An immediate stop is over before the record is on the stack: it
+        // takes the position now, as a faded one gets it at the fade's end.
+        if (fade == 0.0f && m_pCurrent) record.position = m_pCurrent->GetCurrentPos();
+        // Stopped first, pushed after: a piece still fading out from the
+        // pause before ends here and fills in its own record, the one on
+        // top until this one goes on.
         StopMusic(fade);
+        if (room) m_PauseStack[m_nPauseCount++] = record;
         return;
     }
 

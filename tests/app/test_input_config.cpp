@@ -168,20 +168,33 @@ TEST_F(InputConfig, OptionsReadSignedAndExactlyOne)
     EXPECT_EQ(m_config.m_Options.SensitivityJoystick, -4);
 }
 
-TEST_F(InputConfig, SaveWritesTheOptionsPageOrderAndUnnamedCodesUnbound)
+TEST_F(InputConfig, SaveWritesTheOptionsPageOrderAndLeavesWhatItCannotName)
 {
-    Load("FORWARD=S\n");
+    Load("FORWARD=S\nFORWARD2=UP\nLEFT2=NOSUCHKEY\n");
+    // The defaults the small table cannot name are unbound here: each
+    // binding is then written, in the page's order.
+    for (std::uint16_t& code : m_config.m_Keys)
+        if (code && !CInputConfig::GetKeyNameByCode(code)) code = 0;
     m_config.m_Keys[CInputConfig::KEY_FORWARD] = 0x11;
     m_config.m_Keys[CInputConfig::KEY_BACKWARD] = 0;
-    // 0xC5 has no name in the table: a stale "S" must not come back.
+    // 0xC5 has no name in the table: the file keeps the binding it had,
+    // and one line says which.
     m_config.m_Keys[CInputConfig::KEY_FORWARD2] = 0xC5;
     m_config.m_Options.MouseSensitivity = 6.0f;
     m_input.m_bJoystick = true;
     m_config.SaveKeyConfig("cfg.ini", m_config.m_Keys, &m_config.m_Options);
     const std::string text = Tree().ReadText("Data/CONFIG/cfg.ini");
     EXPECT_NE(text.find("FORWARD=W"), std::string::npos) << text;
-    EXPECT_NE(text.find("FORWARD2=\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("FORWARD2=UP\n"), std::string::npos) << text;
     EXPECT_NE(text.find("BACKWARD=\n"), std::string::npos) << text;
+    // Unbound as loaded, by a name the table lacks: the name stays for a
+    // table that knows it.
+    EXPECT_NE(text.find("LEFT2=NOSUCHKEY\n"), std::string::npos) << text;
+    const std::string log = Tree().ReadText("error.log");
+    EXPECT_NE(log.find("cfg.ini\" [INPUT]: \"DICode.ini\" names no key for FORWARD2=197; those bindings keep "
+                       "what the file held"),
+              std::string::npos)
+        << log;
     EXPECT_NE(text.find("MouseSensitivity=5"), std::string::npos) << text;
     EXPECT_NE(text.find("Joystick=1"), std::string::npos) << text;
     EXPECT_EQ(text.find("SensitivityJoystick"), std::string::npos) << text;
@@ -198,8 +211,32 @@ TEST_F(InputConfig, SaveWritesTheOptionsPageOrderAndUnnamedCodesUnbound)
     SInputOptions options;
     m_config.LoadKeyConfig("cfg.ini", keys, &options);
     EXPECT_EQ(keys[CInputConfig::KEY_FORWARD], 0x11);
-    EXPECT_EQ(keys[CInputConfig::KEY_FORWARD2], 0);
+    EXPECT_EQ(keys[CInputConfig::KEY_FORWARD2], 0xC8);
+    EXPECT_EQ(keys[CInputConfig::KEY_LEFT2], 0);
     EXPECT_FLOAT_EQ(options.MouseSensitivity, 6.0f);
+}
+
+// A key-name table that failed to load names nothing: the bindings load
+// unbound (the absent ones at their defaults), and a save then changes no
+// binding in the file, so that the next start with a good table finds the
+// player's keys.
+TEST_F(InputConfig, AFailedKeyTableLeavesTheBindingsOnDiskAsTheyWere)
+{
+    const std::string bindings = "FORWARD=W\nFORWARD2=UP\nBACKWARD=S\nLEFT2=\nFIRE2=MOUSE1\nJUMP=SPACE\n";
+    Load(bindings);
+    FreeDICodeTable();
+    m_config.LoadKeyConfig("cfg.ini", m_config.m_Keys, &m_config.m_Options);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_FORWARD], 0);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_BOMB], 0x30);
+    m_config.SaveKeyConfig("cfg.ini", m_config.m_Keys, &m_config.m_Options);
+    const std::string text = Tree().ReadText("Data/CONFIG/cfg.ini");
+    EXPECT_EQ(text.substr(0, std::string("[INPUT]\n").size() + bindings.size()), "[INPUT]\n" + bindings) << text;
+    EXPECT_EQ(text.find("BOMB="), std::string::npos) << text;
+    ASSERT_TRUE(LoadDICodeTable());
+    m_config.LoadKeyConfig("cfg.ini", m_config.m_Keys, &m_config.m_Options);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_FORWARD], 0x11);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_FIRE2], 257);
+    EXPECT_EQ(m_config.m_Keys[CInputConfig::KEY_JUMP], 0x39);
 }
 
 TEST_F(InputConfig, ThrustTurnAndStrafeTables)

@@ -1,12 +1,14 @@
 // The application starts at the main menu and is driven through it with
-// scripted input: New game starts a game, the pause menu's Main menu item
-// (after its question) leaves the game for the main menu, and its Exit item
-// (after its question) ends the program.
+// scripted input: New game starts a game, the pause menu holds the game's
+// clock while it is open and its Main menu item (after its question) leaves
+// the game for the main menu, and its Exit item (after its question) ends
+// the program.
 #include "SampleAppTest.h"
 
 #include "graphics/GraphicInterface.h"
 #include "graphics/PngWriter.h"
 #include "graphics/TextureManager.h"
+#include "location/Environment.h"
 #include "menus/MainMenuButton.h"
 #include "menus/MainUI.h"
 #include "menus/NewGameGC.h"
@@ -237,9 +239,38 @@ TEST_F(MainMenuFlow, NewGamePauseMenuMainMenuAndQuit)
         EXPECT_GT(lit, 15) << "the game is not drawn behind the pause menu";
     }
 
-    // Escape or F10 in play opens the pause menu.
-    ChooseItem(CMainUI::kMainMenu);
+    // Escape or F10 in play opens the pause menu. The game is paused
+    // behind it: twenty seconds of its frames leave the clock, the moon
+    // and the weather where they stood.
+    const float hour = g_Environment.m_fTime, days = g_Environment.m_fDays, moon = g_Environment.m_fMoonTime;
+    const double opened = g_FrameTimer.GetElapsed();
+    double closed = opened;
+    constexpr int kIdlePasses = 50;
+    m_fStep = 0.5f;
+    m_Menus.Update();
+    m_Menus.m_Script = [&](IUI& screen, int pass)
+    {
+        auto* menu = dynamic_cast<CMainUI*>(&screen);
+        ASSERT_NE(menu, nullptr);
+        if (menu->m_pPopup)
+        {
+            if (pass % 2 == 0) m_Menus.Press(uicode::kKeyEnter);
+            return;
+        }
+        // The frames at the usual step again before the click, so that the
+        // menu's closing fade takes passes enough to show its result.
+        if (pass == kIdlePasses)
+        {
+            closed = g_FrameTimer.GetElapsed();
+            m_fStep = kStep;
+        }
+        m_Menus.ClickAt(menu->FindItem(CMainUI::kMainMenu)->m_Rect, pass, kIdlePasses + CFrameTimer::kStamps + 1);
+    };
     EXPECT_TRUE(m_App.RunPauseMenu());
+    EXPECT_GE(closed - opened, 20.0);
+    EXPECT_EQ(g_Environment.m_fTime, hour);
+    EXPECT_EQ(g_Environment.m_fDays, days);
+    EXPECT_EQ(g_Environment.m_fMoonTime, moon);
     EXPECT_EQ(m_Menus.m_nResult, CMMApp::kResultMainMenu);
     EXPECT_EQ(g_MMEngine.m_nExitReason, CMMApp::kExitMainMenu);
     m_App.HandleCycleExit(0, true);

@@ -2,10 +2,12 @@
 // menu with injected input: a new resolution applied resizes the window
 // and the back buffer and the game then draws at that size; a key rebound
 // on the key page is in "cfg.ini" and flies the glider after a restart;
+// with a key-name table that failed to load, OK leaves the bindings there;
 // Apply with nothing changed leaves the sample's "cfg.ini" as it was, and
 // the network client reads its [NET] from it again.
 #include "SampleAppTest.h"
 
+#include "app/InputConfig.h"
 #include "foundation/Settings.h"
 #include "graphics/PngWriter.h"
 #include "menus/DialogButton.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -278,6 +281,48 @@ TEST_F(OptionsFlow, ApplyWithNothingChangedKeepsEveryValueOfTheSamplesCfgIni)
         EXPECT_EQ(now->second, value) << key;
     }
     EXPECT_EQ(Tree().ErrorLog(), "");
+}
+
+// A key-name table that failed to load names no key: the game reads every
+// binding of cfg.ini unbound, and OK on the key page then writes none of
+// them over the player's, who finds his keys again at the next start with
+// a good table.
+TEST_F(OptionsFlow, OkWithAKeyTableThatFailedToLoadKeepsTheBindingsOnDisk)
+{
+    g_Random.SetState(kStartState);
+    Tree().WriteText("Data/CONFIG/DICode.ini", "");
+    const std::map<std::string, std::string> before = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));
+    ASSERT_EQ(before.at("input/forward"), "W");
+    std::string commandLine;
+    ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "options without key names"))
+        << Tree().ErrorLog();
+    EXPECT_EQ(g_InputConfig.m_Keys[CInputConfig::KEY_FORWARD], 0);
+    m_Menus.Install();
+    Script({
+        {2, ClickItem(CMainUI::kSettings)},
+        {6, ClickOn([](COptionDialog& d) -> CControl* { return d.GetTab(options::kPageKeys); })},
+        {10, ClickOn([](COptionDialog& d) -> CControl* { return d.GetButton(COptionDialog::kApply); })},
+        {14, ClickItem(CMainUI::kExit)},
+    });
+    m_App.Main();
+    EXPECT_EQ(m_Menus.m_nResult, CMMApp::kResultQuit);
+    m_Menus.Remove();
+    m_App.Done();
+    const std::map<std::string, std::string> after = IniValues(Tree().ReadText("Data/CONFIG/cfg.ini"));
+    int bindings = 0;
+    for (int slot = 0; slot < CInputConfig::kKeyCount; ++slot)
+        if (const char* name = CInputConfig::GetBindingName(slot))
+        {
+            std::string key = std::string("input/") + name;
+            for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const auto was = before.find(key), now = after.find(key);
+            ASSERT_EQ(now != after.end(), was != before.end()) << key;
+            if (was == before.end()) continue;
+            EXPECT_EQ(now->second, was->second) << key;
+            ++bindings;
+        }
+    EXPECT_GT(bindings, 20);
+    EXPECT_NE(Tree().ErrorLog().find("LoadDICodeTable: "), std::string::npos) << Tree().ErrorLog();
 }
 
 TEST_F(OptionsFlow, AKeyReboundOnTheKeyPageFliesTheGliderAfterARestart)

@@ -1,8 +1,9 @@
 // The player's input in the running sample application: keys rebound in
 // cfg.ini [INPUT] fly the glider and the old keys no longer do; Left turns
-// the heading left; a selection locks a target that the player's group
-// saves by name and finds again; a recorded stretch of flight replays to
-// the same states and renders numbered pictures.
+// the heading left; a hit on the shield sounds its warning; a selection
+// locks a target that the player's group saves by name and finds again; a
+// recorded stretch of flight replays to the same states and renders
+// numbered pictures.
 #include "app/InputConfig.h"
 #include "app/MMApp_Music.h"
 #include "app/SavedGames.h"
@@ -18,7 +19,9 @@
 #include "platform/File.h"
 #include "platform/dinput/ScriptedInputSource.h"
 #include "society/MechGroup.h"
+#include "sound/SoundManager.h"
 #include "units/GliderObject.h"
+#include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
@@ -213,6 +216,29 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     app.m_fStasisTimer = 0.9f;
     Fly(1);
     EXPECT_NE(g_pRenderer->m_iWarning, CCockpitWarnings::CockpitIndex(7));
+
+    // A hit that takes the shield out of its top quarter sounds the 75 %
+    // warning at the frame's end; the shield lowered as far without a hit
+    // sounds nothing.
+    ASSERT_NE(g_pSoundManager, nullptr);
+    const std::int32_t shieldWarning = g_pSoundManager->Lookup("SND_C_SHIELD_HIT_75");
+    ASSERT_GE(shieldWarning, 0);
+    const float fullShield = mechanoid.GetShield(2);
+    ASSERT_GT(fullShield, 0.0f) << "the sample's glider carries no shield";
+    std::fill(std::begin(g_PlayerHitIndicators), std::end(g_PlayerHitIndicators), 0.0f);
+    mechanoid.m_fShield = fullShield * 0.8f;
+    Fly(1);
+    mechanoid.m_fShield = fullShield * 0.5f;
+    Fly(1);
+    EXPECT_FALSE(g_pSoundManager->IsPlaying(shieldWarning)) << "a drop without a hit";
+    mechanoid.m_fShield = fullShield * 0.8f;
+    Fly(1);
+    // Past the shield's limit per hit: the whole amount may land on it.
+    Glider().Damage(fullShield * 0.3f, Glider().GetPosition() + Glider().ForwardAxis() * 10.0f, 1, nullptr, -1, 666);
+    ASSERT_LT(mechanoid.GetShield(0), 0.75f);
+    Fly(1);
+    EXPECT_TRUE(g_pSoundManager->IsPlaying(shieldWarning));
+    mechanoid.m_fShield = fullShield;
 
     // Death without an attacker: the game ends for the player on the
     // second frame. A death in stasis ends the stasis.

@@ -7,8 +7,14 @@
 // starts.
 #include "app/VideoStudio.h"
 
+#include "foundation/FrameTimer.h"
+#include "foundation/Settings.h"
 #include "hud/debug/RecorderOverlay.h"
 #include "location/Location.h"
+#include "world/Camera.h"
+#include "world/DynamicObject.h"
+#include "world/GameWorldState.h"
+#include "world/ObjectList.h"
 
 #include "platform/File.h"
 
@@ -148,6 +154,91 @@ TEST_F(VideoStudio, ReplayModesNumberKeysAndFrameStepFollowTheStates)
     EXPECT_FALSE(studio.ProcessKey(5));
     EXPECT_FALSE(studio.ProcessKey(8));
     EXPECT_FALSE(studio.ProcessKey(11));
+}
+
+// The recorder's values: its clock steps by the FixFPS setting (and stands
+// when the setting fixes no rate), a replay gives the frame timer that
+// step until it ends, a correction starts from any state but a recording
+// in progress, the fine correction writes only its object's shown flag over
+// the record (the plain one its whole state), and the overlay's camera
+// speed is the camera's mass.
+TEST_F(VideoStudio, TheRecordersValues)
+{
+    const float fixFps = g_Settings.FixFPS;
+    const struct
+    {
+        float fixFps, length;
+    } clocks[] = {{0.04f, 0.08f}, {0.0f, 0.0f}};
+    for (const auto& c : clocks)
+    {
+        g_Settings.FixFPS = c.fixFps;
+        CVideoStudio studio;
+        Record(studio, 3);
+        EXPECT_FLOAT_EQ(studio.m_fLength, c.length) << c.fixFps;
+        ASSERT_TRUE(studio.PlayBack());
+        EXPECT_FLOAT_EQ(g_FrameTimer.GetFixedStep(), c.fixFps);
+        studio.PlayMoment(false);
+        EXPECT_FLOAT_EQ(studio.m_fTime, c.fixFps);
+        studio.PlayMoment(false);
+        EXPECT_EQ(studio.m_nState, CVideoStudio::kHeld);
+        EXPECT_EQ(g_FrameTimer.GetFixedStep(), 0.0f) << "the replay is over";
+    }
+    g_Settings.FixFPS = fixFps;
+
+    const struct
+    {
+        std::int32_t state;
+        bool starts;
+    } corrections[] = {{CVideoStudio::kIdle, true},
+                       {CVideoStudio::kRecording, false},
+                       {CVideoStudio::kHeld, true},
+                       {CVideoStudio::kPlaying, true}};
+    for (const auto& c : corrections)
+    {
+        CVideoStudio studio;
+        if (c.state != CVideoStudio::kIdle) Record(studio, 2);
+        if (c.state == CVideoStudio::kRecording) ASSERT_TRUE(studio.StartRecording());
+        if (c.state == CVideoStudio::kPlaying) ASSERT_TRUE(studio.PlayBack());
+        ASSERT_EQ(studio.m_nState, c.state);
+        EXPECT_EQ(studio.StartCorrection(7, true), c.starts) << c.state;
+        EXPECT_EQ(studio.m_nState, c.starts ? CVideoStudio::kCorrectingOwn : c.state);
+    }
+
+    auto* object = new CDynamicObject;
+    object->m_bSave = 1;
+    g_ObjectList.AddObject(object);
+    const CVector recorded{10.0f, 20.0f, 30.0f}, moved{40.0f, 50.0f, 60.0f};
+    for (const bool own : {false, true})
+    {
+        object->SetPosition(recorded);
+        object->m_bShown = 1;
+        CVideoStudio studio;
+        Record(studio, 2);
+        ASSERT_TRUE(studio.StartCorrection(std::uint32_t(object->m_nObjectNumber), own));
+        studio.OnFrameDrawn(); // the first frame shown
+        object->SetPosition(moved);
+        object->m_bShown = 0;
+        studio.CorrectMoment();
+        ASSERT_TRUE(studio.Stop());
+        object->m_bShown = 1;
+        ASSERT_TRUE(studio.PlayBack());
+        const CVector now = object->GetPosition();
+        const CVector expected = own ? recorded : moved;
+        EXPECT_EQ(now.x, expected.x) << own;
+        EXPECT_EQ(now.z, expected.z) << own;
+        EXPECT_EQ(object->m_bShown, 0) << own;
+    }
+    g_ObjectList.Clear();
+
+    CCamera camera;
+    camera.SetFollowMode(nullptr);
+    CDynamicObject* const cameraObject = g_pCameraObject;
+    g_pCameraObject = &camera;
+    CVideoStudio studio;
+    SRecorderStatus status;
+    studio.FillStatus(status);
+    g_pCameraObject = cameraObject;
+    EXPECT_FLOAT_EQ(status.cameraSpeed, 0.03f);
 }
 
 TEST_F(VideoStudio, TheFileRoundTripsWithAndWithoutItsTrailer)

@@ -1,10 +1,12 @@
 // The map console in the hall's building menu: its list sections from the
 // radar's mark lists, the links (a right click on "PLAYER" only centres),
-// where FindMech finds a mechanoid, owners named except "ORG_FREE", and
-// the grid that a zero scale would never end.
+// where FindMech finds a mechanoid (and the typed codes that ask it),
+// owners named except "ORG_FREE", and the grid that a zero scale would
+// never end.
 #include "common/ConsoleFixture.h"
 #include "common/NullOrganization.h"
 
+#include "app/MMApp.h"
 #include "consoles/GCMap.h"
 #include "hud/radar/Radar.h"
 #include "menus/BigMapView.h"
@@ -12,8 +14,10 @@
 #include "society/WorldMechanoid.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
+#include "world/GameWorldState.h"
 #include "world/ObjectList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -188,6 +192,42 @@ TEST_F(MapConsole, FindMechResolvesWhereAMechanoidIs)
         EXPECT_EQ(kind, c.kind);
         EXPECT_FLOAT_EQ(position.x, c.x);
     }
+
+    // The typed codes of the application ask the same: one fills the
+    // player's hold with a mechmind of each marked mechanoid the map finds
+    // nowhere; the one that convicts every clan's mechanoid to the player
+    // spares the special ones (generation 5 and 6) and then shows what the
+    // scripts said.
+    for (const char* id : {"MECH_LOST", "NOBODY", "MECH_GROUPED", "MECH_LYING", "MECH_CARRIED"})
+        m_Radar.m_MechMarks.AddUnique(id);
+    AddMech("MECH_SPECIAL", "ORG_WOLVES")->m_nGeneration = 5;
+    class CTries : public IMMAppEvent
+    {
+    public:
+        void OnScriptEvent(const char* object, const char* event, const char[32]) override
+        {
+            if (std::strcmp(event, "OnTryConvict") == 0) m_Tried.push_back(object);
+        }
+        void UpdateRuntimeScriptMessages(int colour) override { m_Shown.push_back(colour); }
+        std::vector<std::string> m_Tried;
+        std::vector<int> m_Shown;
+    } tries;
+    IMMAppEvent* const events = g_pAppEvent;
+    g_pAppEvent = &tries;
+    m_Glider.m_pMech = &m_Player;
+    CMMApp app;
+    app.OnTypedCode(6);
+    app.OnTypedCode(5);
+    m_Glider.m_pMech = nullptr;
+    g_pAppEvent = events;
+    const CGarbage& hold = m_Mechanoid.m_Garbage;
+    EXPECT_TRUE(hold.HasGoods("MECH_LOST", 2, 1));
+    EXPECT_TRUE(hold.HasGoods("NOBODY", 2, 1));
+    for (const char* found : {"MECH_GROUPED", "MECH_LYING", "MECH_CARRIED"})
+        EXPECT_FALSE(hold.HasGoods(found, 2, 1)) << found;
+    EXPECT_NE(std::find(tries.m_Tried.begin(), tries.m_Tried.end(), "MECH_GROUPED"), tries.m_Tried.end());
+    EXPECT_EQ(std::find(tries.m_Tried.begin(), tries.m_Tried.end(), "MECH_SPECIAL"), tries.m_Tried.end());
+    EXPECT_EQ(tries.m_Shown, std::vector<int>{1});
     grouped->m_pMechanoid = nullptr;
     grouped->m_pGroup = nullptr;
 }

@@ -114,6 +114,25 @@ TEST(FrameTimer, SkipElapsedHidesALoad)
     }
 }
 
+TEST(FrameTimer, AFixedStepIsEveryFramesTimeUntilItIsCleared)
+{
+    SFakeCounter counter;
+    CFrameTimer timer(counter.Source(), kFrequency);
+    timer.SetFixedStep(0.04f);
+    for (std::int64_t ticks : {kFrame40, 3 * kFrequency, std::int64_t(10)})
+    {
+        counter.now += ticks;
+        EXPECT_FLOAT_EQ(timer.Update(), 0.04f) << ticks;
+    }
+    timer.SetFixedStep(0.0f);
+    for (int i = 0; i < 10; ++i)
+    {
+        counter.now += 1000;
+        timer.Update();
+    }
+    EXPECT_FLOAT_EQ(timer.GetFrameTime(), 0.001f);
+}
+
 TEST(FrameTimer, FpsCountsFramesOfTheLastCompletedSecond)
 {
     SFakeCounter counter;

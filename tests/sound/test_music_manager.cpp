@@ -309,6 +309,36 @@ TEST_F(MusicManagerTest, PauseStackKeepsFiveAndResumesWherePiecesStopped)
     EXPECT_EQ(m_music->GetCurrentMusic(), Id("MUS_A"));
 }
 
+// A screen pauses the world's piece with a fade and plays its own; a second
+// pause comes before the first fade is over (the pause menu opened at
+// once): the world's piece stops there and keeps its place, and after both
+// resumes it goes on from it.
+TEST_F(MusicManagerTest, APiecePausedAgainInsideItsFadeOutResumesWhereItStopped)
+{
+    ASSERT_TRUE(m_music->PlayMusic(Id("MUS_A"), 0.0f, false, 0.0f));
+    CFakeMusic* world = Piece("a.ogg");
+    world->m_nPosition = 4321;
+    m_music->Pause(true, 2.0f);
+    ASSERT_TRUE(m_music->PlayMusic(Id("MUS_B"), 2.0f, true, 0.0f));
+    CFakeMusic* screen = Piece("b.ogg");
+    Step(1.0f);
+    ASSERT_TRUE(world->m_bPlaying) << "the first fade is still going";
+    screen->m_nPosition = 55;
+    m_music->Pause(true, 0.5f);
+    EXPECT_FALSE(world->m_bPlaying);
+    ASSERT_EQ(m_music->GetPauseCount(), 2);
+    EXPECT_EQ(m_music->GetPauseRecord(0).position, 4321u);
+    Step(1.0f);
+    EXPECT_EQ(m_music->GetPauseRecord(1).position, 55u);
+
+    m_music->Pause(false, 0.5f);
+    EXPECT_EQ(screen->m_nStartedAt, 55u);
+    m_music->StopMusic(0.5f);
+    m_music->Pause(false, 2.0f);
+    EXPECT_EQ(m_music->GetCurrentMusic(), Id("MUS_A"));
+    EXPECT_EQ(world->m_nStartedAt, 4321u);
+}
+
 TEST_F(MusicManagerTest, NonLoopingPieceFadesOutItsEndMargin)
 {
     CFakeMusic::s_fLength = 10.2f;

@@ -70,7 +70,8 @@ public:
     // Per pass after the input: sound upkeep and, in a network game, the
     // client's exchange at each new whole second of t.
     virtual void FrameUpkeep(float t, float frameTime) = 0;
-    // The game scene behind a menu: the environment's step, last frame's
+    // The game scene behind a menu: the environment's step without time
+    // (its clock and weather hold while the world is paused), last frame's
     // lights off, the camera's view, the location prepared, the visibility
     // pass, then the renderer's frame, the cockpit off when overlay is set.
     virtual void RenderScene(bool overlay) = 0;
