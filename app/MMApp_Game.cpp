@@ -504,6 +504,11 @@ bool CMMApp::PrepareGame()
             if (g_pModelManager) g_GameData.m_nClanIcon = g_pModelManager->FindName("MOD_ICO_01_USER");
             g_GameData.m_nClanColour = 0xFF2A4767;
         }
+        // The player's record in this world (a new one, or on a journey the
+        // one the location kept from the player's last visit, with the
+        // level of then) and the player's organisation take the player's
+        // progress: level and class, and the clan's look.
+        g_GameData.UpdatePlayerClass();
         g_GameData.ApplyClanLook();
         if (m_nGameMode != kModeSavedGame && g_pScriptManager)
             g_pScriptManager->RunEvent(m_szLocationName, "OnEnterLocation", m_szLocationName);
