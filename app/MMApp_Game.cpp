@@ -796,11 +796,20 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
         switch (g_MMEngine.m_nExitReason)
         {
         case kExitEndText1:
-            ShowEndText(1);
-            break;
         case kExitEndText2:
-            ShowEndText(2);
+        {
+            ShowEndText(g_MMEngine.m_nExitReason == kExitEndText1 ? 1 : 2);
+            // The ending is shown: left pending, the cycle's next pass met
+            // it again and showed it a second time. The script closed the
+            // menu, so the player comes out at the door as from a menu left
+            // with nothing chosen (kept inside, the glider flew on in the
+            // building's block, and no building could be entered again).
+            g_MMEngine.m_bLeaveCycle = 0;
+            g_MMEngine.m_nExitReason = 0;
+            if (g_MMEngine.m_bInBuilding)
+                LeaveBuilding(dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(id, OBJ_BUILDING)));
             break;
+        }
         case kExitQuit:
             m_nGameMode = kModeQuit;
             m_nQuit = 1;
@@ -848,7 +857,9 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
     case kExitEndText1:
     case kExitEndText2:
         // An ending a script reaches in flight shows as it does from a
-        // building's menu; the cycle goes on.
+        // building's menu, and the cycle goes on: ignored here, the story's
+        // end that a script asked for outside a building was lost without
+        // a word.
         ShowEndText(reason == kExitEndText1 ? 1 : 2);
         return;
     default:
