@@ -510,8 +510,13 @@ bool CMMApp::PrepareGame()
         // progress: level and class, and the clan's look.
         g_GameData.UpdatePlayerClass();
         g_GameData.ApplyClanLook();
-        if (m_nGameMode != kModeSavedGame && g_pScriptManager)
-            g_pScriptManager->RunEvent(m_szLocationName, "OnEnterLocation", m_szLocationName);
+        if (m_nGameMode != kModeSavedGame)
+        {
+            if (g_pScriptManager)
+                g_pScriptManager->RunEvent(m_szLocationName, "OnEnterLocation", m_szLocationName);
+            // What the entry's scripts say shows as the player arrives.
+            if (g_pAppEvent) g_pAppEvent->UpdateRuntimeScriptMessages(1);
+        }
         m_nInputSelection = -1;
         // The journey arrived: a later map that cannot be entered does not
         // lead back here.
