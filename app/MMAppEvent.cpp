@@ -465,8 +465,9 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
     SScriptResults* results = g_pScriptManager->GetResults();
     if (!results) return;
     const int count = std::min(results->m_iResultCount, SScriptResults::kCapacity);
-    std::string vitalKey;
-    bool vital = false;
+    // A console's box shows the whole batch: asked again, it would add
+    // every result a second time.
+    bool batchShown = false;
     for (int i = 0; i < count; ++i)
     {
         const SScriptResult& r = results->m_Results[i];
@@ -495,23 +496,21 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
                 AddMessage((SpeakerName(mech) + ": " + said).c_str(), colour);
             if (IsSoundPlaying("SND_C_MESSAGE")) PlaySound2D("SND_C_MESSAGE", false);
         }
-        else if (r.type == 2 && !vital)
+        else if (r.type == 2)
         {
-            vital = true;
-            vitalKey = Name32(r.text);
+            // Every vital result in its order: its sound, and its box.
+            PlaySound2D("SND_C_MESSAGE_VITAL", false);
+            if (batchShown) continue;
+            const std::string key = Name32(r.text);
+            const EVitalShown shown = ShowVitalResults ? ShowVitalResults(key.c_str()) : EVitalShown::kNone;
+            batchShown = shown == EVitalShown::kBatch;
+            if (shown == EVitalShown::kNone)
+            {
+                std::string text;
+                GetText(key.c_str(), text);
+                AddMessage(FillNames(text).c_str(), colour);
+            }
         }
-    }
-    if (vital)
-    {
-        PlaySound2D("SND_C_MESSAGE_VITAL", false);
-        if (!ShowVitalResults || !ShowVitalResults(vitalKey.c_str()))
-            for (int i = 0; i < count; ++i)
-                if (results->m_Results[i].type == 2)
-                {
-                    std::string text;
-                    GetText(Name32(results->m_Results[i].text).c_str(), text);
-                    AddMessage(FillNames(text).c_str(), colour);
-                }
     }
     results->m_iResultCount = 0;
 }
