@@ -49,14 +49,6 @@ std::string SpeakerName(const CMech* mech)
     const std::string name = Name32(mech->m_szName);
     return name.empty() ? Name32(mech->m_szId) : name;
 }
-
-// The live glider in the location that carries the mech record, or null:
-// the record's own object, which its glider sets and clears.
-CGliderObject* GliderOf(const CMech* mech)
-{
-    auto* glider = dynamic_cast<CGliderObject*>(mech->m_pObject);
-    return glider && glider->m_bAlive ? glider : nullptr;
-}
 } // namespace
 
 CMMAppEvent::CMMAppEvent(CMMApp_Music* music) : m_pMusic(music) {}
@@ -487,13 +479,7 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
             if (!mech) continue;
             std::string text;
             GetText(Name32(r.text).c_str(), text);
-            const std::string said = "<color=white>" + FillNames(text) + "<color>";
-            // A mechanoid whose glider flies here says it with its glider,
-            // as the player's own lines are said; one away is named plainly.
-            if (CGliderObject* glider = GliderOf(mech))
-                OnMechSay(glider, said.c_str());
-            else
-                AddMessage((SpeakerName(mech) + ": " + said).c_str(), colour);
+            AddMessage((SpeakerName(mech) + ": <color=white>" + FillNames(text) + "<color>").c_str(), colour);
             if (IsSoundPlaying("SND_C_MESSAGE")) PlaySound2D("SND_C_MESSAGE", false);
         }
         else if (r.type == 2)
