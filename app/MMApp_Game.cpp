@@ -75,6 +75,9 @@ constexpr float kStartHeight = 15.0f;
 constexpr int kSimulateSteps = 10;
 // The building type of a tunnel.
 constexpr int kTunnelType = 3;
+// The look of a new player's clan.
+constexpr const char* kNewClanIcon = "MOD_ICO_01_USER";
+constexpr std::uint32_t kNewClanColour = 0xFF2A4767;
 
 template <std::size_t N> void CopyName(char (&field)[N], const char* text)
 {
@@ -498,12 +501,6 @@ bool CMMApp::PrepareGame()
             LoadMainMech();
         }
         RestoreGliderState();
-        if (m_nGameMode == kModeNewGame)
-        {
-            // The player's clan starts with the user icon and the house colour.
-            if (g_pModelManager) g_GameData.m_nClanIcon = g_pModelManager->FindName("MOD_ICO_01_USER");
-            g_GameData.m_nClanColour = 0xFF2A4767;
-        }
         // The player's record in this world (a new one, or on a journey the
         // one the location kept from the player's last visit, with the
         // level of then) and the player's organisation take the player's
@@ -630,6 +627,15 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
         g_pRenderer->m_pCameraObject = camera;
         g_pRenderer->m_pPlayerGlider = glider;
         g_pRenderer->m_pPlayerMech = &mechanoid;
+    }
+
+    if (newGame)
+    {
+        // The player's clan starts with the user icon and the house colour
+        // (the network game's too).
+        if (g_pModelManager) g_GameData.m_nClanIcon = g_pModelManager->FindName(kNewClanIcon);
+        g_GameData.m_nClanColour = kNewClanColour;
+        g_GameData.ApplyClanLook();
     }
 }
 
@@ -969,11 +975,14 @@ void CMMApp::CycleNetGame()
         RestartNetGlider();
     }
 
+    // Every end of the network game leads back to the main menu, the menus'
+    // Quit (exit reason 8) too; only the window's close, which leaves its
+    // own reason, ends the program.
+    if (m_nGameMode != kModeQuit || g_MMEngine.m_nExitReason == kExitQuit) m_nGameMode = kModeMainMenu;
     client->m_bInNetGame = false;
     if (plat::Failed(client->SendExitGame()))
         g_ErrorLog.LogDebug("CMMApp::CycleNetGame: the server did not get the end of the game");
     CloseGame();
-    if (m_nGameMode != kModeQuit) m_nGameMode = kModeMainMenu;
     // As after any game: Main runs again with the mode the game left.
     m_nQuit = 0;
 }
