@@ -14,7 +14,6 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Input.h"
-#include "foundation/Random.h"
 #include "foundation/Settings.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ResourceEngine.h"
@@ -30,6 +29,7 @@
 #include "net/NetClient.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "platform/Time.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
@@ -650,7 +650,7 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
             points.push_back(p);
             names.emplace_back(p->m_szName);
         }
-    const int chosen = ChooseStartPoint(names, m_szStartBuilding, tunnel, [] { return int(g_Random.Next() >> 1); });
+    const int chosen = ChooseStartPoint(names, m_szStartBuilding, tunnel, [] { return plat::CrtRand(); });
     CObjectFrame view;
     if (chosen >= 0)
     {
@@ -1004,7 +1004,7 @@ void CMMApp::ChooseNetStartBuilding()
         CopyName(m_szStartBuilding, "NOID");
         return;
     }
-    CopyName(m_szStartBuilding, starts[g_Random.Next() % starts.size()]->m_szGameId);
+    CopyName(m_szStartBuilding, starts[std::size_t(plat::CrtRand()) % starts.size()]->m_szGameId);
 }
 
 void CMMApp::RestartNetGlider()
