@@ -501,11 +501,6 @@ bool CMMApp::PrepareGame()
             LoadMainMech();
         }
         RestoreGliderState();
-        // The player's record in this world (a new one, or on a journey the
-        // one the location kept from the player's last visit, with the
-        // level of then) and the player's organisation take the player's
-        // progress: level and class, and the clan's look.
-        g_GameData.UpdatePlayerClass();
         g_GameData.ApplyClanLook();
         if (m_nGameMode != kModeSavedGame)
         {
