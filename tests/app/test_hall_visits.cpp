@@ -158,12 +158,10 @@ TEST_F(HallVisits, TheFirstVisitPaysAndATouchOfTheKeysAfterLeavingStaysOutside)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Frame(&m_keys));
     g_pInput = &m_Menus;
-    const std::string log = Tree().DebugLog();
-    std::size_t shown = 0;
-    for (std::size_t at = log.find("The end text 1 is shown"); at != std::string::npos;
-         at = log.find("The end text 1 is shown", at + 1))
-        ++shown;
-    EXPECT_EQ(shown, 1u) << log;
+    const std::string log = Tree().DebugLog(), shown = "The end text 1 is shown";
+    const std::size_t once = log.find(shown);
+    EXPECT_NE(once, std::string::npos) << "no end text: " << log;
+    EXPECT_EQ(log.find(shown, once + 1), std::string::npos) << "the end text came again: " << log;
     EXPECT_GT(skipping.m_nReads, 0) << "no end text read the player's keys";
     EXPECT_EQ(m_Menus.m_nMenus, menus + 1);
     EXPECT_EQ(g_MMEngine.m_bInBuilding, 0) << "the player stayed in the hall";
