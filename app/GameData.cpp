@@ -124,7 +124,9 @@ void ReadCounters(CStreamReader& in, std::uint32_t version, SGameCounters& count
             rating.spent = std::fabs(rating.spent);
 }
 
-SLoadedGameData ReadChunk(CStreamReader& in)
+// lookUpIcon: the clan icon's model is looked up by its name (a read
+// that keeps nothing need not: a missing model would be noted for nothing).
+SLoadedGameData ReadChunk(CStreamReader& in, bool lookUpIcon = true)
 {
     SLoadedGameData loaded;
     const std::uint32_t version = in.U32();
@@ -183,7 +185,7 @@ SLoadedGameData ReadChunk(CStreamReader& in)
     CName32 icon;
     in.Bytes(icon.name, sizeof icon.name);
     Terminate(icon.name, sizeof icon.name);
-    loaded.clanIcon = g_pModelManager ? g_pModelManager->FindName(icon.name) : -1;
+    loaded.clanIcon = lookUpIcon && g_pModelManager ? g_pModelManager->FindName(icon.name) : -1;
     loaded.clanColour = in.U32();
     return loaded;
 }
@@ -417,6 +419,15 @@ void CGameData::CheckStream(CMemStream& stream)
 {
     CStreamReader in(stream, "GAMEDATA");
     ReadChunk(in);
+}
+
+std::vector<std::string> CGameData::StateFiles(CMemStream& stream)
+{
+    CStreamReader in(stream, "GAMEDATA");
+    std::vector<std::string> files;
+    for (const SLocInfo& record : ReadChunk(in, false).locInfo)
+        if (record.stateFile[0]) files.emplace_back(record.stateFile);
+    return files;
 }
 
 void CGameData::LoadFromStream(CMemStream& stream)

@@ -46,6 +46,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CMech;
 class CMemStream;
@@ -194,6 +196,12 @@ public:
     // Reads the chunk as LoadFromStream would and keeps nothing; throws
     // CStreamError where LoadFromStream would.
     static void CheckStream(CMemStream& stream);
+    // The location state files (SLocInfo) a chunk refers to, read as
+    // LoadFromStream reads them but kept nowhere: another saved game's
+    // progress, read while a game is played, changes nothing of it (a
+    // CGameData loaded for that gave the player the other game's level).
+    // Throws CStreamError where LoadFromStream would.
+    static std::vector<std::string> StateFiles(CMemStream& stream);
 
     // A negative amount is logged and changes nothing.
     void AddRating(SRatingPair& rating, float amount);

@@ -723,12 +723,13 @@ void CMMApp::CreateMainClasses()
     auto* sink = new CMMAppEvent(&m_Music);
     sink->ShowVitalResults = [this](const char* key)
     {
-        // In flight (no dialog runs) the message-box screen shows the key
-        // once the frame is drawn (ShowVitalBox).
-        if (!m_pDialog) return QueueVitalBox(key);
+        using EShown = CMMAppEvent::EVitalShown;
+        // In flight (no dialog runs) the message-box screen shows each key
+        // once the frame is drawn (ShowVitalBoxes).
+        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kOne : EShown::kNone;
         auto* dialog = dynamic_cast<CUIDialog*>(m_pDialog);
         auto* view = dialog ? dynamic_cast<IVitalResultsView*>(dialog->m_pScreen) : nullptr;
-        return view && view->ShowVitalResults();
+        return view && view->ShowVitalResults() ? EShown::kBatch : EShown::kNone;
     };
     sink->Install();
     g_pRenderer = new CRenderer;

@@ -531,16 +531,17 @@ public:
 
     // ---- Vital script results in flight (MMApp_Frame.cpp).
     // A vital result raised while no dialog runs: its key (at most 32
-    // characters) is kept for the message-box screen, which the frame opens
-    // as a modal dialog once its picture is shown, so that no world step or
-    // object run is inside it. True: the box will show it.
+    // characters) waits, after those raised before it, for the message-box
+    // screen, which the frame opens as a modal dialog once its picture is
+    // shown, so that no world step or object run is inside it. True: a box
+    // will show it.
     bool QueueVitalBox(const char* key);
-    // The kept key's box, run until the player closes it (OK, Enter or
-    // Escape); the game stands still meanwhile and the time in the box does
-    // not count for the next frame.
-    void ShowVitalBox();
-    bool m_bVitalBoxPending = false;
-    char m_szVitalBoxKey[33] = {};
+    // The waiting keys' boxes, one after the other in the order raised, each
+    // run until the player closes it (OK, Enter or Escape); the game stands
+    // still meanwhile and the time in the boxes does not count for the next
+    // frame.
+    void ShowVitalBoxes();
+    std::vector<std::string> m_VitalBoxKeys;
 
     // ---- What the application tells the player (a save that failed, a
     // saved game refused), by text key (MMApp_Input.cpp). In flight the

@@ -49,14 +49,6 @@ std::string SpeakerName(const CMech* mech)
     const std::string name = Name32(mech->m_szName);
     return name.empty() ? Name32(mech->m_szId) : name;
 }
-
-// The live glider in the location that carries the mech record, or null:
-// the record's own object, which its glider sets and clears.
-CGliderObject* GliderOf(const CMech* mech)
-{
-    auto* glider = dynamic_cast<CGliderObject*>(mech->m_pObject);
-    return glider && glider->m_bAlive ? glider : nullptr;
-}
 } // namespace
 
 CMMAppEvent::CMMAppEvent(CMMApp_Music* music) : m_pMusic(music) {}
@@ -465,8 +457,9 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
     SScriptResults* results = g_pScriptManager->GetResults();
     if (!results) return;
     const int count = std::min(results->m_iResultCount, SScriptResults::kCapacity);
-    std::string vitalKey;
-    bool vital = false;
+    // A console's box shows the whole batch: asked again, it would add
+    // every result a second time.
+    bool batchShown = false;
     for (int i = 0; i < count; ++i)
     {
         const SScriptResult& r = results->m_Results[i];
@@ -486,32 +479,24 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
             if (!mech) continue;
             std::string text;
             GetText(Name32(r.text).c_str(), text);
-            const std::string said = "<color=white>" + FillNames(text) + "<color>";
-            // A mechanoid whose glider flies here says it with its glider,
-            // as the player's own lines are said; one away is named plainly.
-            if (CGliderObject* glider = GliderOf(mech))
-                OnMechSay(glider, said.c_str());
-            else
-                AddMessage((SpeakerName(mech) + ": " + said).c_str(), colour);
+            AddMessage((SpeakerName(mech) + ": <color=white>" + FillNames(text) + "<color>").c_str(), colour);
             if (IsSoundPlaying("SND_C_MESSAGE")) PlaySound2D("SND_C_MESSAGE", false);
         }
-        else if (r.type == 2 && !vital)
+        else if (r.type == 2)
         {
-            vital = true;
-            vitalKey = Name32(r.text);
+            // Every vital result in its order: its sound, and its box.
+            PlaySound2D("SND_C_MESSAGE_VITAL", false);
+            if (batchShown) continue;
+            const std::string key = Name32(r.text);
+            const EVitalShown shown = ShowVitalResults ? ShowVitalResults(key.c_str()) : EVitalShown::kNone;
+            batchShown = shown == EVitalShown::kBatch;
+            if (shown == EVitalShown::kNone)
+            {
+                std::string text;
+                GetText(key.c_str(), text);
+                AddMessage(FillNames(text).c_str(), colour);
+            }
         }
-    }
-    if (vital)
-    {
-        PlaySound2D("SND_C_MESSAGE_VITAL", false);
-        if (!ShowVitalResults || !ShowVitalResults(vitalKey.c_str()))
-            for (int i = 0; i < count; ++i)
-                if (results->m_Results[i].type == 2)
-                {
-                    std::string text;
-                    GetText(Name32(results->m_Results[i].text).c_str(), text);
-                    AddMessage(FillNames(text).c_str(), colour);
-                }
     }
     results->m_iResultCount = 0;
 }

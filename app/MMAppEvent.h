@@ -16,10 +16,11 @@
 // (IMechRegistry) stay with CWorldRecords, whose money sound comes here;
 // the building host (CGameBuildingHost) reports spending here.
 //
-// Type-2 results (vital messages) are shown in a message box inside the
-// running menu's console (ShowVitalResults, which the application sets);
-// where no menu shows them (in flight), their texts go to the message
-// panel so that nothing is lost.
+// Type-2 results (vital messages) are shown in message boxes
+// (ShowVitalResults, which the application sets): in a running menu one box
+// in its console shows every result; in flight each vital result has a box
+// of its own, in order. Where nothing shows them, their texts go to the
+// message panel so that nothing is lost.
 //
 // Everything the sink does outside itself goes through the protected
 // virtual operations at the end, so that a test watches it by deriving.
@@ -141,9 +142,15 @@ public:
     // without a placeholder gets nothing added.
     static std::string FillPlaceholder(const char* text, const char* value);
 
-    // Shows the vital results in a message box; key is the first vital
-    // entry's text key. False when nothing showed them.
-    std::function<bool(const char* key)> ShowVitalResults;
+    // What showed a vital result.
+    enum class EVitalShown
+    {
+        kNone,  // nothing: its text goes to the message panel
+        kOne,   // a box of its own, with its key's text
+        kBatch, // a box showing every result of the batch at once
+    };
+    // Shows a vital result (key: its text key) in a message box.
+    std::function<EVitalShown(const char* key)> ShowVitalResults;
 
 protected:
     // What the sink does outside itself.

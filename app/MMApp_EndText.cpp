@@ -98,6 +98,7 @@ constexpr int kKeyEscape = 0x01;
 void CMMApp::ShowEndText(int ending)
 {
     XTRACE("CMMApp::ShowEndText");
+    g_ErrorLog.LogDebug("The end text %d is shown", ending);
     // Ending 1 shows the second picture with strips 3-5, ending 2 the first
     // with strips 0-2.
     const bool second = ending == 1;

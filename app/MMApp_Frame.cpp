@@ -220,7 +220,7 @@ void CMMApp::Render(bool firstFrame)
         if (firstFrame) g_FrameTimer.SkipElapsed();
         // A vital script result of this frame: its box, over the picture
         // just shown.
-        if (m_bVitalBoxPending) ShowVitalBox();
+        if (!m_VitalBoxKeys.empty()) ShowVitalBoxes();
     }
     catch (const std::exception& e)
     {
@@ -231,19 +231,24 @@ void CMMApp::Render(bool firstFrame)
 
 bool CMMApp::QueueVitalBox(const char* key)
 {
-    std::snprintf(m_szVitalBoxKey, sizeof m_szVitalBoxKey, "%.32s", key ? key : "");
-    m_bVitalBoxPending = true;
+    m_VitalBoxKeys.emplace_back(key ? key : "", key ? strnlen(key, 32) : 0);
     return true;
 }
 
-void CMMApp::ShowVitalBox()
+void CMMApp::ShowVitalBoxes()
 {
-    XTRACE("CMMApp::ShowVitalBox");
-    m_bVitalBoxPending = false;
-    // The screen reads the key as a 32-character name.
-    char key[33] = {};
-    std::memcpy(key, m_szVitalBoxKey, sizeof key);
-    CUIDialog dialog;
-    RunScreen(dialog, kBoxScreenId, key[0] ? key : nullptr, false);
+    XTRACE("CMMApp::ShowVitalBoxes");
+    // Taken first: a box's own script results may queue more for the next
+    // frame.
+    const std::vector<std::string> keys = std::move(m_VitalBoxKeys);
+    m_VitalBoxKeys.clear();
+    for (const std::string& name : keys)
+    {
+        // The screen reads the key as a 32-character name.
+        char key[33] = {};
+        std::memcpy(key, name.data(), std::min(name.size(), sizeof key - 1));
+        CUIDialog dialog;
+        RunScreen(dialog, kBoxScreenId, key[0] ? key : nullptr, false);
+    }
     g_FrameTimer.SkipElapsed();
 }

@@ -14,7 +14,6 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Input.h"
-#include "foundation/Random.h"
 #include "foundation/Settings.h"
 #include "graphics/ModelManager.h"
 #include "graphics/ResourceEngine.h"
@@ -30,6 +29,7 @@
 #include "net/NetClient.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "platform/Time.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
@@ -75,6 +75,9 @@ constexpr float kStartHeight = 15.0f;
 constexpr int kSimulateSteps = 10;
 // The building type of a tunnel.
 constexpr int kTunnelType = 3;
+// The look of a new player's clan.
+constexpr const char* kNewClanIcon = "MOD_ICO_01_USER";
+constexpr std::uint32_t kNewClanColour = 0xFF2A4767;
 
 template <std::size_t N> void CopyName(char (&field)[N], const char* text)
 {
@@ -501,15 +504,14 @@ bool CMMApp::PrepareGame()
             LoadMainMech();
         }
         RestoreGliderState();
-        if (m_nGameMode == kModeNewGame)
-        {
-            // The player's clan starts with the user icon and the house colour.
-            if (g_pModelManager) g_GameData.m_nClanIcon = g_pModelManager->FindName("MOD_ICO_01_USER");
-            g_GameData.m_nClanColour = 0xFF2A4767;
-        }
         g_GameData.ApplyClanLook();
-        if (m_nGameMode != kModeSavedGame && g_pScriptManager)
-            g_pScriptManager->RunEvent(m_szLocationName, "OnEnterLocation", m_szLocationName);
+        if (m_nGameMode != kModeSavedGame)
+        {
+            if (g_pScriptManager)
+                g_pScriptManager->RunEvent(m_szLocationName, "OnEnterLocation", m_szLocationName);
+            // What the entry's scripts say shows as the player arrives.
+            if (g_pAppEvent) g_pAppEvent->UpdateRuntimeScriptMessages(1);
+        }
         m_nInputSelection = -1;
         // The journey arrived: a later map that cannot be entered does not
         // lead back here.
@@ -624,6 +626,15 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
         g_pRenderer->m_pPlayerGlider = glider;
         g_pRenderer->m_pPlayerMech = &mechanoid;
     }
+
+    if (newGame)
+    {
+        // The player's clan starts with the user icon and the house colour
+        // (the network game's too).
+        if (g_pModelManager) g_GameData.m_nClanIcon = g_pModelManager->FindName(kNewClanIcon);
+        g_GameData.m_nClanColour = kNewClanColour;
+        g_GameData.ApplyClanLook();
+    }
 }
 
 void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
@@ -637,7 +648,7 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
             points.push_back(p);
             names.emplace_back(p->m_szName);
         }
-    const int chosen = ChooseStartPoint(names, m_szStartBuilding, tunnel, [] { return int(g_Random.Next() >> 1); });
+    const int chosen = ChooseStartPoint(names, m_szStartBuilding, tunnel, [] { return plat::CrtRand(); });
     CObjectFrame view;
     if (chosen >= 0)
     {
@@ -794,11 +805,20 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
         switch (g_MMEngine.m_nExitReason)
         {
         case kExitEndText1:
-            ShowEndText(1);
-            break;
         case kExitEndText2:
-            ShowEndText(2);
+        {
+            ShowEndText(g_MMEngine.m_nExitReason == kExitEndText1 ? 1 : 2);
+            // The ending is shown: left pending, the cycle's next pass met
+            // it again and showed it a second time. The script closed the
+            // menu, so the player comes out at the door as from a menu left
+            // with nothing chosen (kept inside, the glider flew on in the
+            // building's block, and no building could be entered again).
+            g_MMEngine.m_bLeaveCycle = 0;
+            g_MMEngine.m_nExitReason = 0;
+            if (g_MMEngine.m_bInBuilding)
+                LeaveBuilding(dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(id, OBJ_BUILDING)));
             break;
+        }
         case kExitQuit:
             m_nGameMode = kModeQuit;
             m_nQuit = 1;
@@ -846,7 +866,9 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
     case kExitEndText1:
     case kExitEndText2:
         // An ending a script reaches in flight shows as it does from a
-        // building's menu; the cycle goes on.
+        // building's menu, and the cycle goes on: ignored here, the story's
+        // end that a script asked for outside a building was lost without
+        // a word.
         ShowEndText(reason == kExitEndText1 ? 1 : 2);
         return;
     default:
@@ -951,11 +973,14 @@ void CMMApp::CycleNetGame()
         RestartNetGlider();
     }
 
+    // Every end of the network game leads back to the main menu, the menus'
+    // Quit (exit reason 8) too; only the window's close, which leaves its
+    // own reason, ends the program.
+    if (m_nGameMode != kModeQuit || g_MMEngine.m_nExitReason == kExitQuit) m_nGameMode = kModeMainMenu;
     client->m_bInNetGame = false;
     if (plat::Failed(client->SendExitGame()))
         g_ErrorLog.LogDebug("CMMApp::CycleNetGame: the server did not get the end of the game");
     CloseGame();
-    if (m_nGameMode != kModeQuit) m_nGameMode = kModeMainMenu;
     // As after any game: Main runs again with the mode the game left.
     m_nQuit = 0;
 }
@@ -977,7 +1002,7 @@ void CMMApp::ChooseNetStartBuilding()
         CopyName(m_szStartBuilding, "NOID");
         return;
     }
-    CopyName(m_szStartBuilding, starts[g_Random.Next() % starts.size()]->m_szGameId);
+    CopyName(m_szStartBuilding, starts[std::size_t(plat::CrtRand()) % starts.size()]->m_szGameId);
 }
 
 void CMMApp::RestartNetGlider()

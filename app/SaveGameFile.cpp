@@ -592,9 +592,8 @@ bool CSavedGames::ReadStates(const char* file, std::set<std::string>& names) con
     try
     {
         if (!archive.ReadRecord(Key("GAMEDATA"), stream)) throw std::runtime_error("not readable");
-        CGameData data;
-        data.LoadFromStream(stream);
-        AddStates(data, names);
+        for (const std::string& state : CGameData::StateFiles(stream))
+            names.insert(Lowered(state));
     }
     catch (const std::runtime_error& e)
     {

@@ -301,25 +301,42 @@ TEST_F(AppEvent, ResultsOfTypes3And11And2AreShownAndCleared)
     EXPECT_EQ(sink.sounds, (std::vector<std::string>{"SND_C_MESSAGE"}));
     EXPECT_EQ(scripts.GetResults()->m_iResultCount, 0);
 
-    // A vital message goes to the menus' box, with its sound.
-    std::string shown;
-    sink.ShowVitalResults = [&](const char* key)
+    // Vital messages, each in its order with its sound: in a box of its own
+    // (in flight), or all in the one box of the menu's console, which is
+    // asked once (asked again it would show them twice); where nothing
+    // shows them, their texts go to the message panel.
+    using EShown = CMMAppEvent::EVitalShown;
+    const struct
     {
-        shown = key;
-        return true;
+        EShown answer;
+        std::vector<std::string> asked, lines;
+    } vitalCases[] = {
+        {EShown::kOne, {"MSG_V", "MSG_A"}, {"Spoken"}},
+        {EShown::kBatch, {"MSG_V"}, {"Spoken"}},
+        {EShown::kNone, {"MSG_V", "MSG_A"}, {"Vital", "Spoken", "Plain"}},
     };
-    sink.sounds.clear();
-    sink.lines.clear();
-    scripts.AddResult(2, "MSG_V", 0, false);
-    sink.UpdateRuntimeScriptMessages(1);
-    EXPECT_EQ(shown, "MSG_V");
-    EXPECT_EQ(sink.sounds, (std::vector<std::string>{"SND_C_MESSAGE_VITAL"}));
-    EXPECT_TRUE(sink.lines.empty());
-    // Where no menu shows it, its text goes to the message panel.
-    sink.ShowVitalResults = [](const char*) { return false; };
-    scripts.AddResult(2, "MSG_A", 0, false);
-    sink.UpdateRuntimeScriptMessages(1);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"Plain"}));
+    for (const auto& c : vitalCases)
+    {
+        SCOPED_TRACE(int(c.answer));
+        std::vector<std::string> asked;
+        sink.ShowVitalResults = [&](const char* key)
+        {
+            asked.emplace_back(key);
+            return c.answer;
+        };
+        sink.sounds.clear();
+        sink.lines.clear();
+        scripts.AddResult(2, "MSG_V", 0, false);
+        scripts.AddResult(3, "MSG_B", 0, false);
+        scripts.AddResult(2, "MSG_A", 0, false);
+        sink.UpdateRuntimeScriptMessages(1);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(sink.lines, c.lines);
+        EXPECT_EQ(sink.sounds,
+                  (std::vector<std::string>{"SND_C_MESSAGE_VITAL", "SND_C_MESSAGE", "SND_C_MESSAGE_VITAL"}));
+        EXPECT_EQ(scripts.GetResults()->m_iResultCount, 0);
+    }
+    sink.ShowVitalResults = nullptr;
 
     // Quiet messages stay queued, and come back on however the scope ends.
     scripts.AddResult(3, "MSG_A", 0, false);

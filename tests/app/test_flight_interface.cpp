@@ -4,9 +4,10 @@
 // anomaly overlay pulses round the centre while the player takes anomaly
 // damage (its picture's four pieces of a ring, no block), the centre-fire
 // option adds the heading sight, and none of the cockpit is drawn while the
-// play recorder hides the interface. A vital
-// script result in flight opens the message-box screen over the game, which
-// stays until the player's key closes it; then the game flies on. The
+// play recorder hides the interface. Each vital
+// script result in flight opens the message-box screen over the game, in
+// turn, which stays until the player's key closes it; then the game flies
+// on. The
 // cockpit's warnings and the pause have names in the sample's texts, which
 // the cockpit shows (their keys stood there before).
 #include "app/MMAppEvent.h"
@@ -24,6 +25,8 @@
 #include "script/TextDB.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "ui/markup/HTMLObject.h"
+#include "ui/markup/HTMLWnd.h"
 #include "society/EqpTrade.h"
 #include "units/GliderObject.h"
 #include "units/GunManager.h"
@@ -335,44 +338,69 @@ TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
     Resume();
 }
 
-TEST_F(FlightInterface, AVitalResultInFlightOpensTheBoxUntilThePlayersKey)
+TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlayersKey)
 {
     ASSERT_TRUE(Frame());
     auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
     ASSERT_NE(sink, nullptr);
     ASSERT_NE(g_pScriptManager, nullptr);
-    // A vital result (type 2) whose key is the sample's autosave caption.
+    // Two vital results (type 2) of one frame, whose keys are the sample's
+    // autosave and quicksave captions.
+    const std::vector<std::string> keys = {"OTH_AUTOSAVE", "OTH_QUICKSAVE"};
     SScriptResults* results = g_pScriptManager->GetResults();
     ASSERT_NE(results, nullptr);
-    SScriptResult& vital = results->m_Results[results->m_iResultCount++];
-    vital = SScriptResult{};
-    vital.type = 2;
-    std::snprintf(vital.text, sizeof vital.text, "%s", "OTH_AUTOSAVE");
+    for (const std::string& key : keys)
+    {
+        SScriptResult& vital = results->m_Results[results->m_iResultCount++];
+        vital = SScriptResult{};
+        vital.type = 2;
+        std::snprintf(vital.text, sizeof vital.text, "%s", key.c_str());
+    }
     sink->UpdateRuntimeScriptMessages(1);
-    EXPECT_TRUE(m_App.m_bVitalBoxPending);
+    EXPECT_EQ(m_App.m_VitalBoxKeys, keys);
 
-    // The box opens when the frame is drawn and stays until Enter.
+    // The boxes open when the frame is drawn, one after the other in the
+    // results' order, each staying until Enter. One follows the other with
+    // no read of the input between them: a box is told from the one before
+    // by the key it shows.
     const int menus = m_Menus.m_nMenus;
-    bool box = false;
-    int passes = 0;
+    std::vector<std::string> shown; // the key of each box, as it opened
+    std::vector<int> passes;        // each box's passes
+    int first = 0;                  // the first pass of the box in front
     m_Menus.m_Script = [&](IUI& screen, int pass)
     {
-        box = dynamic_cast<CBoxUI*>(&screen) != nullptr;
-        passes = pass + 1;
-        if (pass == 5) m_Menus.Press(kEnter);
-        if (pass == 6) m_Menus.Release(kEnter);
+        auto* box = dynamic_cast<CBoxUI*>(&screen);
+        const CHTMLObject* text =
+            box && box->m_pBox && box->m_pBox->m_pText ? box->m_pBox->m_pText->GetDocument() : nullptr;
+        std::string key = box ? "a box without the key" : "another screen";
+        for (const std::string& k : keys)
+            if (text && text->FindBlock(k.c_str()) >= 0) key = k;
+        if (shown.empty() || key != shown.back())
+        {
+            shown.push_back(key);
+            passes.push_back(0);
+            first = pass;
+        }
+        const int at = pass - first;
+        passes.back() = at + 1;
+        if (at == 5) m_Menus.Press(kEnter);
+        if (at == 6) m_Menus.Release(kEnter);
     };
     ASSERT_TRUE(Frame());
     m_Menus.m_Script = nullptr;
-    EXPECT_EQ(m_Menus.m_nMenus, menus + 1);
-    EXPECT_TRUE(box) << "the message-box screen";
-    EXPECT_GE(passes, 6) << "the box waited for the key";
-    EXPECT_LT(passes, 40) << "and ended on it (after its fade)";
-    EXPECT_FALSE(m_App.m_bVitalBoxPending);
+    EXPECT_EQ(shown, keys) << "the message-box screens, with their keys";
+    for (int n : passes)
+    {
+        EXPECT_GE(n, 6) << "a box waited for the key";
+        EXPECT_LT(n, 40) << "and ended on it (after its fade)";
+    }
+    EXPECT_TRUE(m_App.m_VitalBoxKeys.empty());
+    const int after = m_Menus.m_nMenus;
+    EXPECT_GT(after, menus);
 
     // The game flies on, with no box again.
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(m_Menus.m_nMenus, menus + 1);
+    EXPECT_EQ(m_Menus.m_nMenus, after);
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
 }
 TEST_F(FlightInterface, EveryWarningAndThePauseHaveANameToShow)

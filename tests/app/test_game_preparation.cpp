@@ -8,7 +8,8 @@
 // (10 x 100 s for a stored state, 10 x 1000 s for a fresh start) and whose
 // player record shows a fresh start of the population ("fresh": the world's
 // new game gave the player its organisation) rather than a world left
-// empty for a load.
+// empty for a load; what the entry's scripts say is shown right after
+// them ("messages").
 #include "app/GameData.h"
 #include "app/MMApp.h"
 #include "app/SavedGames.h"
@@ -20,6 +21,7 @@
 #include "society/MechGroup.h"
 #include "world/Mech.h"
 #include "world/MMEngine.h"
+#include "world/GameWorldState.h"
 #include "world/World.h"
 #include "world/WorldSeams.h"
 
@@ -71,6 +73,20 @@ public:
     void SaveToStream(CMemStream&) override {}
     void LoadFromStream(CMemStream&) override {}
     void UpdateStringWithNames(CXAnsiString&) override {}
+
+private:
+    std::string& m_Log;
+};
+
+// The event sink, recording when the scripts' messages are shown.
+class CRecordedSink : public IMMAppEvent
+{
+public:
+    explicit CRecordedSink(std::string& log) : m_Log(log) {}
+    void UpdateRuntimeScriptMessages(int colour) override
+    {
+        m_Log += "messages" + std::to_string(colour) + " ";
+    }
 
 private:
     std::string& m_Log;
@@ -151,6 +167,8 @@ protected:
     {
         m_pScripts = g_pScriptManager;
         g_pScriptManager = &m_Scripts;
+        m_pSink = g_pAppEvent;
+        g_pAppEvent = &m_Sink;
         g_pSavedGames = &m_Loads;
         g_GameData.OnNewGame();
         // A new game gives the player a group, as it does after the
@@ -168,6 +186,7 @@ protected:
         g_pfnCreateWorldMechanoid = m_pfnCreateWorldMechanoid;
         if (!m_bGroupsRegistered) UnregisterGroupMaker();
         g_pScriptManager = m_pScripts;
+        g_pAppEvent = m_pSink;
         g_pSavedGames = nullptr;
         g_pWorld = nullptr;
         g_Location.m_nCellsX = g_Location.m_nCellsY = 0;
@@ -177,7 +196,9 @@ protected:
     std::string m_Log;
     CRecordedScripts m_Scripts{m_Log};
     CRecordedLoads m_Loads{m_Log};
+    CRecordedSink m_Sink{m_Log};
     IScriptManager* m_pScripts = nullptr;
+    IMMAppEvent* m_pSink = nullptr;
     bool m_bGroupsRegistered = false;
     IWorldMechanoid* (*m_pfnCreateWorldMechanoid)() = nullptr;
 };
@@ -198,10 +219,10 @@ TEST_F(GamePreparation, EachModeTakesItsStepsInOrder)
     } const cases[] = {
         {"new game", CMMApp::kModeNewGame, "", false, true, "", true,
          "reset script TARVOXII.src OnStartGame() map sample.loc mech glider10 @9900 fresh restore "
-         "OnEnterLocation(sample) ",
+         "OnEnterLocation(sample) messages1 ",
          0},
         {"new game of a mod", CMMApp::kModeNewGame, "", true, true, "", true,
-         "reset map storm.mmp mech glider10 @9900 fresh restore OnEnterLocation(storm) ", 0},
+         "reset map storm.mmp mech glider10 @9900 fresh restore OnEnterLocation(storm) messages1 ", 0},
         {"saved game", CMMApp::kModeSavedGame, "sample.loc", false, true, "", true,
          "reset map sample.loc mech load slot1.sav glider00 @0 restore ", 0},
         // Nothing of it is kept, and there is no game in play to give
@@ -210,16 +231,22 @@ TEST_F(GamePreparation, EachModeTakesItsStepsInOrder)
          "reset map sample.loc mech load slot1.sav ", 1},
         {"tunnel journey to a location left before", CMMApp::kModeTunnelJourney, "north.mmp", false, true,
          "SAVES\\LOCS\\north_1", true,
-         "map north.mmp mech state SAVES\\LOCS\\north_1 glider01 @900 transfer restore OnEnterLocation(north) ", 0},
-        {"tunnel journey to a state that cannot be read", CMMApp::kModeTunnelJourney, "north.mmp", false, true,
-         "SAVES\\LOCS\\north_1", false,
-         "map north.mmp mech state SAVES\\LOCS\\north_1 glider01 @9900 fresh transfer restore OnEnterLocation(north) ",
+         "map north.mmp mech state SAVES\\LOCS\\north_1 glider01 @900 transfer restore "
+         "OnEnterLocation(north) messages1 ",
          0},
-        {"tunnel journey to a location never seen", CMMApp::kModeTunnelJourney, "north.mmp", false, true, "", true,
-         "map north.mmp mech glider01 @9900 fresh transfer restore OnEnterLocation(north) ", 0},
+        {"tunnel journey to a state that cannot be read", CMMApp::kModeTunnelJourney, "north.mmp", false,
+         true, "SAVES\\LOCS\\north_1", false,
+         "map north.mmp mech state SAVES\\LOCS\\north_1 glider01 @9900 fresh transfer restore "
+         "OnEnterLocation(north) messages1 ",
+         0},
+        {"tunnel journey to a location never seen", CMMApp::kModeTunnelJourney, "north.mmp", false, true, "",
+         true, "map north.mmp mech glider01 @9900 fresh transfer restore OnEnterLocation(north) messages1 ",
+         0},
         {"script journey to a location left before", CMMApp::kModeScriptJourney, "north.mmp", false, true,
          "SAVES\\LOCS\\north_1", true,
-         "map north.mmp mech state SAVES\\LOCS\\north_1 glider00 @900 transfer restore OnEnterLocation(north) ", 0},
+         "map north.mmp mech state SAVES\\LOCS\\north_1 glider00 @900 transfer restore "
+         "OnEnterLocation(north) messages1 ",
+         0},
     };
     for (const SCase& c : cases)
     {

@@ -2,7 +2,8 @@
 // sample tree, as a player does: in through the entry zone, the menu, out
 // by the exit tab. Its 10000 and its quest come with the first visit only;
 // the glider comes out upright before the door, facing away from it, and a
-// touch of W or S leaves it outside. The information desk sells only
+// touch of W or S leaves it outside. An ending a console's script asks for
+// shows its end text once, and the player comes out as by the exit tab. The information desk sells only
 // tickets that the player's tickets then list.
 #include "consoles/GCInfo.h"
 #include "menus/UIMenu.h"
@@ -11,19 +12,45 @@
 #include "units/Mechanoid.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
+#include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/GameWorldState.h"
 
 #include "SampleAppTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr int kW = 0x11, kS = 0x1F;
+
+// The player's keys while an end text shows: Escape held, which skips it
+// from slot to slot to its end; each read moves the game's clock on by a
+// step.
+class CEndTextKeys : public testutil::CNullInput
+{
+public:
+    explicit CEndTextKeys(std::function<void()> tick) : m_Tick(std::move(tick)) {}
+    int Update() override
+    {
+        ++m_nReads;
+        m_Tick();
+        return 0;
+    }
+    bool IsDown(int code) override { return code == kEscape; }
+
+    int m_nReads = 0;
+
+private:
+    static constexpr int kEscape = 0x01;
+    std::function<void()> m_Tick;
+};
 
 class HallVisits : public apptest::CRunningAppTest
 {
@@ -112,6 +139,35 @@ TEST_F(HallVisits, TheFirstVisitPaysAndATouchOfTheKeysAfterLeavingStaysOutside)
         EXPECT_EQ(m_Menus.m_nMenus, menus + 1) << "back in the hall";
     }
     m_Menus.m_Script = nullptr;
+
+    // A console's script ends the story while the player is inside (the
+    // special action of the first ending): the menu closes and the end
+    // text shows, once, until the player has skipped through it; then the
+    // player is out before the door as after the exit tab, and flies on.
+    CEndTextKeys skipping([this] { Tick(); });
+    m_Menus.m_Script = [&](IUI&, int pass)
+    {
+        if (pass != 2) return;
+        ASSERT_NE(g_pAppEvent, nullptr);
+        EXPECT_TRUE(g_pAppEvent->RunSpecialAction(5));
+        g_pInput = &skipping;
+    };
+    const int menus = m_Menus.m_nMenus;
+    Enter();
+    m_Menus.m_Script = nullptr;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame(&m_keys));
+    g_pInput = &m_Menus;
+    const std::string log = Tree().DebugLog(), shown = "The end text 1 is shown";
+    const std::size_t once = log.find(shown);
+    EXPECT_NE(once, std::string::npos) << "no end text: " << log;
+    EXPECT_EQ(log.find(shown, once + 1), std::string::npos) << "the end text came again: " << log;
+    EXPECT_GT(skipping.m_nReads, 0) << "no end text read the player's keys";
+    EXPECT_EQ(m_Menus.m_nMenus, menus + 1);
+    EXPECT_EQ(g_MMEngine.m_bInBuilding, 0) << "the player stayed in the hall";
+    const CVector out = gametest::DoorDirection(*m_pHall),
+                  away = m_pGlider->GetPosition() - m_pHall->GetPosition();
+    EXPECT_GT(away.x * out.x + away.y * out.y, 60.0f) << "not out before the door";
 }
 
 TEST_F(HallVisits, EveryTicketTheDeskSellsIsListedAmongThePlayersTickets)

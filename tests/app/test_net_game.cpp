@@ -7,6 +7,7 @@
 // moves as the input device updates, once a frame) and the game ends by the
 // window's close, posted after the last frame.
 #include "world/GameWorldState.h"
+#include "app/GameData.h"
 #include "app/MMApp.h"
 #include "common/GameDriver.h"
 #include "foundation/FrameTimer.h"
@@ -384,7 +385,9 @@ protected:
         SetConfig({{"ScreenWidth=", "640"}, {"ScreenHeight=", "480"}, {"VisibleRadius=", "64"}});
     }
 
-    std::vector<SGliderUpdate> Play(int reads, std::function<void(int)> act)
+    // reads: the reads after which the window is closed; a game that ends
+    // before (ends early) takes fewer.
+    std::vector<SGliderUpdate> Play(int reads, std::function<void(int)> act, bool endsEarly = false)
     {
         CDeskFrameInput desk(&m_Input.m_now, &m_nStepMs);
         SInputInit init{m_App.m_hWnd, nullptr, 1};
@@ -399,7 +402,10 @@ protected:
         m_App.Main();
         g_pInput = m_pSavedInput;
         m_pSavedInput = nullptr;
-        EXPECT_EQ(desk.m_nReads, reads);
+        if (endsEarly)
+            EXPECT_LT(desk.m_nReads, reads) << "the game went on to the window's close";
+        else
+            EXPECT_EQ(desk.m_nReads, reads);
         desk.Done();
 
         EXPECT_TRUE(m_Host.WaitForMessages(netmsg::kExitGame, 1, 2000));
@@ -613,37 +619,57 @@ TEST_F(NetGameSteered, AfterADeathThePlayerSteersTheGliderAgainFromTheStartPoint
 // The first frame after the pause menu sends the glider, although no
 // whole second has passed since its last update: none went while the menu
 // was open. Escape just after a second's update opens the menu, and again
-// at once closes it; the menu's passes are 50 ms apart.
-TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGlider)
+// at once closes it; the menu's passes are 50 ms apart. The pause menu's
+// Quit, opened again a little later, ends the network game and not the
+// program: the host hears the end and the main menu comes. The player's
+// clan took the new game's look.
+TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGliderAndItsQuitLeadsToTheMainMenu)
 {
     StartConnected();
-    constexpr std::uint8_t kEscape = 0x01;
-    int escape = -1, menuFrom = -1, menuTo = -1;
-    const auto updates =
-        Play(45,
-             [&](int read)
-             {
-                 auto* dialog = dynamic_cast<CUIDialog*>(m_App.m_pDialog);
-                 auto* menu = dialog ? dynamic_cast<CMainUI*>(dialog->m_pScreen) : nullptr;
-                 if (menu && menuFrom < 0) menuFrom = read;
-                 if (!menu && menuFrom >= 0 && menuTo < 0) menuTo = read;
-                 m_nStepMs = menu ? 50 : 100;
-                 const auto pressEscape = [&]
-                 {
-                     g_NetDesk.Key(kEscape, true, std::uint32_t(m_Input.m_now - 20));
-                     g_NetDesk.Key(kEscape, false, std::uint32_t(m_Input.m_now - 10));
-                 };
-                 if (escape < 0 && read >= kAtRest)
-                 {
-                     const auto sent = m_Host.GetReceived(CNetTestHost::kObjectUpdates);
-                     if (!sent.empty() && std::lround(F64(sent.back().bytes, 16) / kFrameStamp) == read - 1)
-                     {
-                         escape = read;
-                         pressEscape();
-                     }
-                 }
-                 if (menu && read == menuFrom + 2) pressEscape();
-             });
+    g_GameData.m_nClanColour = 0;
+    constexpr std::uint8_t kEscape = 0x01, kEnter = 0x1C;
+    int escape = -1, menuFrom = -1, menuTo = -1, quitFrom = -1;
+    const auto updates = Play(
+        80,
+        [&](int read)
+        {
+            auto* dialog = dynamic_cast<CUIDialog*>(m_App.m_pDialog);
+            auto* menu = dialog ? dynamic_cast<CMainUI*>(dialog->m_pScreen) : nullptr;
+            if (menu && menuFrom < 0) menuFrom = read;
+            if (!menu && menuFrom >= 0 && menuTo < 0) menuTo = read;
+            m_nStepMs = menu ? 50 : 100;
+            const auto press = [&](std::uint8_t key)
+            {
+                g_NetDesk.Key(key, true, std::uint32_t(m_Input.m_now - 20));
+                g_NetDesk.Key(key, false, std::uint32_t(m_Input.m_now - 10));
+            };
+            if (escape < 0 && read >= kAtRest)
+            {
+                const auto sent = m_Host.GetReceived(CNetTestHost::kObjectUpdates);
+                if (!sent.empty() && std::lround(F64(sent.back().bytes, 16) / kFrameStamp) == read - 1)
+                {
+                    escape = read;
+                    press(kEscape);
+                }
+            }
+            if (menu && menuTo < 0 && read == menuFrom + 2) press(kEscape);
+            // Quit: the menu again, its item clicked, its question
+            // answered with Enter.
+            if (menuTo >= 0 && read == menuTo + 5) press(kEscape);
+            if (!menu || menuTo < 0) return;
+            if (quitFrom < 0) quitFrom = read;
+            const int at = read - quitFrom;
+            if (menu->m_pPopup)
+            {
+                if (at % 2 == 0) press(kEnter);
+                return;
+            }
+            const plat::Rect& item = menu->FindItem(CMainUI::kExit)->m_Rect;
+            if (at == 1) plat::SetCursorPos((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+            if (at == 2) g_NetDesk.MouseButton(0, true);
+            if (at == 3) g_NetDesk.MouseButton(0, false);
+        },
+        true);
 
     ASSERT_GT(escape, 0);
     ASSERT_GT(menuTo, menuFrom) << "the pause menu did not open and close";
@@ -655,6 +681,13 @@ TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGlider)
     ASSERT_EQ(sent.size(), 2u) << "the first frame after the menu sent nothing";
     EXPECT_EQ(sent[0], escape - 1);
     EXPECT_GE(sent[1], menuTo - 1);
+
+    EXPECT_GT(quitFrom, menuTo) << "the pause menu did not open again";
+    EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeMainMenu);
+    EXPECT_EQ(m_App.m_nQuit, 0u);
+    EXPECT_FALSE(g_pNetClient->m_bInNetGame);
+    EXPECT_FALSE(gametest::g_GameDriver.IsEntered());
+    EXPECT_EQ(g_GameData.m_nClanColour, 0xFF2A4767u);
 }
 
 class NetGameRefused : public testutil::CDataTreeTest

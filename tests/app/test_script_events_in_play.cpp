@@ -148,12 +148,13 @@ protected:
         machine.SetPosition(Glider().GetPosition() + Glider().ForwardAxis() * distance);
         machine.m_vVelocity = CVector{};
     }
-    // The message panel's lines, each as its texts joined, with the colour
-    // of its first text.
+    // The message panel's lines, each as its texts joined, with the colours
+    // of its first and last texts.
     struct SLine
     {
         std::string text;
         std::uint32_t firstColour = 0;
+        std::uint32_t lastColour = 0;
     };
     static std::vector<SLine> PanelLines()
     {
@@ -169,6 +170,7 @@ protected:
                 const SHTMLElement& element = doc->m_Elements[std::size_t(e)];
                 if (line.text.empty()) line.firstColour = element.Color;
                 line.text += element.Text;
+                line.lastColour = element.Color;
             }
             lines.push_back(line);
         }
@@ -191,12 +193,15 @@ TEST_F(ScriptEventsProbe, PushesWatchedShotsConvictionsSpeechAndMoneyReachTheirH
     CMechanoid& player = *Glider().m_pMechanoid;
     const std::string speaker =
         machine->m_pMech->m_szName[0] ? machine->m_pMech->m_szName : machine->m_pMech->m_szId;
-    // The speaker named in the panel's green, as the player's own lines.
+    // A script's speech: the speaker named in the panel's own colour (not
+    // the green of a line said in flight), the words in white.
     const std::uint32_t green = g_pMessager->GetDocument()->m_NamedColours[CHTMLObject::kGreen];
+    const std::uint32_t white = g_pMessager->GetDocument()->m_NamedColours[CHTMLObject::kWhite];
     auto spoken = [&]
     {
         for (const SLine& line : PanelLines())
-            if (line.text == speaker + ": TALK_PROBE") return line.firstColour == green ? 1 : -1;
+            if (line.text == speaker + ": TALK_PROBE")
+                return line.firstColour != green && line.lastColour == white ? 1 : -1;
         return 0;
     };
 

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -93,6 +94,7 @@ protected:
         for (int exits = 0; exits < 2 && g_MMEngine.m_bLeaveCycle; ++exits)
             m_App.HandleCycleExit(1, false);
         m_Menus.m_Script = nullptr;
+        m_LeftAs = PlayerRank();
         m_nJourneyMusic = m_App.m_Music.GetState();
         if (!listed) return ::testing::AssertionFailure() << "the tunnel console listed no location";
         if (m_Menus.m_nResult != CUIMenu::kResultTunnel || m_App.m_nGameMode != CMMApp::kModeTunnelJourney)
@@ -111,6 +113,14 @@ protected:
     }
     // The music's state as the journey left the tunnel building.
     int m_nJourneyMusic = -1;
+    // The player's level and class (the player's mech record), and as the
+    // last journey had stored the location and was about to leave it.
+    static std::pair<std::int32_t, std::int32_t> PlayerRank()
+    {
+        const CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
+        return player ? std::pair{player->m_nLevel, player->m_nRatingClass} : std::pair{-1, -1};
+    }
+    std::pair<std::int32_t, std::int32_t> m_LeftAs{-1, -1};
     static CMMObject* Crate() { return g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING); }
     // The crate moved by the offset from where it stands; where it is now.
     static CVector MoveCrate(const CVector& by)
@@ -277,7 +287,9 @@ TEST_F(TunnelTravel, TheDepotsTimerRingingInTheNorthWaitsForTheWayHome)
 // that left the crate at one place, travel back, move the crate on and
 // leave again, save B; A loaded and the way back taken finds the crate
 // where A's journey left it. A save deleted from the list takes with it
-// the state that only it referred to.
+// the state that only it referred to. The saves of other levels that the
+// journeys and the deletion read for their states leave the player's level
+// and class alone.
 TEST_F(TunnelTravel, ASaveFromBeforeAJourneyFindsTheOtherLocationAsItLeftIt)
 {
     g_GameData.GetLocInfo("north").tickets = 5;
@@ -286,6 +298,8 @@ TEST_F(TunnelTravel, ASaveFromBeforeAJourneyFindsTheOtherLocationAsItLeftIt)
     const CVector first = MoveCrate(CVector{30.0f, -20.0f, 0.0f});
     ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
     const std::string stateA = g_GameData.FindLocInfo("sample")->stateFile;
+    // A and B are a pilot's of combat level 7.
+    g_GameData.SetRatingLevel(2, 7);
     ASSERT_TRUE(m_App.SaveGame("a.sav", "A", ""));
 
     ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
@@ -305,13 +319,26 @@ TEST_F(TunnelTravel, ASaveFromBeforeAJourneyFindsTheOtherLocationAsItLeftIt)
     g_pRenderer->PreLoad();
     ASSERT_TRUE(Frame());
     ASSERT_EQ(std::string(g_pWorld->m_szLocationName), "north");
+    // The game in play turns to trade (level 1, class 1): the saves on
+    // disk, read on the journey for the location states they keep, change
+    // nothing of it.
+    g_GameData.SetRatingLevel(2, 1);
+    g_GameData.SetRatingLevel(1, 4);
+    const auto trader = PlayerRank();
+    ASSERT_EQ(trader, (std::pair{1, 1}));
     ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    EXPECT_EQ(m_LeftAs, trader) << "the journey read another save into the game";
     ASSERT_NE(Crate(), nullptr);
     EXPECT_NEAR(Crate()->GetPosition().x, first.x, 0.01f) << "not where A left it (B's is " << second.x << ")";
     EXPECT_NEAR(Crate()->GetPosition().y, first.y, 0.01f);
 
-    // B goes, and with it the state only B referred to.
+    // B goes, and with it the state only B referred to; the saves read for
+    // that change nothing of the game in play either.
+    g_GameData.SetRatingLevel(2, 1);
+    g_GameData.SetRatingLevel(1, 4);
+    ASSERT_EQ(PlayerRank(), trader);
     ASSERT_TRUE(m_App.m_SavedGames.DeleteSave("b.sav"));
+    EXPECT_EQ(PlayerRank(), trader) << "deleting a save read another save into the game";
     EXPECT_FALSE(plat::FileExists(m_App.m_SavedGames.SavePath("b.sav").c_str()));
     EXPECT_FALSE(plat::FileExists(m_App.m_SavedGames.LocPath(stateB.c_str()).c_str())) << stateB;
     EXPECT_TRUE(plat::FileExists(m_App.m_SavedGames.LocPath(stateA.c_str()).c_str())) << stateA;
