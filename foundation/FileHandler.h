@@ -89,6 +89,8 @@ public:
     bool Seek(std::int32_t offset, std::int32_t whence) override;
     std::uint32_t Read(void* buffer, std::uint32_t size) override;
     std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
+    // The real position and length, not 0: ReadStream bounds a block's count
+    // by what the file still holds, and an archive's scan stops at its end.
     std::uint32_t Tell() override { return m_Stream.Tell(); }
     std::uint32_t GetLength() override { return m_Stream.GetLength(); }
     // True at the end of a pack entry, so a scan to the end of the file ends

@@ -21,6 +21,12 @@ struct CGuidKey
     CGuidKey();
 
     bool operator==(const CGuidKey& other) const;
+    // Exactly "not equal". Deciding by ids whenever this key alone is
+    // resolved would make a resolved key and an unresolved key of the same
+    // name both equal and unequal. Keys are only ever tested for equality
+    // (archive lookups): there is no ordering, and no test of the name or
+    // the id alone, since nothing would call them; the class registry
+    // orders its names itself (ClassFactory.cpp).
     bool operator!=(const CGuidKey& other) const { return !(*this == other); }
 };
 static_assert(sizeof(CGuidKey) == 36, "id keys are 36 bytes on disk");

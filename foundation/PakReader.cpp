@@ -14,21 +14,48 @@ namespace
 {
 char g_szPakBaseDir[260] = "";
 
-// A damaged pack: the message names the fault; Init adds the pack's path.
+// The engine's own texts for a pack whose header or file table, or whose
+// block table, is cut short. They lead the line; the pack's path and the
+// fault follow, so that the line also says which pack and why.
+constexpr char kErrorReadFile[] = "ZREngine::Init Error read file";
+constexpr char kErrorReadHeaderFile[] = "ZREngine::Init Error read header file";
+
+// A damaged pack: the message names the fault; Init adds the pack's path
+// (after the engine's text for a short read, when there is one).
 class CPakError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    CPakError(const char* engineText, const char* what) : std::runtime_error(what), m_engineText(engineText) {}
+    const char* EngineText() const { return m_engineText; }
+
+private:
+    const char* m_engineText;
 };
+
+__attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    return text;
+}
 
 [[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...)
 {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    const std::string text = Format(format, args);
     va_end(args);
-    throw CPakError(text);
+    throw CPakError(nullptr, text.c_str());
+}
+
+// A table that the file is too short to hold.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void FailRead(const char* engineText, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format(format, args);
+    va_end(args);
+    throw CPakError(engineText, text.c_str());
 }
 
 bool ReadExact(std::FILE* file, void* buffer, std::size_t size)
@@ -100,7 +127,11 @@ bool ZREngine::Init(const char* packPath)
     }
     catch (const CPakError& error)
     {
-        g_ErrorLog.LogError("Pack file '%s': %s; the pack is not used", m_path.c_str(), error.what());
+        if (error.EngineText())
+            g_ErrorLog.LogError("%s: pack file '%s': %s; the pack is not used", error.EngineText(), m_path.c_str(),
+                                error.what());
+        else
+            g_ErrorLog.LogError("Pack file '%s': %s; the pack is not used", m_path.c_str(), error.what());
         std::fclose(m_pFile);
         m_pFile = nullptr;
         m_blocks.clear();
@@ -120,28 +151,34 @@ void ZREngine::Load()
     std::rewind(m_pFile);
 
     if (m_nFileSize < sizeof(SPakHeader))
-        Fail("header truncated: the file has %llu bytes, the header needs %zu",
-             static_cast<unsigned long long>(m_nFileSize), sizeof(SPakHeader));
-    if (!ReadExact(m_pFile, &m_header, sizeof(m_header))) Fail("cannot read the header");
+        FailRead(kErrorReadFile, "header truncated: the file has %llu bytes, the header needs %zu",
+                 static_cast<unsigned long long>(m_nFileSize), sizeof(SPakHeader));
+    if (!ReadExact(m_pFile, &m_header, sizeof(m_header))) FailRead(kErrorReadFile, "cannot read the header");
     if (std::memcmp(m_header.magic, kPakMagic, sizeof(kPakMagic)) != 0)
         Fail("bad magic \"%s\" (expected \"SGZR\")",
              EscapeForLog(std::string_view(m_header.magic, sizeof(m_header.magic))).c_str());
     if (m_header.blockSize == 0 || m_header.blockSize > kMaxBlockSize)
         Fail("block size %u out of range (1..%u)", m_header.blockSize, kMaxBlockSize);
 
-    const std::uint64_t tables = sizeof(SPakHeader) + std::uint64_t{m_header.files} * sizeof(SPakFileEntry) +
-                                 std::uint64_t{m_header.blocks} * sizeof(SPakBlockEntry);
+    // Both tables are measured against the file before anything is
+    // allocated for them: a damaged count must not become a huge allocation.
+    const std::uint64_t fileTableEnd =
+        sizeof(SPakHeader) + std::uint64_t{m_header.files} * sizeof(SPakFileEntry);
+    if (fileTableEnd > m_nFileSize)
+        FailRead(kErrorReadFile, "a file table of %u entries needs %llu bytes, the file has %llu", m_header.files,
+                 static_cast<unsigned long long>(fileTableEnd), static_cast<unsigned long long>(m_nFileSize));
+    const std::uint64_t tables = fileTableEnd + std::uint64_t{m_header.blocks} * sizeof(SPakBlockEntry);
     if (tables > m_nFileSize)
-        Fail("a file table of %u entries and a block table of %u entries need %llu bytes, the file has %llu",
-             m_header.files, m_header.blocks, static_cast<unsigned long long>(tables),
-             static_cast<unsigned long long>(m_nFileSize));
+        FailRead(kErrorReadHeaderFile, "a block table of %u entries ends at byte %llu, the file has %llu",
+                 m_header.blocks, static_cast<unsigned long long>(tables),
+                 static_cast<unsigned long long>(m_nFileSize));
 
     m_files.resize(m_header.files);
     m_blocks.resize(m_header.blocks);
     if (!ReadExact(m_pFile, m_files.data(), m_files.size() * sizeof(SPakFileEntry)))
-        Fail("cannot read the file table");
+        FailRead(kErrorReadFile, "cannot read the file table");
     if (!ReadExact(m_pFile, m_blocks.data(), m_blocks.size() * sizeof(SPakBlockEntry)))
-        Fail("cannot read the block table");
+        FailRead(kErrorReadHeaderFile, "cannot read the block table");
 
     const std::uint64_t stream = GetStreamSize();
     m_index.reserve(m_files.size());

@@ -453,6 +453,8 @@ struct SCorruptPack
     const char* name;
     void (*damage)(Bytes& pack);
     const char* message;
+    // The engine's own text that leads the line for a table cut short.
+    const char* engineText = nullptr;
 };
 
 // Test names show the case, not the bytes of the parameter.
@@ -466,11 +468,16 @@ void PutU32(Bytes& b, std::size_t at, std::uint32_t v)
     std::memcpy(b.data() + at, &v, 4);
 }
 
+constexpr char kReadFile[] = "ZREngine::Init Error read file";
+constexpr char kReadHeaderFile[] = "ZREngine::Init Error read header file";
+
 const SCorruptPack kCorruptPacks[] = {
-    {"truncatedHeader", [](Bytes& p) { p.resize(10); }, "header truncated"},
+    {"truncatedHeader", [](Bytes& p) { p.resize(10); }, "header truncated", kReadFile},
+    {"cutInFileTable", [](Bytes& p) { p.resize(kEntry0 + 40); }, "file table of 1 entries", kReadFile},
+    {"cutInBlockTable", [](Bytes& p) { p.resize(kBlockTable + 6); }, "block table of 2 entries", kReadHeaderFile},
     {"badMagic", [](Bytes& p) { p[0] = 'X'; }, "bad magic"},
-    {"fileCountOverflow", [](Bytes& p) { PutU32(p, kFiles, 0x7FFFFFFF); }, "the file has"},
-    {"blockCountOverflow", [](Bytes& p) { PutU32(p, kBlocks, 0xFFFFFFFF); }, "the file has"},
+    {"fileCountOverflow", [](Bytes& p) { PutU32(p, kFiles, 0x7FFFFFFF); }, "the file has", kReadFile},
+    {"blockCountOverflow", [](Bytes& p) { PutU32(p, kBlocks, 0xFFFFFFFF); }, "the file has", kReadHeaderFile},
     {"blockSizeZero", [](Bytes& p) { PutU32(p, kBlockSize, 0); }, "block size 0 out of range"},
     {"blockSizeHuge", [](Bytes& p) { PutU32(p, kBlockSize, 0x40000000); }, "out of range"},
     {"entryPastStream", [](Bytes& p) { PutU32(p, kEntry0 + 84, 0xFFFFFF00); }, "past the unpacked stream"},
@@ -496,6 +503,10 @@ TEST_P(PakCorrupt, InitRefusesWithOneErrorLine)
     const std::string log = ErrorLog();
     EXPECT_NE(log.find(GetParam().message), std::string::npos) << log;
     EXPECT_NE(log.find("good.pak"), std::string::npos) << log;
+    if (GetParam().engineText)
+        EXPECT_NE(log.find(std::string(GetParam().engineText) + ": pack file '"), std::string::npos) << log;
+    else
+        EXPECT_EQ(log.find("ZREngine::Init Error"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PakCorrupt, ::testing::ValuesIn(kCorruptPacks),
