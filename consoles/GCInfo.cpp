@@ -14,6 +14,7 @@
 #include "menus/UIMenu.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/MechGroup.h"
 #include "ui/UI.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
@@ -295,8 +296,8 @@ void CGCInfo::ShowMechInfo(const char* typed)
             state = Text(9);
         else if (!mech->m_pObject && mech->m_bAssigned)
             state = Text(10);
-        else if (mech->m_pGroup)
-            state = mech->m_bInBuilding ? Text(11) : Text(12);
+        else if (const CMechGroup2* group = GetMechGroup(mech))
+            state = group->m_bInBuilding ? Text(11) : Text(12);
         else
             state = NameOf(org.c_str());
         if (mech->m_bInCluster) state = Text(13);

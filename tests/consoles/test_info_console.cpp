@@ -8,6 +8,7 @@
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
 #include "menus/QueryMessageBox.h"
+#include "society/MechGroup.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 
@@ -209,13 +210,16 @@ TEST_F(InfoConsole, TheMechanoidCardFollowsTheRecordsState)
         const char* state;
     };
     Text("INT_INFO_TEXT_08", "back in %d days");
+    CMechGroup2 inside, outside;
+    inside.m_bInBuilding = 1;
     const SCase cases[] = {
         {"dead in a building", [](CMech& m) { m.m_bDead = 1, m.m_bInBuilding = 1, m.m_fComebackTimer = 3.7f; },
          "back in 3 days"},
         {"dead", [](CMech& m) { m.m_bDead = 1; }, "INT_INFO_TEXT_09"},
         {"on a task", [](CMech& m) { m.m_bAssigned = 1; }, "INT_INFO_TEXT_10"},
-        {"group in a building", [](CMech& m) { m.m_pGroup = &m, m.m_bInBuilding = 1; }, "INT_INFO_TEXT_11"},
-        {"group outside", [](CMech& m) { m.m_pGroup = &m; }, "INT_INFO_TEXT_12"},
+        // The group's own place counts, not the member's flag.
+        {"group in a building", [&](CMech& m) { m.m_pGroup = &inside; }, "INT_INFO_TEXT_11"},
+        {"group outside", [&](CMech& m) { m.m_pGroup = &outside, m.m_bInBuilding = 1; }, "INT_INFO_TEXT_12"},
         {"nothing else", [](CMech&) {}, "ORG_WOLVES"},
         {"in a cluster", [](CMech& m) { m.m_bDead = 1, m.m_bInCluster = 1; }, "INT_INFO_TEXT_13"},
     };
