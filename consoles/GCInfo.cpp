@@ -398,15 +398,12 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
     if (held == -1) text = LabelOf("INT_YOUHAVE_MULTIKEYS");
     if (held >= 0 && offer)
     {
-        // An offer the money does not pay for is shown in red with its price
-        // and no link, as the map entry is: the reason a purchase would be
-        // refused, said before the player tries.
+        // Both offers are links whatever the money: one the player cannot
+        // pay for answers the click with the "no" sound (BuyTickets).
         const auto line = [&](const char* icon, const char* link, int key, int price)
         {
-            const std::string offer = FormatGameText(Text(key).c_str(), {price});
-            if (Money() < float(price))
-                return std::string("<br>") + icon + "<color=red>" + offer + "<color><br>";
-            return std::string("<br>") + icon + "<a href=" + link + ">" + offer + "<br>";
+            return std::string("<br>") + icon + "<a href=" + link + ">" +
+                   FormatGameText(Text(key).c_str(), {price}) + "<br>";
         };
         text += line("<icon:TICKET>", "buy", 21, m_nTicketPrice);
         text += line("<icon:SUBSCR>", "megabuy", 22, m_nSubscriptionPrice);

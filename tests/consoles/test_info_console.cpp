@@ -137,59 +137,52 @@ TEST_F(InfoConsole, ExactMoneyBuysATicketAndASubscriptionHidesTheOffers)
     EXPECT_EQ(own.find("loc(north)"), std::string::npos);
 }
 
-// An offer the money does not pay for reads in red with its price and no
-// link, as the map entry does (the subscription stood as a link in the
-// plain colour, and a click on it did nothing that the player could see).
-// A click on an offer shown before the money went is refused with the "no"
-// sound, takes nothing, and the page then shows that offer in red.
-TEST_F(InfoConsole, AnOfferTheMoneyDoesNotPayForIsRedWithoutALink)
+// Both offers of a location are links whatever the money. One the money
+// does not pay for, clicked on the page, is refused with the "no" sound and
+// takes nothing; the page still offers both.
+TEST_F(InfoConsole, AnOfferTheMoneyDoesNotPayForKeepsItsLinkAndAnswersNo)
 {
     Text("INT_INFO_TEXT_21", "Ticket: %d</a>");
     Text("INT_INFO_TEXT_22", "Subscription: %d</a>");
     CGCInfo& info = Open();
-    // Each offer as the page shows it: "link" with its target, "red", or
-    // "plain".
-    const auto shown = [&](const std::string& words)
+    // The page's link with these words, or null.
+    const auto link = [&](const std::string& words) -> const SHTMLElement*
     {
         const CHTMLObject* document = info.m_pPage->GetDocument();
         for (int i = 0; i < document->m_iStrNum; ++i)
         {
             const SHTMLElement& e = document->m_Elements[std::size_t(i)];
-            if (e.Text != words) continue;
-            if (e.Type == SHTMLElement::kLink) return "link " + e.Kind;
-            return std::string(
-                (e.Color & 0xFFFFFFu) == document->m_NamedColours[CHTMLObject::kRed] ? "red" : "plain");
+            if (e.Text == words && e.Type == SHTMLElement::kLink) return &e;
         }
-        return std::string("missing");
+        return nullptr;
     };
-    const struct
+    for (float money : {100000.0f, 99999.0f, 2999.0f})
     {
-        float money;
-        const char *ticket, *subscription;
-    } cases[] = {
-        {100000.0f, "link buy", "link megabuy"},
-        {99999.0f, "link buy", "red"},
-        {2999.0f, "red", "red"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.money);
-        SetMoney(c.money);
+        SCOPED_TRACE(money);
+        SetMoney(money);
         info.ProcessLink("ticket(south)");
-        EXPECT_EQ(shown("Ticket: 3000"), c.ticket);
-        EXPECT_EQ(shown("Subscription: 100000"), c.subscription);
+        const SHTMLElement* ticket = link("Ticket: 3000");
+        const SHTMLElement* subscription = link("Subscription: 100000");
+        ASSERT_NE(ticket, nullptr);
+        ASSERT_NE(subscription, nullptr);
+        EXPECT_EQ(ticket->Kind, "buy");
+        EXPECT_EQ(subscription->Kind, "megabuy");
     }
 
-    SetMoney(100000.0f);
-    info.ProcessLink("ticket(south)");
     SetMoney(5000.0f);
+    m_pHost->Render(); // lays the page out
+    const SHTMLElement* subscription = link("Subscription: 100000");
+    ASSERT_NE(subscription, nullptr);
+    ASSERT_TRUE(subscription->Visible);
     m_Events.Clear();
-    info.ProcessLink("megabuy");
+    Click(*m_pHost, (subscription->Left + subscription->Right) / 2, (subscription->Top + subscription->Bottom) / 2);
     EXPECT_EQ(m_Events.Played("SND_I_NO"), 1);
+    EXPECT_EQ(m_Events.Played("SND_I_MONEY"), 0);
     EXPECT_FLOAT_EQ(Money(), 5000.0f);
     EXPECT_EQ(g_GameData.GetLocInfo("south").subscription, 0);
-    EXPECT_EQ(shown("Subscription: 100000"), "red");
-    EXPECT_EQ(shown("Ticket: 3000"), "link buy");
+    ASSERT_NE(link("Subscription: 100000"), nullptr);
+    EXPECT_EQ(link("Subscription: 100000")->Kind, "megabuy");
+    EXPECT_NE(link("Ticket: 3000"), nullptr);
 }
 
 TEST_F(InfoConsole, LocationNamesAreCutTo31Characters)
