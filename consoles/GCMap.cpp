@@ -271,6 +271,8 @@ bool CGCMap::FindMechDepth(const char* id, CVector* position, CVector* direction
             *direction = GetGroupHeading(group);
             return true;
         }
+        // Spread over the location: the member is where its glider is. One
+        // whose glider was destroyed has none, and no place to show.
         if (mech->m_pObject)
         {
             *position = mech->m_pObject->GetPosition();

@@ -14,6 +14,7 @@
 #include "ui/markup/HTMLWnd.h"
 #include "world/ObjectList.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -165,6 +166,23 @@ TEST_F(MapConsole, FindMechResolvesWhereAMechanoidIs)
     carrierMechanoid.m_Mechanoid.m_Garbage.m_Items.push_back(mind);
     grouped->m_pMechanoid = &carrierMechanoid;
     AddMech("MECH_CARRIED", "ORG_WOLVES");
+    // A group spread over the location: a member is where its glider is,
+    // heading along the glider's forward axis (here turned to +x); one
+    // without a glider is nowhere to be shown.
+    CMechGroup2 spread;
+    spread.m_vCentre = CVector{900.0f, 900.0f, 0.0f};
+    spread.m_bAssembled = 0;
+    CPlacedObject glider("GLIDER_SPREAD", 3, CVector{0.0f, 0.0f, 0.0f});
+    CMatrix turned(1.0f);
+    turned.m[0][0] = turned.m[2][2] = 0.0f;
+    turned.m[0][2] = 1.0f;
+    turned.m[2][0] = -1.0f;
+    glider.SetMatrix(turned);
+    glider.m_Frame.SetPosition(CVector{70.0f, 80.0f, 0.0f});
+    CMech* member = AddMech("MECH_SPREAD", "ORG_WOLVES");
+    member->m_pGroup = &spread;
+    member->m_pObject = &glider;
+    AddMech("MECH_SPREAD_GONE", "ORG_WOLVES")->m_pGroup = &spread;
 
     struct SCase
     {
@@ -172,24 +190,38 @@ TEST_F(MapConsole, FindMechResolvesWhereAMechanoidIs)
         bool found;
         int kind;
         float x;
+        float headingX; // checked where the mechanoid's own heading shows
     };
+    const float any = NAN;
     const SCase cases[] = {
-        {"MECH_INSIDE", true, CGCMap::kInBuilding, 100.0f}, {"MECH_LOST", false, -1, 0.0f},
-        {"MECH_GROUPED", true, CGCMap::kInGroup, 40.0f},    {"MECH_LYING", true, CGCMap::kLying, 5.0f},
-        {"MECH_CARRIED", true, CGCMap::kCarried, 40.0f},    {"NOBODY", false, -1, 0.0f},
+        {"MECH_INSIDE", true, CGCMap::kInBuilding, 100.0f, any},
+        {"MECH_LOST", false, -1, 0.0f, any},
+        {"MECH_GROUPED", true, CGCMap::kInGroup, 40.0f, any},
+        {"MECH_SPREAD", true, CGCMap::kInGroup, 70.0f, 1.0f},
+        {"MECH_SPREAD_GONE", false, -1, 0.0f, any},
+        {"MECH_LYING", true, CGCMap::kLying, 5.0f, any},
+        {"MECH_CARRIED", true, CGCMap::kCarried, 40.0f, any},
+        {"NOBODY", false, -1, 0.0f, any},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.id);
-        CVector position{-7.0f, -7.0f, -7.0f}, direction;
+        CVector position{-7.0f, -7.0f, -7.0f}, direction{-7.0f, -7.0f, -7.0f};
         int kind = -1;
         EXPECT_EQ(map.FindMech(c.id, &position, &direction, &kind), c.found);
         if (!c.found) continue;
         EXPECT_EQ(kind, c.kind);
         EXPECT_FLOAT_EQ(position.x, c.x);
+        if (!std::isnan(c.headingX))
+        {
+            EXPECT_FLOAT_EQ(direction.x, c.headingX);
+            EXPECT_NEAR(direction.z, 0.0f, 1e-6f);
+        }
     }
+    for (CMech* m : {grouped, member, m_World.FindMech("MECH_SPREAD_GONE")})
+        m->m_pGroup = nullptr;
+    member->m_pObject = nullptr;
     grouped->m_pMechanoid = nullptr;
-    grouped->m_pGroup = nullptr;
 }
 
 TEST_F(MapConsole, TheGridNeedsAUsableScale)
