@@ -261,7 +261,9 @@ void CGCInfo::ShowOrganisationPage(const std::string& organisation)
     if (!m_pHTML) return;
     m_pHTML->HTMLClear();
     m_pHTML->AddTextBlock(organisation.c_str(), nullptr, true);
-    ShowOrgInfo(organisation.c_str(), true);
+    // The page as the desk shows it: with the offer of the clan's page (its
+    // "ShowClan" link) to a player who may buy it.
+    ShowOrgInfo(organisation.c_str(), false);
 }
 
 void CGCInfo::ShowClanPage(const std::string& token)
@@ -275,7 +277,7 @@ void CGCInfo::ShowClanPage(const std::string& token)
     if (!m_pHTML) return;
     m_pHTML->HTMLClear();
     m_pHTML->AddTextBlock(name.c_str(), nullptr, true);
-    ShowOrgInfo(name.c_str(), true);
+    ShowOrgInfo(name.c_str(), false);
 }
 
 void CGCInfo::ShowMechInfo(const char* typed)
@@ -329,6 +331,8 @@ void CGCInfo::SetBearing()
     if (m_sFoundMech.empty() || !g_pWorld) return;
     CMech* mech = g_pWorld->FindMechByName(m_sFoundMech.c_str());
     if (!mech || !Pay(kBearingPrice)) return;
+    // By its id, as the radar finds mechanoids and the map lists its marks:
+    // a display name other than the id would mark nothing.
     if (g_pRadar) g_pRadar->MarkObject(mech->m_szId, true);
     if (m_pHTML) m_pHTML->DeleteBlock("peleng");
 }
@@ -595,6 +599,8 @@ void CGCInfo::ProcessLink(const std::string& link)
             return;
         }
         else if (!handled)
+            // Only a token not handled here goes to the base, once: the whole
+            // link passed on again would run "clear" after the page it made.
             RunLink(token.c_str());
     }
 }

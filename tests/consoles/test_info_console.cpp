@@ -1,10 +1,13 @@
 // The information console in the hall's building menu: link tokens, the
 // tickets and subscriptions bought for exactly the money there is, names
 // cut to 31 characters, the mechanoid search and its card's states, the
-// map entry, and purchases that never take money the player has not got.
+// map entry, an organisation's page offering the clan's page, and
+// purchases that never take money the player has not got.
 #include "common/ConsoleFixture.h"
+#include "common/NullOrganization.h"
 
 #include "consoles/GCInfo.h"
+#include "hud/radar/Radar.h"
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
 #include "menus/QueryMessageBox.h"
@@ -261,6 +264,45 @@ TEST_F(InfoConsole, PurchasesNeverTakeMoneyThePlayerHasNot)
     info.m_pDialog->SetResult(1);
     info.OnCommand(CGMenu::kPopupAnswered, 1);
     EXPECT_FLOAT_EQ(Money(), 10.0f);
+}
+
+// A clan with members in the field, which the desk can show on the map.
+class CFieldedClan : public testutil::CNullOrganization
+{
+public:
+    using CNullOrganization::CNullOrganization;
+    void GetCounters(std::int32_t out[8]) override
+    {
+        CNullOrganization::GetCounters(out);
+        out[0] = 6; // members
+        out[1] = 5; // active
+    }
+};
+
+// An organisation's page on the desk offers the clan's page to a player
+// who can pay for it; its link buys it: the clan's members go on the map,
+// and the page no longer offers what the player has.
+TEST_F(InfoConsole, AnOrganisationsPageOffersTheClansPage)
+{
+    CRadar radar;
+    CRadar* savedRadar = g_pRadar;
+    g_pRadar = &radar;
+    m_World.m_Organizations.push_back(std::make_unique<CFieldedClan>("ORG_WOLVES"));
+    Text("INT_MENU_TEXT_30", "Scouting");
+    Text("INT_MENU_TEXT_31", "<a href=ShowClan(%s)>Show the clan</a>");
+    SetMoney(5000.0f);
+    CGCInfo& info = Open();
+    info.ProcessLink("ORG_WOLVES");
+    EXPECT_NE(AllText(*info.m_pPage).find("[ShowClan(ORG_WOLVES)]"), std::string::npos) << AllText(*info.m_pPage);
+
+    info.m_pPage->m_sNotifyTarget = "ShowClan(ORG_WOLVES)";
+    info.OnCommand(CHTMLWnd::kNotifyLink, 0);
+    EXPECT_FLOAT_EQ(Money(), 3000.0f);
+    EXPECT_TRUE(radar.m_ShownClans.Contains("ORG_WOLVES"));
+    EXPECT_TRUE(HasBlock(*info.m_pPage, "clan"));
+    EXPECT_EQ(AllText(*info.m_pPage).find("ShowClan"), std::string::npos);
+    m_World.m_Organizations.clear();
+    g_pRadar = savedRadar;
 }
 
 TEST_F(InfoConsole, TheMapEntryNeedsARecordAndTheMoney)
