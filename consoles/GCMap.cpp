@@ -214,7 +214,11 @@ void CGCMap::ClickLink(const std::string& nameText, bool right)
     if (right && name != "PLAYER" && g_pRadar)
     {
         g_pRadar->MarkObject(name.c_str(), true);
-        if (m_pList && m_pList->GetDocument()) m_pList->GetDocument()->ReplaceBlockColor(name.c_str(), kMarkedColour);
+        // The block that holds the link turns green, the list's other links
+        // take the second link colour (a link's own name is no block's id).
+        if (m_pList && m_pList->GetDocument())
+            m_pList->GetDocument()->ReplaceBlockColor(std::string(m_pList->GetCurrentBlockID()).c_str(),
+                                                      kMarkedColour);
     }
     if (name == "POINTER")
     {

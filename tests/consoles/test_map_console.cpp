@@ -1,7 +1,8 @@
 // The map console in the hall's building menu: its list sections from the
-// radar's mark lists, the links (a right click on "PLAYER" only centres),
-// where FindMech finds a mechanoid, owners named except "ORG_FREE", and
-// the grid that a zero scale would never end.
+// radar's mark lists, the links (a right click marks and turns the link's
+// block green, on "PLAYER" it only centres), where FindMech finds a
+// mechanoid, owners named except "ORG_FREE", and the grid that a zero
+// scale would never end.
 #include "common/ConsoleFixture.h"
 #include "common/NullOrganization.h"
 
@@ -10,6 +11,7 @@
 #include "menus/BigMapView.h"
 #include "society/MechGroup.h"
 #include "society/WorldMechanoid.h"
+#include "ui/UICodes.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "world/ObjectList.h"
@@ -121,6 +123,29 @@ TEST_F(MapConsole, ARightClickOnThePlayerOnlyCentres)
     EXPECT_FLOAT_EQ(map.m_vCentred.y, 400.0f);
     EXPECT_FALSE(m_Radar.IsMarked("PLAYER"));
     EXPECT_TRUE(map.m_pMap->m_bGliding);
+}
+
+// A right click on a mark marks it on the radar, centres the map on it and
+// turns the block that holds it green.
+TEST_F(MapConsole, ARightClickOnAMarkTurnsItsBlockGreen)
+{
+    AddObject(kHall, 11, CVector{100.0f, 200.0f, 0.0f});
+    m_Radar.m_BuildingMarks.AddUnique(kHall);
+    CGCMap& map = Open();
+    m_pHost->Render(); // lays the list out
+    const CHTMLObject* document = map.m_pList->GetDocument();
+    const SHTMLElement* hall = nullptr;
+    for (int i = 0; i < document->m_iStrNum; ++i)
+        if (document->m_Elements[std::size_t(i)].Type == SHTMLElement::kLink &&
+            document->m_Elements[std::size_t(i)].Kind == kHall)
+            hall = &document->m_Elements[std::size_t(i)];
+    ASSERT_NE(hall, nullptr);
+    ASSERT_TRUE(hall->Visible);
+    Frame(*m_pHost, (hall->Left + hall->Right) / 2, (hall->Top + hall->Bottom) / 2,
+          [&] { m_Input.Press(uicode::kRightButton); });
+    EXPECT_TRUE(m_Radar.m_bTargetSet);
+    EXPECT_FLOAT_EQ(map.m_vCentred.x, 100.0f);
+    EXPECT_EQ(hall->Color, CGCMap::kMarkedColour);
 }
 
 TEST_F(MapConsole, BuildingsNameTheirOwnerExceptTheFreeOrganisation)
