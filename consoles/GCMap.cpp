@@ -325,6 +325,8 @@ void CGCMap::GridLines(const Rect& map, float originX, float originY, float scal
     // A step below a pixel would draw a line on every pixel (or, at zero,
     // never end): no grid then.
     if (!std::isfinite(step) || step < 1.0f || !std::isfinite(originX) || !std::isfinite(originY)) return;
+    // With the view scrolled past the first line, the lines before the map's
+    // edge are left out: they would stand on the console's frame.
     for (float x = map.left + (kGridStep - originX) * scale; x < map.right; x += step)
         if (x >= map.left) xs->push_back(int(x));
     for (float y = map.top + (kGridStep - originY) * scale; y < map.bottom; y += step)
