@@ -81,6 +81,11 @@ CGuidKey CGCClan::GetGUID() const
     return *MakeGuidKey(&key, "IGUID_CGCClan");
 }
 
+plat::Rect CGCClan::GetChartRect() const
+{
+    return m_pChartPanel ? m_pChartPanel->m_Rect : plat::Rect{};
+}
+
 std::string CGCClan::PlayerOrg()
 {
     const CMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
@@ -255,10 +260,14 @@ void CGCClan::ApplyEmblem()
     XTRACE("CGCClan::ApplyEmblem");
     if (m_iEmblem < 0) m_iEmblem = kEmblemCount - 1;
     if (m_iEmblem >= kEmblemCount) m_iEmblem = 0;
+    // The emblem is the player's organisation's: without one in the world
+    // nothing takes it, the game data's clan look neither.
+    const std::string org = PlayerOrg();
+    if (org.empty() || !g_pWorld || !g_pWorld->FindOrganization(org.c_str())) return;
     const SEmblem& e = kEmblems[m_iEmblem];
     g_GameData.m_nClanIcon = g_pModelManager ? g_pModelManager->FindName(e.model) : -1;
     g_GameData.m_nClanColour = e.colour;
-    // The organisation's record takes it too (nothing without one).
+    // The organisation's record takes it from there.
     g_GameData.ApplyClanLook();
 }
 
@@ -312,7 +321,10 @@ void CGCClan::DrawBar(int x, int baseY, int percent, std::uint32_t colour)
     const int h = baseY - m_pChartPanel->m_Rect.top - 32;
     const int segments = h / 3;
     const int filled = h * percent / 300;
-    for (int k = 0; k < segments; ++k)
+    // The total was taken on activation: an organisation grown since
+    // stands above 100 %, its column (and the label on it) above the
+    // others' tops; only the label's number stops at 100.
+    for (int k = 0; k < std::max(segments, filled); ++k)
     {
         const int top = baseY - 3 * (k + 1);
         FillRect(g, {x, top, x + 20, top + 2}, k < filled ? colour : 0x60000000u);

@@ -8,9 +8,9 @@
 //
 // Stepping to the previous or next emblem skips the emblems other
 // organisations use; when every one is taken the emblem stays as it is.
-// Without an "ORG_PLAYER" definition the sliders change nothing, and the
-// emblem goes to the game data only (CGameData applies the clan look,
-// which leaves an organisation without a record alone).
+// The emblem chosen goes to the game data and the player organisation's
+// record; without the player's organisation in the world it goes nowhere.
+// Without an "ORG_PLAYER" definition the sliders change nothing.
 //
 // Ownership: the console owns its controls; the host owns the console.
 // Main thread only.
@@ -77,6 +77,7 @@ public:
     bool IsEmblemTaken(int index) const;
 
     int GetEmblem() const { return m_iEmblem; }
+    plat::Rect GetChartRect() const;
     void SetEmblem(int index) { m_iEmblem = index; }
     int GetChartCount() const { return m_nChart; }
     const std::string& GetChartName(int i) const { return m_ChartNames[std::size_t(i)]; }

@@ -689,6 +689,7 @@ void CGCCluster::OnCommand(int code, int param)
             FillClaster();
             RecalcMech();
         }
+        ForgetActiveControl();
         if (!m_pCargoList->GetSelected()) SelectMechByName(GetCurrent().c_str());
         ShowMech();
         CheckButtonsEnable();
@@ -708,6 +709,7 @@ void CGCCluster::OnCommand(int code, int param)
         }
         FillClaster();
         RecalcMech();
+        ForgetActiveControl();
         if (!m_pBuildingList->GetSelected()) SelectMechByName(current.c_str());
         ShowMech();
         CheckButtonsEnable();
@@ -743,6 +745,7 @@ void CGCCluster::OnCommand(int code, int param)
                 MakePopup(m_pResultBox.get());
             }
         }
+        ForgetActiveControl();
         ShowMech();
         CheckButtonsEnable();
         break;
@@ -753,6 +756,7 @@ void CGCCluster::OnCommand(int code, int param)
         if (!current.empty() && g_pWorld) g_pWorld->MechLeaveCluster(current.c_str());
         RecalcMech();
         FillClaster();
+        ForgetActiveControl();
         ShowMech();
         CheckButtonsEnable();
         break;
@@ -761,6 +765,11 @@ void CGCCluster::OnCommand(int code, int param)
         break;
     }
     CGMenu::OnCommand(code, param);
+}
+
+void CGCCluster::ForgetActiveControl()
+{
+    if (m_pScreen) m_pScreen->m_pHovered = nullptr;
 }
 
 void CGCCluster::Render()

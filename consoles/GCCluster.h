@@ -113,6 +113,10 @@ private:
     // The cargo entry of kind 2 with that name, or -1.
     static int CargoEntry(const char* name);
     void UpdateClanTab();
+    // After a put or take: the screen's control under the mouse (drawn
+    // over the others, first to take the next click) is found afresh, the
+    // lists and cells having changed under it.
+    void ForgetActiveControl();
 
     CControlList* m_pBuildingList = nullptr;
     CControlList* m_pCargoList = nullptr;

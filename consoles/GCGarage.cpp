@@ -830,7 +830,8 @@ void CGCGarage::DrawPriceLine()
         if (m_fWeight != 0.0f)
         {
             std::snprintf(line, sizeof line, "%s %.0f", Text("INT_GARAGE_TOOLTIP30").c_str(), double(m_fWeight));
-            menus::ShadowText(g, line, panel.right - 10 - MeasureText(line), panel.top - 21, 0xFFFFFFFF);
+            menus::ShadowText(g, line, panel.right - menus::kPricePlateInset - MeasureText(line),
+                              panel.top - 21, 0xFFFFFFFF);
         }
         return;
     }

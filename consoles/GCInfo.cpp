@@ -14,6 +14,7 @@
 #include "menus/UIMenu.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/MechGroup.h"
 #include "ui/UI.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
@@ -260,7 +261,9 @@ void CGCInfo::ShowOrganisationPage(const std::string& organisation)
     if (!m_pHTML) return;
     m_pHTML->HTMLClear();
     m_pHTML->AddTextBlock(organisation.c_str(), nullptr, true);
-    ShowOrgInfo(organisation.c_str(), true);
+    // The page as the desk shows it: with the offer of the clan's page (its
+    // "ShowClan" link) to a player who may buy it.
+    ShowOrgInfo(organisation.c_str(), false);
 }
 
 void CGCInfo::ShowClanPage(const std::string& token)
@@ -274,7 +277,7 @@ void CGCInfo::ShowClanPage(const std::string& token)
     if (!m_pHTML) return;
     m_pHTML->HTMLClear();
     m_pHTML->AddTextBlock(name.c_str(), nullptr, true);
-    ShowOrgInfo(name.c_str(), true);
+    ShowOrgInfo(name.c_str(), false);
 }
 
 void CGCInfo::ShowMechInfo(const char* typed)
@@ -295,8 +298,8 @@ void CGCInfo::ShowMechInfo(const char* typed)
             state = Text(9);
         else if (!mech->m_pObject && mech->m_bAssigned)
             state = Text(10);
-        else if (mech->m_pGroup)
-            state = mech->m_bInBuilding ? Text(11) : Text(12);
+        else if (const CMechGroup2* group = GetMechGroup(mech))
+            state = group->m_bInBuilding ? Text(11) : Text(12);
         else
             state = NameOf(org.c_str());
         if (mech->m_bInCluster) state = Text(13);
@@ -328,6 +331,8 @@ void CGCInfo::SetBearing()
     if (m_sFoundMech.empty() || !g_pWorld) return;
     CMech* mech = g_pWorld->FindMechByName(m_sFoundMech.c_str());
     if (!mech || !Pay(kBearingPrice)) return;
+    // By its id, as the radar finds mechanoids and the map lists its marks:
+    // a display name other than the id would mark nothing.
     if (g_pRadar) g_pRadar->MarkObject(mech->m_szId, true);
     if (m_pHTML) m_pHTML->DeleteBlock("peleng");
 }
@@ -397,15 +402,12 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
     if (held == -1) text = LabelOf("INT_YOUHAVE_MULTIKEYS");
     if (held >= 0 && offer)
     {
-        // An offer the money does not pay for is shown in red with its price
-        // and no link, as the map entry is: the reason a purchase would be
-        // refused, said before the player tries.
+        // Both offers are links whatever the money: one the player cannot
+        // pay for answers the click with the "no" sound (BuyTickets).
         const auto line = [&](const char* icon, const char* link, int key, int price)
         {
-            const std::string offer = FormatGameText(Text(key).c_str(), {price});
-            if (Money() < float(price))
-                return std::string("<br>") + icon + "<color=red>" + offer + "<color><br>";
-            return std::string("<br>") + icon + "<a href=" + link + ">" + offer + "<br>";
+            return std::string("<br>") + icon + "<a href=" + link + ">" +
+                   FormatGameText(Text(key).c_str(), {price}) + "<br>";
         };
         text += line("<icon:TICKET>", "buy", 21, m_nTicketPrice);
         text += line("<icon:SUBSCR>", "megabuy", 22, m_nSubscriptionPrice);
@@ -597,6 +599,8 @@ void CGCInfo::ProcessLink(const std::string& link)
             return;
         }
         else if (!handled)
+            // Only a token not handled here goes to the base, once: the whole
+            // link passed on again would run "clear" after the page it made.
             RunLink(token.c_str());
     }
 }

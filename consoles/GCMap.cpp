@@ -214,7 +214,11 @@ void CGCMap::ClickLink(const std::string& nameText, bool right)
     if (right && name != "PLAYER" && g_pRadar)
     {
         g_pRadar->MarkObject(name.c_str(), true);
-        if (m_pList && m_pList->GetDocument()) m_pList->GetDocument()->ReplaceBlockColor(name.c_str(), kMarkedColour);
+        // The block that holds the link turns green, the list's other links
+        // take the second link colour (a link's own name is no block's id).
+        if (m_pList && m_pList->GetDocument())
+            m_pList->GetDocument()->ReplaceBlockColor(std::string(m_pList->GetCurrentBlockID()).c_str(),
+                                                      kMarkedColour);
     }
     if (name == "POINTER")
     {
@@ -271,6 +275,8 @@ bool CGCMap::FindMechDepth(const char* id, CVector* position, CVector* direction
             *direction = GetGroupHeading(group);
             return true;
         }
+        // Spread over the location: the member is where its glider is. One
+        // whose glider was destroyed has none, and no place to show.
         if (mech->m_pObject)
         {
             *position = mech->m_pObject->GetPosition();
@@ -319,6 +325,8 @@ void CGCMap::GridLines(const Rect& map, float originX, float originY, float scal
     // A step below a pixel would draw a line on every pixel (or, at zero,
     // never end): no grid then.
     if (!std::isfinite(step) || step < 1.0f || !std::isfinite(originX) || !std::isfinite(originY)) return;
+    // With the view scrolled past the first line, the lines before the map's
+    // edge are left out: they would stand on the console's frame.
     for (float x = map.left + (kGridStep - originX) * scale; x < map.right; x += step)
         if (x >= map.left) xs->push_back(int(x));
     for (float y = map.top + (kGridStep - originY) * scale; y < map.bottom; y += step)

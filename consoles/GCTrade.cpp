@@ -784,7 +784,11 @@ void CGCTrade::Render()
         if (m_fUnitWeight != 0.0f && m_fUnitWeight != -1.0f)
         {
             std::snprintf(text, sizeof text, "%5.0f %s", double(m_fUnitWeight), LabelOf("INT_TRADE_TEXT_02").c_str());
-            g->RenderText(text, f.right - g->TextWidth(text), f.top - g->GetTextHeight() - 2, 0xFFFFFFFF);
+            // Right-aligned on the plate drawn below, inside its end cap, as
+            // the garage's weight: at the frame's edge the cap covered the
+            // last letter.
+            g->RenderText(text, f.right - kPricePlateInset - g->TextWidth(text), f.top - g->GetTextHeight() - 2,
+                          0xFFFFFFFF);
         }
         const struct
         {

@@ -16,6 +16,7 @@
 #include "world/World.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 using namespace menus;
@@ -87,9 +88,12 @@ void CGCTunnel::Init(const plat::Rect& rect, IUI* screen)
 void CGCTunnel::OnFirstActivation()
 {
     XTRACE("CGCTunnel::OnFirstActivation");
-    if (g_pScriptManager)
-        g_pScriptManager->RunEvent(FieldText(m_szBuilding).c_str(), "OnEnterBuild", nullptr);
     m_szScriptText[0] = 0;
+    if (g_pScriptManager)
+    {
+        g_pScriptManager->RunEvent(FieldText(m_szBuilding).c_str(), "OnEnterBuild", nullptr);
+        std::snprintf(m_szScriptText, sizeof m_szScriptText, "%s", g_pScriptManager->GetCurrentScript());
+    }
     ViewScriptResult();
 }
 
@@ -176,11 +180,14 @@ void CGCTunnel::OnCommand(int code, int param)
     for (const std::string& token : SplitLinkText(target))
     {
         if (const int index = LocationIndex(token); index >= 0)
+        {
             ChooseLocation(index);
-        else if (token == kSendLink)
-            SendTo();
-        else
-            rest += (rest.empty() ? "" : ",") + token;
+            continue;
+        }
+        // "sendto" travels and then, as every link but a location's, goes on
+        // to the base's link handling: the building's script may answer it.
+        if (token == kSendLink) SendTo();
+        rest += (rest.empty() ? "" : ",") + token;
     }
     if (!rest.empty()) RunLink(rest.c_str());
 }

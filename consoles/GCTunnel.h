@@ -7,8 +7,10 @@
 // the journey.
 //
 // Links: "Loc<i>" chooses the i-th location record; "sendto" travels to the
-// chosen one (nothing before a location was chosen); any other link goes to
-// the console base.
+// chosen one (nothing before a location was chosen) and then, as any other
+// link, goes to the console base (a procedure of the building's script).
+// The first activation raises "OnEnterBuild" and keeps the script manager's
+// current script in the base's text buffer.
 //
 // Ownership: the console owns its two windows; the host owns the console.
 // Main thread only.

@@ -67,8 +67,10 @@ struct SDecoration
 // 259 x 343, whole on the sheet but for the tabs' corner piece inside it.
 extern const SDecoration kDeskDecoration;
 // The plate over the garage's price panel and the trade's goods frame (the
-// price line lies on it): 231 x 18.
+// price line lies on it): 231 x 18. A text right-aligned on it ends this
+// far inside its right end, clear of the end cap.
 extern const SDecoration kPriceDecoration;
+constexpr int kPricePlateInset = 10;
 // The garage's picture over its slot bars and configuration picker, to the
 // console's right and foot: 231 x 321, studs down the right band and along
 // the foot.

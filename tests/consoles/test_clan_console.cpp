@@ -2,8 +2,10 @@
 // those other organisations use, staying put when every other one is
 // taken), the attitude sliders (100 gives 0.0, 0 gives 1.0, written into
 // the clan's definition, nothing without one), the strength chart's shares
-// (a total of 0 gives 0 %), the clan name asked for while it is empty and
-// the emblem kept when the clan's record names no known model.
+// (a total of 0 gives 0 %, a share grown past 100 % rising above the
+// column), the clan name asked for while it is empty, the emblem kept when
+// the clan's record names no known model and applied only to a clan there
+// is.
 #include "common/ConsoleFixture.h"
 #include "common/NullOrganization.h"
 
@@ -14,6 +16,7 @@
 #include "world/MMEngine.h"
 #include "ui/UICodes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -74,6 +77,12 @@ public:
     }
     std::int32_t GetOrgCount() override { return 1; }
     const SOrgRecord* GetRecord(std::int32_t index) override { return index == 0 ? &m_Player : nullptr; }
+    void SetClanLook(std::int32_t index, std::uint32_t colour, std::int32_t iconModel) override
+    {
+        if (index != 0) return;
+        m_Player.m_nColour = colour;
+        std::memcpy(m_Player.m_szIconModel, &iconModel, 4);
+    }
     SOrgRecord m_Player;
 };
 
@@ -191,16 +200,79 @@ TEST_F(ClanConsole, AConfirmedNameHeadsTheClansPageAtOnce)
         << menutest::WindowText(*clan.m_pHTML);
 }
 
-TEST_F(ClanConsole, StepsWithoutAClanRecordOrDefinition)
+// Without the player's organisation in the world the choice steps round
+// but nothing takes the emblem, the game data neither; once the clan is
+// there, the game data and its record take the emblem stepped to.
+TEST_F(ClanConsole, StepsWithoutAClanRecordOrDefinitionAndAppliesOnlyToTheClan)
 {
+    constexpr std::uint32_t kHouse = 0xFF2A4767u;
+    g_GameData.m_nClanColour = kHouse;
+    m_Orgs.m_Player.m_nColour = kHouse;
     CGCClan& clan = Open();
     clan.SetEmblem(15);
     clan.OnCommand(CGCClan::kNextEmblem, 0);
     EXPECT_EQ(clan.GetEmblem(), 0);
-    EXPECT_EQ(g_GameData.m_nClanColour, CGCClan::kEmblems[0].colour);
+    EXPECT_EQ(g_GameData.m_nClanColour, kHouse);
     clan.OnCommand(CGCClan::kPrevEmblem, 0);
     EXPECT_EQ(clan.GetEmblem(), 15);
-    EXPECT_EQ(g_GameData.m_nClanColour, CGCClan::kEmblems[15].colour);
+    EXPECT_EQ(g_GameData.m_nClanColour, kHouse);
+    EXPECT_EQ(m_Orgs.m_Player.m_nColour, kHouse);
+
+    m_World.m_Organizations.push_back(std::make_unique<testutil::CNullOrganization>("ORG_PLAYER"));
+    clan.OnCommand(CGCClan::kNextEmblem, 0);
+    EXPECT_EQ(clan.GetEmblem(), 0);
+    EXPECT_EQ(g_GameData.m_nClanColour, CGCClan::kEmblems[0].colour);
+    EXPECT_EQ(m_Orgs.m_Player.m_nColour, CGCClan::kEmblems[0].colour);
+}
+
+// A column is filled from the base line by its share, the rest of its
+// height dark. The total is taken on activation, so an organisation grown
+// since stands above 100 %: its column rises above the others' tops, the
+// label on it still reading 100 %.
+TEST_F(ClanConsole, AColumnRisesWithItsSharePastAHundred)
+{
+    CGCClan& clan = Open();
+    const plat::Rect chart = clan.GetChartRect();
+    const int baseY = chart.bottom - 36;
+    const int segments = (baseY - chart.top - 32) / 3;
+    ASSERT_GT(segments, 10);
+    constexpr std::uint32_t kColour = 0xFF10A020u, kDark = 0x60000000u;
+    const struct
+    {
+        int percent;
+        const char* label;
+    } cases[] = {{0, "0%"}, {50, "50%"}, {100, "100%"}, {130, "100%"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.percent);
+        m_Graphic.m_Ops.clear();
+        clan.DrawBar(100, baseY, c.percent, kColour);
+        int coloured = 0, dark = 0, top = baseY;
+        const uitest::SDrawOp* label = nullptr;
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        {
+            if (op.kind == uitest::SDrawOp::kFill && op.colour == kColour)
+            {
+                ++coloured;
+                top = std::min(top, op.rect.top);
+            }
+            dark += op.kind == uitest::SDrawOp::kFill && op.colour == kDark;
+            if (op.kind == uitest::SDrawOp::kText && op.colour == 0xFFFFFFFFu) label = &op;
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, c.label);
+        // The label stands on the column's filled top.
+        EXPECT_EQ(label->rect.bottom - 2, top);
+        if (c.percent == 0) EXPECT_EQ(dark, segments);
+        if (c.percent == 50) EXPECT_NEAR(coloured, segments / 2, 1);
+        if (c.percent >= 50) EXPECT_EQ(coloured + dark, std::max(coloured, segments));
+        if (c.percent == 100) EXPECT_EQ(coloured, segments);
+        if (c.percent > 100)
+        {
+            EXPECT_GT(coloured, segments);
+            EXPECT_LT(top, baseY - 3 * segments) << "the column stops at the others' height";
+        }
+    }
 }
 
 } // namespace

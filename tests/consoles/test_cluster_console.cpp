@@ -2,7 +2,8 @@
 // shows, which of the five commands a mechanoid allows, a mechmind taken
 // into the hold and put back, cells that find their mechanoid by id
 // whatever its name, and the building music chosen again only when a
-// placement makes the hall the player's cluster building.
+// placement makes the hall the player's cluster building; each put or take
+// leaves the screen no control under the mouse to draw over the rest.
 #include "common/ConsoleFixture.h"
 #include "common/NullOrganization.h"
 
@@ -68,6 +69,16 @@ protected:
     {
         c.RecalcMech();
         c.FillClaster();
+    }
+    // A put or take as its button gives it, the button under the mouse:
+    // after it the screen finds the control under the mouse afresh (the
+    // button stayed the one drawn over the lists that changed below it).
+    void Command(CGCCluster& c, int code)
+    {
+        m_pHost->m_pHovered = c.GetButton(code - CGCCluster::kConvict);
+        ASSERT_NE(m_pHost->m_pHovered, nullptr);
+        c.OnCommand(code, 0);
+        EXPECT_EQ(m_pHost->m_pHovered, nullptr) << "command " << code;
     }
     // The enabled buttons as letters: Convict, into the Building, Take to
     // cargo, Put into the cluster, take From the cluster.
@@ -200,7 +211,7 @@ TEST_F(ClusterConsole, AMechmindGoesIntoTheHoldAndBackIntoTheBuilding)
     CMech* m = Mech("SCOUT", "ORG_PLAYER", 2, 4, kInBuilding);
     Update(c);
     c.SelectMechByName("SCOUT");
-    c.OnCommand(CGCCluster::kTakeToCargo, 0);
+    Command(c, CGCCluster::kTakeToCargo);
     ASSERT_EQ(m_Mechanoid.m_Garbage.m_Items.size(), 1u);
     const SItemRec& e = m_Mechanoid.m_Garbage.m_Items[0];
     EXPECT_EQ(e.m_nKind, ITEM_MECHANOID);
@@ -211,7 +222,7 @@ TEST_F(ClusterConsole, AMechmindGoesIntoTheHoldAndBackIntoTheBuilding)
     EXPECT_EQ(c.GetBuildingList()->GetItemCount(), 0);
 
     c.GetCargoList()->SelectByName("SCOUT", true, 0);
-    c.OnCommand(CGCCluster::kPutInBuilding, 0);
+    Command(c, CGCCluster::kPutInBuilding);
     EXPECT_TRUE(m_Mechanoid.m_Garbage.m_Items.empty());
     EXPECT_TRUE(m->m_bInBuilding);
     EXPECT_EQ(c.GetBuildingList()->GetItemCount(), 1);
@@ -234,7 +245,7 @@ TEST_F(ClusterConsole, ACellFindsItsMechanoidByIdWhateverItsName)
     EXPECT_EQ(c.GetCurrent(), "ID_7");
     c.CheckButtonsEnable();
     EXPECT_EQ(Buttons(c), "TF");
-    c.OnCommand(CGCCluster::kTakeFromCluster, 0);
+    Command(c, CGCCluster::kTakeFromCluster);
     EXPECT_FALSE(m->m_bInCluster);
 }
 
@@ -307,11 +318,11 @@ TEST_F(ClusterConsole, MusicChangesOnlyWhenThePlayersClusterBuildingFlips)
     Update(c);
     ASSERT_FALSE(c.IsPlayerClusterBuilding());
     c.SelectMechByName("FIRST");
-    c.OnCommand(CGCCluster::kPutInCluster, 0);
+    Command(c, CGCCluster::kPutInCluster);
     EXPECT_TRUE(c.IsPlayerClusterBuilding());
     EXPECT_EQ(host.m_Music.m_Played, std::vector<int>{1}) << "the player's own building music, once";
     c.SelectMechByName("SECOND");
-    c.OnCommand(CGCCluster::kPutInCluster, 0);
+    Command(c, CGCCluster::kPutInCluster);
     EXPECT_EQ(host.m_Music.m_Played.size(), 1u) << "nothing flipped, the music stays";
     EXPECT_EQ(c.GetClusterCount(), 2);
     g_pDialogHost = saved;

@@ -2,9 +2,10 @@
 // main menu, drawn at 1024 x 768 through the real Direct3D 8 layer
 // offscreen (no sheet textures: the pictures cut from them are left out):
 // the trade console's goods frame, price and weight inside the console
-// wherever the menu centres it, the panel in the dialog area beside the
-// menu's frame, its rows and texts inside it, and the garage's repair
-// notice over its price panel while the mouse rests on the repair button.
+// wherever the menu centres it (the weight clear of the plate's end cap),
+// the panel in the dialog area beside the menu's frame, its rows and texts
+// inside it, and the garage's repair notice over its price panel while
+// the mouse rests on the repair button.
 // The frames are written as "trade_console.png", "save_load_panel.png",
 // "garage_repair_notice.png" and "garage_price_line.png".
 //
@@ -265,6 +266,15 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
         << "no price above the frame";
     EXPECT_GT(Lit(px, plat::Rect{(frame.left + frame.right) / 2, frame.top - h - 4, frame.right, frame.top}), 10)
         << "no weight above the frame";
+    // The weight ends inside the plate drawn over the frame's top, clear of
+    // its end cap (the frame's right edge): as the garage's, 10 pixels in.
+    const int inset = menus::kPricePlateInset;
+    EXPECT_EQ(Lit(px, plat::Rect{frame.right - inset + 2, frame.top - h - 4, frame.right, frame.top - 1}), 0)
+        << "the weight runs under the plate's end cap";
+    EXPECT_GT(Lit(px, plat::Rect{frame.right - inset - 12, frame.top - h - 4, frame.right - inset + 2,
+                                 frame.top - 1}),
+              3)
+        << "the weight does not end at the plate's inset";
 }
 
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)

@@ -1,13 +1,17 @@
 // The information console in the hall's building menu: link tokens, the
 // tickets and subscriptions bought for exactly the money there is, names
 // cut to 31 characters, the mechanoid search and its card's states, the
-// map entry, and purchases that never take money the player has not got.
+// map entry, an organisation's page offering the clan's page, and
+// purchases that never take money the player has not got.
 #include "common/ConsoleFixture.h"
+#include "common/NullOrganization.h"
 
 #include "consoles/GCInfo.h"
+#include "hud/radar/Radar.h"
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
 #include "menus/QueryMessageBox.h"
+#include "society/MechGroup.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 
@@ -136,59 +140,52 @@ TEST_F(InfoConsole, ExactMoneyBuysATicketAndASubscriptionHidesTheOffers)
     EXPECT_EQ(own.find("loc(north)"), std::string::npos);
 }
 
-// An offer the money does not pay for reads in red with its price and no
-// link, as the map entry does (the subscription stood as a link in the
-// plain colour, and a click on it did nothing that the player could see).
-// A click on an offer shown before the money went is refused with the "no"
-// sound, takes nothing, and the page then shows that offer in red.
-TEST_F(InfoConsole, AnOfferTheMoneyDoesNotPayForIsRedWithoutALink)
+// Both offers of a location are links whatever the money. One the money
+// does not pay for, clicked on the page, is refused with the "no" sound and
+// takes nothing; the page still offers both.
+TEST_F(InfoConsole, AnOfferTheMoneyDoesNotPayForKeepsItsLinkAndAnswersNo)
 {
     Text("INT_INFO_TEXT_21", "Ticket: %d</a>");
     Text("INT_INFO_TEXT_22", "Subscription: %d</a>");
     CGCInfo& info = Open();
-    // Each offer as the page shows it: "link" with its target, "red", or
-    // "plain".
-    const auto shown = [&](const std::string& words)
+    // The page's link with these words, or null.
+    const auto link = [&](const std::string& words) -> const SHTMLElement*
     {
         const CHTMLObject* document = info.m_pPage->GetDocument();
         for (int i = 0; i < document->m_iStrNum; ++i)
         {
             const SHTMLElement& e = document->m_Elements[std::size_t(i)];
-            if (e.Text != words) continue;
-            if (e.Type == SHTMLElement::kLink) return "link " + e.Kind;
-            return std::string(
-                (e.Color & 0xFFFFFFu) == document->m_NamedColours[CHTMLObject::kRed] ? "red" : "plain");
+            if (e.Text == words && e.Type == SHTMLElement::kLink) return &e;
         }
-        return std::string("missing");
+        return nullptr;
     };
-    const struct
+    for (float money : {100000.0f, 99999.0f, 2999.0f})
     {
-        float money;
-        const char *ticket, *subscription;
-    } cases[] = {
-        {100000.0f, "link buy", "link megabuy"},
-        {99999.0f, "link buy", "red"},
-        {2999.0f, "red", "red"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.money);
-        SetMoney(c.money);
+        SCOPED_TRACE(money);
+        SetMoney(money);
         info.ProcessLink("ticket(south)");
-        EXPECT_EQ(shown("Ticket: 3000"), c.ticket);
-        EXPECT_EQ(shown("Subscription: 100000"), c.subscription);
+        const SHTMLElement* ticket = link("Ticket: 3000");
+        const SHTMLElement* subscription = link("Subscription: 100000");
+        ASSERT_NE(ticket, nullptr);
+        ASSERT_NE(subscription, nullptr);
+        EXPECT_EQ(ticket->Kind, "buy");
+        EXPECT_EQ(subscription->Kind, "megabuy");
     }
 
-    SetMoney(100000.0f);
-    info.ProcessLink("ticket(south)");
     SetMoney(5000.0f);
+    m_pHost->Render(); // lays the page out
+    const SHTMLElement* subscription = link("Subscription: 100000");
+    ASSERT_NE(subscription, nullptr);
+    ASSERT_TRUE(subscription->Visible);
     m_Events.Clear();
-    info.ProcessLink("megabuy");
+    Click(*m_pHost, (subscription->Left + subscription->Right) / 2, (subscription->Top + subscription->Bottom) / 2);
     EXPECT_EQ(m_Events.Played("SND_I_NO"), 1);
+    EXPECT_EQ(m_Events.Played("SND_I_MONEY"), 0);
     EXPECT_FLOAT_EQ(Money(), 5000.0f);
     EXPECT_EQ(g_GameData.GetLocInfo("south").subscription, 0);
-    EXPECT_EQ(shown("Subscription: 100000"), "red");
-    EXPECT_EQ(shown("Ticket: 3000"), "link buy");
+    ASSERT_NE(link("Subscription: 100000"), nullptr);
+    EXPECT_EQ(link("Subscription: 100000")->Kind, "megabuy");
+    EXPECT_NE(link("Ticket: 3000"), nullptr);
 }
 
 TEST_F(InfoConsole, LocationNamesAreCutTo31Characters)
@@ -209,13 +206,16 @@ TEST_F(InfoConsole, TheMechanoidCardFollowsTheRecordsState)
         const char* state;
     };
     Text("INT_INFO_TEXT_08", "back in %d days");
+    CMechGroup2 inside, outside;
+    inside.m_bInBuilding = 1;
     const SCase cases[] = {
         {"dead in a building", [](CMech& m) { m.m_bDead = 1, m.m_bInBuilding = 1, m.m_fComebackTimer = 3.7f; },
          "back in 3 days"},
         {"dead", [](CMech& m) { m.m_bDead = 1; }, "INT_INFO_TEXT_09"},
         {"on a task", [](CMech& m) { m.m_bAssigned = 1; }, "INT_INFO_TEXT_10"},
-        {"group in a building", [](CMech& m) { m.m_pGroup = &m, m.m_bInBuilding = 1; }, "INT_INFO_TEXT_11"},
-        {"group outside", [](CMech& m) { m.m_pGroup = &m; }, "INT_INFO_TEXT_12"},
+        // The group's own place counts, not the member's flag.
+        {"group in a building", [&](CMech& m) { m.m_pGroup = &inside; }, "INT_INFO_TEXT_11"},
+        {"group outside", [&](CMech& m) { m.m_pGroup = &outside, m.m_bInBuilding = 1; }, "INT_INFO_TEXT_12"},
         {"nothing else", [](CMech&) {}, "ORG_WOLVES"},
         {"in a cluster", [](CMech& m) { m.m_bDead = 1, m.m_bInCluster = 1; }, "INT_INFO_TEXT_13"},
     };
@@ -264,6 +264,45 @@ TEST_F(InfoConsole, PurchasesNeverTakeMoneyThePlayerHasNot)
     info.m_pDialog->SetResult(1);
     info.OnCommand(CGMenu::kPopupAnswered, 1);
     EXPECT_FLOAT_EQ(Money(), 10.0f);
+}
+
+// A clan with members in the field, which the desk can show on the map.
+class CFieldedClan : public testutil::CNullOrganization
+{
+public:
+    using CNullOrganization::CNullOrganization;
+    void GetCounters(std::int32_t out[8]) override
+    {
+        CNullOrganization::GetCounters(out);
+        out[0] = 6; // members
+        out[1] = 5; // active
+    }
+};
+
+// An organisation's page on the desk offers the clan's page to a player
+// who can pay for it; its link buys it: the clan's members go on the map,
+// and the page no longer offers what the player has.
+TEST_F(InfoConsole, AnOrganisationsPageOffersTheClansPage)
+{
+    CRadar radar;
+    CRadar* savedRadar = g_pRadar;
+    g_pRadar = &radar;
+    m_World.m_Organizations.push_back(std::make_unique<CFieldedClan>("ORG_WOLVES"));
+    Text("INT_MENU_TEXT_30", "Scouting");
+    Text("INT_MENU_TEXT_31", "<a href=ShowClan(%s)>Show the clan</a>");
+    SetMoney(5000.0f);
+    CGCInfo& info = Open();
+    info.ProcessLink("ORG_WOLVES");
+    EXPECT_NE(AllText(*info.m_pPage).find("[ShowClan(ORG_WOLVES)]"), std::string::npos) << AllText(*info.m_pPage);
+
+    info.m_pPage->m_sNotifyTarget = "ShowClan(ORG_WOLVES)";
+    info.OnCommand(CHTMLWnd::kNotifyLink, 0);
+    EXPECT_FLOAT_EQ(Money(), 3000.0f);
+    EXPECT_TRUE(radar.m_ShownClans.Contains("ORG_WOLVES"));
+    EXPECT_TRUE(HasBlock(*info.m_pPage, "clan"));
+    EXPECT_EQ(AllText(*info.m_pPage).find("ShowClan"), std::string::npos);
+    m_World.m_Organizations.clear();
+    g_pRadar = savedRadar;
 }
 
 TEST_F(InfoConsole, TheMapEntryNeedsARecordAndTheMoney)

@@ -1,8 +1,8 @@
 // The map console in the hall's building menu: its list sections from the
-// radar's mark lists, the links (a right click on "PLAYER" only centres),
-// where FindMech finds a mechanoid (and the typed codes that ask it),
-// owners named except "ORG_FREE", and the grid that a zero scale would
-// never end.
+// radar's mark lists, the links (a right click marks and turns the link's
+// block green, on "PLAYER" it only centres), where FindMech finds a
+// mechanoid (and the typed codes that ask it), owners named except
+// "ORG_FREE", and the grid that a zero scale would never end.
 #include "common/ConsoleFixture.h"
 #include "common/NullOrganization.h"
 
@@ -12,12 +12,14 @@
 #include "menus/BigMapView.h"
 #include "society/MechGroup.h"
 #include "society/WorldMechanoid.h"
+#include "ui/UICodes.h"
 #include "ui/markup/HTMLObject.h"
 #include "ui/markup/HTMLWnd.h"
 #include "world/GameWorldState.h"
 #include "world/ObjectList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,6 +128,29 @@ TEST_F(MapConsole, ARightClickOnThePlayerOnlyCentres)
     EXPECT_TRUE(map.m_pMap->m_bGliding);
 }
 
+// A right click on a mark marks it on the radar, centres the map on it and
+// turns the block that holds it green.
+TEST_F(MapConsole, ARightClickOnAMarkTurnsItsBlockGreen)
+{
+    AddObject(kHall, 11, CVector{100.0f, 200.0f, 0.0f});
+    m_Radar.m_BuildingMarks.AddUnique(kHall);
+    CGCMap& map = Open();
+    m_pHost->Render(); // lays the list out
+    const CHTMLObject* document = map.m_pList->GetDocument();
+    const SHTMLElement* hall = nullptr;
+    for (int i = 0; i < document->m_iStrNum; ++i)
+        if (document->m_Elements[std::size_t(i)].Type == SHTMLElement::kLink &&
+            document->m_Elements[std::size_t(i)].Kind == kHall)
+            hall = &document->m_Elements[std::size_t(i)];
+    ASSERT_NE(hall, nullptr);
+    ASSERT_TRUE(hall->Visible);
+    Frame(*m_pHost, (hall->Left + hall->Right) / 2, (hall->Top + hall->Bottom) / 2,
+          [&] { m_Input.Press(uicode::kRightButton); });
+    EXPECT_TRUE(m_Radar.m_bTargetSet);
+    EXPECT_FLOAT_EQ(map.m_vCentred.x, 100.0f);
+    EXPECT_EQ(hall->Color, CGCMap::kMarkedColour);
+}
+
 TEST_F(MapConsole, BuildingsNameTheirOwnerExceptTheFreeOrganisation)
 {
     m_World.m_Organizations.push_back(std::make_unique<testutil::CNullOrganization>("ORG_FREE"));
@@ -169,6 +194,23 @@ TEST_F(MapConsole, FindMechResolvesWhereAMechanoidIs)
     carrierMechanoid.m_Mechanoid.m_Garbage.m_Items.push_back(mind);
     grouped->m_pMechanoid = &carrierMechanoid;
     AddMech("MECH_CARRIED", "ORG_WOLVES");
+    // A group spread over the location: a member is where its glider is,
+    // heading along the glider's forward axis (here turned to +x); one
+    // without a glider is nowhere to be shown.
+    CMechGroup2 spread;
+    spread.m_vCentre = CVector{900.0f, 900.0f, 0.0f};
+    spread.m_bAssembled = 0;
+    CPlacedObject glider("GLIDER_SPREAD", 3, CVector{0.0f, 0.0f, 0.0f});
+    CMatrix turned(1.0f);
+    turned.m[0][0] = turned.m[2][2] = 0.0f;
+    turned.m[0][2] = 1.0f;
+    turned.m[2][0] = -1.0f;
+    glider.SetMatrix(turned);
+    glider.m_Frame.SetPosition(CVector{70.0f, 80.0f, 0.0f});
+    CMech* member = AddMech("MECH_SPREAD", "ORG_WOLVES");
+    member->m_pGroup = &spread;
+    member->m_pObject = &glider;
+    AddMech("MECH_SPREAD_GONE", "ORG_WOLVES")->m_pGroup = &spread;
 
     struct SCase
     {
@@ -176,21 +218,33 @@ TEST_F(MapConsole, FindMechResolvesWhereAMechanoidIs)
         bool found;
         int kind;
         float x;
+        float headingX; // checked where the mechanoid's own heading shows
     };
+    const float any = NAN;
     const SCase cases[] = {
-        {"MECH_INSIDE", true, CGCMap::kInBuilding, 100.0f}, {"MECH_LOST", false, -1, 0.0f},
-        {"MECH_GROUPED", true, CGCMap::kInGroup, 40.0f},    {"MECH_LYING", true, CGCMap::kLying, 5.0f},
-        {"MECH_CARRIED", true, CGCMap::kCarried, 40.0f},    {"NOBODY", false, -1, 0.0f},
+        {"MECH_INSIDE", true, CGCMap::kInBuilding, 100.0f, any},
+        {"MECH_LOST", false, -1, 0.0f, any},
+        {"MECH_GROUPED", true, CGCMap::kInGroup, 40.0f, any},
+        {"MECH_SPREAD", true, CGCMap::kInGroup, 70.0f, 1.0f},
+        {"MECH_SPREAD_GONE", false, -1, 0.0f, any},
+        {"MECH_LYING", true, CGCMap::kLying, 5.0f, any},
+        {"MECH_CARRIED", true, CGCMap::kCarried, 40.0f, any},
+        {"NOBODY", false, -1, 0.0f, any},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.id);
-        CVector position{-7.0f, -7.0f, -7.0f}, direction;
+        CVector position{-7.0f, -7.0f, -7.0f}, direction{-7.0f, -7.0f, -7.0f};
         int kind = -1;
         EXPECT_EQ(map.FindMech(c.id, &position, &direction, &kind), c.found);
         if (!c.found) continue;
         EXPECT_EQ(kind, c.kind);
         EXPECT_FLOAT_EQ(position.x, c.x);
+        if (!std::isnan(c.headingX))
+        {
+            EXPECT_FLOAT_EQ(direction.x, c.headingX);
+            EXPECT_NEAR(direction.z, 0.0f, 1e-6f);
+        }
     }
 
     // The typed codes of the application ask the same: one fills the
@@ -228,8 +282,10 @@ TEST_F(MapConsole, FindMechResolvesWhereAMechanoidIs)
     EXPECT_NE(std::find(tries.m_Tried.begin(), tries.m_Tried.end(), "MECH_GROUPED"), tries.m_Tried.end());
     EXPECT_EQ(std::find(tries.m_Tried.begin(), tries.m_Tried.end(), "MECH_SPECIAL"), tries.m_Tried.end());
     EXPECT_EQ(tries.m_Shown, std::vector<int>{1});
+    for (CMech* m : {grouped, member, m_World.FindMech("MECH_SPREAD_GONE")})
+        m->m_pGroup = nullptr;
+    member->m_pObject = nullptr;
     grouped->m_pMechanoid = nullptr;
-    grouped->m_pGroup = nullptr;
 }
 
 TEST_F(MapConsole, TheGridNeedsAUsableScale)

@@ -2,8 +2,9 @@
 // (a ticket or a subscription, the subscription's icon without a count,
 // never the location the player is in), and the journey link: it takes a
 // ticket unless the player holds a subscription, leaves the destination
-// with the host and ends the menu with 1008; without a chosen location, or
-// with the ticket gone, it does nothing.
+// with the host and ends the menu with 1008, and goes on to the building's
+// script; without a chosen location, or with the ticket gone, it travels
+// nowhere.
 #include "common/ConsoleFixture.h"
 
 #include "consoles/GCTunnel.h"
@@ -114,10 +115,25 @@ TEST_F(TunnelConsole, SendToTakesATicketUnlessSubscribedAndEndsWith1008)
 {
     Location("north", 2, false);
     Location("south", 3, true);
+    // The building's entry makes its script the current one; the console
+    // keeps its name, and every "sendto" goes on to that script.
+    m_ConsoleScripts.m_OnEvent = [this](const consoletest::CConsoleScripts::SEvent& e)
+    {
+        if (e.event == "OnEnterBuild") m_ConsoleScripts.m_Current = "tunnel_script";
+    };
+    const auto heard = [this]
+    {
+        int n = 0;
+        for (const menutest::CScriptRecorder::SCall& call : m_ConsoleScripts.m_Calls)
+            n += call.procedure == "sendto" && call.script == "tunnel_script";
+        return n;
+    };
     CGCTunnel& tunnel = Open();
-    // No location chosen yet: the link does nothing.
+    EXPECT_STREQ(tunnel.m_szScriptText, "tunnel_script");
+    // No location chosen yet: the link travels nowhere.
     Link(tunnel, tunnel.GetText(), "sendto");
     EXPECT_TRUE(m_pTunnel->m_EndCodes.empty());
+    EXPECT_EQ(heard(), 1);
 
     Link(tunnel, tunnel.GetList(), "Loc0");
     EXPECT_EQ(tunnel.GetChosen(), 0);
@@ -126,6 +142,7 @@ TEST_F(TunnelConsole, SendToTakesATicketUnlessSubscribedAndEndsWith1008)
     EXPECT_EQ(g_GameData.FindLocInfo("north")->tickets, 1u);
     EXPECT_EQ(m_pTunnel->m_EndCodes, std::vector<int>{CGCTunnel::kResultTunnel});
     EXPECT_EQ(Destination(), "north");
+    EXPECT_EQ(heard(), 2);
 
     Link(tunnel, tunnel.GetList(), "Loc1");
     Link(tunnel, tunnel.GetText(), "sendto");

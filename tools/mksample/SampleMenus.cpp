@@ -828,8 +828,10 @@ std::vector<SSampleMenuText> SampleMenuTexts()
         {"27", "Активных: %d, погибших: %d<br>"},
         {"28", "Бездельничают: %d, дома: %d, в охране: %d, строят: %d, держат: %d<br>"},
         {"29", "Всего: %d"},
-        {"30", "Предложение"},
-        {"31", "Клан %s примет вас в свои ряды."},
+        // The desk's offer of a clan's page, which shows the clan's
+        // mechanoids on the big map.
+        {"30", "Разведка"},
+        {"31", "<icon:POINT><a href=ShowClan(%s)>Показать бойцов клана на карте</a> за 2000"},
         {"32", "Механоид: "},
         {"33", "Клан: "},
         {"34", "Уровень: %d<br>"},
