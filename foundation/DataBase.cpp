@@ -479,7 +479,8 @@ std::uint32_t DataBase::AddFloor(const char* table, const char* field, std::uint
             added = true;
         }
     }
-    if (added && !m_bDeferWrites) WriteTableFile(m_tablePath.c_str());
+    // Also with deferred writes: only the index waits for CloseDatabase.
+    if (added) WriteTableFile(m_tablePath.c_str());
     return fieldId;
 }
 

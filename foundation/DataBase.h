@@ -101,8 +101,8 @@ public:
     DataBase(const DataBase&) = delete;
     DataBase& operator=(const DataBase&) = delete;
 
-    // create: new empty files. deferWrites: Post leaves the table and index
-    // files to CloseDatabase. True when all files are readable and the data
+    // create: new empty files. deferWrites: Post leaves the index file to
+    // CloseDatabase (a new table or field is written at once). True when all files are readable and the data
     // file is open. When it fails, GetLastError tells a damaged database
     // (the line written) from a missing one (empty).
     bool OpenDatabase(const char* path, bool create, bool deferWrites);

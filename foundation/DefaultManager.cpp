@@ -20,7 +20,12 @@ bool DefaultManager::Init(const char* section)
     std::snprintf(m_szSection, sizeof(m_szSection), "%s", section);
     m_nCount = 0;
     m_Names.Init(0, 0);
-    if (!g_ResourceDB.SelectSection(section, true)) return false;
+    {
+        // A failure of the selection says so on the call path, apart from one
+        // of the record walk.
+        XTRACE("DefaultManager::Init->SelectSection");
+        if (!g_ResourceDB.SelectSection(section, true)) return false;
+    }
 
     // Two passes: the pool is sized for exactly the listed names.
     std::int32_t count = 0;

@@ -55,7 +55,7 @@ bool ResourceDBManager::Init(const char* path, std::uint32_t mode)
     m_sectionFile = m_baseDir;
     m_records.clear();
     m_nCursor = 0;
-    m_szRecord[0] = '\0';
+    m_sRecord.clear();
     if (IsDataBase()) return m_DataBase.OpenDatabase(path, false, false);
     return true;
 }
@@ -70,7 +70,7 @@ void ResourceDBManager::Done()
 
 void ResourceDBManager::SetCurrent(const char* name)
 {
-    std::snprintf(m_szRecord, sizeof(m_szRecord), "%s", name);
+    m_sRecord = name;
 }
 
 bool ResourceDBManager::SelectSection(const char* section, bool readNames)
@@ -206,17 +206,17 @@ void ResourceDBManager::GetWCharField(const char* record, const char* field, wch
 
 std::int32_t ResourceDBManager::GetIntegerField(const char* field)
 {
-    return GetIntegerField(m_szRecord, field, 0);
+    return GetIntegerField(m_sRecord.c_str(), field, 0);
 }
 
 float ResourceDBManager::GetFloatField(const char* field)
 {
-    return GetFloatField(m_szRecord, field, 0.0f);
+    return GetFloatField(m_sRecord.c_str(), field, 0.0f);
 }
 
 void ResourceDBManager::GetStringField(const char* field, char* out, std::uint32_t size)
 {
-    GetStringField(m_szRecord, field, out, size);
+    GetStringField(m_sRecord.c_str(), field, out, size);
 }
 
 bool ResourceDBManager::SetStringField(const char* record, const char* field, const char* value)
@@ -273,7 +273,7 @@ void ResourceDBManager::GetFloorList()
     if (!IsDataBase())
     {
         std::vector<char> buffer(kSectionListSize, '\0');
-        if (plat::GetPrivateProfileSection(m_szRecord, buffer.data(), kSectionListSize,
+        if (plat::GetPrivateProfileSection(m_sRecord.c_str(), buffer.data(), kSectionListSize,
                                            m_sectionFile.c_str()) == 0)
         {
             g_ErrorLog.LogError("ResourceDBManager::GetFloorList GetPrivateProfileSection fails");
@@ -294,7 +294,7 @@ void ResourceDBManager::GetFloorList()
         }
         return;
     }
-    if (m_DataBase.FindRecord(m_szRecord) < 0 || !m_DataBase.Get(m_szRecord)) return;
+    if (m_DataBase.FindRecord(m_sRecord.c_str()) < 0 || !m_DataBase.Get(m_sRecord.c_str())) return;
     for (const DataBase::SFieldSlot& slot : m_DataBase.GetSlots())
     {
         for (const SDbField& field : m_DataBase.GetFields())
@@ -345,7 +345,7 @@ const char* ResourceDBManager::FindRecordSection(const char* record)
         SelectSection(m_SectionNames.Get(i), true);
         for (int more = First(); more; more = Next())
         {
-            if (std::strcmp(m_szRecord, record) == 0) return m_SectionNames.Get(i);
+            if (m_sRecord == record) return m_SectionNames.Get(i);
         }
     }
     return nullptr;

@@ -47,7 +47,7 @@ public:
     // Walk the selected section; 0 when there is no (further) record.
     int First();
     int Next();
-    const char* GetCurrentRecordName() const { return m_szRecord; }
+    const char* GetCurrentRecordName() const { return m_sRecord.c_str(); }
 
     void GetStringField(const char* record, const char* field, char* out, std::uint32_t size);
     // The default arguments are not used: a missing field reads as 0.
@@ -98,7 +98,9 @@ private:
     std::string m_sectionFile;
     std::uint32_t m_nCursor = 0;
     std::vector<std::string> m_records; // INI mode: the selected section file's records
-    char m_szRecord[32] = {};
+    // Whole: an INI section name may be longer than a database record's 31
+    // characters, and its fields are read under that name.
+    std::string m_sRecord;
     std::int32_t m_nRecordIndex = -1; // database mode: index entry of the current record
     std::int32_t m_nRecordCount = 0;
 };

@@ -64,11 +64,11 @@ protected:
     }
 
     // A database in the test directory with no waiting and no backups.
-    void Open(DataBase& db, bool create)
+    void Open(DataBase& db, bool create, bool deferWrites = false)
     {
         db.m_fnSleep = [this](std::uint32_t) { ++m_nSleeps; };
         db.m_fnRandom = [] { return 1; };
-        ASSERT_TRUE(db.OpenDatabase(m_path.c_str(), create, false));
+        ASSERT_TRUE(db.OpenDatabase(m_path.c_str(), create, deferWrites));
     }
 
     // Table "Items" with one record "Sword" {Price 120, Weight 2.5, Name}.
@@ -174,15 +174,20 @@ TEST_F(DataBaseTest, TableNamesAreExactRecordAndFieldNamesIgnoreCase)
 
 TEST_F(DataBaseTest, SelectingAnUnknownTableWritesItsDefinitionAtOnce)
 {
-    DataBase db;
-    Open(db, true);
-    ASSERT_TRUE(db.SelectTable("Fresh"));
-    DataBase other;
-    Open(other, false);
-    const std::uint32_t table = other.FindTable("Fresh");
-    ASSERT_NE(table, 0u);
-    EXPECT_EQ(other.GetFloorID("deleted", table), 1);
-    EXPECT_EQ(other.GetFields()[0].type, DataBase::kInteger);
+    // Deferred writes hold back the index, never the definitions.
+    for (const bool deferWrites : {false, true})
+    {
+        SCOPED_TRACE(deferWrites ? "deferred writes" : "immediate writes");
+        DataBase db;
+        Open(db, true, deferWrites);
+        ASSERT_TRUE(db.SelectTable("Fresh"));
+        DataBase other;
+        Open(other, false);
+        const std::uint32_t table = other.FindTable("Fresh");
+        ASSERT_NE(table, 0u);
+        EXPECT_EQ(other.GetFloorID("deleted", table), 1);
+        EXPECT_EQ(other.GetFields()[0].type, DataBase::kInteger);
+    }
 }
 
 TEST_F(DataBaseTest, PostAppendsTheWholeRecordAgain)

@@ -159,7 +159,8 @@ TEST_F(ResourceDb, AMissingDatabaseFailsInit)
 
 TEST_F(ResourceDb, IniModeListsRecordsAndTypesValues)
 {
-    WriteText("main.ini", "[Textures]\nfilename=tex.ini\n[Sounds]\nfilename=snd.ini\n");
+    WriteText("main.ini",
+              "[Textures]\nfilename=tex.ini\n[Sounds]\nfilename=snd.ini\n[Long]\nfilename=long.ini\n");
     WriteText("tex.ini", "[TEX_A]\nFilename=a.tm\nScale=1.5\nShift=-3\nBig=1e5\nPos=1,2,3\n"
                          "[TEX_B]\nDeleted=1\n[TEX_C]\nDeleted=0\nFilename=c.tm\n");
     ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
@@ -198,6 +199,19 @@ TEST_F(ResourceDb, IniModeListsRecordsAndTypesValues)
     EXPECT_EQ(textures.GetCount(), 1);
     EXPECT_EQ(g_ResourceDB.CountAllRecords(), 0);
     EXPECT_EQ(g_ResourceDB.AppendRecord("TEX_D"), -1);
+
+    // A record is its whole INI section name, also past 31 characters.
+    const std::string dropped = "TEX_A_NAME_OF_MORE_THAN_31_CHARACTERS",
+                      kept = "TEX_ANOTHER_NAME_LONGER_THAN_31_CHARS";
+    WriteText("long.ini", "[" + dropped + "]\nDeleted=1\n[" + kept + "]\nFilename=long.tm\n");
+    DefaultManager longNames;
+    ASSERT_TRUE(longNames.Init("Long"));
+    ASSERT_EQ(longNames.GetCount(), 1);
+    EXPECT_EQ(longNames.GetName(0), kept);
+    ASSERT_NE(g_ResourceDB.First(), 0);
+    char file[16];
+    g_ResourceDB.GetStringField("Filename", file, sizeof(file));
+    EXPECT_STREQ(file, "long.tm");
 }
 
 } // namespace
