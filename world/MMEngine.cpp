@@ -454,8 +454,8 @@ void CMMEngine::LoadObjects()
                 manager->LoadObjects();
                 continue;
             }
-            g_ErrorLog.LogError("CMMEngine::LoadObjects %s: section %u of %u: unknown data type %d",
-                                m_sObjectsPath.c_str(), i, sections, code);
+            g_ErrorLog.LogError("CMMEngine::LoadObjects unknown data type %d: %s, section %u of %u", code,
+                                m_sObjectsPath.c_str(), i, sections);
             // Read past with a plain manager that knows no names: records of
             // stone types still become stones.
             CMMObjectManager plain(OBJ_STONE);

@@ -163,7 +163,8 @@ TEST_F(MMEngine, AnUnknownSectionIsLoggedOnceAndEverythingAfterItIsRead)
     // The line names the file, where and what.
     const std::string line = "unknown data type";
     ASSERT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find("Data/Locs/Port12.loo: section 1 of 3: unknown data type 99"), std::string::npos)
+    EXPECT_NE(log.find("CMMEngine::LoadObjects unknown data type 99: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Data/Locs/Port12.loo, section 1 of 3"), std::string::npos)
         << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 
