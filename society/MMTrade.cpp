@@ -517,6 +517,13 @@ void CMMTrade::ResetStocks()
     }
 }
 
+void CMMTrade::Clear()
+{
+    for (std::uint32_t i = 0; i < m_nCount; ++i)
+        m_Buildings[i] = SExBuildingTrade{};
+    m_nCount = 0;
+}
+
 void CMMTrade::RunEachHour()
 {
     XTRACE("CMMTrade::RunEachHour");

@@ -97,6 +97,7 @@ public:
     void SaveToStream(CMemStream& stream) override;
     void LoadFromStream(CMemStream& stream) override;
     void ResetStocks() override;
+    void Clear() override;
     void RunEachHour() override;
     void SoldGoodToBuilding(const char* building, const char* good, std::int32_t count) override;
     void BuyGoodFromBuilding(const char* building, const char* good, std::int32_t count) override;

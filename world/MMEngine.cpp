@@ -341,6 +341,12 @@ void CMMEngine::LoadWorld(const char* fileName)
 
     LoadObjects();
 
+    // The group descriptions, the trade and the music outlive a location:
+    // a block this file lacks (or that is damaged) leaves its part empty,
+    // not as the last location had it.
+    g_MechGroupList.Clear();
+    if (g_pTrade) g_pTrade->Clear();
+    m_LocMusic.Clear();
     CPakStream& file = GetPakFileSystem().GetCurrent();
     bool present = true;
     for (int block = 1; block <= kBlocks; ++block)
@@ -374,8 +380,8 @@ void CMMEngine::LoadWorld(const char* fileName)
             }
             catch (const std::exception& e)
             {
-                g_ErrorLog.LogError("%s: block 2 (the trade): %s; the trade tables stay as they were",
-                                    m_sObjectsPath.c_str(), e.what());
+                g_ErrorLog.LogError("%s: block 2 (the trade): %s; the location has no trade", m_sObjectsPath.c_str(),
+                                    e.what());
             }
             g_pTrade->ResetStocks();
         }
@@ -454,8 +460,8 @@ void CMMEngine::LoadObjects()
                 manager->LoadObjects();
                 continue;
             }
-            g_ErrorLog.LogError("CMMEngine::LoadObjects %s: section %u of %u: unknown data type %d",
-                                m_sObjectsPath.c_str(), i, sections, code);
+            g_ErrorLog.LogError("CMMEngine::LoadObjects unknown data type %d: %s, section %u of %u", code,
+                                m_sObjectsPath.c_str(), i, sections);
             // Read past with a plain manager that knows no names: records of
             // stone types still become stones.
             CMMObjectManager plain(OBJ_STONE);

@@ -20,9 +20,11 @@
 //   5 x (u32 length L, L bytes): groups, trade, music, world data,
 //   equipment trade.
 // A block whose length passes the end of the file is logged (file, block,
-// reason) and it and the blocks after it are taken as missing. Only the
-// equipment-trade block is guarded: its failure or absence shows a
-// message box and loading goes on (maps older than that block).
+// reason) and it and the blocks after it are taken as missing: the group
+// descriptions, trade and music (which outlive a location) are then empty,
+// not the last location's. Only the equipment-trade block is guarded: its
+// failure or absence shows a message box and loading goes on (maps older
+// than that block).
 //
 // Ownership: the engine owns the world, the organisation manager and the
 // trade object (g_pTrade). Threads: MMInit on one loader thread while

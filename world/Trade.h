@@ -30,6 +30,9 @@ public:
     virtual void LoadFromStream(CMemStream& stream) = 0;
     // Every goods entry a random stock (run after a location's block).
     virtual void ResetStocks() = 0;
+    // No building trades any more (a location is entered: its own block, when
+    // it has one, fills the table again).
+    virtual void Clear() = 0;
     virtual void RunEachHour() = 0;
     // A mechanoid's batch; no money moves here.
     virtual void SoldGoodToBuilding(const char* building, const char* good, std::int32_t count) = 0;

@@ -6,6 +6,7 @@
 #include "foundation/Name32.h"
 #include "foundation/Random.h"
 #include "foundation/StreamReader.h"
+#include "platform/Time.h"
 #include "world/Trade.h"
 #include "world/Mech.h"
 #include "world/MechGroupList.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 CWorld* g_pWorld = nullptr;
 
@@ -24,7 +26,13 @@ constexpr char kPlayerOrg[] = "ORG_PLAYER";
 
 } // namespace
 
-CWorld::CWorld() = default;
+// Every world starts the runtime library's generator (rand()) again from
+// the clock, as the program's start does: a location's draws from it follow
+// from the moment it was entered.
+CWorld::CWorld()
+{
+    plat::CrtSrand(static_cast<std::uint32_t>(std::time(nullptr)));
+}
 
 CWorld::~CWorld()
 {

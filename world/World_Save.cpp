@@ -203,8 +203,8 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                          in.End();
                          if (n != m_OrgData.size())
                              g_ErrorLog.LogError(
-                                 "CWorld::LoadGame: record 'ORGDATA' holds %u organisation records and "
-                                 "the location has %zu; the first %zu are read",
+                                 "CWorld::LoadGame LocData count does not the same: record 'ORGDATA' holds %u "
+                                 "organisation records and the location has %zu; the first %zu are read",
                                  n, m_OrgData.size(), std::min<std::size_t>(n, m_OrgData.size()));
                      });
 
@@ -242,8 +242,8 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
                          in.End();
                          if (n != m_Organizations.size())
                              g_ErrorLog.LogError(
-                                 "CWorld::LoadGame: record 'ORGS' holds %u organisations and the world "
-                                 "has %zu; the first %zu are read",
+                                 "CWorld::LoadGame org count does not the same: record 'ORGS' holds %u "
+                                 "organisations and the world has %zu; the first %zu are read",
                                  n, m_Organizations.size(), std::min<std::size_t>(n, m_Organizations.size()));
                      });
 

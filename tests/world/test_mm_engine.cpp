@@ -5,6 +5,7 @@
 
 #include "world/GameWorldState.h"
 #include "foundation/MemStream.h"
+#include "foundation/StreamReader.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Ini.h"
@@ -56,6 +57,42 @@ void PutName(CMemStream& s, const char* name)
     std::snprintf(field, sizeof field, "%s", name);
     s.Write(field, 32);
 }
+
+// A trade whose table is one flag: a block that reads fills it (one whose
+// first word is 0xFFFFFFFF is damaged), Clear empties it.
+struct CFakeTrade : IMMTrade
+{
+    CGuidKey GetGUID() const override { return {}; }
+    std::uint32_t GetSize() const override { return sizeof *this; }
+    void SaveToStream(CMemStream&) override {}
+    void LoadFromStream(CMemStream& s) override
+    {
+        std::uint32_t first = 0;
+        if (s.m_nCapacity >= 4) std::memcpy(&first, s.m_pData, 4);
+        if (first == 0xFFFFFFFFu) throw CStreamError("TRADE: damaged");
+        m_bFilled = true;
+    }
+    void ResetStocks() override {}
+    void Clear() override { m_bFilled = false; }
+    void RunEachHour() override {}
+    void SoldGoodToBuilding(const char*, const char*, std::int32_t) override {}
+    void BuyGoodFromBuilding(const char*, const char*, std::int32_t) override {}
+    float GetBuildingIncome(const char*) override { return 0.0f; }
+    void SetGoodCount(const char*, const char*, std::int32_t) override {}
+    void GetRandomGood(char*) override {}
+    void GetGoodList(const char*, std::vector<STradeGood>&) override {}
+    bool GetBuyPrice(const char*, const char*, float*, std::int32_t) override { return false; }
+    bool GetSoldPrice(const char*, const char*, float*, std::int32_t) override { return false; }
+    std::int32_t AddGood(const char*, const char*, std::int32_t, std::int32_t) override { return -1; }
+    std::int32_t AddGoodCount(const char*, const char*, std::int32_t) override { return -1; }
+    float GetProductionValue(const char*) override { return 0.0f; }
+    bool IsTradeBuilding(const char*) override { return false; }
+    SExBuildingTrade* FindBuilding(const char*) override { return nullptr; }
+    SExBuildingTrade* AddBuilding(const char*) override { return nullptr; }
+    std::int32_t GetBuildingType(const char*) override { return 0; }
+
+    bool m_bFilled = false;
+};
 
 class MMEngine : public testutil::CLogDirTest
 {
@@ -163,7 +200,8 @@ TEST_F(MMEngine, AnUnknownSectionIsLoggedOnceAndEverythingAfterItIsRead)
     // The line names the file, where and what.
     const std::string line = "unknown data type";
     ASSERT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find("Data/Locs/Port12.loo: section 1 of 3: unknown data type 99"), std::string::npos)
+    EXPECT_NE(log.find("CMMEngine::LoadObjects unknown data type 99: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Data/Locs/Port12.loo, section 1 of 3"), std::string::npos)
         << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 
@@ -226,6 +264,42 @@ TEST_F(MMEngine, AMissingObjectsFileIsSaidOnceAndTheMapIsStillLoaded)
     EXPECT_EQ(m_Location.m_Calls.back().substr(m_Location.m_Calls.back().size() - 9), "Nowhe.lop");
 }
 
+TEST_F(MMEngine, ALocationWithoutItsBlocksKeepsNothingOfTheLastOne)
+{
+    CMemStream full;
+    ObjectsFile(full);
+    WriteFile("Port12.loo", full, full.m_nPosition);
+    CMemStream cut; // no section, and the file ends there
+    Put32(cut, 0);
+    WriteFile("Cut.loo", cut, cut.m_nPosition);
+    CMemStream damaged; // empty group and music blocks, a damaged trade block
+    Put32(damaged, 0);
+    for (std::uint32_t word : {0u, 4u, 0xFFFFFFFFu, 0u, 0u, 0u})
+        Put32(damaged, word);
+    WriteFile("Damaged.loo", damaged, damaged.m_nPosition);
+    auto* trade = new CFakeTrade; // the engine's to delete
+    g_pTrade = trade;
+
+    for (const char* location : {"Cut.loc", "Damaged.loc"})
+    {
+        m_Engine.LoadWorld("Port12.loc");
+        ASSERT_NE(g_MechGroupList.Find("GRP"), nullptr);
+        ASSERT_TRUE(trade->m_bFilled);
+        ASSERT_STREQ(m_Engine.m_LocMusic.m_szMusic2, "MUS_NIGHT");
+
+        m_Engine.LoadWorld(location);
+        EXPECT_EQ(g_MechGroupList.GetCount(), 0) << location;
+        EXPECT_FALSE(trade->m_bFilled) << location;
+        EXPECT_STREQ(m_Engine.m_LocMusic.m_szMusic2, "") << location;
+        EXPECT_EQ(m_Engine.m_LocMusic.m_nZones, 0u) << location;
+    }
+    const std::string log = ReadText("error.log");
+    EXPECT_NE(log.find("Cut.loo: block 1 at offset 4: missing"), std::string::npos) << log;
+    EXPECT_NE(log.find("Damaged.loo: block 2 (the trade): TRADE: damaged; the location has no trade"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(MMEngine, StartUpReadsTheConfigurationAndCreatesTheTrade)
 {
     std::filesystem::create_directories(m_dir / "DATA" / "CONFIG");
@@ -234,33 +308,9 @@ TEST_F(MMEngine, StartUpReadsTheConfigurationAndCreatesTheTrade)
     plat::WritePrivateProfileString("SND_ENG", "MAX_VOLUME", "80", cfg.c_str());
     plat::WritePrivateProfileString("SND_ENG", "MAX_SPEED", "250", cfg.c_str());
 
-    struct CTrade : IMMTrade
-    {
-        CGuidKey GetGUID() const override { return {}; }
-        std::uint32_t GetSize() const override { return sizeof *this; }
-        void SaveToStream(CMemStream&) override {}
-        void LoadFromStream(CMemStream&) override {}
-        void ResetStocks() override {}
-        void RunEachHour() override {}
-        void SoldGoodToBuilding(const char*, const char*, std::int32_t) override {}
-        void BuyGoodFromBuilding(const char*, const char*, std::int32_t) override {}
-        float GetBuildingIncome(const char*) override { return 0.0f; }
-        void SetGoodCount(const char*, const char*, std::int32_t) override {}
-        void GetRandomGood(char*) override {}
-        void GetGoodList(const char*, std::vector<STradeGood>&) override {}
-        bool GetBuyPrice(const char*, const char*, float*, std::int32_t) override { return false; }
-        bool GetSoldPrice(const char*, const char*, float*, std::int32_t) override { return false; }
-        std::int32_t AddGood(const char*, const char*, std::int32_t, std::int32_t) override { return -1; }
-        std::int32_t AddGoodCount(const char*, const char*, std::int32_t) override { return -1; }
-        float GetProductionValue(const char*) override { return 0.0f; }
-        bool IsTradeBuilding(const char*) override { return false; }
-        SExBuildingTrade* FindBuilding(const char*) override { return nullptr; }
-        SExBuildingTrade* AddBuilding(const char*) override { return nullptr; }
-        std::int32_t GetBuildingType(const char*) override { return 0; }
-    };
     std::uint32_t index = 0;
     RegisterClassFactory(
-        &index, []() -> IBaseInterface* { return new CTrade; }, "IGUID_IMMTrade");
+        &index, []() -> IBaseInterface* { return new CFakeTrade; }, "IGUID_IMMTrade");
 
     RegisterUnitManagers();
     m_Engine.MMInit();

@@ -259,7 +259,8 @@ TEST_F(WorldSave, DamagedRecordsAreLoggedAndChangeNothing)
           "record 'MMS_STATE': MMS_STATE at byte", "record 'MMS_WORLD_DATA': MMS_WORLD_DATA"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_NE(
-        log.find("CWorld::LoadGame: record 'ORGDATA' holds 1 organisation records and the location has 0"),
+        log.find("CWorld::LoadGame LocData count does not the same: record 'ORGDATA' holds 1 organisation "
+                 "records and the location has 0"),
         std::string::npos);
 }
 
