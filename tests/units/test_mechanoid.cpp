@@ -353,6 +353,8 @@ TEST_F(Mechanoid, CargoHold)
     EXPECT_FLOAT_EQ(hold.m_Items[0].m_fPrice, 17.5f);
     hold.AddGoods(SGoodsItem{"MECH_A", 1, 0}, ITEM_MECHANOID, false);
     hold.AddGoods(SGoodsItem{"MECH_A", 1, 0}, ITEM_MECHANOID, false);
+    // A head whose name an entry of another kind has already is not taken.
+    hold.AddGoods(SGoodsItem{"TOV_ORE", 1, 0}, ITEM_MECHANOID, false);
     EXPECT_EQ(hold.GetCount(), 2);
     EXPECT_TRUE(hold.HasGoods("TOV_ORE", ITEM_GOODS, 40));
     EXPECT_FALSE(hold.HasGoods("TOV_ORE", ITEM_GOODS, 41));
