@@ -96,6 +96,11 @@ CGathererObject::CGathererObject()
     m_bDamageable = 1;
     m_bDeleteNotify = 1;
     m_bSave = 1;
+    // The night light is placed in PreDraw, which the frame's drawing calls
+    // only for objects that ask for it; the light falls on the container
+    // also while the gatherer itself is out of view.
+    m_bPreDrawVisible = 1;
+    m_bPreDrawInvisible = 1;
     m_fMass = 5000.0f;
     m_fSteeringResponse = kPi;
     m_fForwardFriction = 1.4f;
