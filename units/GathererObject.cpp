@@ -101,6 +101,9 @@ CGathererObject::CGathererObject()
     // also while the gatherer itself is out of view.
     m_bPreDrawVisible = 1;
     m_bPreDrawInvisible = 1;
+    // Each state turns the gatherer about its vertical axis at its own rate
+    // (SetRotationX), which the physics applies to a steering object.
+    m_bSteering = 1;
     m_fMass = 5000.0f;
     m_fSteeringResponse = kPi;
     m_fForwardFriction = 1.4f;
@@ -351,7 +354,7 @@ void CGathererObject::MovementToTarget()
         if (!m_pTarget) return;
         if (!IsReached(m_vMovePoint))
         {
-            m_fTurn = 0.0f;
+            SetRotationX(0.0f);
             FlyTo(m_vMovePoint, kCruise, false);
             return;
         }
@@ -388,7 +391,7 @@ void CGathererObject::MovementToTarget()
 
 void CGathererObject::SinkingToTarget()
 {
-    m_fTurn = 0.75f;
+    SetRotationX(0.75f);
     m_vMovePoint.z = CalculateHeight(m_vMovePoint, m_fRadius + 15.0f, true);
     FlyTo(m_vMovePoint, 15.0f, true);
     m_fSinkTimer += g_FrameTimer.GetFrameTime();
@@ -442,7 +445,7 @@ void CGathererObject::RaiseTarget()
 
 void CGathererObject::LiftingFromTarget()
 {
-    m_fTurn = -0.2f;
+    SetRotationX(-0.2f);
     if (!IsReached(m_vMovePoint))
     {
         FlyTo(m_vMovePoint, kCruise, false);
@@ -454,7 +457,7 @@ void CGathererObject::LiftingFromTarget()
 
 void CGathererObject::MovementToHome()
 {
-    m_fTurn = 0.0f;
+    SetRotationX(0.0f);
     if (!IsReached(m_vHomePoint))
     {
         FlyTo(m_vHomePoint, kCruise, false);
@@ -472,7 +475,7 @@ void CGathererObject::MovementToHome()
 
 void CGathererObject::WaitingMovement()
 {
-    m_fTurn = 0.2f;
+    SetRotationX(0.2f);
     const float r = std::max(m_fCircleRadius, 1.0f);
     m_fCircleAngle += g_FrameTimer.GetFrameTime() / r * kCircleSpeed;
     if (m_fCircleAngle >= 2.0f * kPi) m_fCircleAngle -= 2.0f * kPi;
