@@ -525,7 +525,11 @@ void CGathererObject::Explosion()
     if (explo >= 0)
         if (auto* e = dynamic_cast<CExploObject*>(g_ExploManager.CreateObject(explo, at)))
         {
-            e->AttachTo(this);
+            // The blast stays where the gatherer was shot down: attached, it
+            // would follow the gatherer to its home point below, and burn,
+            // smoke and throw its debris above the building. Its owner is
+            // still the gatherer.
+            e->m_pOwner = this;
             e->m_vInherited = m_vVelocity * 0.5f;
         }
     for (int i = 0; i < m_nCarried; ++i)

@@ -1,7 +1,7 @@
 // Gatherers: the search (age, reservations, the 10 and 5 bounds, no shared
 // container), the pick-up out of sight, the trip home, the turning while it
-// circles, sinks and rises, the explosion and the return to play, the save
-// record (v1 and v2 read, damaged records refused).
+// circles, sinks and rises, the explosion (where it was shot down) and the
+// return to play, the save record (v1 and v2 read, damaged records refused).
 #include "CombatFixture.h"
 
 #include "foundation/MemStream.h"
@@ -219,6 +219,9 @@ TEST_F(Gatherer, ItTurnsAsItCirclesSinksAndRises)
 TEST_F(Gatherer, ShotDownItDropsItsLoadAndReturnsOnlyAfterTheCameraWasFar)
 {
     CGathererObject* g = Home();
+    // Shot down away from home: the blast stays there.
+    const CVector shotAt{1300.0f, 1050.0f, 120.0f};
+    g->SetPosition(shotAt);
     g->m_pCarried[0] = m_World.FindMech("MECH_0");
     g->m_pCarried[1] = m_World.FindMech("MECH_1");
     g->m_nCarried = 2;
@@ -232,6 +235,13 @@ TEST_F(Gatherer, ShotDownItDropsItsLoadAndReturnsOnlyAfterTheCameraWasFar)
     EXPECT_FLOAT_EQ(g->m_fHealth, CGathererObject::kHealth);
     EXPECT_EQ(Count(OBJ_THING), 2);
     EXPECT_EQ(Count(OBJ_SPLINTER), 2);
+    EXPECT_FLOAT_EQ(g->GetPosition().x, g->m_vHomePoint.x) << "the gatherer waits at home";
+    SPointerArray<CMMObject> blasts;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+    ASSERT_EQ(blasts.count, 1);
+    blasts.items[0]->Run();
+    const CVector blast = blasts.items[0]->GetPosition();
+    EXPECT_LT((blast - shotAt).Length(), 0.01f) << blast.x << " " << blast.y << " " << blast.z;
 
     g->Run();
     EXPECT_EQ(g->m_bExploded, 1);
