@@ -173,7 +173,10 @@ CVector CGathererObject::ConvToViaPoint(CVector point, float height, bool object
     point.z = std::max(point.z, CalculateHeight(point, height, objects));
     const CVector to = point - GetPosition();
     const float length = to.Length();
-    // A point nearer than a step is taken as it is.
+    // A point nearer than a step is taken as it is: the pull (FlyTo) then
+    // shrinks as the gatherer closes in, and its friction settles it on the
+    // point. A step always a full 70 long would pull it through the point at
+    // full strength, and the gatherer's physics has no brake to stop it there.
     return length > kViaStep ? GetPosition() + to * (kViaStep / length) : point;
 }
 
@@ -267,6 +270,8 @@ void CGathererObject::Run()
     TargetSearch();
     m_bPhysics = !(m_bFar && m_nState == 2 && !m_pTarget);
 
+    // Its flight is heard whenever it flies near enough: a gatherer that was
+    // shot down is heard again once it is back in play at home.
     const std::int32_t sound = m_pType ? m_pType->GetSoundIndex() : -1;
     if (sound == -1 || !g_pSoundManager) return;
     if (m_fAudibleSq < 0.0f)
@@ -541,6 +546,8 @@ void CGathererObject::Explosion()
         auto* splinter = new CSplinterObject;
         splinter->Init(at, STypeKey(-1), CSplinterObject::kTrailCarry, thing);
         splinter->m_pOwner = this;
+        // A random direction for each: the game has no fixed-debris setting
+        // that would throw the load along the gatherer's own axes.
         const float r = float(g_Random.Next() % 10000);
         const CVector dir = Normalize(CVector{r * 0.0004f - 2.0f, r * 0.0004f - 2.0f, 1.0f});
         splinter->m_vVelocity = m_vVelocity + dir * (r * 0.0015f + 3.0f);
