@@ -57,10 +57,13 @@ void CGarbage::AddGoods(const SGoodsItem& item, std::int32_t kind, bool counted)
             return;
         }
     }
+    // A captured mechanoid is held once, and a name already in the hold
+    // under any kind is not taken again: handing heads in removes every
+    // entry of a head's name.
     if (kind == ITEM_MECHANOID)
     {
         for (const SItemRec& e : m_Items)
-            if (SameName(e.m_szName, item.m_szName) && e.m_nKind == ITEM_MECHANOID) return;
+            if (SameName(e.m_szName, item.m_szName)) return;
     }
     if (kind == ITEM_GOODS)
     {

@@ -96,6 +96,14 @@ CGathererObject::CGathererObject()
     m_bDamageable = 1;
     m_bDeleteNotify = 1;
     m_bSave = 1;
+    // The night light is placed in PreDraw, which the frame's drawing calls
+    // only for objects that ask for it; the light falls on the container
+    // also while the gatherer itself is out of view.
+    m_bPreDrawVisible = 1;
+    m_bPreDrawInvisible = 1;
+    // Each state turns the gatherer about its vertical axis at its own rate
+    // (SetRotationX), which the physics applies to a steering object.
+    m_bSteering = 1;
     m_fMass = 5000.0f;
     m_fSteeringResponse = kPi;
     m_fForwardFriction = 1.4f;
@@ -165,7 +173,10 @@ CVector CGathererObject::ConvToViaPoint(CVector point, float height, bool object
     point.z = std::max(point.z, CalculateHeight(point, height, objects));
     const CVector to = point - GetPosition();
     const float length = to.Length();
-    // A point nearer than a step is taken as it is.
+    // A point nearer than a step is taken as it is: the pull (FlyTo) then
+    // shrinks as the gatherer closes in, and its friction settles it on the
+    // point. A step always a full 70 long would pull it through the point at
+    // full strength, and the gatherer's physics has no brake to stop it there.
     return length > kViaStep ? GetPosition() + to * (kViaStep / length) : point;
 }
 
@@ -259,6 +270,8 @@ void CGathererObject::Run()
     TargetSearch();
     m_bPhysics = !(m_bFar && m_nState == 2 && !m_pTarget);
 
+    // Its flight is heard whenever it flies near enough: a gatherer that was
+    // shot down is heard again once it is back in play at home.
     const std::int32_t sound = m_pType ? m_pType->GetSoundIndex() : -1;
     if (sound == -1 || !g_pSoundManager) return;
     if (m_fAudibleSq < 0.0f)
@@ -346,7 +359,7 @@ void CGathererObject::MovementToTarget()
         if (!m_pTarget) return;
         if (!IsReached(m_vMovePoint))
         {
-            m_fTurn = 0.0f;
+            SetRotationX(0.0f);
             FlyTo(m_vMovePoint, kCruise, false);
             return;
         }
@@ -383,7 +396,7 @@ void CGathererObject::MovementToTarget()
 
 void CGathererObject::SinkingToTarget()
 {
-    m_fTurn = 0.75f;
+    SetRotationX(0.75f);
     m_vMovePoint.z = CalculateHeight(m_vMovePoint, m_fRadius + 15.0f, true);
     FlyTo(m_vMovePoint, 15.0f, true);
     m_fSinkTimer += g_FrameTimer.GetFrameTime();
@@ -437,7 +450,7 @@ void CGathererObject::RaiseTarget()
 
 void CGathererObject::LiftingFromTarget()
 {
-    m_fTurn = -0.2f;
+    SetRotationX(-0.2f);
     if (!IsReached(m_vMovePoint))
     {
         FlyTo(m_vMovePoint, kCruise, false);
@@ -449,7 +462,7 @@ void CGathererObject::LiftingFromTarget()
 
 void CGathererObject::MovementToHome()
 {
-    m_fTurn = 0.0f;
+    SetRotationX(0.0f);
     if (!IsReached(m_vHomePoint))
     {
         FlyTo(m_vHomePoint, kCruise, false);
@@ -467,7 +480,7 @@ void CGathererObject::MovementToHome()
 
 void CGathererObject::WaitingMovement()
 {
-    m_fTurn = 0.2f;
+    SetRotationX(0.2f);
     const float r = std::max(m_fCircleRadius, 1.0f);
     m_fCircleAngle += g_FrameTimer.GetFrameTime() / r * kCircleSpeed;
     if (m_fCircleAngle >= 2.0f * kPi) m_fCircleAngle -= 2.0f * kPi;
@@ -517,7 +530,11 @@ void CGathererObject::Explosion()
     if (explo >= 0)
         if (auto* e = dynamic_cast<CExploObject*>(g_ExploManager.CreateObject(explo, at)))
         {
-            e->AttachTo(this);
+            // The blast stays where the gatherer was shot down: attached, it
+            // would follow the gatherer to its home point below, and burn,
+            // smoke and throw its debris above the building. Its owner is
+            // still the gatherer.
+            e->m_pOwner = this;
             e->m_vInherited = m_vVelocity * 0.5f;
         }
     for (int i = 0; i < m_nCarried; ++i)
@@ -529,6 +546,8 @@ void CGathererObject::Explosion()
         auto* splinter = new CSplinterObject;
         splinter->Init(at, STypeKey(-1), CSplinterObject::kTrailCarry, thing);
         splinter->m_pOwner = this;
+        // A random direction for each: the game has no fixed-debris setting
+        // that would throw the load along the gatherer's own axes.
         const float r = float(g_Random.Next() % 10000);
         const CVector dir = Normalize(CVector{r * 0.0004f - 2.0f, r * 0.0004f - 2.0f, 1.0f});
         splinter->m_vVelocity = m_vVelocity + dir * (r * 0.0015f + 3.0f);

@@ -100,7 +100,6 @@ public:
     float m_fSearchTimer = 0.0f;
     std::int32_t m_iFlightSound = -1;
     float m_fSinkTimer = 0.0f;
-    float m_fTurn = 0.0f;
     std::uint8_t m_bGathering = 0;
     plat::d3d::SLight m_Light{};
     // Names read by LoadGame, resolved by LoadInit.

@@ -2,7 +2,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
-#include "foundation/Random.h"
+#include "platform/Time.h"
 #include "units/GliderObject.h"
 #include "units/GunManager.h"
 #include "units/HitIndicators.h"
@@ -269,9 +269,11 @@ void CMechanoid::Damage(float amount, bool ignoreShieldLimit, float* armorPart, 
     // the reactors, engines and additional items can be hit.
     const std::uint32_t range = GetArmor(0) <= 0.25f ? std::uint32_t(m_nAddCount) + 900u : 500u;
     bool hull = false;
+    // The runtime library's generator, not the game's: a hit does not move
+    // the sequence the world's other draws follow.
     for (int attempt = 0; attempt < 5 && amount > 0.0f; ++attempt)
     {
-        const std::uint32_t r = g_Random.Next() % range;
+        const std::uint32_t r = std::uint32_t(plat::CrtRand()) % range;
         if (r < 500)
         {
             hull = true;

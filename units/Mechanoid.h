@@ -11,7 +11,8 @@
 //
 // Ownership: the mechanoid owns its items; the world's mech record owns
 // the mechanoid; m_lpObject, the glider object that carries it, is not
-// owned. The damage split draws from g_Random. Threads: the main thread.
+// owned. The damage split draws from the runtime library's rand()
+// (plat::CrtRand). Threads: the main thread.
 //
 // The record, its older versions and the network record are in
 // Mechanoid_Stream.cpp; fitting from configurations and adding items in

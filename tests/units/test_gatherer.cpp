@@ -1,5 +1,6 @@
 // Gatherers: the search (age, reservations, the 10 and 5 bounds, no shared
-// container), the pick-up out of sight, the trip home, the explosion and the
+// container), the pick-up out of sight, the trip home, the turning while it
+// circles, sinks and rises, the explosion (where it was shot down) and the
 // return to play, the save record (v1 and v2 read, damaged records refused).
 #include "CombatFixture.h"
 
@@ -10,11 +11,13 @@
 #include "units/KindManagers.h"
 #include "world/KindManagers.h"
 #include "world/Mech.h"
+#include "world/Physics.h"
 #include "world/TheThing.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using unittest::CCombatTest;
@@ -167,9 +170,58 @@ TEST_F(Gatherer, OutOfSightItPicksUpAtOnceCarriesAtMostFiveAndGoesHome)
     EXPECT_STREQ(m->m_szBuilding, "BASE");
 }
 
+// Circling above its building it turns slowly about its vertical axis, one
+// way; sinking onto a container faster the same way; rising again, the
+// other way.
+TEST_F(Gatherer, ItTurnsAsItCirclesSinksAndRises)
+{
+    CGathererObject* g = Home();
+    ASSERT_NE(g, nullptr);
+    CTheThing* container = Container({1300.0f, 1000.0f, 0.0f}, 200.0f, {"MECH_0"}, "CONT");
+    const auto heading = [g] { return std::atan2(g->m_Frame.m_vSide.y, g->m_Frame.m_vSide.x); };
+    // The heading turned over a quarter of a second in the state (sinking,
+    // it turns about once a second).
+    const auto turned = [&](int state, CTheThing* target, const CVector& movePoint)
+    {
+        g->m_nState = state;
+        g->m_pTarget = target;
+        g->m_vMovePoint = movePoint;
+        g->m_fSinkTimer = 0.0f;
+        g->m_fSearchTimer = 30.0f;
+        const auto frame = [g, this]
+        {
+            Tick();
+            g->Run();
+            g_pPhysics->PreMove(g, 0.05f);
+            g_pPhysics->Move(g, 0.05f);
+        };
+        // Two frames to take up the state's rate from the last one's.
+        frame();
+        frame();
+        g->m_Frame.UpdateAxes();
+        const float before = heading();
+        for (int i = 0; i < 5; ++i)
+            frame();
+        EXPECT_EQ(g->m_nState, state) << "the state changed under the test";
+        g->m_Frame.UpdateAxes();
+        return std::remainder(heading() - before, 2.0f * 3.14159265f);
+    };
+    const CVector high = g->GetPosition() + CVector{0.0f, 0.0f, 300.0f};
+    const float circling = turned(2, nullptr, CVector{});
+    const float sinking = turned(5, container, CVector{1300.0f, 1000.0f, -1000.0f});
+    const float rising = turned(6, nullptr, high);
+    EXPECT_GT(std::fabs(circling), 0.1f) << circling;
+    EXPECT_GT(sinking * circling, 0.0f) << sinking << " " << circling;
+    EXPECT_GT(std::fabs(sinking), std::fabs(circling) * 1.5f);
+    EXPECT_LT(rising * circling, 0.0f) << rising << " " << circling;
+}
+
 TEST_F(Gatherer, ShotDownItDropsItsLoadAndReturnsOnlyAfterTheCameraWasFar)
 {
     CGathererObject* g = Home();
+    // Shot down away from home: the blast stays there.
+    const CVector shotAt{1300.0f, 1050.0f, 120.0f};
+    g->SetPosition(shotAt);
     g->m_pCarried[0] = m_World.FindMech("MECH_0");
     g->m_pCarried[1] = m_World.FindMech("MECH_1");
     g->m_nCarried = 2;
@@ -183,6 +235,13 @@ TEST_F(Gatherer, ShotDownItDropsItsLoadAndReturnsOnlyAfterTheCameraWasFar)
     EXPECT_FLOAT_EQ(g->m_fHealth, CGathererObject::kHealth);
     EXPECT_EQ(Count(OBJ_THING), 2);
     EXPECT_EQ(Count(OBJ_SPLINTER), 2);
+    EXPECT_FLOAT_EQ(g->GetPosition().x, g->m_vHomePoint.x) << "the gatherer waits at home";
+    SPointerArray<CMMObject> blasts;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, blasts);
+    ASSERT_EQ(blasts.count, 1);
+    blasts.items[0]->Run();
+    const CVector blast = blasts.items[0]->GetPosition();
+    EXPECT_LT((blast - shotAt).Length(), 0.01f) << blast.x << " " << blast.y << " " << blast.z;
 
     g->Run();
     EXPECT_EQ(g->m_bExploded, 1);

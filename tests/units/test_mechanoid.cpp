@@ -3,6 +3,7 @@
 #include "MechanoidFixture.h"
 
 #include "foundation/MemStream.h"
+#include "platform/Time.h"
 #include "units/MechRegistry.h"
 
 #include <cmath>
@@ -140,7 +141,7 @@ TEST_F(Mechanoid, AboveAQuarterOfTheArmourEveryHitLandsOnTheHull)
 {
     for (std::uint32_t seed = 1; seed < 40; ++seed)
     {
-        g_Random.SetState(seed);
+        plat::CrtSrand(seed);
         auto m = Fitted();
         m->m_fShield = 0;
         float a, s;
@@ -153,10 +154,13 @@ TEST_F(Mechanoid, AboveAQuarterOfTheArmourEveryHitLandsOnTheHull)
 
 TEST_F(Mechanoid, AtAQuarterOfTheArmourEquipmentCanBeHit)
 {
+    // Where a hit lands is the runtime library's draw: the game's own
+    // generator, which the world's other draws follow, does not move.
     int equipmentHits = 0, hullHits = 0;
+    g_Random.SetState(12345);
     for (std::uint32_t seed = 1; seed < 200; ++seed)
     {
-        g_Random.SetState(seed);
+        plat::CrtSrand(seed);
         auto m = Fitted();
         m->m_bPlayer = 1;
         m->m_fShield = 0;
@@ -166,6 +170,7 @@ TEST_F(Mechanoid, AtAQuarterOfTheArmourEquipmentCanBeHit)
         if (m->m_Reactor.WasDamaged() || m->m_Engine.WasDamaged()) ++equipmentHits;
         if (m->m_GliderData.WasDamaged()) ++hullHits;
     }
+    EXPECT_EQ(g_Random.GetState(), 12345u);
     EXPECT_GT(equipmentHits, 0);
     EXPECT_GT(hullHits, 0);
     EXPECT_GT(g_PlayerHitIndicators[HIT_EQUIPMENT], 0.0f);
@@ -348,6 +353,8 @@ TEST_F(Mechanoid, CargoHold)
     EXPECT_FLOAT_EQ(hold.m_Items[0].m_fPrice, 17.5f);
     hold.AddGoods(SGoodsItem{"MECH_A", 1, 0}, ITEM_MECHANOID, false);
     hold.AddGoods(SGoodsItem{"MECH_A", 1, 0}, ITEM_MECHANOID, false);
+    // A head whose name an entry of another kind has already is not taken.
+    hold.AddGoods(SGoodsItem{"TOV_ORE", 1, 0}, ITEM_MECHANOID, false);
     EXPECT_EQ(hold.GetCount(), 2);
     EXPECT_TRUE(hold.HasGoods("TOV_ORE", ITEM_GOODS, 40));
     EXPECT_FALSE(hold.HasGoods("TOV_ORE", ITEM_GOODS, 41));

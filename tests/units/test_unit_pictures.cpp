@@ -2,8 +2,8 @@
 // painted areas in its clan's colour, a plain double gun's bracket near by,
 // the engine's flame and a building's smoke facing the camera, a building in
 // the shade, a rocket's body and a blast's sprite on their first frame, a
-// distant plasma clot with its trace, and a tower's searchlight on the
-// ground at night.
+// distant plasma clot with its trace, and a tower's searchlight and a
+// gatherer's light on the ground at night.
 // Each picture is a 64 x 48 frame seen straight on (identity view, the
 // projection scaling x and y by 0.2, or as the test sets it), read back
 // pixel by pixel.
@@ -26,11 +26,13 @@
 #include "graphics/TextureManager.h"
 #include "common/NullOrganization.h"
 #include "units/BuildingObject.h"
+#include "units/GathererObject.h"
 #include "units/Gun.h"
 #include "units/TowerObject.h"
 #include "world/LightWare.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
+#include "world/TheThing.h"
 #include "world/WorldSeams.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,28 @@ protected:
     static SRgb At(const std::vector<std::uint32_t>& pixels, int x, int y)
     {
         return pixels.size() == 64u * 48u ? Rgb(pixels[std::size_t(y * 64 + x)]) : SRgb{-1, -1, -1};
+    }
+    // The flat ground round foot seen from 200 above it, 400 units across,
+    // under the lights the frame's visibility pass placed at that hour.
+    std::vector<std::uint32_t> GroundAtHour(const CVector& foot, float hour)
+    {
+        const CViewCamera savedCamera = g_ViewCamera;
+        const float savedHour = g_Environment.m_fTime;
+        g_ViewCamera.SetPosition(foot + CVector{0.0f, 0.0f, 200.0f});
+        m_Scene.m_View.m_vEye = g_ViewCamera.m_vPosition;
+        m_Scene.m_Cells.ShowAllCells();
+        g_Environment.m_fTime = hour;
+        g_LightWare.ResetFrame();
+        g_ObjectList.CheckVisibility(true);
+        worldtest::LookDownOn(foot, 200.0f);
+        g_LightWare.SetLights(foot, 200.0f);
+        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
+        worldtest::DrawLitGround(foot, 200.0f);
+        g_LightWare.DisableLights();
+        g_LightWare.ResetFrame();
+        g_Environment.m_fTime = savedHour;
+        g_ViewCamera = savedCamera;
+        return gfxtest::ReadBackBuffer();
     }
 
     CMech m_Mech;
@@ -578,27 +602,7 @@ TEST_F(UnitPictures, ATowerLightsTheGroundTowardItsTargetAtNight)
         tower->RotateToTarget();
         Tick();
     }
-    const CViewCamera savedCamera = g_ViewCamera;
-    const float savedHour = g_Environment.m_fTime;
-    g_ViewCamera.SetPosition(foot + CVector{0.0f, 0.0f, 200.0f});
-    m_Scene.m_View.m_vEye = g_ViewCamera.m_vPosition;
-    m_Scene.m_Cells.ShowAllCells();
-    const auto ground = [&](float hour)
-    {
-        g_Environment.m_fTime = hour;
-        g_LightWare.ResetFrame();
-        g_ObjectList.CheckVisibility(true);
-        worldtest::LookDownOn(foot, 200.0f);
-        g_LightWare.SetLights(foot, 200.0f);
-        graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
-        worldtest::DrawLitGround(foot, 200.0f);
-        g_LightWare.DisableLights();
-        return gfxtest::ReadBackBuffer();
-    };
-    const std::vector<std::uint32_t> night = ground(22.0f), day = ground(12.0f);
-    g_Environment.m_fTime = savedHour;
-    g_ViewCamera = savedCamera;
-    g_LightWare.ResetFrame();
+    const std::vector<std::uint32_t> night = GroundAtHour(foot, 22.0f), day = GroundAtHour(foot, 12.0f);
     gfxtest::WritePng((gfxtest::PictureDirectory() / "tower_searchlight.png").c_str(), night, 64, 48);
     // 6.25 units a pixel, north up: the light falls about 60 north-east of
     // the foot (column 41, row 14), not south-east where the target is not.
@@ -607,4 +611,35 @@ TEST_F(UnitPictures, ATowerLightsTheGroundTowardItsTargetAtNight)
     EXPECT_LT(mirrored, lit / 4);
     EXPECT_LT(At(night, 10, 40).r, 0x10);
     EXPECT_LT(At(day, 41, 14).r, 0x10);
+}
+
+// At night a gatherer sinking onto a container lights it from above, blue,
+// in a narrow cone; by day it does not, and a gatherer circling at home
+// (no container) lights nothing. The gatherer hovers 100 above the foot,
+// the container lies 72 to the north-west of it; seen from above as the
+// tower's light is.
+TEST_F(UnitPictures, AGathererSinkingOntoAContainerLightsItAtNight)
+{
+    const CVector foot{1000.0f, 1000.0f, 0.0f};
+    auto* container = new CTheThing;
+    container->SetPosition(foot + CVector{-60.0f, 40.0f, 0.0f});
+    g_ObjectList.AddObject(container);
+    auto* gatherer = new CGathererObject;
+    gatherer->SetPosition(foot + CVector{0.0f, 0.0f, 100.0f});
+    gatherer->m_nState = 5;
+    gatherer->m_pTarget = container;
+    g_ObjectList.AddObject(gatherer);
+    const std::vector<std::uint32_t> night = GroundAtHour(foot, 22.0f), day = GroundAtHour(foot, 12.0f);
+    gatherer->m_nState = 2;
+    gatherer->m_pTarget = nullptr;
+    const std::vector<std::uint32_t> circling = GroundAtHour(foot, 22.0f);
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "gatherer_light.png").c_str(), night, 64, 48);
+    // 6.25 units a pixel, north up: the container at column 22, row 18.
+    const SRgb lit = At(night, 22, 18);
+    EXPECT_GT(lit.b, 0x80);
+    EXPECT_GT(lit.b, lit.r) << "cornflower blue";
+    EXPECT_LT(At(night, 22, 30).b, 0x10) << "south of it";
+    EXPECT_LT(At(night, 32, 24).b, 0x10) << "under the gatherer";
+    EXPECT_LT(At(day, 22, 18).b, 0x10);
+    EXPECT_LT(At(circling, 22, 18).b, 0x10);
 }
