@@ -7,6 +7,7 @@
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "world/EffectQueue.h"
+#include "world/MMEngine.h"
 #include "world/ObjectFrame.h"
 #include "world/ObjectScene.h"
 #include "world/WorldTerrain.h"
@@ -472,7 +473,8 @@ void CSmokeObject::DrawEffect(int pass)
     {
         const CMatrix identity(1.0f);
         d->SetTransform(D3DTS_WORLD, reinterpret_cast<const SMatrix*>(&identity));
-        m_Smoke.Render(m_nTexture, false);
+        // The trail's points are sprites of the rockets' smoke picture.
+        m_Smoke.Render(g_MMEngine.m_nResourceIds[CMMEngine::kSmokeTexture], false);
     }
     else if (pass == 1 && m_bImpactShown && g_pBuildEffectSphere && g_pModelManager)
     {
