@@ -88,8 +88,10 @@ void CTheThing::Init(const CMatrix* placement, const char* typeName, const char*
     m_pType = type;
     m_nKind = type ? std::uint32_t(type->m_nKind) : kKindMechmind;
     ReInitFromType();
-    CComplexObject* model = GetComplexModel(m_nModel);
-    m_fRadius = SceneryRadius(m_Frame.m_Matrix, model ? m_nModel : -1);
+    // The model list gives the radius whether or not the model has loaded
+    // yet: the glow patch is built once from it and the light reaches five
+    // times it, from the first frame on.
+    m_fRadius = SceneryRadius(m_Frame.m_Matrix, m_nModel);
     m_bLying = 1;
     m_fPickupTime = 0.0f;
     m_bGlowBuilt = 0;
