@@ -1,5 +1,6 @@
 #include "world/Smoke.h"
 
+#include "foundation/Color.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Graphic.h"
 #include "foundation/Random.h"
@@ -45,17 +46,6 @@ static_assert(sizeof(SPointVertex) == 16);
 // The frame's shared sort scratch: (key, index) pairs and the order.
 std::vector<float> s_Keys;
 std::vector<int> s_Order;
-
-std::uint32_t BlendRGB(std::uint32_t a, std::uint32_t b, float t)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
-        out |= std::uint32_t(std::clamp(ca + (cb - ca) * t, 0.0f, 255.0f)) << shift;
-    }
-    return out;
-}
 
 float DistanceSq(const CVector& a, const CVector& b)
 {
@@ -207,16 +197,19 @@ void CSmoke::Run(float dt)
         else if (m_nKind == 4)
         {
             const float* t = m_RampTimes;
+            // From c0 to c1 by f is c1 x f + c0 x (1 - f). A puff's colour
+            // keeps its top byte clear: the mesh builders add the alpha there.
             if (p.age < t[0])
                 p.color = m_Ramp[0];
             else if (p.age < t[1])
-                p.color = BlendRGB(m_Ramp[0], m_Ramp[1], (p.age - t[0]) / (t[1] - t[0]));
+                p.color = BlendColorRGB(m_Ramp[1], m_Ramp[0], (p.age - t[0]) / (t[1] - t[0]));
             else if (p.age < t[2])
                 p.color = m_Ramp[1];
             else if (p.age < t[3])
-                p.color = BlendRGB(m_Ramp[1], m_Ramp[2], (p.age - t[2]) / (t[3] - t[2]));
+                p.color = BlendColorRGB(m_Ramp[2], m_Ramp[1], (p.age - t[2]) / (t[3] - t[2]));
             else
                 p.color = m_Ramp[2];
+            p.color &= 0xFFFFFFu;
         }
         ExpandBounds(p.position, lo, hi);
     }
