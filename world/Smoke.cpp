@@ -77,10 +77,12 @@ void CSmoke::Init(int kind, std::uint32_t capacity, const CVector* start, float 
     m_nKind = kind;
     InitRing(int(capacity));
     m_fSize = size;
-    m_fDensity = density > 0.0f ? density : 1.0f;
+    m_fDensity = density;
     m_fCarry = 0.0f;
     m_vLast = start ? *start : CVector{};
-    m_fLifetime = lifetime > 0.0f ? lifetime : 1.0f;
+    // A lifetime of 0 or less leaves no puff alive: nothing is drawn, and
+    // nothing divides by it (only live puffs are aged and drawn).
+    m_fLifetime = lifetime;
     m_fGrowth = growth;
     m_nTechnique = kind == 2 ? kTechniqueFaded : kTechniqueQuads;
     if (kind == 5)
@@ -132,6 +134,14 @@ void CSmoke::Emit(float x, float y, float z, float opacity, std::uint32_t color,
     else if (m_nKind == 1)
         side = CVector{dir.y, -dir.x, 0.0f};
 
+    if (!(m_fDensity > 0.0f))
+    {
+        // No puffs per unit of path lays none: the spacing would be endless
+        // or, below 0, shrink the walk below so that it never ends.
+        m_fCarry += length;
+        m_vLast = to;
+        return;
+    }
     const float spacing = 1.0f / m_fDensity;
     const float carry0 = m_fCarry;
     const float covered = m_fCarry - std::floor(m_fCarry * m_fDensity) * spacing;
@@ -215,6 +225,8 @@ void CSmoke::Run(float dt)
     }
     if (lo.x > hi.x)
     {
+        // No live puff: an empty sphere rather than the untouched box's
+        // centre at the origin with a radius of some 1e10.
         m_vCentre = CVector{};
         m_fRadius = 0.0f;
         return;
