@@ -7,6 +7,7 @@
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureManager.h"
+#include "platform/Time.h"
 #include "world/EffectQueue.h"
 #include "world/MMEngine.h"
 #include "world/ObjectFrame.h"
@@ -107,7 +108,7 @@ void CSmoke::Restart(const CVector& p)
 void CSmoke::AddPuff(float x, float y, float z, float opacity, std::uint32_t color, const CVector* velocity)
 {
     SPuff p;
-    const float r = float(g_Random.RandomInt(1000));
+    const float r = float(plat::CrtRand() % 1000);
     p.rate = (r * 0.0005f + 0.75f) * (r * 0.0005f + 0.75f);
     p.frame = velocity ? 0 : g_Random.RandomInt(16);
     p.position = CVector{x, y, z};
@@ -167,7 +168,7 @@ void CSmoke::Emit(float x, float y, float z, float opacity, std::uint32_t color,
         if (opacity <= 0.0f) continue;
         if (m_nKind == 1)
         {
-            const float a = float(g_Random.RandomInt(100) - 50) * 0.02f * kPi * 0.5f;
+            const float a = float(plat::CrtRand() % 100 - 50) * 0.02f * kPi * 0.5f;
             point = point + (dir * std::cos(a) + side * std::sin(a)) * (2.0f * m_fSize);
             AddPuff(point.x, point.y, point.z, opacity, color, nullptr);
         }
