@@ -437,18 +437,15 @@ void CSmokeObject::ShowTrajectory(float x, float y, float z, float vx, float vy,
         float ground = 0.0f;
         if (g_pWorldTerrain && g_pWorldTerrain->GetHeight(pos, &ground) && ground > pos.z)
         {
-            // Where the last step met the ground (bisection on the heights).
-            CVector above = previous, below = pos;
-            for (int i = 0; i < 20; ++i)
-            {
-                const CVector mid = (above + below) * 0.5f;
-                float h = 0.0f;
-                if (g_pWorldTerrain->GetHeight(mid, &h) && h > mid.z)
-                    below = mid;
-                else
-                    above = mid;
-            }
-            m_vImpact = (above + below) * 0.5f;
+            // Where the last step met the ground: its two ends weighed by
+            // the height of the one above and the depth of the one below.
+            float before = 0.0f;
+            g_pWorldTerrain->GetHeight(previous, &before);
+            const float height = previous.z - before, depth = ground - pos.z;
+            if (height <= 0.0f)
+                m_vImpact = previous; // it started under the ground
+            else
+                m_vImpact = (previous * depth + pos * height) * (1.0f / (height + depth));
             m_bImpactShown = 1;
             break;
         }
