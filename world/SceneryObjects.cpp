@@ -274,6 +274,15 @@ CMMObject* CMapCoverManager::CreateObject(const char* typeName, const CMatrix* p
     return cover;
 }
 
+CMMObject* CRoadManager::CreateObject(const char* typeName, const CMatrix* placement, const char* gameId)
+{
+    auto* road = new CRoadObject;
+    if (gameId) std::snprintf(road->m_szGameId, sizeof road->m_szGameId, "%s", gameId);
+    road->Init(*placement, typeName ? typeName : "");
+    g_ObjectList.AddObject(road);
+    return road;
+}
+
 void CRoadManager::CreateRoadObjects()
 {
     XTRACE("CRoadManager::CreateRoadObjects");
@@ -283,11 +292,8 @@ void CRoadManager::CreateRoadObjects()
         const SNode& node = m_Nodes[i];
         CMatrix m(1.0f);
         m.SetTranslation(node.position);
-        auto* road = new CRoadObject;
-        std::snprintf(road->m_szGameId, sizeof road->m_szGameId, "%s", node.name);
-        road->Init(m, node.type >= 0 ? GetName(node.type) : "");
-        g_ObjectList.AddObject(road);
-        objects[i] = road;
+        objects[i] =
+            static_cast<CRoadObject*>(CreateObject(node.type >= 0 ? GetName(node.type) : "", &m, node.name));
     }
     for (std::size_t i = 0; i < m_Nodes.size(); ++i)
         for (std::int32_t l = 0; l < m_Nodes[i].linkCount; ++l)
