@@ -225,6 +225,9 @@ void CMapCoverObject::Draw()
     if (!d || m_Patch.m_nIndexCount == 0 || !g_pModelManager || !g_pTexShaderManager || !g_pTextureManager) return;
     CTexture* tex = m_nTexture >= 0 ? g_pTextureManager->GetTexture(m_nTexture) : nullptr;
     if (!tex) return;
+    // The location's terrain material is not set first: the lit cover sets
+    // the default white material over it and the glowing one draws unlit,
+    // so it would never be read (the location sits above the world, too).
     d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     d->SetTransform(D3DTS_TEXTURE0, reinterpret_cast<const SMatrix*>(&m_TextureMatrix));
     // The patch is whole ground tiles, up to a tile wider than the picture
