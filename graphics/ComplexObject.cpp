@@ -143,6 +143,10 @@ void CComplexObject::Load(CPakStream& stream)
         case 0:
         case 1:
             part.m_pModel = std::make_unique<CModel>();
+            // Auxiliary parts (markers, shapes) load shared like the drawn
+            // ones: the model manager has no setting that keeps them in
+            // system memory, and their readers (the collision shape, the
+            // particle markers) lock a device mesh to read it.
             // CModel::Load has logged the reason already.
             if (!part.m_pModel->Load(stream, true)) fail("model block damaged", i);
             if (part.Type() == 0)

@@ -91,17 +91,6 @@ SEnvRecord MakeDefaultEnvRecord()
     return r;
 }
 
-std::uint32_t BlendColorRGB(std::uint32_t a, std::uint32_t b, float t)
-{
-    std::uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const float v = float((a >> shift) & 0xFF) * t + float((b >> shift) & 0xFF) * (1.0f - t);
-        out |= std::uint32_t(std::clamp(std::lround(v), 0L, 255L)) << shift;
-    }
-    return out;
-}
-
 CEnvironment::CEnvironment() : m_Work(MakeDefaultEnvRecord()), m_pRandom(&g_Random) {}
 
 CEnvironment::~CEnvironment()

@@ -27,6 +27,7 @@
 // Threads: main thread only.
 #pragma once
 
+#include "foundation/Color.h"
 #include "foundation/Vector.h"
 #include "graphics/Mesh.h"
 #include "location/SkyHorizonFace.h"
@@ -105,10 +106,6 @@ static_assert(sizeof(SEnvRecord) == 428);
 
 // The record used before any is loaded.
 SEnvRecord MakeDefaultEnvRecord();
-
-// Channel-wise a x t + b x (1 - t) of two colours, rounded, alpha 0xFF.
-// (Kept here until the renderer's colour helpers exist.)
-std::uint32_t BlendColorRGB(std::uint32_t a, std::uint32_t b, float t);
 
 class CEnvironment
 {

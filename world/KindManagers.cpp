@@ -371,6 +371,32 @@ void CSoundZoneManager::SetProperties(const char* record, const char* const* pai
     ApplyProperties(GetSection(), record, pairs, count, keys, 4);
 }
 
+// --- helpers and anomaly zones (ObjectManager.h) ------------------------------
+
+void CHelperManager::GetPropertiesText(std::int32_t index, char* out, std::size_t size)
+{
+    const auto* t = static_cast<const SHelperType*>(GetType(index));
+    std::snprintf(out, size, "TYPE=%d\n", t ? t->m_nKind : 0);
+}
+
+void CHelperManager::SetProperties(const char* record, const char* const* pairs, int count)
+{
+    static const SPropertyKey keys[] = {{"TYPE", "TYPE", false}};
+    ApplyProperties(GetSection(), record, pairs, count, keys, 1);
+}
+
+void CAnomalZoneManager::GetPropertiesText(std::int32_t index, char* out, std::size_t size)
+{
+    const auto* t = static_cast<const SAnomalType*>(GetType(index));
+    std::snprintf(out, size, "TYPE=%d\nFORCE=%f\n", t ? t->m_nKind : 0, t ? double(t->m_fForce) : 0.0);
+}
+
+void CAnomalZoneManager::SetProperties(const char* record, const char* const* pairs, int count)
+{
+    static const SPropertyKey keys[] = {{"TYPE", "TYPE", false}, {"FORCE", "FORCE", true}};
+    ApplyProperties(GetSection(), record, pairs, count, keys, 2);
+}
+
 // --- pick-up things ----------------------------------------------------------
 
 bool CThingManager::Init(const char* section)

@@ -309,6 +309,8 @@ bool CBoundaryManager::Init(const char* section)
     m_Types.assign(std::size_t(m_nCount), SStoneType{});
     m_nTypeCount = m_nCount;
     ReadTypeHeaders();
+    // "PostModel" (a texture) is not read: nothing would draw with it. The
+    // fence takes the engine's border texture, the post its type's model.
     return ok;
 }
 

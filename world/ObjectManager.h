@@ -115,6 +115,9 @@ public:
     void LoadObjectsFrom(CPakStream& stream);
     // A helper object drawing its type's model (world/SceneryObjects.cpp).
     CMMObject* CreateObject(const char* typeName, const CMatrix* placement, const char* gameId) override;
+    // "TYPE=%d\n" (world/KindManagers.cpp, with the other kinds' texts).
+    void GetPropertiesText(std::int32_t index, char* out, std::size_t size) override;
+    void SetProperties(const char* record, const char* const* pairs, int count) override;
 
 protected:
     SObjectTypeHeader* GetTypeHeader(std::int32_t index) override;
@@ -179,6 +182,9 @@ public:
     void LoadObjects() override;
     void LoadObjectsFrom(CPakStream& stream);
     CMMObject* CreateObject(const char* typeName, const CMatrix* placement, const char* gameId) override;
+    // "TYPE=%d\nFORCE=%f\n" (world/KindManagers.cpp).
+    void GetPropertiesText(std::int32_t index, char* out, std::size_t size) override;
+    void SetProperties(const char* record, const char* const* pairs, int count) override;
 
 protected:
     SObjectTypeHeader* GetTypeHeader(std::int32_t index) override;

@@ -66,8 +66,9 @@ public:
     // nodes after it that it links to, so every pair has one band
     // (world/SceneryObjects.cpp).
     void CreateRoadObjects();
-    // Roads are not objects of the list.
-    CMMObject* CreateObject(const char*, const CMatrix*, const char*) override { return nullptr; }
+    // A road object of the type (type 0 for a name the section lacks) at
+    // the placement, added to the object list, with no links yet.
+    CMMObject* CreateObject(const char* typeName, const CMatrix* placement, const char* gameId) override;
 
     // The first node whose non-empty name is name, or -1.
     std::int32_t FindRoadNode(const char* name) const;

@@ -225,6 +225,9 @@ void CMapCoverObject::Draw()
     if (!d || m_Patch.m_nIndexCount == 0 || !g_pModelManager || !g_pTexShaderManager || !g_pTextureManager) return;
     CTexture* tex = m_nTexture >= 0 ? g_pTextureManager->GetTexture(m_nTexture) : nullptr;
     if (!tex) return;
+    // The location's terrain material is not set first: the lit cover sets
+    // the default white material over it and the glowing one draws unlit,
+    // so it would never be read (the location sits above the world, too).
     d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     d->SetTransform(D3DTS_TEXTURE0, reinterpret_cast<const SMatrix*>(&m_TextureMatrix));
     // The patch is whole ground tiles, up to a tile wider than the picture
@@ -274,6 +277,15 @@ CMMObject* CMapCoverManager::CreateObject(const char* typeName, const CMatrix* p
     return cover;
 }
 
+CMMObject* CRoadManager::CreateObject(const char* typeName, const CMatrix* placement, const char* gameId)
+{
+    auto* road = new CRoadObject;
+    if (gameId) std::snprintf(road->m_szGameId, sizeof road->m_szGameId, "%s", gameId);
+    road->Init(*placement, typeName ? typeName : "");
+    g_ObjectList.AddObject(road);
+    return road;
+}
+
 void CRoadManager::CreateRoadObjects()
 {
     XTRACE("CRoadManager::CreateRoadObjects");
@@ -283,11 +295,8 @@ void CRoadManager::CreateRoadObjects()
         const SNode& node = m_Nodes[i];
         CMatrix m(1.0f);
         m.SetTranslation(node.position);
-        auto* road = new CRoadObject;
-        std::snprintf(road->m_szGameId, sizeof road->m_szGameId, "%s", node.name);
-        road->Init(m, node.type >= 0 ? GetName(node.type) : "");
-        g_ObjectList.AddObject(road);
-        objects[i] = road;
+        objects[i] =
+            static_cast<CRoadObject*>(CreateObject(node.type >= 0 ? GetName(node.type) : "", &m, node.name));
     }
     for (std::size_t i = 0; i < m_Nodes.size(); ++i)
         for (std::int32_t l = 0; l < m_Nodes[i].linkCount; ++l)

@@ -1,12 +1,15 @@
 #include "world/Smoke.h"
 
+#include "foundation/Color.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Graphic.h"
 #include "foundation/Random.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureManager.h"
+#include "platform/Time.h"
 #include "world/EffectQueue.h"
+#include "world/MMEngine.h"
 #include "world/ObjectFrame.h"
 #include "world/ObjectScene.h"
 #include "world/WorldTerrain.h"
@@ -45,17 +48,6 @@ static_assert(sizeof(SPointVertex) == 16);
 std::vector<float> s_Keys;
 std::vector<int> s_Order;
 
-std::uint32_t BlendRGB(std::uint32_t a, std::uint32_t b, float t)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
-        out |= std::uint32_t(std::clamp(ca + (cb - ca) * t, 0.0f, 255.0f)) << shift;
-    }
-    return out;
-}
-
 float DistanceSq(const CVector& a, const CVector& b)
 {
     return (a - b).LengthSq();
@@ -86,10 +78,12 @@ void CSmoke::Init(int kind, std::uint32_t capacity, const CVector* start, float 
     m_nKind = kind;
     InitRing(int(capacity));
     m_fSize = size;
-    m_fDensity = density > 0.0f ? density : 1.0f;
+    m_fDensity = density;
     m_fCarry = 0.0f;
     m_vLast = start ? *start : CVector{};
-    m_fLifetime = lifetime > 0.0f ? lifetime : 1.0f;
+    // A lifetime of 0 or less leaves no puff alive: nothing is drawn, and
+    // nothing divides by it (only live puffs are aged and drawn).
+    m_fLifetime = lifetime;
     m_fGrowth = growth;
     m_nTechnique = kind == 2 ? kTechniqueFaded : kTechniqueQuads;
     if (kind == 5)
@@ -114,7 +108,7 @@ void CSmoke::Restart(const CVector& p)
 void CSmoke::AddPuff(float x, float y, float z, float opacity, std::uint32_t color, const CVector* velocity)
 {
     SPuff p;
-    const float r = float(g_Random.RandomInt(1000));
+    const float r = float(plat::CrtRand() % 1000);
     p.rate = (r * 0.0005f + 0.75f) * (r * 0.0005f + 0.75f);
     p.frame = velocity ? 0 : g_Random.RandomInt(16);
     p.position = CVector{x, y, z};
@@ -141,6 +135,14 @@ void CSmoke::Emit(float x, float y, float z, float opacity, std::uint32_t color,
     else if (m_nKind == 1)
         side = CVector{dir.y, -dir.x, 0.0f};
 
+    if (!(m_fDensity > 0.0f))
+    {
+        // No puffs per unit of path lays none: the spacing would be endless
+        // or, below 0, shrink the walk below so that it never ends.
+        m_fCarry += length;
+        m_vLast = to;
+        return;
+    }
     const float spacing = 1.0f / m_fDensity;
     const float carry0 = m_fCarry;
     const float covered = m_fCarry - std::floor(m_fCarry * m_fDensity) * spacing;
@@ -166,7 +168,7 @@ void CSmoke::Emit(float x, float y, float z, float opacity, std::uint32_t color,
         if (opacity <= 0.0f) continue;
         if (m_nKind == 1)
         {
-            const float a = float(g_Random.RandomInt(100) - 50) * 0.02f * kPi * 0.5f;
+            const float a = float(plat::CrtRand() % 100 - 50) * 0.02f * kPi * 0.5f;
             point = point + (dir * std::cos(a) + side * std::sin(a)) * (2.0f * m_fSize);
             AddPuff(point.x, point.y, point.z, opacity, color, nullptr);
         }
@@ -206,21 +208,26 @@ void CSmoke::Run(float dt)
         else if (m_nKind == 4)
         {
             const float* t = m_RampTimes;
+            // From c0 to c1 by f is c1 x f + c0 x (1 - f). A puff's colour
+            // keeps its top byte clear: the mesh builders add the alpha there.
             if (p.age < t[0])
                 p.color = m_Ramp[0];
             else if (p.age < t[1])
-                p.color = BlendRGB(m_Ramp[0], m_Ramp[1], (p.age - t[0]) / (t[1] - t[0]));
+                p.color = BlendColorRGB(m_Ramp[1], m_Ramp[0], (p.age - t[0]) / (t[1] - t[0]));
             else if (p.age < t[2])
                 p.color = m_Ramp[1];
             else if (p.age < t[3])
-                p.color = BlendRGB(m_Ramp[1], m_Ramp[2], (p.age - t[2]) / (t[3] - t[2]));
+                p.color = BlendColorRGB(m_Ramp[2], m_Ramp[1], (p.age - t[2]) / (t[3] - t[2]));
             else
                 p.color = m_Ramp[2];
+            p.color &= 0xFFFFFFu;
         }
         ExpandBounds(p.position, lo, hi);
     }
     if (lo.x > hi.x)
     {
+        // No live puff: an empty sphere rather than the untouched box's
+        // centre at the origin with a radius of some 1e10.
         m_vCentre = CVector{};
         m_fRadius = 0.0f;
         return;
@@ -430,18 +437,15 @@ void CSmokeObject::ShowTrajectory(float x, float y, float z, float vx, float vy,
         float ground = 0.0f;
         if (g_pWorldTerrain && g_pWorldTerrain->GetHeight(pos, &ground) && ground > pos.z)
         {
-            // Where the last step met the ground (bisection on the heights).
-            CVector above = previous, below = pos;
-            for (int i = 0; i < 20; ++i)
-            {
-                const CVector mid = (above + below) * 0.5f;
-                float h = 0.0f;
-                if (g_pWorldTerrain->GetHeight(mid, &h) && h > mid.z)
-                    below = mid;
-                else
-                    above = mid;
-            }
-            m_vImpact = (above + below) * 0.5f;
+            // Where the last step met the ground: its two ends weighed by
+            // the height of the one above and the depth of the one below.
+            float before = 0.0f;
+            g_pWorldTerrain->GetHeight(previous, &before);
+            const float height = previous.z - before, depth = ground - pos.z;
+            if (height <= 0.0f)
+                m_vImpact = previous; // it started under the ground
+            else
+                m_vImpact = (previous * depth + pos * height) * (1.0f / (height + depth));
             m_bImpactShown = 1;
             break;
         }
@@ -472,7 +476,8 @@ void CSmokeObject::DrawEffect(int pass)
     {
         const CMatrix identity(1.0f);
         d->SetTransform(D3DTS_WORLD, reinterpret_cast<const SMatrix*>(&identity));
-        m_Smoke.Render(m_nTexture, false);
+        // The trail's points are sprites of the rockets' smoke picture.
+        m_Smoke.Render(g_MMEngine.m_nResourceIds[CMMEngine::kSmokeTexture], false);
     }
     else if (pass == 1 && m_bImpactShown && g_pBuildEffectSphere && g_pModelManager)
     {

@@ -127,6 +127,4 @@ public:
     CGeometryBuffer m_Sphere;
     std::uint8_t m_bImpactShown = 0;
     CVector m_vImpact;
-    // The smoke texture of the world engine (-1 for none).
-    std::int32_t m_nTexture = -1;
 };

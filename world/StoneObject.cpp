@@ -51,6 +51,9 @@ void CStoneObject::Init(const CMatrix& placement, const char* typeName)
     const std::int32_t index = g_StoneManager.FindName(m_TypeRef);
     m_pType = index >= 0 ? static_cast<const SObjectTypeHeader*>(g_StoneManager.GetType(index)) : nullptr;
     m_fRadius = SceneryRadius(placement, GetModelId());
+    // No inverse matrix or homogeneous position is kept: nothing reads them.
+    // The collision and ray tests invert the frame's matrix where they need
+    // it (CShapeSpace), so a copy here could only go stale.
     // Small stones collide as spheres; larger ones by their model's shape.
     m_bSphereCollider = m_fRadius < 2.0f;
     m_bDrawnThisFrame = 0;

@@ -23,6 +23,10 @@
 class CModelInstance;
 struct SStoneType;
 
+// A plain game object rather than a dynamic one: its physics flag is clear,
+// and the object list takes only objects with that flag for movers (physics,
+// pushes, velocities), while stones are neither streamed nor sent; the
+// dynamic object's motion state would be carried for nothing.
 class CStoneObject : public CMMObject
 {
 public:

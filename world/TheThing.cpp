@@ -82,14 +82,22 @@ void CTheThing::Init(const CMatrix* placement, const char* typeName, const char*
     std::memset(m_TypeRef, 0, sizeof m_TypeRef);
     if (typeName) CopyName(m_TypeRef, typeName);
     m_nTypeIndex = m_TypeRef[0] ? g_ThingManager.FindName(m_TypeRef) : -1;
-    // A type the data lacks leaves the thing a mechmind, whatever it holds.
+    // A name the list lacks gives no record rather than the manager's shared
+    // default one: that record is all zeros, and its model id 0 and kind 0
+    // would make the thing a container drawn with the list's first model,
+    // which has nothing to do with it. Without a record the thing is kind
+    // 257 and looks like a mechmind (the mech's model when the game id names
+    // one); it never expires, so what it holds is not lost. The save writes
+    // "_DEFAULT_" for such a thing and brings it back here the same.
     if (m_TypeRef[0] && m_nTypeIndex < 0) NoteMissingAsset("thing", m_TypeRef);
     const SThingType* type = m_nTypeIndex >= 0 ? g_ThingManager.GetKind(m_nTypeIndex) : nullptr;
     m_pType = type;
     m_nKind = type ? std::uint32_t(type->m_nKind) : kKindMechmind;
     ReInitFromType();
-    CComplexObject* model = GetComplexModel(m_nModel);
-    m_fRadius = SceneryRadius(m_Frame.m_Matrix, model ? m_nModel : -1);
+    // The model list gives the radius whether or not the model has loaded
+    // yet: the glow patch is built once from it and the light reaches five
+    // times it, from the first frame on.
+    m_fRadius = SceneryRadius(m_Frame.m_Matrix, m_nModel);
     m_bLying = 1;
     m_fPickupTime = 0.0f;
     m_bGlowBuilt = 0;

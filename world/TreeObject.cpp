@@ -33,6 +33,7 @@ void CTreeObject::Init(const CMatrix& placement, const char* typeName)
     m_pTreeType = index >= 0 ? g_TreeManager.GetKind(index) : nullptr;
     m_pType = m_pTreeType;
     m_fRadius = SceneryRadius(placement, GetModelId());
+    // No inverse matrix is kept, as for stones (StoneObject.cpp).
     // A tree with a model (its instance's model, as a stone's) runs every
     // frame.
     m_bMoving = GetModelId() != -1;

@@ -29,6 +29,7 @@
 #include "world/SysObject.h"
 #include "world/Smoke.h"
 #include "world/Trade.h"
+#include "world/TypeManagers.h"
 #include "units/GliderObject.h"
 #include "world/Camera.h"
 #include "world/MMEngine.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,65 @@ int GreenMenuPixels(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
             green += g > 200 && r < 80 && b < 80 ? 1 : 0;
         }
     return green;
+}
+// The marker's trail as the aim left it is drawn: seen by the free camera
+// (the game leaves the marker alone while the camera flies free) from 30
+// units beside its first stretch, a paused frame with the marker and one
+// without differ in pixels lightened in every channel (the impact sphere
+// only reddens its own). The frame with it is written as "bomb_trail.png" next to the test
+// program.
+void ExpectTheBombsTrailDrawn(CSmokeObject& marker)
+{
+    const CSmoke& smoke = marker.m_Smoke;
+    ASSERT_GT(smoke.Count(), 20);
+    const auto puff = [&](int k)
+    { return smoke.m_Ring[std::size_t((smoke.m_nHead + k) % smoke.m_nCapacity)].position; };
+    // 20 units along the path (a puff every 2 units).
+    const CVector first = puff(0), target = puff(10);
+    CVector along = target - first;
+    along.z = 0.0f;
+    const float length = along.Length();
+    ASSERT_GT(length, 1.0f);
+    along = along * (1.0f / length);
+    gametest::CGameDriver& driver = gametest::g_GameDriver;
+    driver.SetFreeCamera(true);
+    driver.m_vPosition = target + CVector{along.y * 30.0f, -along.x * 30.0f, 0.0f};
+    driver.m_vPosition.z = std::max(target.z, g_Location.GetHeight(driver.m_vPosition) + 20.0f);
+    const CVector look = target - driver.m_vPosition;
+    driver.m_fHeading = std::atan2(look.x, look.y);
+    driver.m_fPitch = std::atan2(look.z, std::sqrt(look.x * look.x + look.y * look.y));
+    // Each state read back after two frames: the first may still show the
+    // frame before, and the first frames from the new place may leave out
+    // objects (the glider) that the later ones draw.
+    std::uint32_t width = 0, height = 0;
+    auto paused = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(driver.Frame(0.0f, nullptr));
+        return gfxtest::ReadBackBuffer(&width, &height);
+    };
+    paused();
+    const std::vector<std::uint32_t> with = paused();
+    marker.m_bShown = 0;
+    const std::vector<std::uint32_t> without = paused();
+    marker.m_bShown = 1;
+    driver.SetFreeCamera(false);
+    ASSERT_EQ(with.size(), std::size_t(width) * height);
+    ASSERT_EQ(without.size(), with.size());
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "bomb_trail.png";
+    gfxtest::WritePng(picture.c_str(), with, width, height);
+    std::printf("bomb trail: %s\n", picture.c_str());
+    int whitened = 0;
+    for (std::size_t i = 0; i < with.size(); ++i)
+    {
+        bool all = true;
+        for (int shift : {0, 8, 16})
+            all = all && int((with[i] >> shift) & 0xFF) >= int((without[i] >> shift) & 0xFF) + 4;
+        whitened += all ? 1 : 0;
+    }
+    // The sample's smoke picture is a faint four-by-four sheet of puffs:
+    // some 800 pixels lighten by 4 or more, none by more than 13.
+    EXPECT_GT(whitened, 200);
 }
 } // namespace
 
@@ -253,11 +314,17 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     keys.m_held = g_InputConfig.m_Keys[CInputConfig::KEY_BOMB];
     ASSERT_NE(keys.m_held, 0);
     ASSERT_NE(m_App.m_pBombMarker, nullptr);
+    // (the sample's bombs in the launcher: thrown ahead, they fall in an arc)
+    const std::int32_t launcherBomb = glider->m_Guns[3].m_iMissile;
+    glider->m_Guns[3].m_iMissile = g_MissileManager.FindName("MIS_BOMB");
+    ASSERT_GE(glider->m_Guns[3].m_iMissile, 0);
     glider->m_Guns[3].m_fAmmo = 1.0f;
     Tick();
     ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));
     EXPECT_EQ(m_App.m_pBombMarker->m_bShown, 1);
     EXPECT_GT(m_App.m_pBombMarker->m_Smoke.Count(), 0);
+    ExpectTheBombsTrailDrawn(*m_App.m_pBombMarker);
+    glider->m_Guns[3].m_iMissile = launcherBomb;
     glider->m_Guns[3].m_fAmmo = 0.0f;
     Tick();
     ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));

@@ -14,7 +14,6 @@
 #include "world/LightWare.h"
 #include "world/ObjectList.h"
 #include "world/Smoke.h"
-#include "graphics/TextureManager.h"
 
 #include "SampleAppTest.h"
 #include "common/DataTree.h"
@@ -53,7 +52,6 @@ TEST_F(NightViewer, TheLampLightsTheSampleLocationAtNight)
         at + SampleOffset(-60.0f * std::sin(0.2f), -60.0f * std::cos(0.2f), 15.0f);
     // A smoke trail arcing over the lamp (the trajectory marker's points).
     auto* marker = new CSmokeObject;
-    marker->m_nTexture = g_pTextureManager->FindName("TEX_SAMPLECOLOR");
     marker->m_Smoke.m_fSize = 6.0f;
     const CVector arc = at + SampleOffset(-30.0f, 10.0f, 5.0f);
     marker->ShowTrajectory(arc.x, arc.y, arc.z, 30.0f, 0.0f, 40.0f, 0.0f, 4.0f);

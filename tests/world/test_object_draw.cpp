@@ -74,11 +74,13 @@ public:
         out->m_nVertexCount = 4;
         out->m_nIndexCount = 6;
         ++m_nMapMeshes;
+        m_fMapRadius = radius;
         return true;
     }
     float m_fLevel = 1.0f;
     std::uint32_t m_uColor = 0x808080;
     int m_nMapMeshes = 0;
+    float m_fMapRadius = 0.0f; // of the last patch asked for
 };
 
 // The eye of the lamp's billboards.
@@ -107,7 +109,9 @@ protected:
         std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile();
         // "Модели", "Текстуры"
         std::ofstream("db.ini") << "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
-                                   "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n";
+                                   "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
+                                   "[THINGS]\nfilename=things.ini\n";
+        std::ofstream("things.ini") << "[TT_BOX]\nModel=MOD_BARE\nTYPE=1\nFLARE=TEX_SPOT\n";
         // A white spot, opaque in the middle and clear at its rim.
         std::vector<std::uint32_t> spot(16 * 16);
         for (int y = 0; y < 16; ++y)
@@ -740,6 +744,42 @@ TEST_F(ObjectDraw, AThingGlowsOnTheGroundWhileItLies)
     EXPECT_EQ(m_cells.m_nMapMeshes, 1);  // the patch is built once
     thing.m_bLying = 0;
     EXPECT_EQ(red(draw(), 32), 0);
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+}
+
+// A thing's size is its model's radius in the model list, known before the
+// model has loaded: the first frame that draws it lays its glow five times
+// that far and lights it that far.
+TEST_F(ObjectDraw, AThingIsSizedByTheModelListBeforeItsModelLoads)
+{
+    ASSERT_TRUE(g_ThingManager.Init("THINGS"));
+    const std::int32_t model = m_models.FindName("MOD_BARE"); // Radius=4.5
+    ASSERT_GE(model, 0);
+    CMatrix m(2.0f);
+    m.SetTranslation(CVector{0, 0, 0.5f});
+    CTheThing thing;
+    thing.Init(&m, "TT_BOX", "BOX");
+    EXPECT_EQ(thing.m_nModel, model);
+    EXPECT_FLOAT_EQ(thing.m_fRadius, 9.0f);
+    // Its model arrives; the first frame draws it.
+    ASSERT_NE(m_models.GetModelForce(model), nullptr);
+    ASSERT_NE(g_pTextureManager->GetTextureForce(thing.m_nGlowTexture), nullptr);
+    Device* d = graph.m_lpDevice;
+    SLight light{};
+    auto lightRange = [&]
+    {
+        d->BeginScene();
+        thing.Draw();
+        d->EndScene();
+        light = SLight{};
+        d->GetLight(CTheThing::kDeviceLight, &light);
+        return light.Range;
+    };
+    EXPECT_FLOAT_EQ(lightRange(), 45.0f);
+    EXPECT_EQ(m_cells.m_nMapMeshes, 1);
+    EXPECT_FLOAT_EQ(m_cells.m_fMapRadius, 45.0f);
+    EXPECT_FLOAT_EQ(light.Position.z, 0.5f - 1.5f * 9.0f);
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
 }

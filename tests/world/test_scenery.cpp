@@ -13,6 +13,7 @@
 #include "world/KindManagers.h"
 #include "world/LampObject.h"
 #include "world/LightWare.h"
+#include "world/ObjectManager.h"
 #include "world/TreeObject.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,10 @@ protected:
         const std::string trees = Cp("Деревья");
         Write("main.ini", "[" + trees + "]\nfilename=trees.ini\n[Lamps]\nfilename=lamps.ini\n"
                           "[Sounds]\nfilename=sounds.ini\n[Covers]\nfilename=covers.ini\n"
-                          "[Buildings]\nfilename=buildings.ini\n");
+                          "[Buildings]\nfilename=buildings.ini\n[Helpers]\nfilename=helpers.ini\n"
+                          "[Anomal]\nfilename=anomal.ini\n");
+        Write("helpers.ini", "[HELPER_A]\nTYPE=3\n");
+        Write("anomal.ini", "[ZONE_HOT]\nTYPE=2\nFORCE=1.5\n");
         Write("trees.ini", "[TREE_A]\nFlexibility=2.5\n[TREE_B]\nNOSOLID=1\n");
         Write("lamps.ini", "[LAMP_A]\nRADIUS=0\nSCALE=0\nCOLOR=0\n[LAMP_B]\nRADIUS=80\nSCALE=0.4\nCOLOR=16744448\n"
                            "LIMIT=0.25\n");
@@ -150,6 +154,18 @@ TEST_F(Scenery, PropertiesTextAndEditing)
     g_SoundZoneManager.GetPropertiesText(0, text, sizeof text);
     EXPECT_EQ(std::string(text),
               Cp("Зацикленный=1\r\nСлучайный=0\r\nПериод=10.000000\r\nПродолжительность=5.000000\r\n"));
+
+    // Helpers and anomaly zones have texts of their own, not the stones'.
+    ASSERT_TRUE(g_HelperManager.Init("Helpers"));
+    ASSERT_TRUE(g_AnomalZoneManager.Init("Anomal"));
+    g_HelperManager.GetPropertiesText(0, text, sizeof text);
+    EXPECT_EQ(std::string(text), "TYPE=3\n");
+    g_AnomalZoneManager.GetPropertiesText(0, text, sizeof text);
+    EXPECT_EQ(std::string(text), "TYPE=2\nFORCE=1.500000\n");
+    const char* zone[] = {"force=4", "TYPE=7"};
+    g_AnomalZoneManager.SetProperties("ZONE_HOT", zone, 2);
+    EXPECT_FLOAT_EQ(g_ResourceDB.GetFloatField("ZONE_HOT", "FORCE", 0.0f), 4.0f);
+    EXPECT_EQ(g_ResourceDB.GetIntegerField("ZONE_HOT", "TYPE", 0), 7);
 }
 
 TEST_F(Scenery, TreeThresholds)
