@@ -395,12 +395,15 @@ void CBasicAI::ProcessMove()
     {
         SetBrake(*g, 0.2f);
         T = 0.5f;
+        // At the door the AI's part ends (idle), but this frame's steering
+        // still runs: past the approach the brake below eases to 0.9 and the
+        // traction at the end drives the glider on through the door, which
+        // takes it in.
         if (atDoor)
         {
             ControlTraction(*g, 0.0f);
             SetBrake(*g, 100.0f);
             m_nMode = MODE_IDLE;
-            return;
         }
         if (!m_bArrived)
         {
@@ -424,9 +427,11 @@ void CBasicAI::ProcessMove()
     }
     else if (dd < m_fArrivalSq)
     {
+        // Arrived: full brake. The traction worked out below still follows;
+        // against the brake it keeps the glider crawling about the point
+        // until its group gives the next one.
         SetBrake(*g, 1.0f);
         ControlTraction(*g, 0.0f);
-        T = 0.0f;
     }
     else if (dd < 2.0f * m_fArrivalSq && !m_bPickUp)
         SetBrake(*g, 0.2f);
