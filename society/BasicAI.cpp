@@ -174,16 +174,15 @@ void CBasicAI::MoveTo(float x, float y, float z)
     if (!m_lpMech || !ai || !m_lpMech->m_bAlive || m_lpMech->m_bDead || !g || !m || m->IsKilled()) return;
 
     m_fBestSq = 1e8f;
+    // Twice the time the way takes at the present speed. A glider at rest
+    // gets a threshold of days: its lack of progress along the road tells
+    // of it being stuck instead (ProcessMove). The trouble timer runs on
+    // over the orders; the group's FixTrouble clears it.
     const float speed = std::max(g->m_vVelocity.Length(), 0.001f);
     m_fTroubleThreshold = std::fabs(2.0f * (p - g->GetPosition()).Length() / speed);
-    // A glider at rest would get a threshold of hours and never count as
-    // stuck: the threshold is taken at a cruising speed of at least 30.
-    m_fTroubleThreshold =
-        std::min(m_fTroubleThreshold, 2.0f * (p - g->GetPosition()).Length() / 30.0f + 5.0f);
     if (ai->m_nMode == CGroupAI::MODE_PACK) m_fTroubleThreshold *= 2.0f;
     m_vDestination = p;
     m_fTroubleStartSq = 0.0f;
-    m_fTroubleTimer = 0.0f;
     m_fArrivalSq = ai->m_nKind == CGroupAI::kPlainKind ? 2500.0f * 1.5f : 2500.0f;
     if (ai->m_nMode != CGroupAI::MODE_RETREAT)
     {

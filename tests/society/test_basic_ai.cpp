@@ -6,6 +6,7 @@
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 #include "world/Physics.h"
+#include "world/RoadManager.h"
 #include "world/World.h"
 #include "world/WorldMotionFakes.h"
 #include "world/WorldTestScene.h"
@@ -63,17 +64,22 @@ TEST_F(BasicAI, MoveToIgnoresTheOriginTheSameDestinationAndAMissingOrDeadMech)
     }
 }
 
-// A glider that stands still after its order: the threshold stays within
-// reach, so the stuck glider is reported to its group.
-TEST_F(BasicAI, AGliderStuckAtSpeedZeroIsReportedInTrouble)
+// A glider stuck after its order is reported to its group: one that was
+// flying when it got the order once twice the way's time has passed (the
+// timer running on over the orders); one at rest, whose threshold is days
+// away, by the lack of progress along its road.
+TEST_F(BasicAI, AStuckGliderIsReportedInTrouble)
 {
     const CVector at = m_Own.glider.GetPosition();
+    m_Own.glider.m_vVelocity = CVector{0.0f, 50.0f, 0.0f};
+    m_pAI->m_fTroubleTimer = 3.0f;
     m_pAI->MoveTo(at.x, at.y + 1000.0f, at.z);
-    EXPECT_TRUE(std::isfinite(m_pAI->m_fTroubleThreshold));
-    EXPECT_LT(m_pAI->m_fTroubleThreshold, 120.0f);
-    for (int i = 0; i < 1200 && m_pGroupAI->m_nTroubles == 0; ++i)
+    EXPECT_NEAR(m_pAI->m_fTroubleThreshold, 40.0f, 1e-3f);
+    EXPECT_EQ(m_pAI->m_fTroubleTimer, 3.0f) << "a new order does not clear the timer";
+    int runs = 0;
+    for (; runs < 1200 && m_pGroupAI->m_nTroubles == 0; ++runs)
         m_pAI->Run();
-    EXPECT_GT(m_pGroupAI->m_nTroubles, 0);
+    EXPECT_NEAR(runs, 371, 1) << "37 s of 0.1 on top of the 3 before the order";
     EXPECT_EQ(m_pGroupAI->m_bInTrouble, 1);
     EXPECT_EQ(m_pAI->m_bInTrouble, 1);
     EXPECT_NEAR(m_pAI->m_fTroubleStartSq, 1000.0f * 1000.0f, 1.0f);
@@ -88,6 +94,25 @@ TEST_F(BasicAI, AGliderStuckAtSpeedZeroIsReportedInTrouble)
     m_pGroupAI->m_bInTrouble = 0;
     m_pAI->FixTrouble();
     EXPECT_EQ(m_pGroupAI->m_nFixes, 1);
+
+    // At rest on a road from 500 behind to 1000 ahead.
+    m_pGroupAI->m_bInTrouble = 0;
+    m_pAI->m_bInTrouble = 0;
+    m_pGroupAI->m_nTroubles = 0;
+    m_Own.glider.m_Frame.SetPosition(at);
+    m_Own.glider.m_vVelocity = CVector{};
+    g_RoadManager.m_Nodes.resize(2);
+    g_RoadManager.m_Nodes[0].position = CVector{at.x, at.y - 500.0f, at.z};
+    g_RoadManager.m_Nodes[1].position = CVector{at.x, at.y + 1000.0f, at.z};
+    m_pGroupAI->m_nPreviousRoad = 0;
+    m_pGroupAI->m_nCurrentRoad = 1;
+    m_pAI->MoveTo(at.x + 1.0f, at.y + 1000.0f, at.z);
+    EXPECT_GT(m_pAI->m_fTroubleThreshold, 1e6f) << "speed 0 counts as 0.001";
+    for (runs = 0; runs < 100 && m_pGroupAI->m_nTroubles == 0; ++runs)
+        m_pAI->Run();
+    EXPECT_LE(runs, 12) << "a second without getting closer";
+    EXPECT_EQ(m_pAI->m_fTroubleStartSq, 0.0f) << "not by the threshold";
+    g_RoadManager.m_Nodes.clear();
 }
 
 // A point 0.65 rad to the side: within the limit the turn is proportional,
