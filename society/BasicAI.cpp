@@ -219,12 +219,12 @@ void CBasicAI::TurnTo(float x, float y, float z)
     if (std::isnan(yaw) || std::isnan(k)) return;
     ControlRotation(*g, 0, std::fabs(yaw) <= k ? yaw / (2.0f * k) : SignOf(yaw));
 
-    // The pitch is scaled down for a point close to the glider (the point's
-    // offset, not its world coordinates: far from the world's origin every
-    // point would count as far).
+    // The pitch is scaled by the point's own distance from the world's
+    // origin: full for every point of the land but those within some 90
+    // units of the origin.
     const float h1 = std::sqrt(u.x * u.x + u.y * u.y);
     const float h2 = std::sqrt(a.x * a.x + a.y * a.y);
-    const float s = std::clamp(d.LengthSq() * (1.0f / 5625.0f) - 0.5f, 0.0f, 1.0f);
+    const float s = std::clamp((x * x + y * y + z * z) * (1.0f / 5625.0f) - 0.5f, 0.0f, 1.0f);
     const float p = std::asin(std::clamp(a.z * h1 - u.z * h2, -1.0f, 1.0f)) * s;
     const float k2 = (boosted ? 0.5f : 0.8f) * f;
     if (std::isnan(p) || std::isnan(k2)) return;

@@ -144,14 +144,27 @@ TEST_F(BasicAI, TurnToLimitsByDifficulty)
     EXPECT_TRUE(m_pAI->m_Calls.empty());
 }
 
-// The pitch fades out for points near the glider, wherever the glider is.
-TEST_F(BasicAI, TurnToPitchScalesWithTheOffsetNotTheWorldPosition)
+// The pitch fades out for points near the world's origin, however far the
+// point lies from the glider.
+TEST_F(BasicAI, TurnToPitchScalesWithThePointsDistanceFromTheOrigin)
 {
-    const CVector at = m_Own.glider.GetPosition();
-    m_pAI->TurnTo(at.x, at.y + 20.0f, at.z + 10.0f);
-    EXPECT_EQ(m_pAI->Last('Y'), 0.0f);
-    m_pAI->TurnTo(at.x, at.y + 300.0f, at.z + 100.0f);
-    EXPECT_NE(m_pAI->Last('Y'), 0.0f);
+    struct SCase
+    {
+        CVector from, to;
+        bool pitched;
+    };
+    const SCase cases[] = {
+        {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5020.0f, 20.0f}, true},   // near the glider, far out
+        {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5300.0f, 110.0f}, true},
+        {{-200.0f, -200.0f, 10.0f}, {30.0f, 20.0f, 30.0f}, false},     // 47 of the origin
+        {{-200.0f, -200.0f, 10.0f}, {60.0f, 60.0f, 60.0f}, true},      // 104 of it
+    };
+    for (const SCase& c : cases)
+    {
+        m_Own.glider.m_Frame.SetPosition(c.from);
+        m_pAI->TurnTo(c.to.x, c.to.y, c.to.z);
+        EXPECT_EQ(m_pAI->Last('Y') != 0.0f, c.pitched) << c.to.x << " " << c.to.y << " " << c.to.z;
+    }
 }
 
 TEST_F(BasicAI, SideCorrectionIsClampedSignedAndZeroForNaN)
