@@ -3,7 +3,6 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/MemStream.h"
-#include "foundation/Name32.h"
 #include "foundation/Random.h"
 #include "foundation/StreamReader.h"
 #include "society/GroupAI.h"
@@ -14,7 +13,6 @@
 #include "world/Mech.h"
 #include "world/ObjectFrame.h"
 #include "world/Physics.h"
-#include "world/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -742,14 +740,7 @@ void CBasicAI::LoadFromStream(CMemStream& stream)
     m_fClock = r.clockSeconds;
     m_nTicks = r.clockTenths;
     m_vDestination = CVector{r.destination[0], r.destination[1], r.destination[2]};
-    // The target is found again by its id among the world's mech records.
-    std::int32_t first;
-    std::memcpy(&first, r.targetId, 4);
-    m_pTarget = nullptr;
-    if (first != -1 && g_pWorld)
-    {
-        char id[33] = {};
-        CopyName(id, r.targetId);
-        m_pTarget = g_pWorld->FindMech(id);
-    }
+    // The two ids are stepped over: the group's AI gives its members their
+    // target again (the group keeps its own target's id, RestoreTarget, and
+    // re-issues a drifted order, Command).
 }

@@ -267,7 +267,7 @@ protected:
     CWorld m_World;
 };
 
-TEST_F(BasicAIStream, RoundTripKeepsEveryFieldAndFindsTheTargetAgain)
+TEST_F(BasicAIStream, RoundTripKeepsEveryFieldButTheTarget)
 {
     CMech* target = m_World.AddMech("ENEMY");
     CMech* own = m_World.AddMech("OWN");
@@ -299,18 +299,15 @@ TEST_F(BasicAIStream, RoundTripKeepsEveryFieldAndFindsTheTargetAgain)
     EXPECT_EQ(back.m_fClock, 42.25f);
     EXPECT_EQ(back.m_nTicks, 422);
     EXPECT_EQ(back.m_vDestination.y, 200.0f);
-    EXPECT_EQ(back.m_pTarget, target);
+    EXPECT_EQ(back.m_pTarget, nullptr) << "the group gives the target again";
 
-    // Without a target the id's first word is -1 and nothing is found.
+    // Without a target the id's first word is -1.
     m_pAI->m_pTarget = nullptr;
     CMemStream none;
     m_pAI->SaveToStream(none);
     std::int32_t first;
     std::memcpy(&first, none.m_pData + 78, 4);
     EXPECT_EQ(first, -1);
-    none.m_nPosition = 0;
-    back.LoadFromStream(none);
-    EXPECT_EQ(back.m_pTarget, nullptr);
 }
 
 TEST_F(BasicAIStream, ADamagedRecordIsOneClearErrorAndChangesNothing)
