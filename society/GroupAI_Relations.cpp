@@ -208,7 +208,7 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
             if (const CGliderObject* p = GetPlayerGlider(); p && g->GetMemberCount() > 0 && !g->m_bAssembled)
                 g->m_vCentre = p->GetPosition();
         }
-        else if (!g->m_bActive || g->m_bInBuilding || g->m_bDisbanded || g->IsHidden() || g == m_pGroup)
+        else if (!g->m_bActive || g->m_bInBuilding || g->m_bDisbanded || g == m_pGroup)
             return;
         if (((g->m_vCentre - c).LengthSq() < 2137500.0f || g == hint) && !known.Contains(g))
         {
@@ -271,8 +271,8 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
         CMechGroup2* g = ResolveEntry(i);
         SGroupRelation& r = m_Relations[i];
         const float d = g ? (g->m_vCentre - c).LengthSq() : 1e30f;
-        const bool near = g && g != m_pGroup && d <= 2250000.0f &&
-                          (r.m_nIndex == 0 || (g->m_bActive && !g->m_bInBuilding && !g->m_bDisbanded && !g->IsHidden()));
+        const bool near =
+            g && g != m_pGroup && d <= 2250000.0f && g->m_bActive && !g->m_bInBuilding && !g->m_bDisbanded;
         if (near || r.m_bKept || (g && g == hint))
         {
             r.m_fDistance = d;

@@ -1,6 +1,6 @@
 // Relations between groups: the outcome of judging, hits, help and keep-off,
-// robbers weaker and stronger, and far combat of assembled groups by seeded
-// rolls.
+// spying on hidden groups and the player's, robbers weaker and stronger, and
+// far combat of assembled groups by seeded rolls.
 #include "GroupTestFixture.h"
 
 #include "units/MechanoidFixture.h"
@@ -165,6 +165,58 @@ TEST_F(GroupRelations, HelpKeepOffAndAWeakerRobber)
     ai->m_fReaction = 1.0f;
     ai->Help(asking);
     EXPECT_NEAR(r.m_fRelation, -0.7f, 1e-5f) << "a hit of 200";
+}
+
+// Spying knows a group a script hid (it is there, only not seen), and drops
+// the player's group once that group is out of the game's way: inactive, in
+// a building or disbanded; a group that was after the player then gives up
+// in fear and leaves the player's command.
+TEST_F(GroupRelations, SpyingKnowsHiddenGroupsAndDropsThePlayersGroupOnceItIsGone)
+{
+    AddOrg("ORG_B");
+    const float x = 3.0f * GetViewRange();
+    CMechGroup2* ours = Group("OURS", 1, CVector{x, 0.0f, 0.0f});
+    CMechGroup2* hidden = Group("HIDDEN", 1, CVector{x + 500.0f, 0.0f, 0.0f}, "ORG_B");
+    hidden->SetShown(false);
+    CGroupAI* ai = ours->GetGroupAI();
+    ai->SpyGroups(nullptr);
+    EXPECT_GE(ai->FindRelation(hidden), 0) << "a hidden group is known";
+
+    CPlayerMech player;
+    std::snprintf(player.m_szId, sizeof player.m_szId, "PLAYER");
+    m_World.SetPlayerMech(&player);
+    m_PlayerGroup.AddMech(&player);
+    m_PlayerGroup.m_vCentre = CVector{x + 300.0f, 0.0f, 0.0f};
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t CMechGroup2::*flag;
+        std::uint8_t value;
+        bool afterThePlayer;
+    };
+    const SCase cases[] = {
+        {"inactive", &CMechGroup2::m_bActive, 0, true},
+        {"in a building", &CMechGroup2::m_bInBuilding, 1, false},
+        {"disbanded", &CMechGroup2::m_bDisbanded, 1, true},
+    };
+    for (const SCase& c : cases)
+    {
+        m_PlayerGroup.m_bActive = 1;
+        m_PlayerGroup.m_bInBuilding = m_PlayerGroup.m_bDisbanded = 0;
+        ai->SpyGroups(nullptr);
+        ASSERT_GE(ai->FindRelation(&m_PlayerGroup), 0) << c.name;
+        ai->m_bAssigned = 1;
+        ai->m_pTarget = c.afterThePlayer ? &player : nullptr;
+        m_Events.m_Events.clear();
+        m_PlayerGroup.*c.flag = c.value;
+        ai->SpyGroups(nullptr);
+        EXPECT_EQ(ai->FindRelation(&m_PlayerGroup), -1) << c.name;
+        EXPECT_EQ(m_Events.Count("OnFear OURS_0"), c.afterThePlayer ? 1 : 0) << c.name;
+        EXPECT_EQ(ai->m_bAssigned, c.afterThePlayer ? 0 : 1) << c.name;
+        EXPECT_GE(ai->FindRelation(hidden), 0) << c.name;
+    }
+    m_PlayerGroup.RemoveMech(&player);
+    m_World.SetPlayerMech(nullptr);
 }
 
 // A robber stronger than the group robs the glider it holds as its target
