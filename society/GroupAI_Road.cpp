@@ -869,11 +869,14 @@ void CGroupAI::FindThing()
         }
         any = true;
     }
-    if (any) PickUp(nearest.x, nearest.y, nearest.z);
-    if (!any && m_nMode == MODE_PICKUP)
+    if (any)
     {
-        for (CBasicAI* ai : MemberAIs(false))
-            ai->m_bPickUp = 0;
-        Move();
+        PickUp(nearest.x, nearest.y, nearest.z);
+        return;
     }
+    // Nothing (left) to take: back to the road, from waiting and facing too
+    // (a group at its route's end is told to wait there again at once).
+    for (CBasicAI* ai : MemberAIs(false))
+        ai->m_bPickUp = 0;
+    Move();
 }
