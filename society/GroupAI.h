@@ -288,10 +288,10 @@ protected:
     // building: the move of the kinds that roam (hunters, people).
     void ProcessRoamingMove(float dt);
     // The way on from a node with no link to take: the node nearest to the
-    // group's centre that has links, other than node 0 and the current one
-    // (a building's door node that no road leads to would else be its own
-    // nearest node, and a group that came out there would stay for good).
-    // The current node when there is no other.
+    // group's centre other than node 0 and the current one (a building's
+    // door node that no road leads to would else be its own nearest node,
+    // and a group that came out there would stay for good). The current node
+    // when there is no other.
     std::int32_t NearestWayOut() const;
     // Whether a member's AI attacks the group's target.
     bool AnyMemberAttacks() const;

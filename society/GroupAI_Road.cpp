@@ -118,7 +118,10 @@ std::int32_t CGroupAI::NearestWayOut() const
     float best = 0.0f;
     for (std::int32_t i = 1; i < g_RoadManager.GetNodeCount(); ++i)
     {
-        if (i == m_nCurrentRoad || Node(i).linkCount <= 0) continue;
+        // Not the current node: the group stands at it when it looks for a
+        // way on, so it would be its own nearest and the group would stay
+        // there for good (a building's door node that no road reaches).
+        if (i == m_nCurrentRoad) continue;
         const float d = (Node(i).position - m_pGroup->m_vCentre).LengthSq();
         if (found < 0 || d < best)
         {

@@ -1,5 +1,6 @@
 // Groups on a small road net laid out here:
 //
+//                                           9 (2000,2300), no links
 //          6 (800,800)                      7 (2000,2000), no links
 //          |
 //          5 (800,400)
@@ -36,7 +37,8 @@ protected:
                {800, 400, {6}},
                {800, 800, {}},
                {2000, 2000, {}},
-               {800, -200, {}, "", 1}});
+               {800, -200, {}, "", 1},
+               {2000, 2300, {}}});
     }
     // A group of the given kind far out of view (it stays assembled), its
     // point on node `at`.
@@ -109,8 +111,10 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
         {"dead end turns back", 5, 6, {800, 790, 0}, {0, 0, -1}, 5},
         {"a node without links: the nearest but node 0", 7, 7, {10, 10, 0}, {0, 0, -1}, 1},
         // A building's door node that no road leads to: a group that came
-        // out there goes on to the nearest road, not to its own node.
-        {"standing on a node without links: the nearest other road", 7, 7, {2000, 2000, 0}, {0, 0, -1}, 6},
+        // out there goes on to the nearest node, not to its own; that one
+        // may have no links either (it goes on from there the same way).
+        {"standing on a node without links: the nearest other node", 7, 7, {2000, 2000, 0}, {0, 0, -1}, 9},
+        {"and from there", 7, 9, {2000, 2300, 0}, {0, 0, -1}, 7},
         {"a fork away from the pursuer", 1, 2, {800, 0, 0}, {800, -600, 0}, 5},
         {"the other way round", 1, 2, {800, 0, 0}, {800, 900, 0}, 8},
     };
@@ -134,7 +138,7 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
     CGroupAI* people = Traveller(2, 7);
     m_pGroup->m_vCentre = CVector{2000, 2000, 0};
     people->GetNextRoadItem();
-    EXPECT_EQ(people->m_nCurrentRoad, 6);
+    EXPECT_EQ(people->m_nCurrentRoad, 9);
 }
 
 TEST_F(GroupRoads, OneLongFrameAdvancesAtMostSixNodes)
