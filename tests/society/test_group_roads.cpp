@@ -178,6 +178,25 @@ TEST_F(GroupRoads, AFlyingPeopleGroupStepsOnceByItsOwnNearnessTest)
     EXPECT_EQ(ai->m_nCurrentRoad, 3);
 }
 
+TEST_F(GroupRoads, APlainGroupStepsOnWithin80OfItsNodeUnderThePlayersCommandToo)
+{
+    for (const std::uint8_t assigned : {0, 1})
+    {
+        CGroupAI* ai = Traveller(3, 1);
+        ai->m_Route = {0, 1, 2, 3, 4};
+        ai->m_bForward = 1;
+        ai->m_nMode = CGroupAI::MODE_MOVE;
+        ai->m_bAssigned = assigned;
+        ai->m_vDestination = g_RoadManager.m_Nodes[1].position;
+        m_pGroup->m_bAssembled = 0; // its members fly (none has a glider here)
+        m_pGroup->m_vCentre = CVector{330.0f, 0.0f, 0.0f};
+        ai->ProcessMove(0.1f);
+        // On along the route (an escort's destination is the player's place,
+        // not the node, and it may step on again at once).
+        EXPECT_GE(ai->m_nCurrentRoad, 2) << int(assigned);
+    }
+}
+
 TEST_F(GroupRoads, ALostGroupLeavesTroubleAndReRoutesFromTheNearestRoad)
 {
     // The plain kind: a disassembled caravan steps by its route only.
