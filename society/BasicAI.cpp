@@ -5,6 +5,7 @@
 #include "foundation/MemStream.h"
 #include "foundation/Random.h"
 #include "foundation/StreamReader.h"
+#include "platform/Time.h"
 #include "society/GroupAI.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
@@ -670,7 +671,7 @@ void CBasicAI::ProcessWait()
     }
     if (Every(20))
     {
-        m_nWaitPattern = g_Random.RandomInt(8);
+        m_nWaitPattern = plat::CrtRand() % 8;
         m_fWaitTimer = 0.5f;
     }
 }
@@ -690,7 +691,7 @@ void CBasicAI::ProcessInspect()
         g->m_vR.y = y;
         g->m_bChanged = 1;
     }
-    if (Every(30)) m_nInspectPattern = g_Random.RandomInt(8);
+    if (Every(30)) m_nInspectPattern = plat::CrtRand() % 8;
 }
 
 // --- stream -------------------------------------------------------------------

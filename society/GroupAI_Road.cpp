@@ -6,6 +6,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
 #include "foundation/Random.h"
+#include "platform/Time.h"
 #include "society/BasicAI.h"
 #include "society/MMTrade.h"
 #include "society/MechGroup.h"
@@ -555,7 +556,7 @@ void CGroupAI::GetNextRoadItem2()
         }
     }
     else
-        next = others[size_t(g_Random.RandomInt(int(others.size())))];
+        next = others[size_t(plat::CrtRand() % int(others.size()))];
     if (next != -1 && !ValidNode(next))
     {
         g_ErrorLog.LogError("iNextPos!=NOID");

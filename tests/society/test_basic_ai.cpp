@@ -5,6 +5,7 @@
 
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
+#include "platform/Time.h"
 #include "world/Physics.h"
 #include "world/RoadManager.h"
 #include "world/World.h"
@@ -188,6 +189,26 @@ TEST_F(BasicAI, SideCorrectionIsClampedSignedAndZeroForNaN)
             << c.px;
     const float nan = std::nanf("");
     EXPECT_EQ(m_pAI->GetSideCorrection(CVector{nan, at.y, at.z}, CVector{at.x, at.y - 100.0f, at.z}), 0.0f);
+}
+
+// The idle manoeuvres are drawn from the runtime's rand(), seeded apart:
+// the program-wide generator, which the fights and the world draw from, is
+// left as it was.
+TEST_F(BasicAI, IdlePatternsComeFromTheRuntimesRandNotTheWorldsGenerator)
+{
+    for (const std::uint32_t seed : {1u, 77u, 4242u})
+    {
+        plat::CrtSrand(seed);
+        const int wait = plat::CrtRand() % 8, inspect = plat::CrtRand() % 8;
+        plat::CrtSrand(seed);
+        const std::uint32_t world = g_Random.GetState();
+        m_pAI->m_nTicks = 60; // a multiple of 20 and of 30
+        m_pAI->ProcessWait();
+        m_pAI->ProcessInspect();
+        EXPECT_EQ(m_pAI->m_nWaitPattern, wait) << seed;
+        EXPECT_EQ(m_pAI->m_nInspectPattern, inspect) << seed;
+        EXPECT_EQ(g_Random.GetState(), world) << seed;
+    }
 }
 
 // A terrain whose ground rises by m_fStep beyond y = m_fEdge.

@@ -16,6 +16,8 @@
 
 #include "AITestFixture.h"
 
+#include "platform/Time.h"
+
 #include <cmath>
 
 namespace
@@ -106,6 +108,7 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
         CVector centre;
         CVector pursuer; // z < 0: none
         std::int32_t expected;
+        std::uint32_t seed = 1; // of the runtime's rand()
     };
     const SCase cases[] = {
         {"dead end turns back", 5, 6, {800, 790, 0}, {0, 0, -1}, 5},
@@ -117,6 +120,10 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
         {"and from there", 7, 9, {2000, 2300, 0}, {0, 0, -1}, 7},
         {"a fork away from the pursuer", 1, 2, {800, 0, 0}, {800, -600, 0}, 5},
         {"the other way round", 1, 2, {800, 0, 0}, {800, 900, 0}, 8},
+        // Links 3, 5 and 8 besides the way back: rand() mod 3 picks.
+        {"a fork at random: rand() 41", 1, 2, {800, 0, 0}, {0, 0, -1}, 8, 1},
+        {"a fork at random: rand() 45", 1, 2, {800, 0, 0}, {0, 0, -1}, 3, 2},
+        {"a fork at random: rand() 58", 1, 2, {800, 0, 0}, {0, 0, -1}, 5, 6},
     };
     for (const SCase& c : cases)
     {
@@ -130,6 +137,7 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
             ai->m_nMode = CGroupAI::MODE_RETREAT;
             ai->m_pTarget = &pursuer->mech;
         }
+        plat::CrtSrand(c.seed);
         ai->GetNextRoadItem2();
         EXPECT_EQ(ai->m_nCurrentRoad, c.expected) << c.name;
         ai->m_pTarget = nullptr;
