@@ -333,22 +333,22 @@ void CGroupAI::ProcessMove(float dt)
             if (sent) Move();
         }
     }
-    auto escortTests = [&](CMech* member) -> bool
+    // An escort left behind (a member at `at`) leaves the player's command;
+    // one falling behind says so once.
+    auto leftBehind = [&](const CMech* member, const CVector& at) -> bool
     {
-        const CGliderObject* g = GetMemberGlider(member);
-        const CVector at = g ? g->GetPosition() : m_pGroup->m_vCentre;
-        if ((at - m_vDestination).LengthSq() > 2700000.0f)
-        {
-            m_pGroup->AssignToPlayer(false);
-            Raise("OnEscortLeftBehind", member->m_szId);
-            return true;
-        }
+        if ((at - m_vDestination).LengthSq() <= 2700000.0f) return false;
+        m_pGroup->AssignToPlayer(false);
+        Raise("OnEscortLeftBehind", member->m_szId);
+        return true;
+    };
+    auto farBehind = [&](const CMech* member)
+    {
         if (!m_bEscortFar && (m_pGroup->m_vCentre - m_vDestination).LengthSq() > 1800000.0f)
         {
             m_bEscortFar = 1;
             Raise("OnEscortFar", member->m_szId);
         }
-        return false;
     };
     if (!m_pGroup->m_bAssembled)
     {
@@ -377,15 +377,19 @@ void CGroupAI::ProcessMove(float dt)
                     g->m_fGrip = 0.5f;
         }
         else
+        {
+            // Any member left behind ends the escort, not only the first.
+            const CMech* first = nullptr;
             for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
             {
-                CMech* m = m_pGroup->GetMember(i);
-                if (!m->m_bDead && GetMemberGlider(m))
-                {
-                    escortTests(m);
-                    break;
-                }
+                const CMech* m = m_pGroup->GetMember(i);
+                const CGliderObject* g = GetMemberGlider(m);
+                if (m->m_bDead || !g) continue;
+                if (leftBehind(m, g->GetPosition())) return;
+                if (!first) first = m;
             }
+            if (first) farBehind(first);
+        }
         return;
     }
     if (m_pGroup->m_bInBuilding) return;
@@ -412,10 +416,10 @@ void CGroupAI::ProcessMove(float dt)
     if (g_pPlayerGroup) m_pGroup->m_vCentre = g_pPlayerGroup->m_vCentre;
     for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
     {
-        CMech* m = m_pGroup->GetMember(i);
+        const CMech* m = m_pGroup->GetMember(i);
         if (GetMechMechanoid(m) && !m->m_bDead && !m->m_bInBuilding && m->m_bAlive)
         {
-            escortTests(m);
+            if (!leftBehind(m, m_pGroup->m_vCentre)) farBehind(m);
             break;
         }
     }

@@ -17,6 +17,7 @@
 #include "AITestFixture.h"
 
 #include "platform/Time.h"
+#include "units/GliderObject.h"
 
 #include <cmath>
 
@@ -202,6 +203,52 @@ TEST_F(GroupRoads, APlainGroupStepsOnWithin80OfItsNodeUnderThePlayersCommandToo)
         // On along the route (an escort's destination is the player's place,
         // not the node, and it may step on again at once).
         EXPECT_GE(ai->m_nCurrentRoad, 2) << int(assigned);
+    }
+}
+
+// A flying escort of the player: any member more than sqrt(2700000) (about
+// 1643) from the player's place ends the escort; a centre beyond
+// sqrt(1800000) (about 1342) is told once as falling behind.
+TEST_F(GroupRoads, AnEscortEndsWhenAnyMemberIsLeftBehind)
+{
+    struct SCase
+    {
+        const char* name;
+        float first, second; // the members' distances
+        const char* event;
+    };
+    const SCase cases[] = {
+        {"both near", 100.0f, 300.0f, nullptr},
+        {"the second left behind", 100.0f, 1700.0f, "OnEscortLeftBehind ESCORT_1"},
+        {"both falling behind", 1400.0f, 1400.0f, "OnEscortFar ESCORT_0"},
+    };
+    for (const SCase& c : cases)
+    {
+        g_MechGroupList2.Clear();
+        m_Events.m_Events.clear();
+        CMechGroup2* g = Group("ESCORT", 2, CVector{});
+        CGroupAI* ai = g->GetGroupAI();
+        CGliderObject gliders[2];
+        const float at[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i)
+        {
+            CMech* m = g->GetMember(i);
+            gliders[i].m_pMech = m;
+            gliders[i].m_pMechanoid = GetMechMechanoid(m);
+            gliders[i].m_Frame.SetPosition(CVector{0.0f, at[i], 0.0f});
+            m->m_pObject = &gliders[i];
+        }
+        g->m_bAssembled = 0;
+        ai->m_bAssigned = 1;
+        ai->m_nMode = CGroupAI::MODE_MOVE;
+        ai->m_vDestination = CVector{0.0f, -1.0f, 0.0f};
+        ai->ProcessMove(0.1f);
+        const bool ends = c.event && std::string(c.event).find("LeftBehind") != std::string::npos;
+        EXPECT_EQ(ai->m_bAssigned, ends ? 0 : 1) << c.name;
+        EXPECT_EQ(m_Events.m_Events.size(), c.event ? 1u : 0u) << c.name;
+        if (c.event) EXPECT_EQ(m_Events.Count(c.event), 1) << c.name;
+        for (int i = 0; i < 2; ++i)
+            g->GetMember(i)->m_pObject = nullptr;
     }
 }
 
