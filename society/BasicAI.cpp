@@ -260,6 +260,9 @@ void CBasicAI::Run()
     const CMechanoid* m = GetMechanoid();
     if (!g || !m || m->IsKilled()) return;
     GenerateEvents();
+    // The target goes when it can no longer be fought or faced; also when
+    // its glider was taken out of the world this frame (the record still
+    // points at it until the object list is packed and frees it).
     if (m_pTarget)
     {
         const CGliderObject* tg = GetMechGlider(m_pTarget);

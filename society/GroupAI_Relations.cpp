@@ -727,7 +727,9 @@ void CGroupAI::FindMines()
             const float facing = Dot(g->ForwardAxis(), dir);
             if (facing >= 0.85f)
             {
-                // Toward the mine's point in the world, not its offset.
+                // Toward the mine's point in the world: TurnTo takes a
+                // point, and the mine's offset from the glider taken as one
+                // would turn every glider toward the world's origin.
                 ai->TurnTo(aim.x, aim.y, aim.z);
                 if (missile->GetKind() == CMissileObject::KIND_MINE)
                     for (int gun = 0; gun < 3; ++gun)

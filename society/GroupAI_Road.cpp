@@ -402,6 +402,8 @@ void CGroupAI::ProcessMove(float dt)
         for (int i = 0; i <= n && m_fProgress > m_fSegmentLength; ++i)
         {
             GetNextRoadItem();
+            // Gone in (a further step at the building's node would take the
+            // group in again) or waiting at its route's end: no further.
             if (m_pGroup->m_bInBuilding || m_nMode == MODE_WAIT) break;
         }
         if (m_fProgress > m_fSegmentLength) m_fProgress = m_fSegmentLength;
@@ -519,6 +521,9 @@ void CGroupAI::GetNextRoadItem2()
         if (ValidNode(m_nCurrentRoad)) Move();
         return;
     }
+    // Not the plain kind, as on the route: its run handles no mode but
+    // moving, waiting and facing, so a plain group packing into a building
+    // would stand before it for good.
     if (m_nKind != kPlainKind && IsBuildingNode(m_nCurrentRoad))
     {
         EnterNodeBuilding();
