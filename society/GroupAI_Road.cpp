@@ -363,7 +363,8 @@ void CGroupAI::ProcessMove(float dt)
         // The plain kind's own step, an escort's too; the transport, hunter
         // and people kinds advance in their own ProcessMove (a second step
         // here would skip nodes on short segments).
-        if (m_pGroup->GetAIKind() == kPlainKind && (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f)
+        if (m_pGroup->GetAIKind() == kPlainKind &&
+            (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f)
         {
             GetNextRoadItem();
             if (m_nMode != MODE_WAIT && m_nMode != MODE_PACK) Move();

@@ -1,8 +1,9 @@
 // AI gliders flown by the real glider and physics over flat ground, with a
 // seeded generator: one ordered to a point 1,000 away arrives within 60
 // simulated seconds; one flying into a building's door goes on through it;
-// one fleeing with cargo drops goods under the player's fire. (The attack that hits a glider standing still is flown over the
-// sample location, where the guns' ground checks have terrain:
+// one fleeing with cargo drops goods under the player's fire. (The attack
+// that hits a glider standing still is flown over the sample location,
+// where the guns' ground checks have terrain:
 // tests/app/test_world_patrol.cpp.)
 #include "AITestFixture.h"
 

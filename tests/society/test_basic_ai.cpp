@@ -155,10 +155,10 @@ TEST_F(BasicAI, TurnToPitchScalesWithThePointsDistanceFromTheOrigin)
         bool pitched;
     };
     const SCase cases[] = {
-        {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5020.0f, 20.0f}, true},   // near the glider, far out
+        {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5020.0f, 20.0f}, true}, // near the glider, far out
         {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5300.0f, 110.0f}, true},
-        {{-200.0f, -200.0f, 10.0f}, {30.0f, 20.0f, 30.0f}, false},     // 47 of the origin
-        {{-200.0f, -200.0f, 10.0f}, {60.0f, 60.0f, 60.0f}, true},      // 104 of it
+        {{-200.0f, -200.0f, 10.0f}, {30.0f, 20.0f, 30.0f}, false}, // 47 of the origin
+        {{-200.0f, -200.0f, 10.0f}, {60.0f, 60.0f, 60.0f}, true},  // 104 of it
     };
     for (const SCase& c : cases)
     {
