@@ -3,9 +3,9 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/MemStream.h"
-#include "foundation/Name32.h"
 #include "foundation/Random.h"
 #include "foundation/StreamReader.h"
+#include "platform/Time.h"
 #include "society/GroupAI.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
@@ -14,7 +14,6 @@
 #include "world/Mech.h"
 #include "world/ObjectFrame.h"
 #include "world/Physics.h"
-#include "world/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,16 +173,15 @@ void CBasicAI::MoveTo(float x, float y, float z)
     if (!m_lpMech || !ai || !m_lpMech->m_bAlive || m_lpMech->m_bDead || !g || !m || m->IsKilled()) return;
 
     m_fBestSq = 1e8f;
+    // Twice the time the way takes at the present speed. A glider at rest
+    // gets a threshold of days: its lack of progress along the road tells
+    // of it being stuck instead (ProcessMove). The trouble timer runs on
+    // over the orders; the group's FixTrouble clears it.
     const float speed = std::max(g->m_vVelocity.Length(), 0.001f);
     m_fTroubleThreshold = std::fabs(2.0f * (p - g->GetPosition()).Length() / speed);
-    // A glider at rest would get a threshold of hours and never count as
-    // stuck: the threshold is taken at a cruising speed of at least 30.
-    m_fTroubleThreshold =
-        std::min(m_fTroubleThreshold, 2.0f * (p - g->GetPosition()).Length() / 30.0f + 5.0f);
     if (ai->m_nMode == CGroupAI::MODE_PACK) m_fTroubleThreshold *= 2.0f;
     m_vDestination = p;
     m_fTroubleStartSq = 0.0f;
-    m_fTroubleTimer = 0.0f;
     m_fArrivalSq = ai->m_nKind == CGroupAI::kPlainKind ? 2500.0f * 1.5f : 2500.0f;
     if (ai->m_nMode != CGroupAI::MODE_RETREAT)
     {
@@ -220,12 +218,12 @@ void CBasicAI::TurnTo(float x, float y, float z)
     if (std::isnan(yaw) || std::isnan(k)) return;
     ControlRotation(*g, 0, std::fabs(yaw) <= k ? yaw / (2.0f * k) : SignOf(yaw));
 
-    // The pitch is scaled down for a point close to the glider (the point's
-    // offset, not its world coordinates: far from the world's origin every
-    // point would count as far).
+    // The pitch is scaled by the point's own distance from the world's
+    // origin: full for every point of the land but those within some 90
+    // units of the origin.
     const float h1 = std::sqrt(u.x * u.x + u.y * u.y);
     const float h2 = std::sqrt(a.x * a.x + a.y * a.y);
-    const float s = std::clamp(d.LengthSq() * (1.0f / 5625.0f) - 0.5f, 0.0f, 1.0f);
+    const float s = std::clamp((x * x + y * y + z * z) * (1.0f / 5625.0f) - 0.5f, 0.0f, 1.0f);
     const float p = std::asin(std::clamp(a.z * h1 - u.z * h2, -1.0f, 1.0f)) * s;
     const float k2 = (boosted ? 0.5f : 0.8f) * f;
     if (std::isnan(p) || std::isnan(k2)) return;
@@ -262,6 +260,9 @@ void CBasicAI::Run()
     const CMechanoid* m = GetMechanoid();
     if (!g || !m || m->IsKilled()) return;
     GenerateEvents();
+    // The target goes when it can no longer be fought or faced; also when
+    // its glider was taken out of the world this frame (the record still
+    // points at it until the object list is packed and frees it).
     if (m_pTarget)
     {
         const CGliderObject* tg = GetMechGlider(m_pTarget);
@@ -395,12 +396,15 @@ void CBasicAI::ProcessMove()
     {
         SetBrake(*g, 0.2f);
         T = 0.5f;
+        // At the door the AI's part ends (idle), but this frame's steering
+        // still runs: past the approach the brake below eases to 0.9 and the
+        // traction at the end drives the glider on through the door, which
+        // takes it in.
         if (atDoor)
         {
             ControlTraction(*g, 0.0f);
             SetBrake(*g, 100.0f);
             m_nMode = MODE_IDLE;
-            return;
         }
         if (!m_bArrived)
         {
@@ -424,9 +428,11 @@ void CBasicAI::ProcessMove()
     }
     else if (dd < m_fArrivalSq)
     {
+        // Arrived: full brake. The traction worked out below still follows;
+        // against the brake it keeps the glider crawling about the point
+        // until its group gives the next one.
         SetBrake(*g, 1.0f);
         ControlTraction(*g, 0.0f);
-        T = 0.0f;
     }
     else if (dd < 2.0f * m_fArrivalSq && !m_bPickUp)
         SetBrake(*g, 0.2f);
@@ -668,7 +674,7 @@ void CBasicAI::ProcessWait()
     }
     if (Every(20))
     {
-        m_nWaitPattern = g_Random.RandomInt(8);
+        m_nWaitPattern = plat::CrtRand() % 8;
         m_fWaitTimer = 0.5f;
     }
 }
@@ -688,7 +694,7 @@ void CBasicAI::ProcessInspect()
         g->m_vR.y = y;
         g->m_bChanged = 1;
     }
-    if (Every(30)) m_nInspectPattern = g_Random.RandomInt(8);
+    if (Every(30)) m_nInspectPattern = plat::CrtRand() % 8;
 }
 
 // --- stream -------------------------------------------------------------------
@@ -738,14 +744,7 @@ void CBasicAI::LoadFromStream(CMemStream& stream)
     m_fClock = r.clockSeconds;
     m_nTicks = r.clockTenths;
     m_vDestination = CVector{r.destination[0], r.destination[1], r.destination[2]};
-    // The target is found again by its id among the world's mech records.
-    std::int32_t first;
-    std::memcpy(&first, r.targetId, 4);
-    m_pTarget = nullptr;
-    if (first != -1 && g_pWorld)
-    {
-        char id[33] = {};
-        CopyName(id, r.targetId);
-        m_pTarget = g_pWorld->FindMech(id);
-    }
+    // The two ids are stepped over: the group's AI gives its members their
+    // target again (the group keeps its own target's id, RestoreTarget, and
+    // re-issues a drifted order, Command).
 }

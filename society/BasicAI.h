@@ -21,10 +21,10 @@
 //    26   4 clock seconds (f32) 30  4 clock tenths (i32)
 //    34  12 destination
 //    46  32 own mech id        78  32 target mech id (first word -1: none)
-// Load reads every field and finds the target again by its id among the
-// world's mech records (no target when the id is unknown). A cut-short or
-// damaged stream throws CStreamError naming the record and the offset and
-// leaves the AI as it was.
+// Load reads every field up to the destination and steps over the two ids:
+// the target comes back through the group's AI, which keeps its own. A
+// cut-short or damaged stream throws CStreamError naming the record and the
+// offset and leaves the AI as it was.
 //
 // Events (OnView, OnTalk, OnPlayerAttackSay, OnRetreat, OnDrop) go to the
 // sink in g_pAIEvents, the application's; the player's glider comes from

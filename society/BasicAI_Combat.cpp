@@ -148,7 +148,9 @@ void CBasicAI::OnCollision(CMech* other)
     const int i = ai->FindRelation(theirs);
     if (i < 0 || SameName(theirs->m_szOrg, own->m_szOrg)) return;
     SGroupRelation& r = ai->m_Relations[i];
-    if (r.m_bFromOrg) r.m_fRelation = std::max(r.m_fRelation - 0.02f, -1.0f);
+    // Down to -1; one a robbery or a request to keep off took lower stays
+    // there (a knock never makes the group think better of the other).
+    if (r.m_bFromOrg) r.m_fRelation = std::min(r.m_fRelation, std::max(r.m_fRelation - 0.02f, -1.0f));
 }
 
 void CBasicAI::ProcessAttack()

@@ -719,7 +719,9 @@ void CGroupAI::LoadFromStream(CMemStream& stream)
             e.m_nState = rec.state;
             e.m_fDistance = rec.distance;
             e.m_fLastSum = rec.lastSum;
-            e.m_fRelation = std::isfinite(rec.relation) ? std::clamp(rec.relation, -1.0f, 1.0f) : 0.0f;
+            // As saved, beyond -1 .. 1 too (a robbery's); no number counts
+            // as neutral.
+            e.m_fRelation = std::isfinite(rec.relation) ? rec.relation : 0.0f;
             e.m_fOrgFactor = rec.orgFactor;
             e.m_bTower = rec.tower;
             e.m_bSpare = rec.spare;

@@ -17,11 +17,13 @@
 // buildings whose nodes it passes (not into the one it has just left).
 //
 // Relations and combat (GroupAI_Relations.cpp): a table of up to 40 groups
-// seen, each with a relation value in [-1, 1] and a state; spying admits
-// the groups within 0.95 x 1500 and drops those beyond 1500, and judging
-// (DefineGroup) turns the organisations' relation, hits, war power and the
-// group's reaction into an attack, a retreat or peace. Two assembled groups
-// within 150 of each other fight by rolls of the shared generator.
+// seen, each with a relation value (judging and hits keep it in [-1, 1];
+// robberies, requests to keep off and scripts may set it beyond) and a
+// state; spying admits the groups within 0.95 x 1500 and drops those beyond
+// 1500, and judging (DefineGroup) turns the organisations' relation, hits,
+// war power and the group's reaction into an attack, a retreat or peace.
+// Two assembled groups within 150 of each other fight by rolls of the shared
+// generator.
 //
 // The far-combat loser is killed offline and its cargo passes to the
 // winner's group.
@@ -139,7 +141,8 @@ public:
     virtual void PickUp(float x, float y, float z);
     virtual void Command();
     virtual void SetReaction(float x);
-    // Relations are kept in [-1, 1].
+    // The value as given (0 only makes the entry follow the organisations
+    // again); the entry is kept however far its group goes.
     virtual void SetRelation(CMechGroup2* group, float value, bool fixed);
     virtual float GetRelation(const CMechGroup2* group) const;
     virtual void FixTrouble();
@@ -285,10 +288,10 @@ protected:
     // building: the move of the kinds that roam (hunters, people).
     void ProcessRoamingMove(float dt);
     // The way on from a node with no link to take: the node nearest to the
-    // group's centre that has links, other than node 0 and the current one
-    // (a building's door node that no road leads to would else be its own
-    // nearest node, and a group that came out there would stay for good).
-    // The current node when there is no other.
+    // group's centre other than node 0 and the current one (a building's
+    // door node that no road leads to would else be its own nearest node,
+    // and a group that came out there would stay for good). The current node
+    // when there is no other.
     std::int32_t NearestWayOut() const;
     // Whether a member's AI attacks the group's target.
     bool AnyMemberAttacks() const;

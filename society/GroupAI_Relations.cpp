@@ -208,7 +208,7 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
             if (const CGliderObject* p = GetPlayerGlider(); p && g->GetMemberCount() > 0 && !g->m_bAssembled)
                 g->m_vCentre = p->GetPosition();
         }
-        else if (!g->m_bActive || g->m_bInBuilding || g->m_bDisbanded || g->IsHidden() || g == m_pGroup)
+        else if (!g->m_bActive || g->m_bInBuilding || g->m_bDisbanded || g == m_pGroup)
             return;
         if (((g->m_vCentre - c).LengthSq() < 2137500.0f || g == hint) && !known.Contains(g))
         {
@@ -271,8 +271,8 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
         CMechGroup2* g = ResolveEntry(i);
         SGroupRelation& r = m_Relations[i];
         const float d = g ? (g->m_vCentre - c).LengthSq() : 1e30f;
-        const bool near = g && g != m_pGroup && d <= 2250000.0f &&
-                          (r.m_nIndex == 0 || (g->m_bActive && !g->m_bInBuilding && !g->m_bDisbanded && !g->IsHidden()));
+        const bool near =
+            g && g != m_pGroup && d <= 2250000.0f && g->m_bActive && !g->m_bInBuilding && !g->m_bDisbanded;
         if (near || r.m_bKept || (g && g == hint))
         {
             r.m_fDistance = d;
@@ -407,7 +407,10 @@ void CGroupAI::SetRelation(CMechGroup2* group, float value, bool fixed)
         r.m_bFromOrg = 1;
         return;
     }
-    value = Clamp1(value);
+    // A script's value as it is, beyond -1 .. 1 too (its relation then
+    // outweighs everything else in a judgement); no number at all (no
+    // script gives one) counts as neutral.
+    if (std::isnan(value)) value = 0.0f;
     r.m_bFromOrg = fixed ? 0 : 1;
     r.m_bKept = 1;
     r.m_fRelation = r.m_fOrgFactor = value;
@@ -455,7 +458,10 @@ void CGroupAI::OnHit(CMechGroup2* attacker, float amount, bool spread)
     }
     SGroupRelation& r = m_Relations[found];
     const float loss = std::clamp(amount * m_fReaction * 0.006f, 0.02f, 0.7f);
-    if (r.m_bFromOrg) r.m_fRelation = std::max(r.m_fRelation - loss, -1.0f);
+    // Down to -1; a relation a robbery or a request to keep off took lower
+    // stays where it is (a hit never makes the group think better of the
+    // attacker).
+    if (r.m_bFromOrg) r.m_fRelation = std::min(r.m_fRelation, std::max(r.m_fRelation - loss, -1.0f));
     DefineGroup(found, false);
 }
 
@@ -469,8 +475,10 @@ void CGroupAI::TryKeepOff(CMechGroup2* group)
     const int i = FindRelation(group);
     if (i < 0) return;
     SGroupRelation& r = m_Relations[i];
+    // Each request to keep off costs 0.2 more, below -1 too; the next
+    // spying pass judges.
     if (OrgFactor(OrgIndex(m_pGroup)) <= r.m_fOrgFactor)
-        r.m_fRelation = std::max(r.m_fRelation - 0.2f, -1.0f);
+        r.m_fRelation -= 0.2f;
     else
         r.m_fRelation = -1.0f;
 }
@@ -667,18 +675,20 @@ void CGroupAI::TryFuck(CMech* robber)
     const int i = FindRelation(robbers);
     if (!rg || i < 0 || !m_pGroup) return;
     const CMechGroupList2::CWarPowerChange change; // the victim's hold is emptied
-    const auto* rai = dynamic_cast<const CBasicAI*>(rg->m_pAI.get());
-    const CGliderObject* victimGlider = rai ? GetMemberGlider(rai->m_pTarget) : nullptr;
-    const float d =
-        victimGlider ? std::min((rg->GetPosition() - victimGlider->GetPosition()).LengthSq() * 0.001f, 1.0f)
-                     : 1.0f;
+    // The robber's own choice (the player's locked target): how close it
+    // came, and whom it robs. Without a target it counts as far (d = 1).
+    const CMMObject* aim = rg->m_pTarget;
+    const float d = aim ? std::min((rg->GetPosition() - aim->GetPosition()).LengthSq() * 0.001f, 1.0f) : 1.0f;
+    // Not kept within -1 .. 1: a robbery sets the group against the robber
+    // harder and for longer than hits can (they go no lower than -1).
     SGroupRelation& r = m_Relations[i];
-    r.m_fRelation = Clamp1(r.m_fRelation - 2.0f * (1.1f - d));
+    r.m_fRelation -= 2.0f * (1.1f - d);
     if (robbers->GetWarPower() <= m_pGroup->GetWarPower()) return;
+    const auto* victimGlider = dynamic_cast<const CGliderObject*>(aim);
     CMech* victim = victimGlider ? victimGlider->m_pMech : nullptr;
     if (!victim) victim = GetStrongestGlider(true);
     if (!victim) return;
-    r.m_fRelation = Clamp1(r.m_fRelation - (1.1f - 0.7f * d));
+    r.m_fRelation -= 1.1f - 0.7f * d;
     if (CGliderObject* vg = GetMemberGlider(victim))
     {
         vg->ThrowOutGoods(true);
@@ -717,7 +727,9 @@ void CGroupAI::FindMines()
             const float facing = Dot(g->ForwardAxis(), dir);
             if (facing >= 0.85f)
             {
-                // Toward the mine's point in the world, not its offset.
+                // Toward the mine's point in the world: TurnTo takes a
+                // point, and the mine's offset from the glider taken as one
+                // would turn every glider toward the world's origin.
                 ai->TurnTo(aim.x, aim.y, aim.z);
                 if (missile->GetKind() == CMissileObject::KIND_MINE)
                     for (int gun = 0; gun < 3; ++gun)

@@ -6,6 +6,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
 #include "foundation/Random.h"
+#include "platform/Time.h"
 #include "society/BasicAI.h"
 #include "society/MMTrade.h"
 #include "society/MechGroup.h"
@@ -118,7 +119,10 @@ std::int32_t CGroupAI::NearestWayOut() const
     float best = 0.0f;
     for (std::int32_t i = 1; i < g_RoadManager.GetNodeCount(); ++i)
     {
-        if (i == m_nCurrentRoad || Node(i).linkCount <= 0) continue;
+        // Not the current node: the group stands at it when it looks for a
+        // way on, so it would be its own nearest and the group would stay
+        // there for good (a building's door node that no road reaches).
+        if (i == m_nCurrentRoad) continue;
         const float d = (Node(i).position - m_pGroup->m_vCentre).LengthSq();
         if (found < 0 || d < best)
         {
@@ -329,22 +333,22 @@ void CGroupAI::ProcessMove(float dt)
             if (sent) Move();
         }
     }
-    auto escortTests = [&](CMech* member) -> bool
+    // An escort left behind (a member at `at`) leaves the player's command;
+    // one falling behind says so once.
+    auto leftBehind = [&](const CMech* member, const CVector& at) -> bool
     {
-        const CGliderObject* g = GetMemberGlider(member);
-        const CVector at = g ? g->GetPosition() : m_pGroup->m_vCentre;
-        if ((at - m_vDestination).LengthSq() > 2700000.0f)
-        {
-            m_pGroup->AssignToPlayer(false);
-            Raise("OnEscortLeftBehind", member->m_szId);
-            return true;
-        }
+        if ((at - m_vDestination).LengthSq() <= 2700000.0f) return false;
+        m_pGroup->AssignToPlayer(false);
+        Raise("OnEscortLeftBehind", member->m_szId);
+        return true;
+    };
+    auto farBehind = [&](const CMech* member)
+    {
         if (!m_bEscortFar && (m_pGroup->m_vCentre - m_vDestination).LengthSq() > 1800000.0f)
         {
             m_bEscortFar = 1;
             Raise("OnEscortFar", member->m_szId);
         }
-        return false;
     };
     if (!m_pGroup->m_bAssembled)
     {
@@ -356,11 +360,11 @@ void CGroupAI::ProcessMove(float dt)
             Move();
             return;
         }
-        // The plain kind's own step; the transport, hunter and people kinds
-        // advance in their own ProcessMove (a second step here would skip
-        // nodes on short segments).
-        if (m_pGroup->GetAIKind() == kPlainKind && (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f &&
-            !m_bAssigned)
+        // The plain kind's own step, an escort's too; the transport, hunter
+        // and people kinds advance in their own ProcessMove (a second step
+        // here would skip nodes on short segments).
+        if (m_pGroup->GetAIKind() == kPlainKind &&
+            (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f)
         {
             GetNextRoadItem();
             if (m_nMode != MODE_WAIT && m_nMode != MODE_PACK) Move();
@@ -374,15 +378,19 @@ void CGroupAI::ProcessMove(float dt)
                     g->m_fGrip = 0.5f;
         }
         else
+        {
+            // Any member left behind ends the escort, not only the first.
+            const CMech* first = nullptr;
             for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
             {
-                CMech* m = m_pGroup->GetMember(i);
-                if (!m->m_bDead && GetMemberGlider(m))
-                {
-                    escortTests(m);
-                    break;
-                }
+                const CMech* m = m_pGroup->GetMember(i);
+                const CGliderObject* g = GetMemberGlider(m);
+                if (m->m_bDead || !g) continue;
+                if (leftBehind(m, g->GetPosition())) return;
+                if (!first) first = m;
             }
+            if (first) farBehind(first);
+        }
         return;
     }
     if (m_pGroup->m_bInBuilding) return;
@@ -395,6 +403,8 @@ void CGroupAI::ProcessMove(float dt)
         for (int i = 0; i <= n && m_fProgress > m_fSegmentLength; ++i)
         {
             GetNextRoadItem();
+            // Gone in (a further step at the building's node would take the
+            // group in again) or waiting at its route's end: no further.
             if (m_pGroup->m_bInBuilding || m_nMode == MODE_WAIT) break;
         }
         if (m_fProgress > m_fSegmentLength) m_fProgress = m_fSegmentLength;
@@ -409,10 +419,10 @@ void CGroupAI::ProcessMove(float dt)
     if (g_pPlayerGroup) m_pGroup->m_vCentre = g_pPlayerGroup->m_vCentre;
     for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
     {
-        CMech* m = m_pGroup->GetMember(i);
+        const CMech* m = m_pGroup->GetMember(i);
         if (GetMechMechanoid(m) && !m->m_bDead && !m->m_bInBuilding && m->m_bAlive)
         {
-            escortTests(m);
+            if (!leftBehind(m, m_pGroup->m_vCentre)) farBehind(m);
             break;
         }
     }
@@ -512,6 +522,9 @@ void CGroupAI::GetNextRoadItem2()
         if (ValidNode(m_nCurrentRoad)) Move();
         return;
     }
+    // Not the plain kind, as on the route: its run handles no mode but
+    // moving, waiting and facing, so a plain group packing into a building
+    // would stand before it for good.
     if (m_nKind != kPlainKind && IsBuildingNode(m_nCurrentRoad))
     {
         EnterNodeBuilding();
@@ -553,7 +566,7 @@ void CGroupAI::GetNextRoadItem2()
         }
     }
     else
-        next = others[size_t(g_Random.RandomInt(int(others.size())))];
+        next = others[size_t(plat::CrtRand() % int(others.size()))];
     if (next != -1 && !ValidNode(next))
     {
         g_ErrorLog.LogError("iNextPos!=NOID");
@@ -869,11 +882,14 @@ void CGroupAI::FindThing()
         }
         any = true;
     }
-    if (any) PickUp(nearest.x, nearest.y, nearest.z);
-    if (!any && m_nMode == MODE_PICKUP)
+    if (any)
     {
-        for (CBasicAI* ai : MemberAIs(false))
-            ai->m_bPickUp = 0;
-        Move();
+        PickUp(nearest.x, nearest.y, nearest.z);
+        return;
     }
+    // Nothing (left) to take: back to the road, from waiting and facing too
+    // (a group at its route's end is told to wait there again at once).
+    for (CBasicAI* ai : MemberAIs(false))
+        ai->m_bPickUp = 0;
+    Move();
 }

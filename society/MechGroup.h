@@ -139,7 +139,7 @@ public:
     // stream at offsets 80 and 90): shown and hidden, set together by the
     // scripts (SetShown). A group no script has touched holds 0 in both and
     // is seen. A hidden group's gliders are not drawn, not on the radar and
-    // not hit or collided with, and other groups do not spy it.
+    // not hit or collided with; other groups still know it is there.
     std::uint8_t m_bShown = 0;
     std::uint8_t m_bAssembled = 1;
     std::int32_t m_nMembers = 0;

@@ -110,14 +110,32 @@ protected:
 
 TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
 {
+    // The pair at peace with the world's other groups, as a script may set
+    // it, and on its road: a pair already fighting another clan's glider
+    // (which group the world's first minutes bring near it is the draws')
+    // keeps to that fight when the rockets come, taking up a new one only
+    // when it is judged a little worse than the old.
+    CGroupAI* ai = m_pGuard->GetGroupAI();
+    ASSERT_NE(ai, nullptr);
+    for (int i = 1; i < g_MechGroupList2.GetCount(); ++i)
+        if (CMechGroup2* g = g_MechGroupList2.GetGroup(i); g && g != m_pGuard) ai->SetRelation(g, 1.0f, true);
+    ai->m_nMode = CGroupAI::MODE_MOVE;
+    ai->Move();
     CGliderObject* struck = GetMemberGlider(m_pGuard->GetMember(0));
     ASSERT_NE(struck, nullptr);
     // The player 80 units from the guard, hovering over the ground there
     // as the pair hovers over its own (held at the pair's height, it stood
     // inside the hill where the ground rises, and high over it where it
-    // falls away, out of the pair's reach).
-    const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
-    const CVector player{at.x, at.y, g_Location.GetHeight(at) + 8.0f};
+    // falls away, out of the pair's reach). Until the pair turns on it the
+    // player comes beside the struck guard again before each rocket: the
+    // pair flies on along its road in between, and an attack on a player
+    // more than 25 above or below it is not taken up.
+    auto beside = [&]
+    {
+        const CVector at = struck->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
+        return CVector{at.x, at.y, g_Location.GetHeight(at) + 8.0f};
+    };
+    CVector player = beside();
     HoldPlayer(player, 2);
     // The player's rockets, one a second as a player fires them, until the
     // pair turns on the player: how many it takes is the group's feeling
@@ -131,7 +149,12 @@ TEST_F(Guards, ARocketHitMakesThePairFlyAtThePlayerAndFire)
     int after = 0;
     for (int s = 0; s < 10 && after < 2; ++s)
     {
-        if (MembersAtThePlayer() == 0) struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
+        if (MembersAtThePlayer() == 0)
+        {
+            player = beside();
+            HoldPlayer(player, 1);
+            struck->Damage(40.0f, struck->GetPosition(), 1, m_pPlayer, -1, 1);
+        }
         HoldPlayer(player, 20);
         after = MembersAtThePlayer();
     }

@@ -1,8 +1,9 @@
 // AI gliders flown by the real glider and physics over flat ground, with a
 // seeded generator: one ordered to a point 1,000 away arrives within 60
-// simulated seconds; one fleeing with cargo drops goods under the player's
-// fire. (The attack that hits a glider standing still is flown over the
-// sample location, where the guns' ground checks have terrain:
+// simulated seconds; one flying into a building's door goes on through it;
+// one fleeing with cargo drops goods under the player's fire. (The attack
+// that hits a glider standing still is flown over the sample location,
+// where the guns' ground checks have terrain:
 // tests/app/test_world_patrol.cpp.)
 #include "AITestFixture.h"
 
@@ -126,6 +127,35 @@ TEST_F(AIFlight, AGliderOrderedAThousandAwayArrivesWithinAMinute)
     EXPECT_LT(closest, 50.0f) << "closest " << closest;
     EXPECT_LT(frames * Dt(), 60.0f);
     EXPECT_GT(m_A.glider->GetPosition().z, 0.0f);
+}
+
+// Past the building's road node (behind it) the entrant flies at the door's
+// point; there its part ends (idle), and it goes on through the door with
+// the brake eased, where the building takes it in: it does not stop dead
+// in front of the door.
+TEST_F(AIFlight, APilotFlyingIntoADoorBrakesThroughItInsteadOfStoppingDeadBeforeIt)
+{
+    // At its hover height over the flat ground, at its cruising speed, two
+    // units before the door.
+    const CVector start{500.0f, 500.0f, 14.85f};
+    Place(m_A, "A", start, 0.0f);
+    m_A.glider->m_vVelocity = CVector{0.0f, 90.0f, 0.0f};
+    m_A.groupAI->m_nMode = CGroupAI::MODE_PACK;
+    const CVector door{start.x, start.y + 2.0f, start.z};
+    m_A.ai->MoveTo(door.x, door.y, door.z);
+    m_A.ai->m_nMode = CBasicAI::MODE_BUILDING;
+    m_A.ai->m_bArrived = 1;
+    m_A.ai->m_vSegmentStart = CVector{start.x, start.y - 100.0f, start.z};
+    const float radius = m_A.glider->m_fGliderRadius;
+    ASSERT_GT(radius, 0.0f);
+    Frame();
+    EXPECT_EQ(m_A.ai->m_nMode, CBasicAI::MODE_IDLE) << "its part ends at the door";
+    EXPECT_FLOAT_EQ(m_A.glider->m_fGrip, 0.9f) << "the brake eased, not the dead stop's";
+    for (int frame = 0; frame < int(1.0f / Dt()); ++frame)
+        Frame();
+    // Stopped dead it stood some 8 units past the point.
+    EXPECT_GT(m_A.glider->GetPosition().y - door.y, 10.0f * radius) << "on through the door";
+    EXPECT_GT(m_A.glider->m_vVelocity.Length(), 20.0f);
 }
 
 // Fleeing with cargo, every 700 of the player's damage costs goods once.

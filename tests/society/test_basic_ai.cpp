@@ -5,7 +5,9 @@
 
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
+#include "platform/Time.h"
 #include "world/Physics.h"
+#include "world/RoadManager.h"
 #include "world/World.h"
 #include "world/WorldMotionFakes.h"
 #include "world/WorldTestScene.h"
@@ -63,17 +65,22 @@ TEST_F(BasicAI, MoveToIgnoresTheOriginTheSameDestinationAndAMissingOrDeadMech)
     }
 }
 
-// A glider that stands still after its order: the threshold stays within
-// reach, so the stuck glider is reported to its group.
-TEST_F(BasicAI, AGliderStuckAtSpeedZeroIsReportedInTrouble)
+// A glider stuck after its order is reported to its group: one that was
+// flying when it got the order once twice the way's time has passed (the
+// timer running on over the orders); one at rest, whose threshold is days
+// away, by the lack of progress along its road.
+TEST_F(BasicAI, AStuckGliderIsReportedInTrouble)
 {
     const CVector at = m_Own.glider.GetPosition();
+    m_Own.glider.m_vVelocity = CVector{0.0f, 50.0f, 0.0f};
+    m_pAI->m_fTroubleTimer = 3.0f;
     m_pAI->MoveTo(at.x, at.y + 1000.0f, at.z);
-    EXPECT_TRUE(std::isfinite(m_pAI->m_fTroubleThreshold));
-    EXPECT_LT(m_pAI->m_fTroubleThreshold, 120.0f);
-    for (int i = 0; i < 1200 && m_pGroupAI->m_nTroubles == 0; ++i)
+    EXPECT_NEAR(m_pAI->m_fTroubleThreshold, 40.0f, 1e-3f);
+    EXPECT_EQ(m_pAI->m_fTroubleTimer, 3.0f) << "a new order does not clear the timer";
+    int runs = 0;
+    for (; runs < 1200 && m_pGroupAI->m_nTroubles == 0; ++runs)
         m_pAI->Run();
-    EXPECT_GT(m_pGroupAI->m_nTroubles, 0);
+    EXPECT_NEAR(runs, 371, 1) << "37 s of 0.1 on top of the 3 before the order";
     EXPECT_EQ(m_pGroupAI->m_bInTrouble, 1);
     EXPECT_EQ(m_pAI->m_bInTrouble, 1);
     EXPECT_NEAR(m_pAI->m_fTroubleStartSq, 1000.0f * 1000.0f, 1.0f);
@@ -88,6 +95,25 @@ TEST_F(BasicAI, AGliderStuckAtSpeedZeroIsReportedInTrouble)
     m_pGroupAI->m_bInTrouble = 0;
     m_pAI->FixTrouble();
     EXPECT_EQ(m_pGroupAI->m_nFixes, 1);
+
+    // At rest on a road from 500 behind to 1000 ahead.
+    m_pGroupAI->m_bInTrouble = 0;
+    m_pAI->m_bInTrouble = 0;
+    m_pGroupAI->m_nTroubles = 0;
+    m_Own.glider.m_Frame.SetPosition(at);
+    m_Own.glider.m_vVelocity = CVector{};
+    g_RoadManager.m_Nodes.resize(2);
+    g_RoadManager.m_Nodes[0].position = CVector{at.x, at.y - 500.0f, at.z};
+    g_RoadManager.m_Nodes[1].position = CVector{at.x, at.y + 1000.0f, at.z};
+    m_pGroupAI->m_nPreviousRoad = 0;
+    m_pGroupAI->m_nCurrentRoad = 1;
+    m_pAI->MoveTo(at.x + 1.0f, at.y + 1000.0f, at.z);
+    EXPECT_GT(m_pAI->m_fTroubleThreshold, 1e6f) << "speed 0 counts as 0.001";
+    for (runs = 0; runs < 100 && m_pGroupAI->m_nTroubles == 0; ++runs)
+        m_pAI->Run();
+    EXPECT_LE(runs, 12) << "a second without getting closer";
+    EXPECT_EQ(m_pAI->m_fTroubleStartSq, 0.0f) << "not by the threshold";
+    g_RoadManager.m_Nodes.clear();
 }
 
 // A point 0.65 rad to the side: within the limit the turn is proportional,
@@ -119,14 +145,27 @@ TEST_F(BasicAI, TurnToLimitsByDifficulty)
     EXPECT_TRUE(m_pAI->m_Calls.empty());
 }
 
-// The pitch fades out for points near the glider, wherever the glider is.
-TEST_F(BasicAI, TurnToPitchScalesWithTheOffsetNotTheWorldPosition)
+// The pitch fades out for points near the world's origin, however far the
+// point lies from the glider.
+TEST_F(BasicAI, TurnToPitchScalesWithThePointsDistanceFromTheOrigin)
 {
-    const CVector at = m_Own.glider.GetPosition();
-    m_pAI->TurnTo(at.x, at.y + 20.0f, at.z + 10.0f);
-    EXPECT_EQ(m_pAI->Last('Y'), 0.0f);
-    m_pAI->TurnTo(at.x, at.y + 300.0f, at.z + 100.0f);
-    EXPECT_NE(m_pAI->Last('Y'), 0.0f);
+    struct SCase
+    {
+        CVector from, to;
+        bool pitched;
+    };
+    const SCase cases[] = {
+        {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5020.0f, 20.0f}, true}, // near the glider, far out
+        {{5000.0f, 5000.0f, 10.0f}, {5000.0f, 5300.0f, 110.0f}, true},
+        {{-200.0f, -200.0f, 10.0f}, {30.0f, 20.0f, 30.0f}, false}, // 47 of the origin
+        {{-200.0f, -200.0f, 10.0f}, {60.0f, 60.0f, 60.0f}, true},  // 104 of it
+    };
+    for (const SCase& c : cases)
+    {
+        m_Own.glider.m_Frame.SetPosition(c.from);
+        m_pAI->TurnTo(c.to.x, c.to.y, c.to.z);
+        EXPECT_EQ(m_pAI->Last('Y') != 0.0f, c.pitched) << c.to.x << " " << c.to.y << " " << c.to.z;
+    }
 }
 
 TEST_F(BasicAI, SideCorrectionIsClampedSignedAndZeroForNaN)
@@ -150,6 +189,26 @@ TEST_F(BasicAI, SideCorrectionIsClampedSignedAndZeroForNaN)
             << c.px;
     const float nan = std::nanf("");
     EXPECT_EQ(m_pAI->GetSideCorrection(CVector{nan, at.y, at.z}, CVector{at.x, at.y - 100.0f, at.z}), 0.0f);
+}
+
+// The idle manoeuvres are drawn from the runtime's rand(), seeded apart:
+// the program-wide generator, which the fights and the world draw from, is
+// left as it was.
+TEST_F(BasicAI, IdlePatternsComeFromTheRuntimesRandNotTheWorldsGenerator)
+{
+    for (const std::uint32_t seed : {1u, 77u, 4242u})
+    {
+        plat::CrtSrand(seed);
+        const int wait = plat::CrtRand() % 8, inspect = plat::CrtRand() % 8;
+        plat::CrtSrand(seed);
+        const std::uint32_t world = g_Random.GetState();
+        m_pAI->m_nTicks = 60; // a multiple of 20 and of 30
+        m_pAI->ProcessWait();
+        m_pAI->ProcessInspect();
+        EXPECT_EQ(m_pAI->m_nWaitPattern, wait) << seed;
+        EXPECT_EQ(m_pAI->m_nInspectPattern, inspect) << seed;
+        EXPECT_EQ(g_Random.GetState(), world) << seed;
+    }
 }
 
 // A terrain whose ground rises by m_fStep beyond y = m_fEdge.
@@ -229,7 +288,7 @@ protected:
     CWorld m_World;
 };
 
-TEST_F(BasicAIStream, RoundTripKeepsEveryFieldAndFindsTheTargetAgain)
+TEST_F(BasicAIStream, RoundTripKeepsEveryFieldButTheTarget)
 {
     CMech* target = m_World.AddMech("ENEMY");
     CMech* own = m_World.AddMech("OWN");
@@ -261,18 +320,15 @@ TEST_F(BasicAIStream, RoundTripKeepsEveryFieldAndFindsTheTargetAgain)
     EXPECT_EQ(back.m_fClock, 42.25f);
     EXPECT_EQ(back.m_nTicks, 422);
     EXPECT_EQ(back.m_vDestination.y, 200.0f);
-    EXPECT_EQ(back.m_pTarget, target);
+    EXPECT_EQ(back.m_pTarget, nullptr) << "the group gives the target again";
 
-    // Without a target the id's first word is -1 and nothing is found.
+    // Without a target the id's first word is -1.
     m_pAI->m_pTarget = nullptr;
     CMemStream none;
     m_pAI->SaveToStream(none);
     std::int32_t first;
     std::memcpy(&first, none.m_pData + 78, 4);
     EXPECT_EQ(first, -1);
-    none.m_nPosition = 0;
-    back.LoadFromStream(none);
-    EXPECT_EQ(back.m_pTarget, nullptr);
 }
 
 TEST_F(BasicAIStream, ADamagedRecordIsOneClearErrorAndChangesNothing)

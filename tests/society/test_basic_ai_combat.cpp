@@ -243,6 +243,10 @@ TEST_F(BasicAICombat, CollisionLowersAnOrganisationRelationOnce)
     EXPECT_EQ(m_pGroupAI->m_Relations[1].m_fRelation, 0.5f);
     m_pAI->OnCollision(&m_Enemy.mech);
     EXPECT_EQ(m_pGroupAI->m_Relations[0].m_fRelation, -1.0f);
+    // One a robbery took below -1 stays there.
+    m_pGroupAI->m_Relations[0].m_fRelation = -2.5f;
+    m_pAI->OnCollision(&m_Enemy.mech);
+    EXPECT_EQ(m_pGroupAI->m_Relations[0].m_fRelation, -2.5f);
 }
 
 } // namespace

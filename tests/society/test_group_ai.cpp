@@ -1,5 +1,5 @@
-// The group AI's clock and modes, its pickers and colours, relations kept in
-// range, the target found again after loading, and its record.
+// The group AI's clock and modes, its pickers and colours, relations set by
+// scripts, the target found again after loading, and its record.
 #include "GroupTestFixture.h"
 
 #include "common/Numbered.h"
@@ -147,7 +147,9 @@ TEST_F(GroupAI, ColoursAsThePlayerSeesThem)
     EXPECT_EQ(ai->GetColor(), 0xFF00FF00u) << "the player's own organisation";
 }
 
-TEST_F(GroupAI, RelationsStayInRangeAndTheTableHoldsForty)
+// A script's value is taken as it is, beyond -1 .. 1 too; one that is no
+// number counts as neutral.
+TEST_F(GroupAI, ScriptRelationsAreTakenAsGivenAndTheTableHoldsForty)
 {
     CMechGroup2* g = Far("REL", 1);
     CGroupAI* ai = g->GetGroupAI();
@@ -158,7 +160,7 @@ TEST_F(GroupAI, RelationsStayInRangeAndTheTableHoldsForty)
         float relation;
         std::uint32_t state;
     };
-    const SCase cases[] = {{5.0f, 1.0f, 6}, {-3.0f, -1.0f, 4}, {0.3f, 0.3f, 3}, {NAN, 0.0f, 3}};
+    const SCase cases[] = {{5.0f, 5.0f, 6}, {-3.0f, -3.0f, 4}, {0.3f, 0.3f, 3}, {NAN, 0.0f, 3}};
     for (const SCase& c : cases)
     {
         ai->SetRelation(other, c.value, true);

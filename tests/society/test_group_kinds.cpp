@@ -262,7 +262,7 @@ TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
     EXPECT_FLOAT_EQ(glider->m_fRadius, 0.6f * glider->m_fGliderRadius);
 }
 
-TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReach)
+TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
 {
     // Every cell lists the same objects: the things are met in the order
     // they were laid down, the farther one first.
@@ -292,13 +292,26 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReach)
     ai->m_nMode = CGroupAI::MODE_WAIT;
     ai->m_bInTrouble = 0;
     ai->FindThing();
-    g_pObjectCells = nullptr;
-    const CBasicAI* member = g->GetMemberAI(0);
+    CBasicAI* member = g->GetMemberAI(0);
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(ai->m_nMode, CGroupAI::MODE_PICKUP);
     EXPECT_EQ(member->m_bPickUp, 1);
     // 60 away, not the one 140 away met first nor the one 45 above.
     EXPECT_FLOAT_EQ(member->m_vDestination.y, 60.0f);
+
+    // With nothing left in reach the group goes back to the road, whether
+    // it was picking up, waiting or facing.
+    for (int i = 0; i < 3; ++i)
+        cells.all.Remove(&things[i]);
+    for (const std::int32_t mode : {CGroupAI::MODE_PICKUP, CGroupAI::MODE_WAIT, CGroupAI::MODE_FACE})
+    {
+        ai->m_nMode = mode;
+        member->m_bPickUp = 1;
+        ai->FindThing();
+        EXPECT_NE(ai->m_nMode, mode) << mode;
+        EXPECT_EQ(member->m_bPickUp, 0) << mode;
+    }
+    g_pObjectCells = nullptr;
 }
 
 TEST_F(GroupKinds, LeavingABuildingWithoutARoadNodeSetsOutFromTheNearestRoad)

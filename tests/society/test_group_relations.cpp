@@ -1,9 +1,11 @@
 // Relations between groups: the outcome of judging, hits, help and keep-off,
-// a weaker robber, and far combat of assembled groups by seeded rolls.
+// spying on hidden groups and the player's, robbers weaker and stronger, and
+// far combat of assembled groups by seeded rolls.
 #include "GroupTestFixture.h"
 
 #include "units/MechanoidFixture.h"
 
+#include "foundation/MemStream.h"
 #include "society/GroupMaker.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
@@ -139,6 +141,9 @@ TEST_F(GroupRelations, HelpKeepOffAndAWeakerRobber)
     r.m_fOrgFactor = 0.4f;
     ai->TryKeepOff(m_pTheirs);
     EXPECT_FLOAT_EQ(r.m_fRelation, -1.0f);
+    r.m_fOrgFactor = 0.6f;
+    ai->TryKeepOff(m_pTheirs);
+    EXPECT_FLOAT_EQ(r.m_fRelation, -1.2f) << "no floor at -1";
 
     // A weaker robber with no target of its own (d = 1): 2 x 0.1 off.
     r.m_fRelation = 0.5f;
@@ -160,6 +165,129 @@ TEST_F(GroupRelations, HelpKeepOffAndAWeakerRobber)
     ai->m_fReaction = 1.0f;
     ai->Help(asking);
     EXPECT_NEAR(r.m_fRelation, -0.7f, 1e-5f) << "a hit of 200";
+}
+
+// Spying knows a group a script hid (it is there, only not seen), and drops
+// the player's group once that group is out of the game's way: inactive, in
+// a building or disbanded; a group that was after the player then gives up
+// in fear and leaves the player's command.
+TEST_F(GroupRelations, SpyingKnowsHiddenGroupsAndDropsThePlayersGroupOnceItIsGone)
+{
+    AddOrg("ORG_B");
+    const float x = 3.0f * GetViewRange();
+    CMechGroup2* ours = Group("OURS", 1, CVector{x, 0.0f, 0.0f});
+    CMechGroup2* hidden = Group("HIDDEN", 1, CVector{x + 500.0f, 0.0f, 0.0f}, "ORG_B");
+    hidden->SetShown(false);
+    CGroupAI* ai = ours->GetGroupAI();
+    ai->SpyGroups(nullptr);
+    EXPECT_GE(ai->FindRelation(hidden), 0) << "a hidden group is known";
+
+    CPlayerMech player;
+    std::snprintf(player.m_szId, sizeof player.m_szId, "PLAYER");
+    m_World.SetPlayerMech(&player);
+    m_PlayerGroup.AddMech(&player);
+    m_PlayerGroup.m_vCentre = CVector{x + 300.0f, 0.0f, 0.0f};
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t CMechGroup2::*flag;
+        std::uint8_t value;
+        bool afterThePlayer;
+    };
+    const SCase cases[] = {
+        {"inactive", &CMechGroup2::m_bActive, 0, true},
+        {"in a building", &CMechGroup2::m_bInBuilding, 1, false},
+        {"disbanded", &CMechGroup2::m_bDisbanded, 1, true},
+    };
+    for (const SCase& c : cases)
+    {
+        m_PlayerGroup.m_bActive = 1;
+        m_PlayerGroup.m_bInBuilding = m_PlayerGroup.m_bDisbanded = 0;
+        ai->SpyGroups(nullptr);
+        ASSERT_GE(ai->FindRelation(&m_PlayerGroup), 0) << c.name;
+        ai->m_bAssigned = 1;
+        ai->m_pTarget = c.afterThePlayer ? &player : nullptr;
+        m_Events.m_Events.clear();
+        m_PlayerGroup.*c.flag = c.value;
+        ai->SpyGroups(nullptr);
+        EXPECT_EQ(ai->FindRelation(&m_PlayerGroup), -1) << c.name;
+        EXPECT_EQ(m_Events.Count("OnFear OURS_0"), c.afterThePlayer ? 1 : 0) << c.name;
+        EXPECT_EQ(ai->m_bAssigned, c.afterThePlayer ? 0 : 1) << c.name;
+        EXPECT_GE(ai->FindRelation(hidden), 0) << c.name;
+    }
+    m_PlayerGroup.RemoveMech(&player);
+    m_World.SetPlayerMech(nullptr);
+}
+
+// A robber stronger than the group robs the glider it holds as its target
+// (not the group's strongest) and costs the relation the more, the closer it
+// came: d = the squared distance x 0.001, at most 1; 2 x (1.1 - d) and
+// 1.1 - 0.7 x d off, with no floor at -1.
+TEST_F(GroupRelations, ARobberyCostsMoreNearAndRobsTheRobbersTarget)
+{
+    struct SCase
+    {
+        const char* name;
+        float apart;
+        float expected; // from 0.5
+        float afterHit; // a hit never raises it
+    };
+    const SCase cases[] = {
+        {"near: d = 0.1", 10.0f, 0.5f - 2.0f - 1.03f, 0.5f - 2.0f - 1.03f},
+        {"far: d = 1", 100.0f, 0.5f - 0.2f - 0.4f, 0.5f - 0.2f - 0.4f - 0.02f},
+    };
+    for (const SCase& c : cases)
+    {
+        g_MechGroupList2.Clear();
+        m_Events.m_Events.clear();
+        Pair(2, 5, 500.0f);
+        SGroupRelation& r = Entry(0.5f);
+        // Our two members fly with a goods entry each; the robber holds the
+        // second one, the weaker-or-equal of the two, as its target.
+        CGliderObject ours[2], robberGlider;
+        for (int i = 0; i < 2; ++i)
+        {
+            CMech* m = m_pOurs->GetMember(i);
+            ours[i].m_pMech = m;
+            ours[i].m_pMechanoid = GetMechMechanoid(m);
+            ours[i].m_Frame.SetPosition(m_pOurs->m_vCentre + CVector{0.0f, 40.0f * float(i), 0.0f});
+            m->m_pObject = &ours[i];
+            SItemRec goods;
+            std::snprintf(goods.m_szName, sizeof goods.m_szName, "CRATE");
+            goods.m_nKind = ITEM_UNIQUE;
+            goods.m_nCount = 1;
+            ours[i].m_pMechanoid->m_Garbage.m_Items.push_back(goods);
+        }
+        CMech* robber = m_pTheirs->GetMember(0);
+        robberGlider.m_pMech = robber;
+        robberGlider.m_pMechanoid = GetMechMechanoid(robber);
+        robberGlider.m_Frame.SetPosition(ours[1].GetPosition() + CVector{c.apart, 0.0f, 0.0f});
+        robberGlider.m_pTarget = &ours[1];
+        robber->m_pObject = &robberGlider;
+        ASSERT_GT(m_pTheirs->GetWarPower(), m_pOurs->GetWarPower());
+
+        m_pOurs->GetGroupAI()->TryFuck(robber);
+        EXPECT_NEAR(r.m_fRelation, c.expected, 1e-4f) << c.name;
+        EXPECT_TRUE(ours[1].m_pMechanoid->m_Garbage.m_Items.empty()) << c.name << ": the target robbed";
+        EXPECT_EQ(ours[0].m_pMechanoid->m_Garbage.m_Items.size(), 1u) << c.name << ": the strongest not";
+        EXPECT_EQ(m_Events.Count("OnRobbing OURS_1"), 1) << c.name;
+        // The group's record keeps it; a hit lowers it to -1 at most.
+        CGroupAI* ai = m_pOurs->GetGroupAI();
+        CMemStream record;
+        ai->SaveToStream(record);
+        record.m_nPosition = 0;
+        CGroupAI copy;
+        copy.LoadFromStream(record);
+        EXPECT_EQ(copy.m_Relations[ai->FindRelation(m_pTheirs)].m_fRelation, r.m_fRelation) << c.name;
+        r.m_bFromOrg = 1;
+        ai->OnHit(m_pTheirs, 50.0f, false);
+        EXPECT_NEAR(r.m_fRelation, c.afterHit, 1e-4f) << c.name;
+
+        g_ObjectList.Clear(); // the goods thrown out
+        robber->m_pObject = nullptr;
+        for (int i = 0; i < 2; ++i)
+            m_pOurs->GetMember(i)->m_pObject = nullptr;
+    }
 }
 
 // Far combat needs mechanoids that a hit can kill: fitted from the unit

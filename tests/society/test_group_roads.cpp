@@ -1,5 +1,6 @@
 // Groups on a small road net laid out here:
 //
+//                                           9 (2000,2300), no links
 //          6 (800,800)                      7 (2000,2000), no links
 //          |
 //          5 (800,400)
@@ -14,6 +15,9 @@
 #include "GroupTestFixture.h"
 
 #include "AITestFixture.h"
+
+#include "platform/Time.h"
+#include "units/GliderObject.h"
 
 #include <cmath>
 
@@ -36,7 +40,8 @@ protected:
                {800, 400, {6}},
                {800, 800, {}},
                {2000, 2000, {}},
-               {800, -200, {}, "", 1}});
+               {800, -200, {}, "", 1},
+               {2000, 2300, {}}});
     }
     // A group of the given kind far out of view (it stays assembled), its
     // point on node `at`.
@@ -104,15 +109,22 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
         CVector centre;
         CVector pursuer; // z < 0: none
         std::int32_t expected;
+        std::uint32_t seed = 1; // of the runtime's rand()
     };
     const SCase cases[] = {
         {"dead end turns back", 5, 6, {800, 790, 0}, {0, 0, -1}, 5},
         {"a node without links: the nearest but node 0", 7, 7, {10, 10, 0}, {0, 0, -1}, 1},
         // A building's door node that no road leads to: a group that came
-        // out there goes on to the nearest road, not to its own node.
-        {"standing on a node without links: the nearest other road", 7, 7, {2000, 2000, 0}, {0, 0, -1}, 6},
+        // out there goes on to the nearest node, not to its own; that one
+        // may have no links either (it goes on from there the same way).
+        {"standing on a node without links: the nearest other node", 7, 7, {2000, 2000, 0}, {0, 0, -1}, 9},
+        {"and from there", 7, 9, {2000, 2300, 0}, {0, 0, -1}, 7},
         {"a fork away from the pursuer", 1, 2, {800, 0, 0}, {800, -600, 0}, 5},
         {"the other way round", 1, 2, {800, 0, 0}, {800, 900, 0}, 8},
+        // Links 3, 5 and 8 besides the way back: rand() mod 3 picks.
+        {"a fork at random: rand() 41", 1, 2, {800, 0, 0}, {0, 0, -1}, 8, 1},
+        {"a fork at random: rand() 45", 1, 2, {800, 0, 0}, {0, 0, -1}, 3, 2},
+        {"a fork at random: rand() 58", 1, 2, {800, 0, 0}, {0, 0, -1}, 5, 6},
     };
     for (const SCase& c : cases)
     {
@@ -126,6 +138,7 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
             ai->m_nMode = CGroupAI::MODE_RETREAT;
             ai->m_pTarget = &pursuer->mech;
         }
+        plat::CrtSrand(c.seed);
         ai->GetNextRoadItem2();
         EXPECT_EQ(ai->m_nCurrentRoad, c.expected) << c.name;
         ai->m_pTarget = nullptr;
@@ -134,7 +147,7 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
     CGroupAI* people = Traveller(2, 7);
     m_pGroup->m_vCentre = CVector{2000, 2000, 0};
     people->GetNextRoadItem();
-    EXPECT_EQ(people->m_nCurrentRoad, 6);
+    EXPECT_EQ(people->m_nCurrentRoad, 9);
 }
 
 TEST_F(GroupRoads, OneLongFrameAdvancesAtMostSixNodes)
@@ -172,6 +185,71 @@ TEST_F(GroupRoads, AFlyingPeopleGroupStepsOnceByItsOwnNearnessTest)
     // Near node 1: on to node 2, and, node 2 being near as well, node 3;
     // the plain kind's own step is not taken besides.
     EXPECT_EQ(ai->m_nCurrentRoad, 3);
+}
+
+TEST_F(GroupRoads, APlainGroupStepsOnWithin80OfItsNodeUnderThePlayersCommandToo)
+{
+    for (const std::uint8_t assigned : {0, 1})
+    {
+        CGroupAI* ai = Traveller(3, 1);
+        ai->m_Route = {0, 1, 2, 3, 4};
+        ai->m_bForward = 1;
+        ai->m_nMode = CGroupAI::MODE_MOVE;
+        ai->m_bAssigned = assigned;
+        ai->m_vDestination = g_RoadManager.m_Nodes[1].position;
+        m_pGroup->m_bAssembled = 0; // its members fly (none has a glider here)
+        m_pGroup->m_vCentre = CVector{330.0f, 0.0f, 0.0f};
+        ai->ProcessMove(0.1f);
+        // On along the route (an escort's destination is the player's place,
+        // not the node, and it may step on again at once).
+        EXPECT_GE(ai->m_nCurrentRoad, 2) << int(assigned);
+    }
+}
+
+// A flying escort of the player: any member more than sqrt(2700000) (about
+// 1643) from the player's place ends the escort; a centre beyond
+// sqrt(1800000) (about 1342) is told once as falling behind.
+TEST_F(GroupRoads, AnEscortEndsWhenAnyMemberIsLeftBehind)
+{
+    struct SCase
+    {
+        const char* name;
+        float first, second; // the members' distances
+        const char* event;
+    };
+    const SCase cases[] = {
+        {"both near", 100.0f, 300.0f, nullptr},
+        {"the second left behind", 100.0f, 1700.0f, "OnEscortLeftBehind ESCORT_1"},
+        {"both falling behind", 1400.0f, 1400.0f, "OnEscortFar ESCORT_0"},
+    };
+    for (const SCase& c : cases)
+    {
+        g_MechGroupList2.Clear();
+        m_Events.m_Events.clear();
+        CMechGroup2* g = Group("ESCORT", 2, CVector{});
+        CGroupAI* ai = g->GetGroupAI();
+        CGliderObject gliders[2];
+        const float at[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i)
+        {
+            CMech* m = g->GetMember(i);
+            gliders[i].m_pMech = m;
+            gliders[i].m_pMechanoid = GetMechMechanoid(m);
+            gliders[i].m_Frame.SetPosition(CVector{0.0f, at[i], 0.0f});
+            m->m_pObject = &gliders[i];
+        }
+        g->m_bAssembled = 0;
+        ai->m_bAssigned = 1;
+        ai->m_nMode = CGroupAI::MODE_MOVE;
+        ai->m_vDestination = CVector{0.0f, -1.0f, 0.0f};
+        ai->ProcessMove(0.1f);
+        const bool ends = c.event && std::string(c.event).find("LeftBehind") != std::string::npos;
+        EXPECT_EQ(ai->m_bAssigned, ends ? 0 : 1) << c.name;
+        EXPECT_EQ(m_Events.m_Events.size(), c.event ? 1u : 0u) << c.name;
+        if (c.event) EXPECT_EQ(m_Events.Count(c.event), 1) << c.name;
+        for (int i = 0; i < 2; ++i)
+            g->GetMember(i)->m_pObject = nullptr;
+    }
 }
 
 TEST_F(GroupRoads, ALostGroupLeavesTroubleAndReRoutesFromTheNearestRoad)
