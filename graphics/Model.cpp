@@ -263,7 +263,9 @@ std::int32_t CModel::FrameCount(std::int32_t grid)
 
 void CModel::Update(float dt)
 {
-    if (m_bPingPong && m_fPingPongPeriod > 0.0f)
+    // A negative period swings as well (the value is even in it); a period
+    // of 0 would only divide by zero, so it holds the value still.
+    if (m_bPingPong && m_fPingPongPeriod != 0.0f)
     {
         m_fPingPongClock += dt;
         const double t = double(m_fPingPongClock) / double(m_fPingPongPeriod);

@@ -409,6 +409,20 @@ TEST(ModelFrames, CountsAndAdvance)
     for (int i = 0; i < 5; ++i) model.Update(0.15f);
     // At most one frame per call: five calls, five frames, modulo 4.
     EXPECT_EQ(model.m_iCurrentFrame, 1);
+
+    // Ping-pong swings for a period of either sign; 0 holds it still.
+    struct
+    {
+        float period, dt, value;
+    } swings[] = {{4.0f, 1.0f, 0.25f}, {4.0f, 7.0f, 0.25f}, {-4.0f, 1.0f, 0.25f}, {-4.0f, 6.0f, 0.5f}, {0.0f, 1.0f, 0.0f}};
+    for (const auto& c : swings)
+    {
+        CModel swinging;
+        swinging.m_bPingPong = true;
+        swinging.m_fPingPongPeriod = c.period;
+        swinging.Update(c.dt);
+        EXPECT_NEAR(swinging.m_fPingPongValue, c.value, 1e-6f) << c.period << " " << c.dt;
+    }
 }
 
 TEST_F(ModelBlock, DamageCacheFollowsTheTenSecondRule)
