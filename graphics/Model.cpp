@@ -240,6 +240,9 @@ CMesh* CModel::GetCurrentMesh(float* state)
     float local[4] = {};
     float* s = state ? state : local;
     if (m_bPingPong && m_iPingPongSlot >= 0 && m_iPingPongSlot < kMaxAnimations) s[m_iPingPongSlot] = m_fPingPongValue;
+    // A swinging model without animations has nothing to build from: the
+    // value-held-still branch below would hand back a render or work mesh
+    // such a model never made, and it would vanish on those frames.
     if (m_nAnimationCount == 0) return m_pMesh.get();
     bool changed = false, animated = false;
     for (int i = 0; i < kMaxAnimations; ++i)
