@@ -160,23 +160,30 @@ bool CTexture::LoadFromFile(const char* fileName, int bits, int levelsToDrop, in
     Free();
     if (!fileName) return false;
     const std::string ext = Extension(fileName);
-    if (ext == "TM") return ReadImageFile(fileName, bits, levelsToDrop, levels, managed);
-
-    Format format;
-    if (ext == "TGA" || ext == "DDS")
-        format = bits == 16 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8;
-    else
-        format = bits == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
-    m_lpTexture = LoadWithD3DX(fileName, std::uint32_t(std::max(0, levels)), format);
-    if (!m_lpTexture)
+    if (ext == "TM")
     {
-        // Callers substitute their fallback texture on false; an empty
-        // texture reported as loaded would draw as nothing.
-        g_ErrorLog.LogError("CTexture::LoadFromFile file '%s' not loaded: %s", fileName,
-                            *D3DXGetLastErrorText() ? D3DXGetLastErrorText() : "no device");
-        return false;
+        if (!ReadImageFile(fileName, bits, levelsToDrop, levels, managed)) return false;
+    }
+    else
+    {
+        Format format;
+        if (ext == "TGA" || ext == "DDS")
+            format = bits == 16 ? D3DFMT_A4R4G4B4 : D3DFMT_A8R8G8B8;
+        else
+            format = bits == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+        m_lpTexture = LoadWithD3DX(fileName, std::uint32_t(std::max(0, levels)), format);
+        if (!m_lpTexture)
+        {
+            // Callers substitute their fallback texture on false; an empty
+            // texture reported as loaded would draw as nothing.
+            g_ErrorLog.LogError("CTexture::LoadFromFile file '%s' not loaded: %s", fileName,
+                                *D3DXGetLastErrorText() ? D3DXGetLastErrorText() : "no device");
+            return false;
+        }
     }
 
+    // Whichever reader made it, the texture budget counts a loaded file by
+    // the levels asked for (0: the whole chain of the smaller side).
     SSurfaceDesc desc{};
     m_lpTexture->GetLevelDesc(0, &desc);
     m_nWidth = std::int32_t(desc.Width);

@@ -240,6 +240,9 @@ CMesh* CModel::GetCurrentMesh(float* state)
     float local[4] = {};
     float* s = state ? state : local;
     if (m_bPingPong && m_iPingPongSlot >= 0 && m_iPingPongSlot < kMaxAnimations) s[m_iPingPongSlot] = m_fPingPongValue;
+    // A swinging model without animations has nothing to build from: the
+    // value-held-still branch below would hand back a render or work mesh
+    // such a model never made, and it would vanish on those frames.
     if (m_nAnimationCount == 0) return m_pMesh.get();
     bool changed = false, animated = false;
     for (int i = 0; i < kMaxAnimations; ++i)
@@ -263,7 +266,9 @@ std::int32_t CModel::FrameCount(std::int32_t grid)
 
 void CModel::Update(float dt)
 {
-    if (m_bPingPong && m_fPingPongPeriod > 0.0f)
+    // A negative period swings as well (the value is even in it); a period
+    // of 0 would only divide by zero, so it holds the value still.
+    if (m_bPingPong && m_fPingPongPeriod != 0.0f)
     {
         m_fPingPongClock += dt;
         const double t = double(m_fPingPongClock) / double(m_fPingPongPeriod);

@@ -283,9 +283,21 @@ void CModel::AddAnimation(std::int32_t type, const char* name, CMesh* const* key
             for (int s = 1; s < 4; ++s) A[std::size_t(s)][i] = 4 * (K(s, i) - K(s - 1, i));
             break;
         case 10: case 11:
-            // Key 1 at s = 0.5 (1 - cos = 1, sin = 1), key 0 at s = 1.
-            A[0][i] = 0.5f * K(0, i);
-            A[1][i] = K(1, i) - 0.5f * K(0, i);
+            // Key 1 at s = 0.5, key 0 at s = 1. The positions follow
+            // (1 - cos) A0 + sin A1, which is 1 and 1 at s = 0.5 and 2 and 0
+            // at s = 1: halves. The normals follow s A0 + s^2 A1 as types
+            // 2 and 4 do: fourfold differences. Below 0 the normals then
+            // move as the positions do (K0 - K1 at -0.5, K0 at -1).
+            if (i % 6 < 3)
+            {
+                A[0][i] = 0.5f * K(0, i);
+                A[1][i] = K(1, i) - 0.5f * K(0, i);
+            }
+            else
+            {
+                A[0][i] = 4 * K(1, i) - K(0, i);
+                A[1][i] = K(0, i) - A[0][i];
+            }
             break;
         case 12: case 13:
         {

@@ -333,6 +333,8 @@ void CModel::SetBlending(std::int32_t mode, std::int32_t profile)
             vertices[v].position[3] = 1.0f - std::pow(std::fabs(z), 1.5f) / std::pow(r, 1.5f);
     }
     const std::vector<std::uint16_t> indices = CreateDamageIndexes(0, nullptr);
+    // A heap model (loaded unshared, with no device behind it) keeps its
+    // blended mesh in the heap as well; a device mesh could not be made there.
     const std::uint32_t memory = old.m_nMemoryType == MESH_MEMORY_HEAP ? MESH_MEMORY_HEAP : MESH_MEMORY_STATIC;
     auto mesh = std::make_unique<CMesh>(memory, fvf, old.m_nVertexCount, old.m_nPrimitiveKind,
                                         std::int32_t(indices.size()));

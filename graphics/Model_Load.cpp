@@ -183,6 +183,10 @@ bool CModel::LoadBody(CPakStream& stream, bool shared)
             if (t >= indexCount / 3) in.Fail("removed triangle past the index list");
         damage.m_pMesh = std::make_unique<CMesh>(MESH_MEMORY_HEAP, 0x002, 0, 1, 0);
         ++m_nDamageCount;
+        // An unshared model is the device-free form (the model fuzzer and
+        // tools read and write it with no device): its damage meshes stay in
+        // the heap with its base mesh, as no device mesh can be made there.
+        // The game loads every part shared.
         if (!damage.m_pMesh->LoadFromStream(&stream, shared ? MESH_MEMORY_STATIC : MESH_MEMORY_HEAP))
             in.Fail("damage mesh not read");
         m_nMeshBytes += MeshBytes(damage.m_pMesh.get());

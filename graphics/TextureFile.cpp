@@ -195,8 +195,7 @@ bool ReadTextureImageFile(CTexture& texture, const char* fileName, int bits, int
         }
         texture.m_lpTexture = built;
         texture.m_bDynamic = 0;
-        texture.m_nMemory = dxt5 ? CTexture::EstimateMemory(h.width / 2, h.height / 2, count, format)
-                                 : CTexture::EstimateMemory(h.width, h.height, count, format);
+        // CTexture::LoadFromFile counts it in the texture budget.
         return true;
     }
     catch (const CImageFileError& e)

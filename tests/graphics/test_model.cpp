@@ -409,6 +409,20 @@ TEST(ModelFrames, CountsAndAdvance)
     for (int i = 0; i < 5; ++i) model.Update(0.15f);
     // At most one frame per call: five calls, five frames, modulo 4.
     EXPECT_EQ(model.m_iCurrentFrame, 1);
+
+    // Ping-pong swings for a period of either sign; 0 holds it still.
+    struct
+    {
+        float period, dt, value;
+    } swings[] = {{4.0f, 1.0f, 0.25f}, {4.0f, 7.0f, 0.25f}, {-4.0f, 1.0f, 0.25f}, {-4.0f, 6.0f, 0.5f}, {0.0f, 1.0f, 0.0f}};
+    for (const auto& c : swings)
+    {
+        CModel swinging;
+        swinging.m_bPingPong = true;
+        swinging.m_fPingPongPeriod = c.period;
+        swinging.Update(c.dt);
+        EXPECT_NEAR(swinging.m_fPingPongValue, c.value, 1e-6f) << c.period << " " << c.dt;
+    }
 }
 
 TEST_F(ModelBlock, DamageCacheFollowsTheTenSecondRule)
@@ -471,6 +485,40 @@ TEST_F(ModelBlock, AddAnimationReachesItsKeys)
         CMesh* mesh = model.GetAnimatedMesh(state, true);
         EXPECT_NEAR(Position(mesh, 5).y - 2.0f, c.dy, 1e-4f) << c.s0 << " " << c.s1;
     }
+
+    // Types 10 and 11 reach both keys' positions and normals: key 1 at 0.5,
+    // key 0 at 1 (type 11 at -0.5 and -1).
+    auto bent = [&](float dy, float nx)
+    {
+        auto* mesh = new CMesh(MESH_MEMORY_HEAP, 0x112, 6, 1, 6);
+        std::vector<SVertex> v = m_block.vertices;
+        v[5].p[1] += dy;
+        v[5].n[0] += nx;
+        std::memcpy(mesh->m_pVertices, v.data(), v.size() * sizeof(SVertex));
+        return mesh;
+    };
+    std::unique_ptr<CMesh> b0(bent(1.0f, 0.5f)), b1(bent(0.3f, -0.25f));
+    CModel swing;
+    ASSERT_TRUE(Load(m_block.bytes, swing));
+    CMesh* bends[2] = {b0.get(), b1.get()};
+    swing.AddAnimation(10, "SWING", bends);
+    swing.AddAnimation(11, "BACK", bends);
+    struct
+    {
+        int slot;
+        float s, dy, nx;
+    } turns[] = {{0, 0.5f, 0.3f, -0.25f}, {0, 1.0f, 1.0f, 0.5f}, {1, -0.5f, 0.3f, -0.25f}, {1, -1.0f, 1.0f, 0.5f}};
+    for (const auto& t : turns)
+    {
+        float state[4] = {};
+        state[t.slot] = t.s;
+        CMesh* mesh = swing.GetAnimatedMesh(state, true);
+        CVector n;
+        std::memcpy(&n, mesh->m_pVertices + 5 * mesh->m_nStride + 12, 12);
+        EXPECT_NEAR(Position(mesh, 5).y - 2.0f, t.dy, 1e-4f) << "type " << 10 + t.slot << " at " << t.s;
+        EXPECT_NEAR(n.x, t.nx, 1e-4f) << "type " << 10 + t.slot << " at " << t.s;
+    }
+
     CMesh* keys[1] = {k0.get()};
     model.AddAnimation(3, "C", keys);
     model.AddAnimation(3, "D", keys);

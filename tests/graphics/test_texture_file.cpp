@@ -204,7 +204,8 @@ TEST_F(TextureFile, UncompressedLevelsAreMadeByTheReducerAndDefaultPoolIsUsedWhe
     const SImageFileLevels reference = MakeImageLevels(src, 64, 32);
     for (std::uint32_t level = 0; level < 5; ++level)
         EXPECT_EQ(LevelPixels<std::uint32_t>(managed.m_lpTexture, level), reference.levels[level]) << level;
-    EXPECT_EQ(managed.m_nMemory, CTexture::EstimateMemory(64, 32, 5, D3DFMT_A8R8G8B8));
+    // The budget counts the levels asked for: with 0, 1 + log2(32).
+    EXPECT_EQ(managed.m_nMemory, CTexture::EstimateMemory(64, 32, 6, D3DFMT_A8R8G8B8));
 
     CTexture unmanaged;
     ASSERT_TRUE(unmanaged.LoadFromFile(path.c_str(), 32, 0, 3, 0));
@@ -226,6 +227,8 @@ TEST_F(TextureFile, DXT5FilesAreUploadedAsStoredFromTheFirstKeptLevel)
     EXPECT_EQ(texture.m_nHeight, 32);
     // The file stores 8 levels (128 x 64 down to 1 x 1); one is dropped.
     ASSERT_EQ(texture.m_lpTexture->GetLevelCount(), 7u);
+    // Counted as the levels asked for (0: 1 + log2(32)) at half the size.
+    EXPECT_EQ(texture.m_nMemory, CTexture::EstimateMemory(32, 16, 6, D3DFMT_DXT5));
     std::size_t offset = 76 + 128 * 64;
     for (std::uint32_t level = 0; level < 7; ++level)
     {
