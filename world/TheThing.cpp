@@ -212,6 +212,9 @@ void CTheThing::Collect()
         if (isPlayer && g_pAppEvent) g_pAppEvent->OnPickUp(this);
         m_bLying = 0;
         m_fPickupTime = 0.0f;
+        // Emptied into the glider, it only rises out of sight now: a save
+        // taken during the rise would bring it back lying, an empty crate.
+        m_bSave = 0;
         if (g_pSoundManager && g_MMEngine.m_nSingleIds[kPickupSound] != -1)
         {
             const CVector p = GetPosition();

@@ -291,8 +291,9 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
 
 // The crate the location puts on its square, picked up before the save,
 // stays gone when the save is loaded from the main menu over the game in
-// play: the location is entered afresh (its crate with it) and the saved
-// objects are read over it.
+// play, even when the save is taken as it rises out of sight: the location
+// is entered afresh (its crate with it) and the saved objects are read
+// over it.
 TEST_F(SaveRoundTrip, AThingPickedUpBeforeTheSaveStaysGoneAfterTheLoad)
 {
     const auto crate = [] { return g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING); };
@@ -311,9 +312,12 @@ TEST_F(SaveRoundTrip, AThingPickedUpBeforeTheSaveStaysGoneAfterTheLoad)
     const CVector under = glider->GetPosition() - CVector{0.0f, 0.0f, 5.0f};
     thing->SetPosition(under);
     if (g_pObjectCells) g_pObjectCells->MoveCellObject(from, under, thing);
-    for (int i = 0; i < 40 && crate(); ++i)
+    // Saved while it rises out of sight, emptied into the hold (a save
+    // then once brought it back lying, an empty crate).
+    for (int i = 0; i < 40 && crate() && crate()->GetPosition().z <= under.z; ++i)
         Fly(1);
-    ASSERT_EQ(crate(), nullptr) << "the glider did not pick the crate up";
+    ASSERT_NE(crate(), nullptr) << "the crate's rise was over before the save";
+    ASSERT_GT(crate()->GetPosition().z, under.z) << "the glider did not pick the crate up";
 
     ASSERT_TRUE(m_App.SaveGame("crate.sav", "Crate", "")) << Tree().ErrorLog();
     const std::vector<std::string> saved = objects(DumpGameState());
