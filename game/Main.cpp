@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace
@@ -89,7 +88,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    plat::CrtSrand(static_cast<std::uint32_t>(std::time(nullptr)));
+    plat::CrtSrand(static_cast<std::uint32_t>(plat::Time()));
     // A run that started ends the process itself, without the teardown.
     const int exitCode =
         RunApplication(&RegisterGameClasses, commandLine.data(), kGameTitle, EAppEnd::kWithProcess);

@@ -151,6 +151,22 @@ char* StrTime(char* buffer)
     return buffer;
 }
 
+namespace
+{
+std::atomic<TimeSource> g_timeSource{nullptr};
+} // namespace
+
+std::int64_t Time()
+{
+    if (const TimeSource source = g_timeSource.load()) return source();
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void SetTimeSource(TimeSource source)
+{
+    g_timeSource.store(source);
+}
+
 void CrtSrand(std::uint32_t seed)
 {
     t_randState = seed;

@@ -27,6 +27,14 @@ std::uint32_t GetTickCount();
 using TickSource = std::uint32_t (*)();
 void SetTickSource(TickSource source);
 
+// Seconds since 1970 (UTC), as the C runtime's time(NULL): what the program
+// seeds its runtime generator with. A test pins it (SetTimeSource) so that
+// every draw of rand() in a running game is the same at each run; null puts
+// the system clock back.
+std::int64_t Time();
+using TimeSource = std::int64_t (*)();
+void SetTimeSource(TimeSource source);
+
 struct SystemTime
 {
     std::uint16_t year = 0;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 CWorld* g_pWorld = nullptr;
 
@@ -31,7 +30,7 @@ constexpr char kPlayerOrg[] = "ORG_PLAYER";
 // from the moment it was entered.
 CWorld::CWorld()
 {
-    plat::CrtSrand(static_cast<std::uint32_t>(std::time(nullptr)));
+    plat::CrtSrand(static_cast<std::uint32_t>(plat::Time()));
 }
 
 CWorld::~CWorld()

@@ -15,6 +15,7 @@
 #include "foundation/ResourceDB.h"
 #include "foundation/Settings.h"
 #include "platform/File.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -89,14 +90,28 @@ private:
     SEngineSettings m_settings;
 };
 
+// The calendar clock the program seeds the runtime's rand() from, pinned
+// for the life of a fixture: a game started in a test draws the same
+// sequence at every run, whatever second it starts in.
+class CPinnedTime
+{
+public:
+    CPinnedTime() { plat::SetTimeSource([]() -> std::int64_t { return 1'000'000'000; }); }
+    ~CPinnedTime() { plat::SetTimeSource(nullptr); }
+    CPinnedTime(const CPinnedTime&) = delete;
+    CPinnedTime& operator=(const CPinnedTime&) = delete;
+};
+
 // One data tree per test: made with the fixture, before SetUp, and gone
-// with it, after TearDown, so a derived fixture need not call up.
+// with it, after TearDown, so a derived fixture need not call up. The
+// calendar clock stays pinned as long.
 class CDataTreeTest : public ::testing::Test
 {
 protected:
     CDataTree& Tree() { return m_Tree; }
     const CDataTree& Tree() const { return m_Tree; }
 
+    CPinnedTime m_PinnedTime;
     CDataTree m_Tree;
 };
 

@@ -18,6 +18,15 @@ namespace
 constexpr FileTime kUnixEpoch = 116444736000000000ull;
 constexpr FileTime kSecond = 10'000'000;
 
+// The seed's clock: pinned by a test, the system's again without a source.
+TEST(PlatformTime, TheCalendarClockCanBePinned)
+{
+    SetTimeSource([]() -> std::int64_t { return 42; });
+    EXPECT_EQ(Time(), 42);
+    SetTimeSource(nullptr);
+    EXPECT_NEAR(double(Time()), double(std::time(nullptr)), 2.0);
+}
+
 TEST(PlatformTime, CrtRandMatchesTheMicrosoftRuntime)
 {
     CrtSrand(1);
