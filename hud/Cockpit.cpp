@@ -319,20 +319,21 @@ void CRenderer::DrawCockpiTarget()
                     }
                     return true;
                 };
+                // The markers are those of the target's group: a glider in
+                // none (no mech record, or a record left without its group)
+                // gets no marker and no arrow.
                 const CMech* record = m_pTargetGlider->m_pMech;
                 const CMechGroup2* group =
                     record && record->m_pGroup ? g_MechGroupList2.FindByPointer(record->m_pGroup) : nullptr;
-                if (group)
+                if (!group) return;
+                for (int i = 0; i < group->GetMemberCount(); ++i)
                 {
-                    for (int i = 0; i < group->GetMemberCount(); ++i)
-                    {
-                        const CMech* member = group->GetMember(i);
-                        const auto* glider = member ? dynamic_cast<const CGliderObject*>(member->m_pObject) : nullptr;
-                        if (!glider || glider == m_pTargetGlider || member->m_bDead || member->m_bInBuilding ||
-                            !glider->m_bAlive || !glider->m_bShown)
-                            continue;
-                        mark(glider, memberColour);
-                    }
+                    const CMech* member = group->GetMember(i);
+                    const auto* glider = member ? dynamic_cast<const CGliderObject*>(member->m_pObject) : nullptr;
+                    if (!glider || glider == m_pTargetGlider || member->m_bDead || member->m_bInBuilding ||
+                        !glider->m_bAlive || !glider->m_bShown)
+                        continue;
+                    mark(glider, memberColour);
                 }
                 if (mark(m_pTargetGlider, colour)) return;
                 // The target is off the screen: an arrow to the side where

@@ -15,6 +15,9 @@
 #include "hud/Renderer.h"
 #include "location/Environment.h"
 #include "location/ViewCamera.h"
+#include "society/MechGroup.h"
+#include "units/GliderObject.h"
+#include "world/Mech.h"
 
 #include "graphics/GraphicTestDevice.h"
 
@@ -264,5 +267,48 @@ TEST_F(CockpitPicture, WarningIconsSitInARowFadingFromRedToWhite)
     EXPECT_EQ(at(285, 96), 0u) << "left of the row";
     EXPECT_EQ(at(354, 96), 0u) << "right of the row";
     EXPECT_EQ(at(320, 77), 0u) << "above the row";
+}
+TEST_F(CockpitPicture, OnlyATargetInAGroupGetsItsArrow)
+{
+    // The view looks along +z: a target 100 units behind the viewer is off
+    // the screen, and behind it its horizontal position comes out negative,
+    // so the arrow stands at the left edge. A glider in no group gets no
+    // marker and no arrow.
+    const CViewCamera saved = g_ViewCamera;
+    g_ViewCamera.m_mView = CMatrix(1.0f);
+    g_ViewCamera.m_mProjection = CMatrix(1.0f);
+    g_ViewCamera.m_mProjection.m[2][3] = 1.0f;
+    g_ViewCamera.m_mProjection.m[3][2] = -1.0f;
+    g_ViewCamera.m_mProjection.m[3][3] = 0.0f;
+    g_ViewCamera.UpdateViewProjection();
+    CMech mech;
+    CGliderObject target;
+    target.m_pMech = &mech;
+    target.m_fRadius = 5.0f;
+    target.m_Frame.SetPosition(CVector{50.0f, 0.0f, -100.0f});
+    m_renderer.m_pTargetGlider = &target;
+    auto* group = new CMechGroup2;
+    g_MechGroupList2.AddGroup(nullptr); // the player's place
+    g_MechGroupList2.AddGroup(group);
+    const struct
+    {
+        bool inGroup;
+        bool arrow;
+    } rows[] = {{true, true}, {false, false}};
+    for (const auto& row : rows)
+    {
+        if (row.inGroup)
+            group->AddMech(&mech);
+        else
+            group->RemoveMech(&mech);
+        std::uint32_t w = 0;
+        const auto pixels = Draw(&w);
+        ASSERT_EQ(w, 640u);
+        EXPECT_EQ(pixels[240 * std::size_t(w) + 92] & 0xFFFFFF, row.arrow ? 0xFFFFFFu : 0u) << row.inGroup;
+        EXPECT_EQ(pixels[240 * std::size_t(w) + 548] & 0xFFFFFF, 0u) << "the other edge";
+    }
+    m_renderer.m_pTargetGlider = nullptr;
+    g_MechGroupList2.Clear();
+    g_ViewCamera = saved;
 }
 } // namespace
