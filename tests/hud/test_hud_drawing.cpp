@@ -173,6 +173,8 @@ TEST_F(HudDrawing, QuadsAndSpritesShowTheirTexels)
     renderer.DrawQuad(screen, &texture, &m_texture, 0);
     renderer.FillQuad(plat::Rect{40, 24, 56, 40}, 0xFF00FF00u);
     renderer.DrawQuad(plat::Rect{64, 24, 80, 40}, &whole, -1, 0); // no texture: nothing
+    // The scanner strip's technique shows the texture as it is.
+    renderer.DrawQuadWith(kTechniqueScreenAlphaTested, plat::Rect{80, 0, 96, 16}, &whole, &m_texture);
     d->EndScene();
     CMesh::ResetCurrent();
 
@@ -187,6 +189,7 @@ TEST_F(HudDrawing, QuadsAndSpritesShowTheirTexels)
     EXPECT_EQ(at(60, 8), 0u);
     EXPECT_EQ(at(48, 32), 0x00FF00u);
     EXPECT_EQ(at(72, 32), 0u);
+    EXPECT_EQ(at(88, 8), 0xFFFFFFu);
 }
 
 // The whole cockpit over a white sheet: only the panels that need no player
