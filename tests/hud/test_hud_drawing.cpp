@@ -117,6 +117,7 @@ TEST_F(ViewTests, SpheresBehindTheViewer)
     EXPECT_TRUE(camera.IsSphereVisible({0, 0, -0.5f}, 2.0f)) << "behind by less than the radius";
     EXPECT_FALSE(camera.IsSphereVisible({0, 0, -5.0f}, 2.0f)) << "behind by more than the radius";
     EXPECT_FALSE(camera.IsSphereVisible({50, 0, 10}, 1.0f)) << "far to the side";
+    EXPECT_TRUE(camera.IsSphereVisible({0, 11, 10}, 3.0f)) << "centre above the picture, its lower part in it";
 }
 
 class HudDrawing : public gfxtest::CGraphicDeviceTest
