@@ -523,6 +523,8 @@ void CRenderer::DrawQuest()
                     const std::uint32_t colour =
                         hours >= 1.0f ? 0xFFFFFFFFu : cockpit::WarningColour(6, p, false);
                     ShadowText(g_pFontSmall, float(x), float(y), text.c_str(), colour, false);
+                    // Without its icon a timer line is still drawn: the
+                    // time a quest has left matters more than its marker.
                     if (icon && icon->m_lpTexture)
                     {
                         SetTextureFactorAlpha(1.0f, kFactorRenderState | kFactorPixelShader);
