@@ -351,6 +351,8 @@ void CRenderer::DrawCockpiTarget()
 
 void CRenderer::DrawCockpitCommands()
 {
+    // Text only: the menu shows without the cockpit sheet, whose pictures
+    // it does not use, since its keys act all the same.
     if (m_nCommandLevel < 0 || m_nCommandLevel > 3 || !g_pFontSmall) return;
     static const char* const kLevel0[] = {"MSG_PLAYER_COMMAND_1", "MSG_PLAYER_COMMAND_2",
                                           "MSG_PLAYER_COMMAND_3"};
@@ -457,6 +459,9 @@ void CRenderer::DrawCockpitInfo()
                 if (m_iWarning >= 0 && m_iWarning <= 3 && m_fWarningTime[m_iWarning] > 5.0f) m_iWarning = -1;
                 const int screen = std::min(h, 768);
                 const float k = float(screen) / 1024.0f;
+                // The warning text needs no sheet and is shown without it:
+                // a warning the player does not see is worse than a missing
+                // icon.
                 if (m_iWarning != -1 && g_pFontBig)
                 {
                     const std::uint32_t colour = cockpit::WarningColour(m_iWarning, p, m_bPaused);
