@@ -319,20 +319,21 @@ void CRenderer::DrawCockpiTarget()
                     }
                     return true;
                 };
+                // The markers are those of the target's group: a glider in
+                // none (no mech record, or a record left without its group)
+                // gets no marker and no arrow.
                 const CMech* record = m_pTargetGlider->m_pMech;
                 const CMechGroup2* group =
                     record && record->m_pGroup ? g_MechGroupList2.FindByPointer(record->m_pGroup) : nullptr;
-                if (group)
+                if (!group) return;
+                for (int i = 0; i < group->GetMemberCount(); ++i)
                 {
-                    for (int i = 0; i < group->GetMemberCount(); ++i)
-                    {
-                        const CMech* member = group->GetMember(i);
-                        const auto* glider = member ? dynamic_cast<const CGliderObject*>(member->m_pObject) : nullptr;
-                        if (!glider || glider == m_pTargetGlider || member->m_bDead || member->m_bInBuilding ||
-                            !glider->m_bAlive || !glider->m_bShown)
-                            continue;
-                        mark(glider, memberColour);
-                    }
+                    const CMech* member = group->GetMember(i);
+                    const auto* glider = member ? dynamic_cast<const CGliderObject*>(member->m_pObject) : nullptr;
+                    if (!glider || glider == m_pTargetGlider || member->m_bDead || member->m_bInBuilding ||
+                        !glider->m_bAlive || !glider->m_bShown)
+                        continue;
+                    mark(glider, memberColour);
                 }
                 if (mark(m_pTargetGlider, colour)) return;
                 // The target is off the screen: an arrow to the side where
@@ -350,6 +351,8 @@ void CRenderer::DrawCockpiTarget()
 
 void CRenderer::DrawCockpitCommands()
 {
+    // Text only: the menu shows without the cockpit sheet, whose pictures
+    // it does not use, since its keys act all the same.
     if (m_nCommandLevel < 0 || m_nCommandLevel > 3 || !g_pFontSmall) return;
     static const char* const kLevel0[] = {"MSG_PLAYER_COMMAND_1", "MSG_PLAYER_COMMAND_2",
                                           "MSG_PLAYER_COMMAND_3"};
@@ -456,6 +459,9 @@ void CRenderer::DrawCockpitInfo()
                 if (m_iWarning >= 0 && m_iWarning <= 3 && m_fWarningTime[m_iWarning] > 5.0f) m_iWarning = -1;
                 const int screen = std::min(h, 768);
                 const float k = float(screen) / 1024.0f;
+                // The warning text needs no sheet and is shown without it:
+                // a warning the player does not see is worse than a missing
+                // icon.
                 if (m_iWarning != -1 && g_pFontBig)
                 {
                     const std::uint32_t colour = cockpit::WarningColour(m_iWarning, p, m_bPaused);
@@ -522,6 +528,8 @@ void CRenderer::DrawQuest()
                     const std::uint32_t colour =
                         hours >= 1.0f ? 0xFFFFFFFFu : cockpit::WarningColour(6, p, false);
                     ShadowText(g_pFontSmall, float(x), float(y), text.c_str(), colour, false);
+                    // Without its icon a timer line is still drawn: the
+                    // time a quest has left matters more than its marker.
                     if (icon && icon->m_lpTexture)
                     {
                         SetTextureFactorAlpha(1.0f, kFactorRenderState | kFactorPixelShader);

@@ -294,7 +294,7 @@ void CRenderer::DrawCockpitSpeed()
         scanner.m_nWidth = CEffectRenderManager::kScannerWidth;
         scanner.m_nHeight = CEffectRenderManager::kScannerHeight;
         const plat::Rect cell{0, 0, 256, 64};
-        DrawQuad(plat::Rect{10, h - 75, 235, h - 11}, &cell, &scanner, 0);
+        DrawQuadWith(kTechniqueScreenAlphaTested, plat::Rect{10, h - 75, 235, h - 11}, &cell, &scanner);
     }
     if (!g_pFontSmall) return;
     const CVector& v = m_pPlayerGlider->m_vVelocity;

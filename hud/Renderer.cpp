@@ -91,6 +91,12 @@ void CRenderer::DrawQuad(const plat::Rect& screen, const plat::Rect* texture, CT
     DrawScreenQuad(screen, texture, kTechniqueScreenModulated, textureObject);
 }
 
+void CRenderer::DrawQuadWith(int technique, const plat::Rect& screen, const plat::Rect* texture,
+                             CTexture* textureObject)
+{
+    if (textureObject) DrawScreenQuad(screen, texture, technique, textureObject);
+}
+
 void CRenderer::FillQuad(const plat::Rect& screen, std::uint32_t colour)
 {
     SetTextureFactor(colour, kFactorRenderState | kFactorPixelShader);

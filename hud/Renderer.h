@@ -48,6 +48,9 @@ extern bool g_bDrawCockpit;
 inline constexpr int kTechniqueScreenTexture = 11;   // the texture as it is
 inline constexpr int kTechniqueScreenColour = 15;    // the texture factor alone
 inline constexpr int kTechniqueScreenModulated = 19; // texture x texture factor
+// The texture's alpha blended and tested, writing depth, both faces (the
+// scanner strip).
+inline constexpr int kTechniqueScreenAlphaTested = 6;
 
 // DrawSprite's integer arithmetic: the cell moved by origin x scale and
 // grown by the scale (a negative scale mirrors it to the other side of the
@@ -124,6 +127,10 @@ public:
                   std::uint32_t colour);
     // An untextured quad in colour (its alpha blends).
     void FillQuad(const plat::Rect& screen, std::uint32_t colour);
+    // The screen quad with the texture drawn by technique (nothing without
+    // the texture).
+    void DrawQuadWith(int technique, const plat::Rect& screen, const plat::Rect* texture,
+                      CTexture* textureObject);
 
     // The cockpit, panel by panel, over the scene (hud/Cockpit.cpp and
     // hud/Cockpit_Glider.cpp); the message panel last.

@@ -23,6 +23,11 @@ void CViewCamera::UpdateViewProjection()
 bool CViewCamera::IsSphereVisible(const CVector& c, float radius) const
 {
     const auto& m = m_mViewProjection.m;
+    // Every plane of the view volume, not the centre and one point of the
+    // outline on the horizontal through it: such points all lie off the
+    // picture when the centre is above or below it, while the sphere's
+    // lower or upper part still shows (a building whose top is out of the
+    // picture would vanish, its foot still in view).
     // Planes of a row-vector clip matrix: w + x, w - x, w + y, w - y, z, w - z.
     static constexpr int kPlanes[6][2] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 0}, {2, -1}};
     for (const auto& plane : kPlanes)

@@ -15,6 +15,9 @@
 #include "hud/Renderer.h"
 #include "location/Environment.h"
 #include "location/ViewCamera.h"
+#include "society/MechGroup.h"
+#include "units/GliderObject.h"
+#include "world/Mech.h"
 
 #include "graphics/GraphicTestDevice.h"
 
@@ -114,6 +117,7 @@ TEST_F(ViewTests, SpheresBehindTheViewer)
     EXPECT_TRUE(camera.IsSphereVisible({0, 0, -0.5f}, 2.0f)) << "behind by less than the radius";
     EXPECT_FALSE(camera.IsSphereVisible({0, 0, -5.0f}, 2.0f)) << "behind by more than the radius";
     EXPECT_FALSE(camera.IsSphereVisible({50, 0, 10}, 1.0f)) << "far to the side";
+    EXPECT_TRUE(camera.IsSphereVisible({0, 11, 10}, 3.0f)) << "centre above the picture, its lower part in it";
 }
 
 class HudDrawing : public gfxtest::CGraphicDeviceTest
@@ -170,6 +174,8 @@ TEST_F(HudDrawing, QuadsAndSpritesShowTheirTexels)
     renderer.DrawQuad(screen, &texture, &m_texture, 0);
     renderer.FillQuad(plat::Rect{40, 24, 56, 40}, 0xFF00FF00u);
     renderer.DrawQuad(plat::Rect{64, 24, 80, 40}, &whole, -1, 0); // no texture: nothing
+    // The scanner strip's technique shows the texture as it is.
+    renderer.DrawQuadWith(kTechniqueScreenAlphaTested, plat::Rect{80, 0, 96, 16}, &whole, &m_texture);
     d->EndScene();
     CMesh::ResetCurrent();
 
@@ -184,6 +190,7 @@ TEST_F(HudDrawing, QuadsAndSpritesShowTheirTexels)
     EXPECT_EQ(at(60, 8), 0u);
     EXPECT_EQ(at(48, 32), 0x00FF00u);
     EXPECT_EQ(at(72, 32), 0u);
+    EXPECT_EQ(at(88, 8), 0xFFFFFFu);
 }
 
 // The whole cockpit over a white sheet: only the panels that need no player
@@ -264,5 +271,48 @@ TEST_F(CockpitPicture, WarningIconsSitInARowFadingFromRedToWhite)
     EXPECT_EQ(at(285, 96), 0u) << "left of the row";
     EXPECT_EQ(at(354, 96), 0u) << "right of the row";
     EXPECT_EQ(at(320, 77), 0u) << "above the row";
+}
+TEST_F(CockpitPicture, OnlyATargetInAGroupGetsItsArrow)
+{
+    // The view looks along +z: a target 100 units behind the viewer is off
+    // the screen, and behind it its horizontal position comes out negative,
+    // so the arrow stands at the left edge. A glider in no group gets no
+    // marker and no arrow.
+    const CViewCamera saved = g_ViewCamera;
+    g_ViewCamera.m_mView = CMatrix(1.0f);
+    g_ViewCamera.m_mProjection = CMatrix(1.0f);
+    g_ViewCamera.m_mProjection.m[2][3] = 1.0f;
+    g_ViewCamera.m_mProjection.m[3][2] = -1.0f;
+    g_ViewCamera.m_mProjection.m[3][3] = 0.0f;
+    g_ViewCamera.UpdateViewProjection();
+    CMech mech;
+    CGliderObject target;
+    target.m_pMech = &mech;
+    target.m_fRadius = 5.0f;
+    target.m_Frame.SetPosition(CVector{50.0f, 0.0f, -100.0f});
+    m_renderer.m_pTargetGlider = &target;
+    auto* group = new CMechGroup2;
+    g_MechGroupList2.AddGroup(nullptr); // the player's place
+    g_MechGroupList2.AddGroup(group);
+    const struct
+    {
+        bool inGroup;
+        bool arrow;
+    } rows[] = {{true, true}, {false, false}};
+    for (const auto& row : rows)
+    {
+        if (row.inGroup)
+            group->AddMech(&mech);
+        else
+            group->RemoveMech(&mech);
+        std::uint32_t w = 0;
+        const auto pixels = Draw(&w);
+        ASSERT_EQ(w, 640u);
+        EXPECT_EQ(pixels[240 * std::size_t(w) + 92] & 0xFFFFFF, row.arrow ? 0xFFFFFFu : 0u) << row.inGroup;
+        EXPECT_EQ(pixels[240 * std::size_t(w) + 548] & 0xFFFFFF, 0u) << "the other edge";
+    }
+    m_renderer.m_pTargetGlider = nullptr;
+    g_MechGroupList2.Clear();
+    g_ViewCamera = saved;
 }
 } // namespace
