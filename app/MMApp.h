@@ -476,6 +476,10 @@ public:
     // EAppEnd::kWithProcess): what the system frees need not be freed.
     bool m_bEndsWithProcess = false;
     std::int32_t m_nGameMode = kModeMainMenu;
+    // The window was closed (or the process asked to end): the program ends
+    // without another picture. A menu's Quit leaves the mode "quit" too, but
+    // the program then ends as it does from the main menu.
+    bool m_bWindowClosed = false;
     // The thumbnail: the picture (system memory; it survives a reset), and
     // the render target and depth surface made again after a reset.
     plat::d3d::Surface* m_pThumbnail = nullptr;

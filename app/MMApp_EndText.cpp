@@ -204,7 +204,10 @@ void CMMApp::PlayEndGameVideo()
     plat::ReleaseCapture();
     if (g_pInput) g_pInput->Update();
     m_EndVideos.clear();
-    g_FrameTimer.Update();
+    // The minutes the videos took are no frame: counted in, they held the
+    // next ten frames at the longest step and a game that goes on after a
+    // script's video leapt ahead.
+    g_FrameTimer.SkipElapsed();
     g_ObjectList.PauseGame(false);
     g_Environment.Pause(false);
 }

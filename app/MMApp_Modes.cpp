@@ -173,6 +173,7 @@ void CMMApp::OnQuitMessage()
     // the end before the cycle's quit flag is cleared, and a running menu
     // ends with the cycle.
     m_nGameMode = kModeQuit;
+    m_bWindowClosed = true;
     g_MMEngine.m_bLeaveCycle = 1;
     CApplication::OnQuitMessage();
 }

@@ -8,6 +8,7 @@
 #include "graphics/Shaders.h"
 #include "graphics/SurfaceManager.h"
 #include "location/Location.h"
+#include "platform/Window.h"
 #include "platform/d3dx/D3DX.h"
 #include "ui/menu/BaseMenu.h"
 
@@ -90,8 +91,9 @@ void CMMApp::DrawLoadingScreen(int progress)
 void CMMApp::DrawWaitScreen(int progress, const char*, bool newPicture)
 {
     XTRACE("CMMApp::DrawWaitScreen");
-    // A program that ends waits for nothing: its window goes with it.
-    if (m_nGameMode == kModeQuit) return;
+    // A closed window shows nothing more: the program goes with it. A menu's
+    // Quit ends the program with its waiting picture, as the main menu's does.
+    if (m_bWindowClosed || plat::IsQuitRequested()) return;
     if (newPicture) m_nWaitPicture = ChooseWaitPicture(g_Random);
     if (!graph.m_lpDevice) return;
     if (BeginScreen())

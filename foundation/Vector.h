@@ -81,10 +81,10 @@ void NormalizeMatrixRows(CMatrix* m);
 
 // Nearest integer, halves away from zero.
 int RoundToInt(float x);
-// -1.0 for v <= 0 (and NaN), else +1.0.
+// -1.0 for v <= 0, else +1.0 (NaN too: it is not at or below zero).
 inline float FloatSign(float v)
 {
-    return v > 0.0f ? 1.0f : -1.0f;
+    return v <= 0.0f ? -1.0f : 1.0f;
 }
 
 // {x, y, x + width, y + height}; returns out.

@@ -2,11 +2,12 @@
 // picture's and the strips' alphas, the titles; the end videos with "Video"
 // off, and in the running sample application, where they drop the game's
 // sounds and play on the set-up the window's mode asks for; a script's
-// video asked for at once plays in flight.
+// video asked for at once plays in flight, and the game goes on at its pace.
 
 #include "app/EndTextTimeline.h"
 #include "app/MMApp.h"
 #include "foundation/ClassFactory.h"
+#include "foundation/FrameTimer.h"
 #include "foundation/Settings.h"
 #include "graphics/VideoPlayer.h"
 #include "script/game/ScriptManager.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,7 @@ public:
     {
         s_Played.emplace_back(file);
         s_nSounding = g_pSoundManager ? g_pSoundManager->GetActiveCount() : -1;
+        if (s_During) s_During();
     }
     void Open(const char*) override {}
     void ShowFrame(bool, bool) override {}
@@ -135,6 +138,8 @@ public:
     static inline std::vector<std::string> s_SetUp, s_Played;
     static inline int s_Rect[4] = {};
     static inline int s_nSounding = -1;
+    // What passes while a video plays (the clock running on).
+    static inline std::function<void()> s_During;
 };
 
 class EndVideos : public apptest::CRunningAppTest
@@ -197,6 +202,8 @@ TEST_F(EndVideos, AScriptsVideoWithFlagOnePlaysTheQueueAtOnce)
     RegisterClassFactory(
         &g_iIBinkPlayer, []() -> IBaseInterface* { return new CNotingPlayer(); }, "IGUID_IBinkPlayer");
     CNotingPlayer::s_Played.clear();
+    // Each video runs a minute, which is no frame of the game.
+    CNotingPlayer::s_During = [this] { m_now += 60000; };
     g_pScriptManager->UserFunc(95, "Data\\Video\\ship.bik", "0", nullptr, nullptr, nullptr, 2);
     EXPECT_TRUE(CNotingPlayer::s_Played.empty());
     EXPECT_EQ(m_App.m_EndVideos, std::vector<std::string>{"Data\\Video\\ship.bik"});
@@ -205,7 +212,14 @@ TEST_F(EndVideos, AScriptsVideoWithFlagOnePlaysTheQueueAtOnce)
               (std::vector<std::string>{"Data\\Video\\ship.bik", "Data\\Video\\gate.bik"}));
     EXPECT_TRUE(m_App.m_EndVideos.empty());
     EXPECT_EQ(g_MMEngine.m_bLeaveCycle, 0) << "the cycle goes on";
-    ASSERT_TRUE(Frame());
+    CNotingPlayer::s_During = nullptr;
+    // The game goes on at its own pace, not at the longest step the minutes
+    // of video would make of the next frames.
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        EXPECT_LE(g_FrameTimer.GetFrameTime(), 2.0f * kStep) << "frame " << i;
+    }
     g_Settings.Video = video;
 }
 } // namespace

@@ -311,7 +311,17 @@ TEST_F(GameApplication, StartsTwiceInOneProcessAndGivesEverythingBack)
         EXPECT_EQ(g_FrameTimer.GetFrames(), frames + 1);
         EXPECT_DOUBLE_EQ(g_ResourceEngine.GetEngineTime(), engineTime + g_FrameTimer.GetFrameTime());
 
+        // The end: a menu's Quit in play (the mode it leaves is "quit")
+        // shows the closing waiting screen with a newly drawn picture, as
+        // the main menu's does; a closed window shows nothing more.
+        const bool windowClosed = round == 1;
+        app.m_nGameMode = CMMApp::kModeQuit;
+        if (windowClosed) app.OnQuitMessage();
+        app.m_nWaitPicture = 0;
+        g_Random.SetState(0);
         app.Done();
+        EXPECT_EQ(app.m_nWaitPicture, windowClosed ? 0 : 10);
+        g_MMEngine.m_bLeaveCycle = 0;
         for (const SGlobal& g : kGlobals)
             EXPECT_FALSE(g.present()) << g.name << " still set after shutdown";
         EXPECT_EQ(app.m_Services.GetEntered(), 0u);

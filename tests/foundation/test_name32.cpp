@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
@@ -142,6 +143,7 @@ TEST(Name32, FloatSignOfZeroIsMinusOne)
     EXPECT_EQ(FloatSign(0.0f), -1.0f);
     EXPECT_EQ(FloatSign(-2.5f), -1.0f);
     EXPECT_EQ(FloatSign(1e-30f), 1.0f);
+    EXPECT_EQ(FloatSign(std::numeric_limits<float>::quiet_NaN()), 1.0f);
 }
 
 TEST(Name32, U32ArrayGrowsByItsStepFindsRemovesAndClearFrees)
