@@ -136,4 +136,54 @@ TEST(SampleSheets, ThePanelFramesPiecesArePainted)
     EXPECT_EQ(painted(menus::kPanelLeftEdgeX, menus::kPanelLeftEdgeY, 1, menus::kPanelEdge), menus::kPanelEdge)
         << "the left edge's line runs its whole length";
 }
+
+// The radar's compass: each of its four cells of "TEX_INT_UI1" (north,
+// west, east, south, at the sizes the radar cuts them) holds a letter, lit
+// texels with clear ones round the strokes, different from the other three,
+// and the texels round the cell are clear on the whole sheet, so that the
+// radar's quad shows the letter alone. They were four white blocks.
+TEST(SampleSheets, TheCompassCellsHoldLettersOnClearGround)
+{
+    std::vector<std::uint32_t> sheet = CockpitPieces();
+    DrawMenuPiecesUI1(sheet);
+    DrawMenuButtonPictures(sheet, true);
+    PaintWidgetPieces(sheet);
+    DrawMainMenuPieces(sheet);
+    struct SCell
+    {
+        const char* label;
+        int x, y, w, h;
+    };
+    const SCell cells[] = {{"north", 11, 77, 7, 8}, {"west", 21, 77, 12, 8}, {"east", 11, 86, 6, 8},
+                           {"south", 22, 86, 7, 9}};
+    const auto at = [&](int x, int y) { return sheet[std::size_t(y) * kSheet + std::size_t(x)]; };
+    std::vector<std::vector<std::uint32_t>> letters;
+    for (const SCell& c : cells)
+    {
+        SCOPED_TRACE(c.label);
+        int lit = 0, clear = 0, aroundLit = 0;
+        std::vector<std::uint32_t> letter;
+        for (int y = c.y - 1; y <= c.y + c.h; ++y)
+            for (int x = c.x - 1; x <= c.x + c.w; ++x)
+            {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const std::uint32_t alpha = at(x, y) >> 24;
+                if (!inside)
+                    aroundLit += alpha != 0;
+                else
+                {
+                    letter.push_back(at(x, y));
+                    lit += alpha == 0xFF;
+                    clear += alpha == 0;
+                }
+            }
+        EXPECT_GE(lit, c.h) << "a letter has a stroke at least as long as the cell is high";
+        EXPECT_GE(clear, c.w * c.h / 4) << "a letter leaves clear ground between its strokes";
+        EXPECT_EQ(aroundLit, 0) << "the texels round the cell are clear";
+        letters.push_back(letter);
+    }
+    for (std::size_t a = 0; a < letters.size(); ++a)
+        for (std::size_t b = a + 1; b < letters.size(); ++b)
+            EXPECT_NE(letters[a], letters[b]) << cells[a].label << " and " << cells[b].label << " read alike";
+}
 } // namespace
