@@ -174,6 +174,24 @@ std::vector<SKitPart> Capsule()
     return PartList(PropPart("CAPSULE", capsule));
 }
 
+// The pilot's capsule a wreck throws out (and a mechmind a player carries):
+// a white pod standing on its base, an orange band round its lower half, a
+// dark window at the front and a beacon on top; lit a little of its own,
+// so that the view of a wreck that follows it finds it on the ground by
+// dusk as well as at noon.
+std::vector<SKitPart> PilotCapsule()
+{
+    CMeshKit pod;
+    pod.Ellipsoid(P{0, 0.45f, 0}, P{0.42f, 0.45f, 0.6f}, 8, 12, PropSwatch(EProp::CapsuleWhite));
+    pod.Ellipsoid(P{0, 0.28f, 0}, P{0.45f, 0.24f, 0.64f}, 6, 12, PropSwatch(EProp::Hazard));
+    pod.Ellipsoid(P{0, 0.62f, 0.3f}, P{0.26f, 0.17f, 0.32f}, 5, 10, PropSwatch(EProp::Canopy));
+    pod.Column(P{0, 0.85f, -0.15f}, 0.04f, 0.04f, 0.18f, 6, PropSwatch(EProp::GunMetal), PropSwatch(EProp::GunMetal));
+    pod.Ellipsoid(P{0, 1.06f, -0.15f}, P{0.08f, 0.08f, 0.08f}, 4, 6, PropSwatch(EProp::LampGlow));
+    SKitPart part = PropPart("CAPSULE", pod);
+    part.emissive = 0.35f;
+    return PartList(std::move(part));
+}
+
 std::vector<SKitPart> Drone()
 {
     CMeshKit drone;
@@ -428,6 +446,7 @@ const SModelFile kModels[] = {
     {"MOD_GL_SCOUT", "glider_scout.mdl", ScoutGlider},
     {"MOD_GL_HAULER", "glider_hauler.mdl", HaulerGlider},
     {"", "capsule.mdl", Capsule},
+    {"MOD_PILOT_CAPSULE", "pilot_capsule.mdl", PilotCapsule},
     {"", "drone.mdl", Drone},
     {"", "rescuer.mdl", Rescuer},
     {"MOD_FX_SPLINTER", "splinter.mdl", Splinter},
