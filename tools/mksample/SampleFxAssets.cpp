@@ -11,9 +11,9 @@
 //   right, in the game's font;
 // - a model record under each item's own name (the goods grid draws the
 //   model named by an item beside its count), on the item's model file; the
-//   clan's emblems, the mechanoid brain's (the pilot's capsule), and the
-//   models the engine names for services, wrecks and splinters, each on a
-//   sample model of its own.
+//   mechanoid brain's (the pilot's capsule), and the models the engine
+//   names for services, wrecks and splinters, each on a sample model of its
+//   own (the clans' emblems are SampleEmblems.cpp's).
 #include "foundation/DataBase.h"
 #include "graphics/ImageFile.h"
 #include "platform/CodePage.h"
@@ -273,16 +273,6 @@ const char* const kItemModels[][2] = {
     {"GL_SAMPLE", "glider.mdl"},
     {"TOV_ORE", "item_ore.mdl"},            {"TOV_FOOD", "item_food.mdl"},
     {"TOV_RAW_FRAGMENT", "item_armor.mdl"}, {"TOV_CRYSTAL", "crystal.mdl"},
-    {"MOD_ICO_01_USER", "item_shield.mdl"},
-    // The clan's other emblems (the clan console offers them in turn).
-    {"MOD_ICO_02_USER", "item_reactor.mdl"},  {"MOD_ICO_05_USER", "item_engine.mdl"},
-    {"MOD_ICO_07_USER", "item_armor.mdl"},    {"MOD_ICO_10_USER", "item_accumulator.mdl"},
-    {"MOD_ICO_12_USER", "item_booster.mdl"},  {"MOD_ICO_15_USER", "item_rocket.mdl"},
-    {"MOD_ICO_16_USER", "item_modif_gun.mdl"}, {"MOD_ICO_19_USER", "item_modif_reactor.mdl"},
-    {"MOD_ICO_20_USER", "item_modif_shield.mdl"}, {"MOD_ICO_23_USER", "item_ore.mdl"},
-    {"MOD_ICO_25", "item_food.mdl"},          {"MOD_ICO_26", "crystal.mdl"},
-    {"MOD_ICO_28_USER", "boulder.mdl"},       {"MOD_ICO_29_USER", "pine.mdl"},
-    {"MOD_ICO_31_USER", "crate.mdl"},
     // A mech's mechmind is the pilot's capsule: what a wreck throws out and
     // the cluster keeps (the numbered levels copy this record).
     {"MOD_TOV_MECHMIND", "pilot_capsule.mdl"},

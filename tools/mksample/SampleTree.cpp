@@ -4,6 +4,7 @@
 #include "tools/mksample/SampleCockpit.h"
 #include "tools/mksample/SampleConfig.h"
 #include "tools/mksample/SampleDatabase.h"
+#include "tools/mksample/SampleEmblems.h"
 #include "tools/mksample/SampleFxAssets.h"
 #include "tools/mksample/SampleLocation.h"
 #include "tools/mksample/SampleMarkup.h"
@@ -116,6 +117,7 @@ bool WriteSampleTree(const std::string& root)
     if (!WriteSampleInfo(root)) return false;
     if (!WriteSampleTravel(root)) return false;
     if (!WriteSampleNames(root)) return false;
+    if (!WriteSampleEmblems(root)) return false;
     if (!WriteSampleFxAssets(root)) return false;
     if (!WriteSampleNumberedModels(root)) return false;
     if (!WriteSampleEndText(root)) return false;
