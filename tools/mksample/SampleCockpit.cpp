@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ namespace
 constexpr std::uint32_t kFrameFill = 0xA0102838u;
 constexpr std::uint32_t kFrameEdge = 0xFFA0D0E8u;
 constexpr std::uint32_t kMarkFrame = 0xFFFFD040u;
+constexpr std::uint32_t kLetterShadow = 0xC0000000u;
 
 class CSheet
 {
@@ -63,11 +65,57 @@ public:
         Fill(x, y, size, t, colour);
         Fill(x, y, t, size, colour);
     }
+    // A pixel letter whose top left is (x, y), one row a string ('X' lit),
+    // with a dark shadow one texel right and down, so that it reads over
+    // the light and the dark of the map alike.
+    void Letter(int x, int y, std::initializer_list<const char*> rows, std::uint32_t colour)
+    {
+        int j = 0;
+        for (const char* row : rows)
+        {
+            for (int i = 0; row[i]; ++i)
+                if (row[i] == 'X')
+                {
+                    if (At(x + i + 1, y + j + 1) == 0) Fill(x + i + 1, y + j + 1, 1, 1, kLetterShadow);
+                    Fill(x + i, y + j, 1, 1, colour);
+                }
+            ++j;
+        }
+    }
+    std::uint32_t At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight ? m_Pixels[std::size_t(y * m_nWidth + x)] : 0;
+    }
 
     int m_nWidth, m_nHeight;
     std::vector<std::uint32_t> m_Pixels;
 };
 
+// The war-power gauge's scale on the target panel whose cell starts at
+// (x0, y0): the column its segments light (11 texels wide from column 199,
+// the first segment each way from row 134 down or row 132 up, 15 rows a
+// segment) as a dark groove with a faint tint of each segment's colour in
+// its place, a white mark across it where the two sides are even and a
+// tick at each step, so that one lit segment reads as a step on a scale:
+// the player weaker upwards (yellow, orange, red), stronger downwards
+// (green, cyan, blue).
+void TargetGaugeScale(CSheet& s, int x0, int y0)
+{
+    constexpr int kLeft = 199, kWidth = 11, kEven = 133, kStep = 15;
+    s.Fill(x0 + kLeft - 2, y0 + kEven - 3 * kStep - 1, kWidth + 4, 6 * kStep + 3, 0xFF587080u);
+    s.Fill(x0 + kLeft - 1, y0 + kEven - 3 * kStep, kWidth + 2, 6 * kStep + 1, 0xE0081018u);
+    static const std::uint32_t kWeaker[3] = {0x40FFFF00u, 0x40FF9900u, 0x40F00101u};
+    static const std::uint32_t kStronger[3] = {0x4099FF00u, 0x4000FFCCu, 0x400099FFu};
+    for (int k = 0; k < 3; ++k)
+    {
+        s.Fill(x0 + kLeft, y0 + kEven - 14 - kStep * k, kWidth, 14, kWeaker[k]);
+        s.Fill(x0 + kLeft, y0 + kEven + 1 + kStep * k, kWidth, 14, kStronger[k]);
+        if (k > 0)
+            for (const int row : {kEven - kStep * k, kEven + kStep * k})
+                s.Fill(x0 + kLeft - 5, y0 + row, 3, 1, 0xFFA0B0C0u);
+    }
+    s.Fill(x0 + kLeft - 5, y0 + kEven, kWidth + 10, 1, 0xFFFFFFFFu);
+}
 } // namespace
 
 std::vector<std::uint32_t> CockpitPieces()
@@ -81,6 +129,7 @@ std::vector<std::uint32_t> CockpitPieces()
     s.Fill(495, 1013, 137, 10, 0xFF808890u);    // shield switched off
     s.Frame(34, 0, 238, 103, 10, 29, 225, 64);  // speed, clock and scanner
     s.Frame(264, 158, 227, 194);                // target panel
+    TargetGaugeScale(s, 264, 158);
     s.Frame(70, 239, 93, 62);                   // gun slot
     s.Frame(0, 239, 70, 45);                    // equipment slot
     s.Frame(3, 285, 63, 20);                    // target distance plate
@@ -115,11 +164,17 @@ std::vector<std::uint32_t> CockpitPieces()
     s.Fill(0, 29, 3, 1, kMarkFrame);
     for (int y = 0; y < 12; ++y)
         s.Fill(2 + y / 2, 38 + y, 12 - y, 1, kMarkFrame);
-    // Compass labels: small white blocks.
-    s.Fill(11, 77, 7, 8, 0xFFFFFFFFu);
-    s.Fill(21, 77, 12, 8, 0xFFFFFFFFu);
-    s.Fill(11, 86, 6, 8, 0xFFFFFFFFu);
-    s.Fill(22, 86, 7, 9, 0xFFFFFFFFu);
+    // The radar's compass letters, each filling its cell with its shadow
+    // and clear round it: north in red, as the map's compass needle, the
+    // others white. The radar turns their places with the glider, never
+    // the letters, so they stay upright.
+    s.Letter(11, 77, {"X....X", "XX...X", "X.X..X", "X..X.X", "X...XX", "X....X", "X....X"}, 0xFFFF6048u);
+    s.Letter(21, 77,
+             {"X.........X", "X.........X", ".X...X...X.", ".X..X.X..X.", "..X.X.X.X..", "..XX...XX..",
+              "...X...X..."},
+             0xFFFFFFFFu);
+    s.Letter(11, 86, {"XXXXX", "X....", "X....", "XXXX.", "X....", "X....", "XXXXX"}, 0xFFFFFFFFu);
+    s.Letter(22, 86, {".XXXX.", "X....X", "X.....", ".XX...", "...XX.", ".....X", "X....X", ".XXXX."}, 0xFFFFFFFFu);
     return s.m_Pixels;
 }
 

@@ -11,12 +11,14 @@
 //   right, in the game's font;
 // - a model record under each item's own name (the goods grid draws the
 //   model named by an item beside its count), on the item's model file; the
-//   clan's emblems, the mechanoid brain's, and the models the engine names
-//   for services, wrecks and splinters, each on a sample model of its own.
+//   mechanoid brain's (the pilot's capsule), and the models the engine
+//   names for services, wrecks and splinters, each on a sample model of its
+//   own (the clans' emblems are SampleEmblems.cpp's).
 #include "foundation/DataBase.h"
 #include "graphics/ImageFile.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "tools/mksample/SampleFxAssets.h"
 #include "tools/mksample/SampleLettering.h"
 #include "tools/mksample/SampleTextures.h"
 
@@ -203,8 +205,7 @@ std::vector<STexture> Textures()
                  return std::fmod(std::fabs(x * 6.0f + y * 2.0f), 1.0f) < 0.08f ? Argb(0.4f, 0xC0C8D8) : 0u;
              });
          }},
-        {"TEX_INT_INTERLACE", "Data\\Textures\\interlace.tm", 64,
-         [] { return Picture(64, [](float, float y) { return int((y + 1.0f) * 32.0f) % 2 ? Argb(0.25f, 0) : 0u; }); }},
+        {"TEX_INT_INTERLACE", "Data\\Textures\\interlace.tm", kInterlaceSize, InterlacePicture},
         {"TEX_INT_SCREEN_MASK", "Data\\Textures\\screen_mask.tm", 64,
          [] {
              return Picture(64, [](float x, float y) {
@@ -225,6 +226,25 @@ std::vector<STexture> Textures()
     };
 }
 
+} // namespace
+
+// The screen mask multiplies the picture by, per texel, alpha x its tint
+// (red and green at 0xC0 of 0xFF, blue whole) + (1 - alpha) x the texel's
+// colour. Black texels: every row at full alpha keeps the tint, and every
+// second row at four fifths of it darkens the picture a fifth more, a line
+// of the screen's. (Black rows of alpha 0 left those rows black: with the
+// others at a quarter the view of a wreck at noon was an eighth as bright.)
+std::vector<std::uint32_t> InterlacePicture()
+{
+    std::vector<std::uint32_t> px(std::size_t(kInterlaceSize) * kInterlaceSize);
+    for (int y = 0; y < kInterlaceSize; ++y)
+        for (int x = 0; x < kInterlaceSize; ++x)
+            px[std::size_t(y * kInterlaceSize + x)] = Argb(y % 2 ? 0.8f : 1.0f, 0);
+    return px;
+}
+
+namespace
+{
 // The game's title on a dark band, 512 x 64.
 std::vector<std::uint32_t> Logo()
 {
@@ -253,17 +273,10 @@ const char* const kItemModels[][2] = {
     {"GL_SAMPLE", "glider.mdl"},
     {"TOV_ORE", "item_ore.mdl"},            {"TOV_FOOD", "item_food.mdl"},
     {"TOV_RAW_FRAGMENT", "item_armor.mdl"}, {"TOV_CRYSTAL", "crystal.mdl"},
-    {"MOD_ICO_01_USER", "item_shield.mdl"}, {"MOD_TOV_MECHMIND", "item_modif_gun.mdl"},
-    {"MOD_TOV_MECHMIND_2", "item_modif_gun.mdl"}, {"MOD_TOV_MECHMIND_L5", "item_modif_gun.mdl"},
-    // The clan's other emblems (the clan console offers them in turn).
-    {"MOD_ICO_02_USER", "item_reactor.mdl"},  {"MOD_ICO_05_USER", "item_engine.mdl"},
-    {"MOD_ICO_07_USER", "item_armor.mdl"},    {"MOD_ICO_10_USER", "item_accumulator.mdl"},
-    {"MOD_ICO_12_USER", "item_booster.mdl"},  {"MOD_ICO_15_USER", "item_rocket.mdl"},
-    {"MOD_ICO_16_USER", "item_modif_gun.mdl"}, {"MOD_ICO_19_USER", "item_modif_reactor.mdl"},
-    {"MOD_ICO_20_USER", "item_modif_shield.mdl"}, {"MOD_ICO_23_USER", "item_ore.mdl"},
-    {"MOD_ICO_25", "item_food.mdl"},          {"MOD_ICO_26", "crystal.mdl"},
-    {"MOD_ICO_28_USER", "boulder.mdl"},       {"MOD_ICO_29_USER", "pine.mdl"},
-    {"MOD_ICO_31_USER", "crate.mdl"},
+    // A mech's mechmind is the pilot's capsule: what a wreck throws out and
+    // the cluster keeps (the numbered levels copy this record).
+    {"MOD_TOV_MECHMIND", "pilot_capsule.mdl"},
+    {"MOD_TOV_MECHMIND_2", "pilot_capsule.mdl"}, {"MOD_TOV_MECHMIND_L5", "pilot_capsule.mdl"},
     // What the engine shows of services, wrecks, hacks and splinters.
     {"MOD_BLD_SERVICE_SPH", "flash.mdl"},     {"MOD_EXP_ELECTRIC_SPHERE", "flash.mdl"},
     {"MOD_CONT_001", "crate.mdl"},            {"MOD_CRASH_BIG_01", "item_armor.mdl"},
@@ -271,7 +284,6 @@ const char* const kItemModels[][2] = {
 };
 } // namespace
 
-// After the models, the widgets and the images are written.
 bool WriteSampleFxAssets(const std::string& root)
 {
     const std::string base = root[0] == '/' ? root : plat::GetCurrentDirectory() + "/" + root;

@@ -121,9 +121,12 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         {"INT_GARAGE_TEXT29", "", "первое"},
         {"INT_GARAGE_TEXT30", "", "второе"},
         {"INT_GARAGE_TEXT31", "", "третье"},
-        {"INT_GARAGE_TEXT32", "", "Свойство 1"},
-        {"INT_GARAGE_TEXT33", "", "Свойство 2"},
-        {"INT_GARAGE_TEXT34", "", "Свойство 3"},
+        // A fitted item's modifications by property, one name for every
+        // kind of item: what each property raises on a gun, a reactor, an
+        // engine and a shield.
+        {"INT_GARAGE_TEXT32", "", "Темп огня, прочность, ёмкость щита"},
+        {"INT_GARAGE_TEXT33", "", "Урон, лёгкость, тяга, подзарядка щита"},
+        {"INT_GARAGE_TEXT34", "", "Экономия энергии, мощность, предел щита"},
         {"INT_GARAGE_TEXT35", "", "Модификации"},
         // The item pages.
         {"INT_GARAGE_TEXT44", "", "без класса"},

@@ -56,8 +56,13 @@ SEnvRecord MakeRecord(const char* name, bool night, std::uint32_t sky, std::uint
     record.night = night ? 1 : 0;
     record.skyColor = sky;
     record.skyColorDawn = 0xFFD08050;
-    record.fogToSun = record.fogToSunDawn = fog;
-    record.fogFromSun = record.fogFromSunDawn = BlendColorRGB(fog, 0xFF000000, 0.7f);
+    record.fogToSun = fog;
+    record.fogFromSun = BlendColorRGB(fog, 0xFF000000, 0.7f);
+    // At dawn and dusk the haze takes the low sun's colours, amber towards
+    // it and dusky away from it: the day's pale blue haze turned the far
+    // hills into a flat pale band under the orange sky.
+    record.fogToSunDawn = weather ? 0xFFA89890 : 0xFFE0A070;
+    record.fogFromSunDawn = BlendColorRGB(record.fogToSunDawn, 0xFF403050, 0.5f);
     record.fogMode = 2;
     record.fogDensity = weather ? 0.0012f : 0.0006f;
     const char* clouds = weather ? "TEX_SKY_RAIN_CLOUDS" : "TEX_SKY_CLOUDS";
@@ -71,8 +76,13 @@ SEnvRecord MakeRecord(const char* name, bool night, std::uint32_t sky, std::uint
     record.cloudScroll2[1] = -0.001f;
     std::snprintf(record.sun, sizeof record.sun, "%s", night || weather ? "" : "TEX_SKY_SUN");
     std::snprintf(record.moon, sizeof record.moon, "%s", night ? "TEX_SKY_MOON" : "");
-    // The haze over the horizon at dawn and dusk only: over the main hours
-    // the band would pale the whole sky.
+    // The band over the horizon carries a faint haze of the record's own
+    // over the main hours (a strong one would pale the whole sky) and the
+    // orange haze at dawn and dusk. Every record has both: without a main
+    // one the band is not drawn from 18:00 to 20:00 and appears whole at
+    // 20:00, where the blend from the main haze to the dusk one begins.
+    std::snprintf(record.sky, sizeof record.sky, "%s",
+                  night ? "TEX_SKY_GLOW_NIGHT" : (weather ? "TEX_SKY_GLOW_RAIN" : "TEX_SKY_GLOW_DAY"));
     std::snprintf(record.skyDawn, sizeof record.skyDawn, "%s", "TEX_SKY_GLOW_DAWN");
     record.ambient = ambient;
     record.sunColor = sun;

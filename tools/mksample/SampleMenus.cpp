@@ -509,6 +509,39 @@ void TabIcon(CCanvas& c, int picture, int row)
     }
 }
 
+// A ticket in a 21 x 21 cell: a golden stub with a notch in either end,
+// two lines of print and the tear-off line before its end.
+void Ticket(CCanvas& c, int x, int y)
+{
+    constexpr std::uint32_t kPaper = 0xFFF0C040u, kInk = 0xFF8A5A10u;
+    c.Frame(x + 1, y + 5, 19, 11, kPaper, kInk);
+    for (const int side : {x + 1, x + 19})
+    {
+        c.Fill(side, y + 9, 1, 3, 0);
+        c.Fill(side == x + 1 ? side + 1 : side - 1, y + 9, 1, 3, kInk);
+    }
+    c.Fill(x + 4, y + 8, 8, 1, kInk);
+    c.Fill(x + 4, y + 12, 5, 1, kInk);
+    for (int j = y + 6; j < y + 15; j += 2)
+        c.Set(x + 14, j, kInk);
+    c.Disc(x + 17, y + 10, 1, 0xFFC04020u);
+}
+
+// A season ticket: two blue cards, one behind the other, the front one
+// with the sign of "always" on it.
+void SeasonTicket(CCanvas& c, int x, int y)
+{
+    c.Frame(x + 4, y + 3, 16, 11, 0xFF1E4E8Au, 0xFF9CC8FFu);
+    c.Frame(x + 1, y + 7, 16, 11, 0xFF3C7CD0u, 0xFFD0E8FFu);
+    for (const int cx : {x + 6, x + 11})
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i)
+            {
+                const int d = i * i + j * j;
+                if (d >= 3 && d <= 5) c.Set(cx + i, y + 12 + j, kWhite);
+            }
+}
+
 // The markup's icons, at the places its drawing takes them from.
 void MarkupIcons(CCanvas& c)
 {
@@ -527,10 +560,11 @@ void MarkupIcons(CCanvas& c)
     c.Disc(315 + 10, 54 + 10, 8, kWhite);  // TIMER
     c.Disc(315 + 10, 54 + 10, 6, 0xFF303840u);
     c.Fill(315 + 10, 54 + 5, 1, 6, kWhite);
-    c.Cross(335, 54, 21, 21, 0xFFE04040u);              // CANCEL
-    c.Frame(363, 25, 21, 21, 0, 0xFFC0C0C0u);           // BLANK
-    c.Frame(363, 47, 21, 21, 0xFF806020u, 0xFFFFD040u); // TICKET
-    c.Frame(363, 3, 21, 21, 0xFF205080u, 0xFF80C0FFu);  // SUBSCR
+    c.Cross(335, 54, 21, 21, 0xFFE04040u); // CANCEL
+    // BLANK (363, 25) stays clear: the desk puts it before a line that has
+    // no picture, to keep the line in step with those that have one.
+    Ticket(c, 363, 47);
+    SeasonTicket(c, 363, 3);
 }
 
 // The map and information consoles' decorations lie under their right-hand

@@ -174,6 +174,24 @@ std::vector<SKitPart> Capsule()
     return PartList(PropPart("CAPSULE", capsule));
 }
 
+// The pilot's capsule a wreck throws out (and a mechmind a player carries):
+// a white pod standing on its base, an orange band round its lower half, a
+// dark window at the front and a beacon on top; lit a little of its own,
+// so that the view of a wreck that follows it finds it on the ground by
+// dusk as well as at noon.
+std::vector<SKitPart> PilotCapsule()
+{
+    CMeshKit pod;
+    pod.Ellipsoid(P{0, 0.45f, 0}, P{0.42f, 0.45f, 0.6f}, 8, 12, PropSwatch(EProp::CapsuleWhite));
+    pod.Ellipsoid(P{0, 0.28f, 0}, P{0.45f, 0.24f, 0.64f}, 6, 12, PropSwatch(EProp::Hazard));
+    pod.Ellipsoid(P{0, 0.62f, 0.3f}, P{0.26f, 0.17f, 0.32f}, 5, 10, PropSwatch(EProp::Canopy));
+    pod.Column(P{0, 0.85f, -0.15f}, 0.04f, 0.04f, 0.18f, 6, PropSwatch(EProp::GunMetal), PropSwatch(EProp::GunMetal));
+    pod.Ellipsoid(P{0, 1.06f, -0.15f}, P{0.08f, 0.08f, 0.08f}, 4, 6, PropSwatch(EProp::LampGlow));
+    SKitPart part = PropPart("CAPSULE", pod);
+    part.emissive = 0.35f;
+    return PartList(std::move(part));
+}
+
 std::vector<SKitPart> Drone()
 {
     CMeshKit drone;
@@ -345,26 +363,28 @@ std::vector<SKitPart> TurretGun()
 // camera without the object placement, so its space is the world's, z up,
 // and it rises and falls with the eye). It stands for the land past the
 // view's end, which seen from a glider lies under the eye's level or rises
-// to about it, never far over it: so the far land keeps under the eye. A
-// ring of low far hills 8,000 units out, their tops at least 90 under the
-// eye (0.64 degrees under the level), and from their feet a floor falling
-// gently towards the eye closes the bowl under it, so that past the map's
-// edge (where the location draws no ground) and wherever the ground's view
-// ends under the eye the land runs on into the hills, and no sky shows
-// under them however the view dips. The location's ground is drawn over it
-// wherever it lies. (Hills 3,500 units out that rose up to 520 over the
-// eye stood as a pale band over the nearer hills, which the ground's view
-// cuts off 2,240 units out at the sample's view range.) So far out the
-// horizon's fog fades the hills well into the fog's colour, past the
-// ground at the view's end, while the floor near the eye keeps its
-// colours. The technique takes three textures: the hills' colours, a fine
-// grain over them, and the haze that blends them towards the fog's colour
-// by height (the horizon's own second texture coordinates, from the eye's
-// level up).
+// to about it: a ring of low far hills 8,000 units out whose silhouette
+// meets the sky at the eye's level, their tops from the level to 48 units
+// over it (a third of a degree), and from their feet a floor falling gently
+// towards the eye closes the bowl under it, so that past the map's edge
+// (where the location draws no ground) and wherever the ground's view ends
+// under the eye the land runs on into the hills, and no sky shows under
+// them however the view dips. The sky's haze band begins at the eye's
+// level: hills whose tops stood 90 to 135 units under it left a flat strip
+// of the clear colour between the two, behind which the sun set at dusk.
+// Hills higher than that (3,500 units out and up to 520 over the eye) stood
+// as a pale band over the nearer hills, which the ground's view cuts off
+// 2,240 units out at the sample's view range. The location's ground is
+// drawn over it wherever it lies. So far out the horizon's fog fades the
+// hills well into the fog's colour, past the ground at the view's end,
+// while the floor near the eye keeps its colours. The technique takes three
+// textures: the hills' colours, a fine grain over them, and the haze that
+// blends them towards the fog's colour by height (the horizon's own second
+// texture coordinates, from the eye's level up).
 std::vector<SKitPart> Horizon()
 {
     constexpr int kSegments = 96;
-    constexpr float kRadius = 8000.0f, kTwoPi = 6.2831853f, kFeet = -160.0f, kTops = -90.0f;
+    constexpr float kRadius = 8000.0f, kTwoPi = 6.2831853f, kFeet = -160.0f, kPeaks = 48.0f;
     CTileNoise hills(12, 3301);
     // The floor's rings from the hills' feet inwards, 250 units apart, each
     // a little lower towards the middle.
@@ -382,7 +402,7 @@ std::vector<SKitPart> Horizon()
         const auto top = [&](int k)
         {
             const float n = hills.Fractal(float(k % kSegments) / float(kSegments) * 12.0f, 0.5f, 3);
-            return at(k, kRadius, kTops - 45.0f * (1.0f - n));
+            return at(k, kRadius, kPeaks * n);
         };
         const float u0 = float(i % 16) / 16.0f, u1 = float(i % 16 + 1) / 16.0f;
         // Counter-clockwise seen from outside: drawn unmirrored, the inside
@@ -426,6 +446,7 @@ const SModelFile kModels[] = {
     {"MOD_GL_SCOUT", "glider_scout.mdl", ScoutGlider},
     {"MOD_GL_HAULER", "glider_hauler.mdl", HaulerGlider},
     {"", "capsule.mdl", Capsule},
+    {"MOD_PILOT_CAPSULE", "pilot_capsule.mdl", PilotCapsule},
     {"", "drone.mdl", Drone},
     {"", "rescuer.mdl", Rescuer},
     {"MOD_FX_SPLINTER", "splinter.mdl", Splinter},

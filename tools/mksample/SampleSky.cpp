@@ -9,7 +9,9 @@
 //   fine grain over them, and "TEX_SKY_HAZE", their haze by height;
 // - "TEX_SKY_GLOW_DAWN" (128 x 64, alpha): the orange haze over the horizon
 //   at dawn and dusk, brightest towards the sun (u 0.5 faces it; v runs from
-//   the top of the band to the horizon).
+//   the top of the band to the horizon); "TEX_SKY_GLOW_DAY",
+//   "TEX_SKY_GLOW_RAIN" and "TEX_SKY_GLOW_NIGHT", the faint haze low over
+//   the horizon in the main hours of each record.
 #include "foundation/DataBase.h"
 #include "graphics/ImageFile.h"
 #include "platform/CodePage.h"
@@ -53,24 +55,35 @@ std::vector<std::uint32_t> Clouds(int size, std::uint32_t seed, float cover, std
     return px;
 }
 
+// A disc of the given radius (a fraction of the half-size) in its core
+// colour, its rim smoothed over a texel and a half, in a halo fading out to
+// the square's edge: the sun's bright, the moon's (with craters) faint, so
+// that the two stand about as large in the sky.
 std::vector<std::uint32_t> Disc(int size, std::uint32_t core, std::uint32_t halo, float radius, bool craters)
 {
     const CTileNoise noise(4, 77);
+    const float texel = 2.0f / float(size);
+    const float haloStrength = craters ? 0.35f : 0.5f;
     std::vector<std::uint32_t> px(std::size_t(size * size));
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
         {
             const float r = std::hypot(float(x) + 0.5f - float(size) / 2.0f, float(y) + 0.5f - float(size) / 2.0f) /
                             (float(size) / 2.0f);
-            std::uint32_t c = r < radius ? core : halo;
-            if (craters && r < radius) c = ScaleColour(c, 0.8f + 0.2f * noise.Fractal(float(x) / 8.0f, float(y) / 8.0f, 2));
-            const float alpha = r < radius ? 1.0f : std::max(0.0f, 1.0f - (r - radius) / (1.0f - radius)) * 0.5f;
-            px[std::size_t(y * size + x)] = WithAlpha(c, craters && r >= radius ? 0.0f : alpha * alpha);
+            const float inside = std::clamp((radius - r) / (1.5f * texel) + 0.5f, 0.0f, 1.0f);
+            std::uint32_t c = craters ? ScaleColour(core, 0.8f + 0.2f * noise.Fractal(float(x) / 8.0f, float(y) / 8.0f, 2))
+                                      : core;
+            const float fade = std::max(0.0f, 1.0f - (r - radius) / (1.0f - radius)) * haloStrength;
+            c = MixColour(halo, c, inside);
+            const float alpha = inside + (1.0f - inside) * fade * fade;
+            px[std::size_t(y * size + x)] = WithAlpha(c, alpha);
         }
     return px;
 }
 
-std::vector<std::uint32_t> Glow(std::uint32_t sunward, std::uint32_t elsewhere)
+// The band's haze: `away` of alpha at the horizon on the side away from the
+// sun, `sunward` more towards it, fading upwards.
+std::vector<std::uint32_t> Glow(std::uint32_t sunward, std::uint32_t elsewhere, float away, float towardsSun)
 {
     constexpr int kW = 128, kH = 64;
     std::vector<std::uint32_t> px(std::size_t(kW * kH));
@@ -79,7 +92,7 @@ std::vector<std::uint32_t> Glow(std::uint32_t sunward, std::uint32_t elsewhere)
         {
             const float towards = 0.5f + 0.5f * std::cos((float(x) + 0.5f) / float(kW) * 2.0f * kPi - kPi);
             const float low = float(y) / float(kH - 1); // 1 at the horizon
-            const float alpha = low * low * low * low * (0.25f + 0.35f * towards * towards);
+            const float alpha = low * low * low * low * (away + towardsSun * towards * towards);
             px[std::size_t(y * kW + x)] = WithAlpha(MixColour(elsewhere, sunward, towards), alpha);
         }
     return px;
@@ -152,8 +165,11 @@ bool WriteSampleSky(const std::string& root)
         {"TEX_SKY_CLOUDS", "sky_clouds.tm", Clouds(256, 5101, 0.45f, 0xFFFFFFFFu, 0xFFC8D0DCu), 256, 256},
         {"TEX_SKY_RAIN_CLOUDS", "sky_rain_clouds.tm", Clouds(256, 5102, 0.75f, 0xFFB0B4BCu, 0xFF60646Cu), 256, 256},
         {"TEX_SKY_SUN", "sky_sun.tm", Disc(64, 0xFFFFFCE8u, 0xFFFFE8A0u, 0.3f, false), 64, 64},
-        {"TEX_SKY_MOON", "sky_moon.tm", Disc(64, 0xFFE8ECF4u, 0xFFE8ECF4u, 0.9f, true), 64, 64},
-        {"TEX_SKY_GLOW_DAWN", "sky_glow_dawn.tm", Glow(0xFFFFA040u, 0xFFFFD0B0u), 128, 64},
+        {"TEX_SKY_MOON", "sky_moon.tm", Disc(64, 0xFFE8ECF4u, 0xFFB8C8E8u, 0.3f, true), 64, 64},
+        {"TEX_SKY_GLOW_DAWN", "sky_glow_dawn.tm", Glow(0xFFFFA040u, 0xFFFFD0B0u, 0.25f, 0.35f), 128, 64},
+        {"TEX_SKY_GLOW_DAY", "sky_glow_day.tm", Glow(0xFFFFF4E0u, 0xFFE8F0FAu, 0.12f, 0.08f), 128, 64},
+        {"TEX_SKY_GLOW_RAIN", "sky_glow_rain.tm", Glow(0xFFC8CCD0u, 0xFFB8BCC4u, 0.12f, 0.04f), 128, 64},
+        {"TEX_SKY_GLOW_NIGHT", "sky_glow_night.tm", Glow(0xFF303850u, 0xFF202840u, 0.1f, 0.05f), 128, 64},
         {"TEX_SKY_HILLS", "sky_hills.tm", Hills(), 64, 64},
         {"TEX_SKY_HILLS_GRAIN", "sky_hills_grain.tm", Grain(), 64, 64},
         {"TEX_SKY_HAZE", "sky_haze.tm", Haze(), 64, 64},

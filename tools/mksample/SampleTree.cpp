@@ -4,6 +4,8 @@
 #include "tools/mksample/SampleCockpit.h"
 #include "tools/mksample/SampleConfig.h"
 #include "tools/mksample/SampleDatabase.h"
+#include "tools/mksample/SampleEmblems.h"
+#include "tools/mksample/SampleFxAssets.h"
 #include "tools/mksample/SampleLocation.h"
 #include "tools/mksample/SampleMarkup.h"
 #include "tools/mksample/SampleInfo.h"
@@ -48,7 +50,6 @@ bool WriteSampleMission2(const std::string& root); // SampleMission2.cpp
 bool WriteSampleStartup(const std::string& root); // SampleStartup.cpp
 bool WriteSampleOptions(const std::string& root); // SampleOptions.cpp
 bool WriteSampleNames(const std::string& root);   // SampleNames.cpp
-bool WriteSampleFxAssets(const std::string& root); // SampleFxAssets.cpp
 // SampleNames.cpp: the models named by a number (after the effects' models).
 bool WriteSampleNumberedModels(const std::string& root);
 bool WriteSampleEndText(const std::string& root); // SampleEndText.cpp
@@ -116,6 +117,7 @@ bool WriteSampleTree(const std::string& root)
     if (!WriteSampleInfo(root)) return false;
     if (!WriteSampleTravel(root)) return false;
     if (!WriteSampleNames(root)) return false;
+    if (!WriteSampleEmblems(root)) return false;
     if (!WriteSampleFxAssets(root)) return false;
     if (!WriteSampleNumberedModels(root)) return false;
     if (!WriteSampleEndText(root)) return false;

@@ -196,7 +196,7 @@ bool AddSceneryRecords(DataBase& db)
                 // pick-ups of a mission, a script's find.
                 {"TT_CONTAINER", "MOD_CRATE", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
                 {"TT_MONEY", "MOD_CRATE", {}, {{"TYPE", 515}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
-                {"TT_MECHANOID", "", {}, {{"TYPE", 257}}, {}},
+                {"TT_MECHANOID", "MOD_PILOT_CAPSULE", {}, {{"TYPE", 257}}, {}},
                 {"TT_RAW_FRAGMENT", "MOD_CRASH_BIG_01", {}, {{"TYPE", 1}}, {}},
                 {"TT_CONTAINER_WHITE", "MOD_CONT_001", {}, {{"TYPE", 1}}, {{"FLARE", "TEX_LAMP_SPOT"}}},
                 {"TT_FUNGUS", "MOD_TREE_BUSH", {}, {{"TYPE", 1}}, {}}}) &&
