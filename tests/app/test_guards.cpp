@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -54,30 +55,12 @@ protected:
             ASSERT_TRUE(Frame());
         }
     }
-    // The player held as above, and the least armour and shield the
-    // player's mechanoid had after any of those frames: the shield grows
-    // back within seconds, so a hit shows in the frame it lands, not at
-    // the end of the wait.
-    float HoldPlayerLeast(const CVector& at, int frames)
-    {
-        float least = Protection();
-        for (int i = 0; i < frames; ++i)
-        {
-            HoldPlayer(at, 1);
-            least = std::min(least, Protection());
-        }
-        return least;
-    }
-    float Protection() const
-    {
-        return m_pPlayer->m_pMechanoid->GetArmor(1) + m_pPlayer->m_pMechanoid->GetShield(1);
-    }
     // The player held as above until each member has fired its light gun
-    // at the player's glider (a shot of the last two frames toward it);
-    // true when both did.
-    bool BothFireAtThePlayer(const CVector& at, int frames)
+    // at the player's glider (a shot of the last two frames toward it), or
+    // for the frames given: which members fired.
+    std::array<bool, 2> FireAtThePlayer(const CVector& at, int frames)
     {
-        bool fired[2] = {};
+        std::array<bool, 2> fired{};
         for (int i = 0; i < frames && !(fired[0] && fired[1]); ++i)
         {
             HoldPlayer(at, 1);
@@ -90,6 +73,11 @@ protected:
                 fired[m] = fired[m] || (gun.m_fSinceShot < 0.1f && Dot(gun.m_vDirection, to) > 0.9f);
             }
         }
+        return fired;
+    }
+    bool BothFireAtThePlayer(const CVector& at, int frames)
+    {
+        const std::array<bool, 2> fired = FireAtThePlayer(at, frames);
         return fired[0] && fired[1];
     }
     // Members whose AI is after the player.
@@ -231,9 +219,12 @@ TEST_F(Guards, APilotWhoLeavesThemAloneIsLeftAlone)
     ASSERT_NE(guard, nullptr);
     const CVector at = guard->GetPosition() + CVector{80.0f, 0.0f, 0.0f};
     const CVector player{at.x, at.y, m_pGuard->m_vCentre.z + 40.0f};
+    // Neither guard fires at it. (Its armour and shield are no measure of
+    // that: the rest of the world, a glider brushing past or a stray shot of
+    // another fight, may touch it in half a minute.)
     HoldPlayer(player, 2);
-    const float before = Protection();
-    EXPECT_EQ(HoldPlayerLeast(player, 600), before);
+    const std::array<bool, 2> fired = FireAtThePlayer(player, 600);
+    EXPECT_FALSE(fired[0] || fired[1]);
     EXPECT_EQ(MembersAtThePlayer(), 0);
     ASSERT_NE(m_pGuard->GetGroupAI(), nullptr);
     EXPECT_NE(m_pGuard->GetGroupAI()->m_pTarget, m_pPlayer->m_pMech);
