@@ -4,8 +4,8 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
 #include "foundation/Prefetch.h"
-#include "foundation/Random.h"
 #include "foundation/Settings.h"
+#include "platform/Time.h"
 #include "world/DynamicObject.h"
 #include "world/ObjectScene.h"
 #include "world/Physics.h"
@@ -168,7 +168,7 @@ CSysObject* CObjectList::GetRandomSysObj(int kind)
     for (CSysObject* p : m_SysObjects)
         if (p->m_nKind == kind) ++count;
     if (count == 0) return nullptr;
-    int pick = int(g_Random.Next() % std::uint32_t(count));
+    int pick = plat::CrtRand() % count;
     for (CSysObject* p : m_SysObjects)
         if (p->m_nKind == kind && pick-- == 0) return p;
     // "ошибка поиска точки" in code page 1251, as every text of the game.
