@@ -343,6 +343,9 @@ void CObjectList::PreMove(float dt)
 {
     XTRACE("CObjectList::PreMove");
     CGroundRayPass pass(m_GroundRayCells);
+    // The camera takes the sub-step too, not the whole frame time: stepped
+    // by the frame time in each sub-step of a slow frame, it would move two
+    // or three frames' way in one while the glider it follows moves one.
     if (g_pCameraObject && g_pCameraObject->m_bPhysics) g_pPhysics->PreMove(g_pCameraObject, dt);
     m_MovingObjects.ResetCursor();
     while (CMMObject* o = m_MovingObjects.GetNext())
@@ -360,6 +363,7 @@ void CObjectList::Move(float dt)
 {
     XTRACE("CObjectList::Move");
     CGroundRayPass pass(m_GroundRayCells);
+    // The sub-step, as in PreMove.
     if (g_pCameraObject && g_pCameraObject->m_bPhysics) g_pPhysics->Move(g_pCameraObject, dt);
     m_MovingObjects.ResetCursor();
     while (CMMObject* o = m_MovingObjects.GetNext())
