@@ -58,12 +58,10 @@ SCockpitState ReadCockpitState(float stasisTimer)
     for (int i = 0; i < 2; ++i) s.guns[i] = ReadCockpitGun(glider->m_Guns[i]);
     // Only the warning reads whether a tower watches: no engine flag keeps it.
     s.watched = IsWatchedByTower(glider->GetPosition());
-    // The anomaly the frame's zones reported (their level is the zone's id);
-    // the zones above level 0 hurt.
-    const bool inZone = std::any_of(std::begin(g_ZoneWarningFlags), std::end(g_ZoneWarningFlags),
-                                    [](std::uint8_t f) { return f != 0; });
-    s.anomalyZone = inZone ? g_ZoneWarningLevel : -1;
-    s.anomalyDamage = inZone && g_ZoneWarningLevel > 0;
+    // The anomaly the frame's zones reported (their level is the zone's id,
+    // -1 none); the zones above level 0 hurt.
+    s.anomalyZone = g_ZoneWarningLevel;
+    s.anomalyDamage = g_ZoneWarningLevel > 0;
     return s;
 }
 } // namespace

@@ -66,8 +66,9 @@ public:
     void Done();
     void ResetResources();
     void InvalidateResources();
-    // Empties the queue (and forgets whose detail list it indexed).
-    void ResetFrame()
+    // Empties the queue and frees the render slots (and forgets whose
+    // detail list it indexed).
+    void ResetFrame() override
     {
         m_nCount = 0;
         m_nSlotsUsed = 0;

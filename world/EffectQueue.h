@@ -20,6 +20,10 @@ public:
     // Queues the object's effect under key (the squared distance to the
     // camera, or 0), or draws it at once while the queue is not deferring.
     virtual void AddObject(float key, CMMObject* object, std::uint32_t pass) = 0;
+    // Forgets the frame's queue and the render slots taken so far: the
+    // start of a 3-D frame, and the end of the far objects' pass, whose
+    // effects are not drawn.
+    virtual void ResetFrame() = 0;
 };
 
 extern IEffectQueue* g_pEffectQueue;

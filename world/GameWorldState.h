@@ -116,23 +116,6 @@ static_assert(sizeof(SGameState) == 32);
 
 inline SGameState g_GameState;
 
-// Hits on the player's glider this frame: weapons raise the level (1 or 2)
-// and set the flags, the situation analysis reads them, and the object
-// list's run resets them at the start of every frame.
-struct SPlayerHitNotes
-{
-    std::int32_t level = -1;
-    std::uint8_t flags[4] = {};
-
-    void Reset()
-    {
-        level = -1;
-        std::memset(flags, 0, sizeof flags);
-    }
-};
-
-inline SPlayerHitNotes g_PlayerHitNotes;
-
 // The start-up screen's loading stage: set by the loader threads, read by
 // the main thread's loading screen.
 inline std::atomic<int> g_nLoadingStage{0};

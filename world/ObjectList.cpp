@@ -4,8 +4,8 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
 #include "foundation/Prefetch.h"
-#include "foundation/Random.h"
 #include "foundation/Settings.h"
+#include "platform/Time.h"
 #include "world/DynamicObject.h"
 #include "world/ObjectScene.h"
 #include "world/Physics.h"
@@ -168,7 +168,7 @@ CSysObject* CObjectList::GetRandomSysObj(int kind)
     for (CSysObject* p : m_SysObjects)
         if (p->m_nKind == kind) ++count;
     if (count == 0) return nullptr;
-    int pick = int(g_Random.Next() % std::uint32_t(count));
+    int pick = plat::CrtRand() % count;
     for (CSysObject* p : m_SysObjects)
         if (p->m_nKind == kind && pick-- == 0) return p;
     // "ошибка поиска точки" in code page 1251, as every text of the game.
@@ -233,8 +233,7 @@ void CObjectList::Run()
 {
     XTRACE("CObjectList::Run");
     if (g_pCameraObject) static_cast<CMMObject*>(g_pCameraObject)->Run();
-    g_PlayerHitNotes.Reset();
-    g_ZoneWarningLevel = 0;
+    g_ZoneWarningLevel = -1;
     std::fill(std::begin(g_ZoneWarningFlags), std::end(g_ZoneWarningFlags), std::uint8_t(0));
     for (CSysObject* p : m_SysObjects)
         p->Run();
@@ -344,6 +343,9 @@ void CObjectList::PreMove(float dt)
 {
     XTRACE("CObjectList::PreMove");
     CGroundRayPass pass(m_GroundRayCells);
+    // The camera takes the sub-step too, not the whole frame time: stepped
+    // by the frame time in each sub-step of a slow frame, it would move two
+    // or three frames' way in one while the glider it follows moves one.
     if (g_pCameraObject && g_pCameraObject->m_bPhysics) g_pPhysics->PreMove(g_pCameraObject, dt);
     m_MovingObjects.ResetCursor();
     while (CMMObject* o = m_MovingObjects.GetNext())
@@ -361,6 +363,7 @@ void CObjectList::Move(float dt)
 {
     XTRACE("CObjectList::Move");
     CGroundRayPass pass(m_GroundRayCells);
+    // The sub-step, as in PreMove.
     if (g_pCameraObject && g_pCameraObject->m_bPhysics) g_pPhysics->Move(g_pCameraObject, dt);
     m_MovingObjects.ResetCursor();
     while (CMMObject* o = m_MovingObjects.GetNext())

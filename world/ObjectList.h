@@ -274,9 +274,12 @@ extern CObjectList g_ObjectList;
 // The view range R in world units: VisibleRadius x 10.
 float GetViewRange();
 
-// The player's anomaly warning of the frame, for the head-up display and
-// the situation analysis: the zone level (0..3) and a flag per level. The
-// anomaly zones set them while the player's glider is in one; the object
-// list's run clears them first.
-inline std::int32_t g_ZoneWarningLevel = 0;
+// The player's zone warning of the frame, for the head-up display and the
+// situation analysis: the zone level (-1 none, else 0..3; the situation
+// analysis reports it as the anomaly zone the player is in) and a flag per
+// warning. An anomaly zone sets its level and flag while the player's glider
+// is in it; the glider raises the level to at least 2 (flag 1) or 1 (flag 2)
+// over a damaging map zone. The object list's run clears both before any of
+// them runs, every frame.
+inline std::int32_t g_ZoneWarningLevel = -1;
 inline std::uint8_t g_ZoneWarningFlags[4] = {};

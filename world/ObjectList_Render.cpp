@@ -3,6 +3,7 @@
 #include "world/ObjectList.h"
 
 #include "world/DynamicObject.h"
+#include "world/EffectQueue.h"
 #include "world/GameWorldState.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Graphic.h"
@@ -225,6 +226,10 @@ void CObjectList::RenderFly()
         CMMObject* o = m_Visible[i];
         if (o->m_bFarDrawn && o->m_fDistance >= far) o->Draw();
     }
+    // The far objects are drawn before the horizon and the ground; what they
+    // queued for the effect pass (a building's particles, its transparent
+    // parts) is dropped with the queue: at that distance it is not drawn.
+    if (g_pEffectQueue) g_pEffectQueue->ResetFrame();
 }
 
 void CObjectList::RenderForWater()

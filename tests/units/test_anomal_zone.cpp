@@ -124,10 +124,10 @@ TEST_F(AnomalZone, ThePlayersWarningLevelIsCappedAtThreeAndAZoneWithoutForceOnly
     ASSERT_EQ(player->m_Hits.size(), 1u);
     EXPECT_EQ(player->m_Hits[0].kind, 3);
 
-    // The object list's run clears the warning; a quiet zone sets it again
-    // without hurting anyone.
+    // The object list's run clears the warning (no zone: -1); a quiet zone
+    // sets it again without hurting anyone.
     g_ObjectList.Run();
-    EXPECT_EQ(g_ZoneWarningLevel, 0);
+    EXPECT_EQ(g_ZoneWarningLevel, -1);
     EXPECT_EQ(g_ZoneWarningFlags[3], 0);
     player->m_Hits.clear();
     std::unique_ptr<CAnomalZone> quiet = Zone("AZ_QUIET");

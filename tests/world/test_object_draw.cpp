@@ -530,6 +530,7 @@ TEST_F(ObjectDraw, StoneQueuesItsSecondModelForTheEffectPass)
     struct CQueue : IEffectQueue
     {
         void AddObject(float, CMMObject* object, std::uint32_t pass) override { queued.emplace_back(object, pass); }
+        void ResetFrame() override {}
         std::vector<std::pair<CMMObject*, std::uint32_t>> queued;
     } queue;
     g_pEffectQueue = &queue;
@@ -579,6 +580,7 @@ protected:
     struct CQueue : IEffectQueue
     {
         void AddObject(float, CMMObject*, std::uint32_t pass) override { passes.push_back(pass); }
+        void ResetFrame() override {}
         std::vector<std::uint32_t> passes;
     };
 };

@@ -133,15 +133,15 @@ TEST_F(ObjectList, RunCutsAtElevenTenthsOfTheViewRange)
         g_ObjectList.m_MovingObjects.AddTail(o);
     }
     always->m_bAlwaysRun = 1;
-    g_PlayerHitNotes.level = 2;
-    g_PlayerHitNotes.flags[1] = 1;
+    g_ZoneWarningLevel = 2;
+    g_ZoneWarningFlags[1] = 1;
     g_ObjectList.Run();
     EXPECT_EQ(near->m_nRuns, 1);
     EXPECT_EQ(edge->m_nRuns, 0);
     EXPECT_EQ(always->m_nRuns, 1);
     EXPECT_EQ(still->m_nRuns, 0);
-    EXPECT_EQ(g_PlayerHitNotes.level, -1);
-    EXPECT_EQ(g_PlayerHitNotes.flags[1], 0);
+    EXPECT_EQ(g_ZoneWarningLevel, -1);
+    EXPECT_EQ(g_ZoneWarningFlags[1], 0);
 }
 
 TEST_F(ObjectList, PhysicsRunsInSubStepsOfAtMostTwoTenths)

@@ -23,6 +23,7 @@ public:
     {
         m_Passes.emplace_back(object, pass);
     }
+    void ResetFrame() override {}
     std::vector<std::pair<CMMObject*, std::uint32_t>> m_Passes;
 };
 } // namespace

@@ -2,12 +2,14 @@
 #include "WorldTestScene.h"
 #include "common/LogDirTest.h"
 
+#include "world/EffectQueue.h"
 #include "world/GameWorldState.h"
 #include "units/GliderObject.h"
 #include "world/ObjectList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ public:
     void PreDraw() override { g_Calls.push_back("pre " + m_name); }
     void PostDraw() override { g_Calls.push_back("post " + m_name); }
     std::string m_name;
+};
+
+// The effect pass's queue, as far as the draw passes use it.
+class CEffectQueueProbe : public IEffectQueue
+{
+public:
+    void AddObject(float, CMMObject*, std::uint32_t) override {}
+    void ResetFrame() override { g_Calls.push_back("reset effects"); }
 };
 
 class CPlayerProbe : public CGliderObject
@@ -152,15 +162,21 @@ TEST_F(Visibility, DrawsFarToNearAndLeavesFarObjectsToTheFlyPass)
     ghost->m_bShown = 0;
     ghost->m_bDrawInvisible = 1;
     ghost->m_bPostDrawInvisible = 1;
+    CEffectQueueProbe queue;
+    IEffectQueue* saved = g_pEffectQueue;
+    g_pEffectQueue = &queue;
     g_ObjectList.CheckVisibility(false);
     g_ObjectList.Render(false);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"draw 20", "draw 10", "nvis ghost", "post ghost"}));
     g_Calls.clear();
+    // What the far objects queued for the effect pass goes with the queue.
     g_ObjectList.RenderFly();
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"draw far"}));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"draw far", "reset effects"}));
     g_Calls.clear();
     g_ObjectList.Render(true);
     EXPECT_EQ(g_Calls.front(), "draw far");
+    EXPECT_EQ(std::count(g_Calls.begin(), g_Calls.end(), "reset effects"), 0);
+    g_pEffectQueue = saved;
 }
 
 TEST_F(Visibility, TheWaterPassDrawsAHiddenPlayerAndRestoresIt)
