@@ -118,15 +118,15 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         {"INT_GARAGE_TEXT26", "", "Для"},
         {"INT_GARAGE_TEXT27", "", "Свойство"},
         {"INT_GARAGE_TEXT28", "", "Уровень"},
-        {"INT_GARAGE_TEXT29", "", "первое"},
-        {"INT_GARAGE_TEXT30", "", "второе"},
-        {"INT_GARAGE_TEXT31", "", "третье"},
-        // A fitted item's modifications by property, one name for every
-        // kind of item: what each property raises on a gun, a reactor, an
-        // engine and a shield.
-        {"INT_GARAGE_TEXT32", "", "Темп огня, прочность, ёмкость щита"},
-        {"INT_GARAGE_TEXT33", "", "Урон, лёгкость, тяга, подзарядка щита"},
-        {"INT_GARAGE_TEXT34", "", "Экономия энергии, мощность, предел щита"},
+        // The three properties of a modification, the same for every kind of
+        // item (each shown in its own colour): what one raises on a given
+        // kind the modifier's own page says.
+        {"INT_GARAGE_TEXT29", "", "усиление"},
+        {"INT_GARAGE_TEXT30", "", "форсаж"},
+        {"INT_GARAGE_TEXT31", "", "доводка"},
+        {"INT_GARAGE_TEXT32", "", "Усиление"},
+        {"INT_GARAGE_TEXT33", "", "Форсаж"},
+        {"INT_GARAGE_TEXT34", "", "Доводка"},
         {"INT_GARAGE_TEXT35", "", "Модификации"},
         // The item pages.
         {"INT_GARAGE_TEXT44", "", "без класса"},
@@ -214,8 +214,8 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         {"REACTOR_SMALL", "Малый реактор", "Питает оружие и двигатели."},
         {"MIS_ROCKET", "Ракеты", "Боезапас ракетомёта."},
         {"MIS_MINE", "Мины", "Боезапас минного аппарата."},
-        {"MOD_GUN_RATE_1", "Ускоритель стрельбы", "Повышает скорострельность орудия."},
-        {"MOD_SHIELD_1", "Усилитель щита", "Повышает ёмкость щита."},
+        {"MOD_GUN_RATE_1", "Ускоритель стрельбы", "Повышает скорострельность орудия; орудие берёт больше энергии."},
+        {"MOD_SHIELD_1", "Усилитель щита", "Повышает ёмкость щита; щит становится тяжелее."},
         {"GL_SAMPLE", "Пробный планер", "Планер пилота."},
     };
     std::vector<SSampleMenuText> out;
