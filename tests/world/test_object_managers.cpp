@@ -8,9 +8,11 @@
 #include "foundation/ResourceDB.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "world/AnomalZoneObject.h"
 #include "world/BoundObject.h"
 #include "world/LocObjectRecord.h"
 #include "world/ObjectManager.h"
+#include "world/SoundPointObject.h"
 #include "world/StoneObject.h"
 
 #include <gtest/gtest.h>
@@ -372,7 +374,29 @@ TEST_F(ObjectManagers, LightsTakeEveryRecordAndAnomalZonesBecomeSystemPoints)
     EXPECT_NE(g_ObjectList.FindSysObject("HOLE", 0), nullptr);
 }
 
-TEST(BoundSegment, PushOffsetFromTheNearestPointOfTheSegment)
+// A placement's scale is its first axis row's length: posts, anomaly zones
+// and sound points stretched along their height keep the size they were
+// placed with.
+TEST_F(ObjectManagers, PlacedKindsTakeTheirScaleFromTheFirstAxisRow)
+{
+    CMatrix m = At(10, 10);
+    m.m[0][0] = 2.0f;
+    m.m[2][2] = 5.0f;
+    auto* post = static_cast<CBoundObject*>(g_BoundaryManager.CreateObject("POST", &m, nullptr));
+    CAnomalZoneObject zone;
+    zone.Init(&m, "NONE");
+    CSoundPointObject point;
+    point.Init(&m, "NONE");
+    const struct
+    {
+        const char* kind;
+        float radius, expected;
+    } cases[] = {{"post", post->m_fRadius, 2.0f}, {"zone", zone.m_fRadius, 2.0f}, {"sound point", point.m_fRadius, 200.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.radius, c.expected) << c.kind;
+}
+
+TEST(BoundSegment, PushOffsetFromTheNearestPointOfTheWholeLink)
 {
     CBoundSegment s;
     s.m_vStart = {0, 0, 0};
@@ -386,8 +410,9 @@ TEST(BoundSegment, PushOffsetFromTheNearestPointOfTheSegment)
     } cases[] = {
         {{5, 3, 7}, {0, 3, 0}},    // beside the middle: straight out
         {{-4, 3, 0}, {-4, 3, 0}},  // before the start
-        {{13, -4, 2}, {3, -4, 0}}, // past the end
-        {{10, 0, 0}, {0, 0, 0}},   // on the end
+        {{13, -4, 2}, {0, -4, 0}}, // past the link's middle: the far half pushes too
+        {{23, -4, 2}, {3, -4, 0}}, // past the linked post
+        {{20, 0, 0}, {0, 0, 0}},   // on the linked post
     };
     for (const auto& c : cases)
     {
