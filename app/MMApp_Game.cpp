@@ -93,6 +93,10 @@ public:
     {
         return CVector{g_ViewCamera.m_Matrix.m[0][2], g_ViewCamera.m_Matrix.m[1][2], g_ViewCamera.m_Matrix.m[2][2]};
     }
+    CVector GetViewUp() const override
+    {
+        return CVector{g_ViewCamera.m_Matrix.m[0][1], g_ViewCamera.m_Matrix.m[1][1], g_ViewCamera.m_Matrix.m[2][1]};
+    }
     bool IsSphereVisible(const CVector* centre, float radius) const override
     {
         return g_ViewCamera.IsSphereVisible(*centre, radius);

@@ -57,7 +57,9 @@ void CAnomalZone::Run()
         for (int i = 0; i < found.count; ++i)
         {
             auto* glider = dynamic_cast<CGliderObject*>(found.objects[i]);
-            if (!glider || glider->m_bDestroyed) continue;
+            // A wreck is still in the zone: the player's warns the HUD, and the
+            // glider's own Damage decides what a dead pilot takes.
+            if (!glider) continue;
             if (IsPlayerGlider(glider))
             {
                 g_ZoneWarningLevel = level;

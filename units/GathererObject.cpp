@@ -212,6 +212,9 @@ void CGathererObject::FlyTo(const CVector& point, float height, bool objects)
     }
     m_vForce = via - GetPosition();
     if (m_vForce.z >= -0.05f) m_vForce.z += 147.0f;
+    // Near the point's end of the way nothing is reset to 1: every physics
+    // factor the gatherer has that could be meant (the probes, the gravity
+    // and the hover factor) is 1 from its construction and nothing changes it.
 }
 
 bool CGathererObject::FindByName(const char* name) const

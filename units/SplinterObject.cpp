@@ -128,12 +128,21 @@ void CSplinterObject::Run()
         RunMove(dt);
     else
         RunRest(dt);
-    for (CModelInstance* fx : {&m_Tail, &m_HitGroundFx})
+    // The tail's and the dust's spheres are the splinter's extra visibility
+    // spheres: a trail stays drawn while the splinter itself is out of view.
+    CModelInstance* effects[] = {&m_Tail, &m_HitGroundFx};
+    for (int i = 0; i < 2; ++i)
     {
+        CModelInstance* fx = effects[i];
+        SPartSphere& sphere = m_PartSpheres[i];
+        sphere.m_bUsed = 0;
         if (!fx->HasParticles()) continue;
         fx->SetParticlesMotion(m_Frame.m_Matrix, dt);
         fx->UpdateParticles(dt);
+        fx->GetParticlesBounds(&sphere.m_vCentre, &sphere.m_fRadius);
+        sphere.m_bUsed = sphere.m_fRadius > 0.0f;
     }
+    m_nPartSpheres = 2;
     // A thing it carried lies where it was laid once the splinter rests:
     // it does not sink with it.
     if (m_pCarried && m_bFlying)

@@ -9,7 +9,6 @@
 #include "graphics/ComplexObject.h"
 #include "graphics/ModelManager.h"
 #include "location/EffectRenderManager.h"
-#include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "sound/SoundManager.h"
 #include "units/GliderObject.h"
@@ -29,7 +28,6 @@ CTankManager g_TankManager;
 namespace
 {
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegree = kPi / 180.0f;
 
 std::int32_t ModelId(const char* record, const char* key)
 {
@@ -68,9 +66,9 @@ bool CTankManager::Init(const char* section)
         t.m_nEffectSound = SoundId(name, "EFFECT_SOUND");
         t.m_nIdleSound = SoundId(name, "IDLE_SOUND");
         t.m_fTurnRate = kPi / 4.0f;
-        t.m_fRotateAngle = g_ResourceDB.GetFloatField(name, "ROTATE_ANGLE", 0.0f) * kDegree;
-        t.m_fAngleUp = g_ResourceDB.GetFloatField(name, "ANGLE_UP", 0.0f) * kDegree;
-        t.m_fAngleDown = g_ResourceDB.GetFloatField(name, "ANGLE_DOWN", 0.0f) * kDegree;
+        t.m_fRotateAngle = g_ResourceDB.GetFloatField(name, "ROTATE_ANGLE", 0.0f);
+        t.m_fAngleUp = g_ResourceDB.GetFloatField(name, "ANGLE_UP", 0.0f);
+        t.m_fAngleDown = g_ResourceDB.GetFloatField(name, "ANGLE_DOWN", 0.0f);
         InitTank(i);
     }
     return ok;
@@ -145,8 +143,6 @@ bool CTankObject::InRange(const CMMObject* object) const
 void CTankObject::Run()
 {
     XTRACE("CTankObject::Run");
-    const float r = GetViewRange();
-    if ((GetPosition() - g_ViewCamera.m_vPosition).LengthSq() > r * r) return;
     const float dt = g_FrameTimer.GetFrameTime();
     m_fIdleTimer -= dt;
     if (m_fIdleTimer <= 0.0f)
@@ -277,23 +273,18 @@ void CTankObject::Draw()
     XTRACE("CTankObject::Draw");
     if (!m_pKind) return;
     g_LightWare.SetLights(GetPosition(), m_fRadius);
-    const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
     if (CComplexObject* hull = GetComplexModel(m_pKind->m_nHullModel))
     {
         SetWorldTransform(m_Frame.m_Matrix);
         float state[4] = {m_fHullPhase, 0.0f, 0.0f, 0.0f};
-        hull->SetColor(level, level, level, 1.0f);
         hull->Render(state, 0, -1);
-        hull->ResetColor();
     }
     const CMatrix yaw = PivotMatrix();
     if (CComplexObject* gunModel = GetComplexModel(m_pKind->m_nGunModel))
     {
         SetWorldTransform(yaw);
         float state[4] = {std::clamp(PitchFraction(), 0.0f, 1.0f), 0.0f, 0.0f, 0.0f};
-        gunModel->SetColor(level, level, level, 1.0f);
         gunModel->Render(state, 0, -1);
-        gunModel->ResetColor();
     }
     if (m_Gun.m_bMounted)
     {

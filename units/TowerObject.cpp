@@ -30,7 +30,6 @@ CTowerManager g_TowerManager;
 namespace
 {
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegree = kPi / 180.0f;
 constexpr float kGuardRadius = 1500.0f;
 constexpr float kOrbitStep = 100.0f;
 
@@ -91,8 +90,8 @@ bool CTowerManager::Init(const char* section)
         t.m_nFightingGun = GunIndex(name, "FIGHTING_GUN");
         t.m_nPunitiveGun = GunIndex(name, "PUNITIVE_GUN");
         t.m_bFlight = g_ResourceDB.GetIntegerField(name, "FLIGHT", 0) != 0;
-        t.m_fAngleUp = g_ResourceDB.GetFloatField(name, "ANGLE_UP", 0.0f) * kDegree;
-        t.m_fAngleDown = g_ResourceDB.GetFloatField(name, "ANGLE_DOWN", 0.0f) * kDegree;
+        t.m_fAngleUp = g_ResourceDB.GetFloatField(name, "ANGLE_UP", 0.0f);
+        t.m_fAngleDown = g_ResourceDB.GetFloatField(name, "ANGLE_DOWN", 0.0f);
         t.m_fRadius = std::max(ModelRadius(t.m_nGunModel), ModelRadius(t.m_nHullModel));
         SObjectTypeHeader::SetId(t.Model, t.m_bFlight ? t.m_nHullModel : t.m_nGunModel);
     }

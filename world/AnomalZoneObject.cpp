@@ -2,6 +2,7 @@
 
 #include "graphics/ModelManager.h"
 #include "world/ObjectManager.h"
+#include "world/SceneryObjects.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,6 @@ void CAnomalZoneObject::Init(const CMatrix* placement, const char* typeName)
         const SModelRecord* record = g_pModelManager->GetRecord(model);
         if (record && record->m_fRadius > 0.0f) modelRadius = record->m_fRadius;
     }
-    const auto& r = placement->m[2];
-    m_fRadius = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) * modelRadius;
+    m_fRadius = AxisLength(*placement) * modelRadius;
     m_bMoving = m_pType && m_pType->GetAlphaModelId() != -1;
 }

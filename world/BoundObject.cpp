@@ -16,6 +16,7 @@
 #include "world/ObjectManager.h"
 #include "world/ObjectScene.h"
 #include "world/ObjectTypeRecord.h"
+#include "world/SceneryObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +29,15 @@ void CBoundSegment::GetPushOffset(CVector* out, const CVector& p) const
     const float t = (p.x - m_vStart.x) * n.x + (p.y - m_vStart.y) * n.y + (p.z - m_vStart.z) * n.z;
     const CVector projected = p - n * t;
     const float k = (projected.x - m_vStart.x) * m_vDir.x + (projected.y - m_vStart.y) * m_vDir.y;
+    // A segment runs from its post to the link's middle, but the nearest
+    // point may lie anywhere up to the linked post: the far half is pushed
+    // by this post too, and a link made one way only is still a whole fence.
+    const float reach = 2.0f * m_fLength;
     CVector nearest = projected;
     if (k < 0.0f)
         nearest = m_vStart;
-    else if (k > m_fLength)
-        nearest = m_vStart + m_vDir * m_fLength;
+    else if (k > reach)
+        nearest = m_vStart + m_vDir * reach;
     *out = CVector{p.x - nearest.x, p.y - nearest.y, 0.0f};
 }
 
@@ -86,8 +91,7 @@ void CBoundObject::Init(const CMatrix* placement, const char* typeName, const ch
 
 float CBoundObject::AxisLength() const
 {
-    const auto& r = m_Frame.m_Matrix.m[2];
-    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    return ::AxisLength(m_Frame.m_Matrix);
 }
 
 bool CBoundObject::IsLinked(const CMMObject* other) const

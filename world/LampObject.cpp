@@ -31,6 +31,8 @@ constexpr int kTechniqueAddFactor = 38;
 constexpr std::uint32_t kPatchFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 // A patch of 300 vertices holds the ground of about this radius.
 constexpr float kPoolMaxRadius = 40.0f;
+// The glow stands upright whatever the camera's roll.
+const CVector kBillboardUp{0.0f, 0.0f, -1.0f};
 
 } // namespace
 
@@ -67,6 +69,8 @@ void CLampObject::Init(const CMatrix& placement, const char* typeName)
     m_Light.Attenuation1 = 0.01f;
     m_Light.Attenuation2 = 0.001f;
     m_bCollidable = m_pLampType && m_pLampType->m_fScale > 0.5f;
+    // A lamp with a model runs each frame: the base step keeps its SOUND loop.
+    m_bMoving = GetModelId() != -1;
     m_bPatchBuilt = 0;
 }
 
@@ -110,7 +114,7 @@ void CLampObject::DrawPool()
 }
 
 void CLampObject::DrawBillboard(std::int32_t texture, const CVector& at, float scale, float alpha,
-                                int technique)
+                                int technique, const CVector& up)
 {
     if (texture == -1 || !g_pModelManager || !g_pTexShaderManager || !g_pTextureManager) return;
     CTexture* tex = g_pTextureManager->GetTexture(texture);
@@ -120,7 +124,7 @@ void CLampObject::DrawBillboard(std::int32_t texture, const CVector& at, float s
         quad ? g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iModelsSlot, quad) : nullptr;
     if (!mesh) return;
     CMatrix m(1.0f);
-    BuildBillboardMatrix(at, GetViewerPosition(), m);
+    BuildFacingMatrix(at, GetViewerPosition(), m, up);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m.m[r][c] *= scale;
@@ -218,11 +222,12 @@ void CLampObject::DrawEffect(int)
         const CVector glowAt = distance > 0.0f ? at + toEye * (0.2f * m_fRadius / distance) : at;
         const float scale = float(std::sin(double(number) + g_GameTime * 50.0) * 0.01 + 1.0) *
                             m_pLampType->m_fScale * m_fRadius * 0.75f;
-        DrawBillboard(m_pLampType->m_nGlow, glowAt, scale, alpha, kTechniqueFactorAlpha);
+        DrawBillboard(m_pLampType->m_nGlow, glowAt, scale, alpha, kTechniqueFactorAlpha, kBillboardUp);
     }
     if (m_pLampType->m_nFlare != -1)
     {
         const float scale = std::max(0.5f * m_fRadius, std::sqrt(distance)) * m_pLampType->m_fScale;
-        DrawBillboard(m_pLampType->m_nFlare, at, scale, alpha, kTechniqueAddFactor);
+        // The flare turns with the camera, as the eye's own glare does.
+        DrawBillboard(m_pLampType->m_nFlare, at, scale, alpha, kTechniqueAddFactor, GetViewerUp());
     }
 }

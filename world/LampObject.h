@@ -59,5 +59,6 @@ public:
 
 private:
     void DrawPool();
-    void DrawBillboard(std::int32_t texture, const CVector& at, float scale, float alpha, int technique);
+    void DrawBillboard(std::int32_t texture, const CVector& at, float scale, float alpha, int technique,
+                       const CVector& up);
 };

@@ -443,12 +443,21 @@ const void* LightManager::GetType(std::int32_t) const
 
 CMMObject* LightManager::CreateObject(const char* typeName, const CMatrix* placement, const char* gameId)
 {
+    // A name shorter than the block: the rest of the block is zeros.
+    char block[32] = {};
+    if (typeName) std::memcpy(block, typeName, std::min<std::size_t>(std::strlen(typeName), sizeof block));
+    return CreateLight(block, placement, gameId);
+}
+
+CMMObject* LightManager::CreateLight(const char (&block)[32], const CMatrix* placement, const char* gameId)
+{
     auto* light = new CLightObject;
     if (gameId) std::snprintf(light->m_szGameId, sizeof light->m_szGameId, "%s", gameId);
-    std::snprintf(light->m_TypeRef, sizeof light->m_TypeRef, "%s", typeName ? typeName : "");
+    // The name shown for the light is the block's text up to its first zero.
+    std::memcpy(light->m_TypeRef, block, sizeof light->m_TypeRef);
+    light->m_TypeRef[sizeof light->m_TypeRef - 1] = 0;
     light->m_pType = &m_Type;
-    light->SetMatrix(*placement);
-    light->m_vLightPosition = light->GetPosition();
+    light->Init(*placement, block);
     g_ObjectList.AddObject(light);
     return light;
 }
@@ -468,7 +477,8 @@ void LightManager::LoadObjectsFrom(CPakStream& stream)
         {
             UpperCaseAscii(r.gameId);
             const CMatrix m = GetRecordMatrix(r);
-            CreateObject(Name32(r.typeName).c_str(), &m, Name32(r.gameId).c_str());
+            // The name is the light's parameter block: all its 32 bytes.
+            CreateLight(r.typeName, &m, Name32(r.gameId).c_str());
         }
     }
     catch (...)

@@ -155,6 +155,8 @@ public:
     void LoadObjects() override;
     void LoadObjectsFrom(CPakStream& stream);
     CMMObject* CreateObject(const char* typeName, const CMatrix* placement, const char* gameId) override;
+    // A light whose 32-byte name is its parameter block (CLightObject).
+    CMMObject* CreateLight(const char (&block)[32], const CMatrix* placement, const char* gameId);
     // The manager's label.
     const char* GetLabel() const;
 

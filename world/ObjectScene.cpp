@@ -7,3 +7,8 @@ CVector GetViewerPosition()
 {
     return g_pObjectView ? g_pObjectView->GetViewPosition() : CVector{};
 }
+
+CVector GetViewerUp()
+{
+    return g_pObjectView ? g_pObjectView->GetViewUp() : CVector{0.0f, 0.0f, 1.0f};
+}

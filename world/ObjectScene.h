@@ -59,6 +59,9 @@ public:
     virtual CVector GetViewPosition() const = 0;
     // The view direction (the third column of the view matrix).
     virtual CVector GetViewDirection() const = 0;
+    // The view's up axis (the second column of the view matrix); a view
+    // that does not turn keeps the world's up.
+    virtual CVector GetViewUp() const { return CVector{0.0f, 0.0f, 1.0f}; }
     // True when the sphere touches the view.
     virtual bool IsSphereVisible(const CVector* centre, float radius) const = 0;
     // Fog on or off for the object passes.
@@ -70,3 +73,5 @@ extern IObjectView* g_pObjectView;
 
 // The viewer's position: the installed view's, else the origin.
 CVector GetViewerPosition();
+// The viewer's up axis: the installed view's, else the world's up.
+CVector GetViewerUp();

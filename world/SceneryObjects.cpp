@@ -31,12 +31,6 @@ constexpr int kTechniqueUnlit = 19;
 // Position, a colour word, two texture pairs: what the terrain hands out.
 constexpr std::uint32_t kPatchFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 
-float AxisLength(const CMatrix& m)
-{
-    const auto& r = m.m[0];
-    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-}
-
 void SetWorld(const CMatrix& m)
 {
     if (graph.m_lpDevice) graph.m_lpDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const SMatrix*>(&m));
@@ -48,6 +42,12 @@ void SetPatchColour(CGeometryBuffer& patch, std::uint32_t colour)
 {
     for (std::uint32_t i = 0; i < patch.m_nVertexCount; ++i)
         std::memcpy(patch.m_pVertices + std::size_t(i) * patch.m_nStride + 12, &colour, 4);
+}
+
+float AxisLength(const CMatrix& m)
+{
+    const auto& r = m.m[0];
+    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
 }
 
 float SceneryRadius(const CMatrix& placement, std::int32_t modelId)

@@ -75,6 +75,8 @@ public:
     CGeometryBuffer m_Patch;
 };
 
+// A placement's scale: the length of its first axis row.
+float AxisLength(const CMatrix& placement);
 // The radius of scenery from its placement's scale and the model's bounding
 // radius (1 when the model is unknown).
 float SceneryRadius(const CMatrix& placement, std::int32_t modelId);

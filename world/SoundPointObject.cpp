@@ -6,6 +6,7 @@
 #include "world/KindManagers.h"
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
+#include "world/SceneryObjects.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,8 +34,7 @@ void CSoundPointObject::ReleaseSource()
 
 void CSoundPointObject::UpdateRadius()
 {
-    const auto& r = m_Frame.m_Matrix.m[2];
-    m_fRadius = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) * 100.0f;
+    m_fRadius = AxisLength(m_Frame.m_Matrix) * 100.0f;
 }
 
 void CSoundPointObject::Init(const CMatrix* placement, const char* typeName)

@@ -11,6 +11,7 @@
 #include "tools/mksample/SampleTree.h"
 #include "world/KindManagers.h"
 #include "world/LampObject.h"
+#include "world/LightObject.h"
 #include "world/LightWare.h"
 #include "world/ObjectList.h"
 #include "world/Smoke.h"
@@ -75,6 +76,13 @@ TEST_F(NightViewer, TheLampLightsTheSampleLocationAtNight)
     g_ObjectList.GetObjectList(OBJ_MAPCOVER, covers);
     EXPECT_EQ(roads.count, 14);
     EXPECT_EQ(covers.count, 1);
+    // The placed light out on the square lights the frame with the lamp.
+    const auto* placed = dynamic_cast<CLightObject*>(g_ObjectList.FindByGameId("SQUARE_LIGHT", OBJ_LIGHT));
+    ASSERT_NE(placed, nullptr);
+    bool registered = false;
+    for (int i = 0; i < g_LightWare.m_nCount; ++i)
+        registered = registered || g_LightWare.m_Lights[i].light == &placed->m_Light;
+    EXPECT_TRUE(registered);
 
     // Without the lamp's light the picture is darker where it fell.
     const SLampType* const kind = lamp->m_pLampType;

@@ -22,11 +22,11 @@ protected:
               ReadText("main.ini") + "[Tower]\nfilename=tower.ini\n[TANKS]\nfilename=tanks.ini\n");
         Write("tower.ini",
               "[TW_GUARD]\nHARMLESS_GUN=GUN_BEAM\nFIGHTING_GUN=GUN_BEAM\nPUNITIVE_GUN=GUN_BEAM\n"
-              "ANGLE_UP=60\nANGLE_DOWN=-30\n"
-              "[TW_PLAIN]\nHARMLESS_GUN=GUN_BEAM\nFIGHTING_GUN=GUN_BEAM\nANGLE_UP=60\nANGLE_DOWN=-30\n"
-              "[TW_FLY]\nFLIGHT=1\nFIGHTING_GUN=GUN_BEAM\nANGLE_UP=60\nANGLE_DOWN=-60\n");
+              "ANGLE_UP=1.0471976\nANGLE_DOWN=-0.5235988\n"
+              "[TW_PLAIN]\nHARMLESS_GUN=GUN_BEAM\nFIGHTING_GUN=GUN_BEAM\nANGLE_UP=1.0471976\nANGLE_DOWN=-0.5235988\n"
+              "[TW_FLY]\nFLIGHT=1\nFIGHTING_GUN=GUN_BEAM\nANGLE_UP=1.0471976\nANGLE_DOWN=-1.0471976\n");
         Write("tanks.ini",
-              "[TK_POST]\nFIGHTING_GUN=GUN_BEAM\nROTATE_ANGLE=45\nANGLE_UP=45\nANGLE_DOWN=-10\n");
+              "[TK_POST]\nFIGHTING_GUN=GUN_BEAM\nROTATE_ANGLE=0.7853982\nANGLE_UP=0.7853982\nANGLE_DOWN=-0.1745329\n");
         ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(g_TowerManager.Init("Tower"));
         ASSERT_TRUE(g_TankManager.Init("TANKS"));

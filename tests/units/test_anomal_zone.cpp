@@ -84,16 +84,24 @@ TEST_F(AnomalZone, DamageFallsWithDistanceAndEndsAtR144)
     {
         float distance;
         float factor; // x STANDARD x FORCE x dt
+        bool wreck = false;
     };
-    // STANDARD 3 x FORCE 2 x dt 0.05 = 0.3.
-    const SCase cases[] = {{0.0f, 200.0f}, {100.0f, 50.0f}, {std::sqrt(1.1f) * 100.0f, 5.0f}, {120.5f, 0.0f}};
+    // STANDARD 3 x FORCE 2 x dt 0.05 = 0.3. A wreck is burnt as any glider.
+    const SCase cases[] = {{0.0f, 200.0f},
+                           {100.0f, 50.0f},
+                           {std::sqrt(1.1f) * 100.0f, 5.0f},
+                           {120.5f, 0.0f},
+                           {100.0f, 50.0f, true}};
     std::vector<CHitRecorder*> gliders;
     for (const SCase& c : cases)
+    {
         gliders.push_back(Glider(c.distance));
+        gliders.back()->m_bDestroyed = c.wreck;
+    }
     zone->Run();
     for (std::size_t i = 0; i < gliders.size(); ++i)
     {
-        SCOPED_TRACE(testing::Message() << "distance " << cases[i].distance);
+        SCOPED_TRACE(testing::Message() << "distance " << cases[i].distance << (cases[i].wreck ? " wreck" : ""));
         const auto& hits = gliders[i]->m_Hits;
         if (cases[i].factor == 0.0f)
         {

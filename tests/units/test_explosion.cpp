@@ -1,10 +1,14 @@
 // Explosions and splinters: damage once (none for a network copy), the
 // lifetime of the layers, the particle caps, children and splinters; the
-// splinter's bounce, rest, sink and end.
+// splinter's bounce, rest, sink and end, and its trail kept in the drawing.
 #include "CombatFixture.h"
 
+#include "graphics/ComplexObject.h"
+#include "graphics/ParticleSystem.h"
 #include "location/ViewCamera.h"
 #include "world/LightWare.h"
+
+#include <algorithm>
 
 using unittest::CCombatTest;
 
@@ -253,4 +257,45 @@ TEST_F(Explo, TheLightFlashSwellsFadesAndGoesOutAfterASecond)
     g_LightWare.ResetFrame();
     CExploObject* quiet = Make("EXP_QUIET");
     EXPECT_FALSE(quiet->m_bLightOn || quiet->m_bPreDrawVisible || quiet->m_bPreDrawInvisible);
+}
+
+// A splinter's trail is drawn while the splinter itself is out of view: the
+// tail's sphere keeps it among the frame's visible objects.
+TEST_F(Explo, ASplintersTrailKeepsItDrawnOffScreen)
+{
+    CComplexObject trail;
+    SObjectPart part;
+    part.m_Record.type = 4;
+    part.m_pParticles = std::make_unique<CParticleViewer>();
+    SEmitterParams params = SEmitterParams::Defaults();
+    params.maxParticles = 50;
+    params.rate = 100.0f;
+    params.lifetime = 2.0f;
+    part.m_pParticles->Init(params);
+    trail.m_Parts.push_back(std::move(part));
+    auto* s = new CSplinterObject;
+    CMatrix m(1.0f);
+    m.SetTranslation({500.0f, 500.0f, 300.0f});
+    s->Init(m, STypeKey(0), 0, nullptr);
+    s->m_Tail.Init(-1, &trail);
+    s->m_bHasTail = 1;
+    g_ObjectList.AddObject(s);
+    s->m_vVelocity = {100.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 10; ++i)
+    {
+        s->Run();
+        s->SetPosition(s->GetPosition() + s->m_vVelocity * Dt());
+        Tick();
+    }
+    ASSERT_GE(s->m_nPartSpheres, 1);
+    ASSERT_EQ(s->m_PartSpheres[0].m_bUsed, 1);
+    EXPECT_GT(s->m_PartSpheres[0].m_fRadius, 0.0f);
+    const CVector at = s->GetPosition();
+    const float radius = s->m_fRadius;
+    m_Scene.m_Cells.ShowAllCells();
+    m_Scene.m_View.m_Hidden = [&](const CVector& c, float r) { return r == radius && (c - at).LengthSq() < 1e-6f; };
+    g_ObjectList.CheckVisibility(false);
+    EXPECT_TRUE(std::find(g_ObjectList.m_Visible, g_ObjectList.m_Visible + g_ObjectList.m_nVisible, s) !=
+                g_ObjectList.m_Visible + g_ObjectList.m_nVisible);
+    m_Scene.m_View.m_Hidden = nullptr;
 }

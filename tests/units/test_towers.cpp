@@ -280,6 +280,21 @@ TEST_F(Turrets, OnlyFastGlidersAreSearchedButASlowAttackerIsLocked)
     EXPECT_EQ(tank->m_bLocked, 0);
 }
 
+// A turret far from the camera works on: its locked target that leaves
+// its range is dropped there too.
+TEST_F(Turrets, ATurretFarFromTheCameraStillRuns)
+{
+    CTankObject* tank = Tank({500.0f, 500.0f, 0.0f});
+    CGliderObject* attacker = Glider({700.0f, 500.0f, 20.0f});
+    tank->Damage(10.0f, CVector{}, 0, attacker, -1, 666);
+    ASSERT_EQ(tank->m_bLocked, 1);
+    g_ViewCamera.m_vPosition = CVector{500.0f, 500.0f + 20.0f * GetViewRange(), 200.0f};
+    attacker->SetPosition(CVector{500.0f, 1600.0f, 20.0f});
+    tank->Run();
+    EXPECT_EQ(tank->m_bLocked, 0);
+    EXPECT_EQ(tank->m_pTarget, nullptr);
+}
+
 TEST_F(Turrets, ATargetBehindIsFollowedOnlyToTheArcAndNeverFiredAt)
 {
     CTankObject* tank = Tank({500.0f, 500.0f, 0.0f});

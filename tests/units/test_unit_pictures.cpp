@@ -151,7 +151,7 @@ protected:
                                   "[MIS_CLOT]\nTYPE=1\nSPEED=300\nSCALE=4\nLIFE_TIME=5\n"
                                   "Texture=TEX_GREEN\nTexture2=TEX_RED\n"
                                   "[MIS_BODY]\nTYPE=2\nModel=MOD_ROCKET\nSPEED=100\nLIFE_TIME=5\n");
-        Write("tower.ini", "[TW_LIGHT]\nANGLE_UP=60\nANGLE_DOWN=-80\n");
+        Write("tower.ini", "[TW_LIGHT]\nANGLE_UP=1.0471976\nANGLE_DOWN=-1.3962634\n");
         Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
         Write("weapons.ini", "[GUN_TWIN]\nModel=MOD_GUN\nTYPE=0\nShootType=1\n"
                              "[GUN_TWIN_PLASMA]\nModel=MOD_GUN\nTYPE=2\nShootType=4\nDoubleGun=1\n");

@@ -1,7 +1,7 @@
 // The frame's dynamic lights through the Direct3D 8 layer offscreen: nine
 // device lights on at once (sun, moon, a glow light and six of the light
 // ware's) all reach the picture, and a lamp's light falls off on the ground
-// around it at night.
+// around it at night, as does a placed light, pulsing with its period.
 #include "LitGround.h"
 #include "WorldTestScene.h"
 #include "graphics/GraphicTestDevice.h"
@@ -9,6 +9,7 @@
 #include "foundation/GameTime.h"
 #include "world/KindManagers.h"
 #include "world/LampObject.h"
+#include "world/LightObject.h"
 #include "world/LightWare.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,44 @@ TEST_F(LightPixels, LampLightFallsOffOnTheGroundAtNight)
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
     g_pEnvironmentLights = nullptr;
+}
+
+TEST_F(LightPixels, APlacedLightBrightensTheGroundAndPulses)
+{
+    ASSERT_TRUE(OpenDevice());
+    worldtest::CScene scene;
+    SetUpView();
+    // Half red, range 300, a pulse of 4 s, 100 above the middle.
+    CLightObject::SParams params;
+    params.colour = 0x800000u;
+    params.range = 300.0f;
+    params.attenuation = 1.0f;
+    params.period = 4.0f;
+    char block[32];
+    std::memcpy(block, &params, sizeof block);
+    CLightObject light;
+    CMatrix at(1.0f);
+    at.SetTranslation(CVector{0, 0, 100});
+    light.Init(at, block);
+    const auto redUnder = [&](double clock)
+    {
+        g_GameTime = clock;
+        g_LightWare.ResetFrame();
+        light.PreDraw();
+        EXPECT_EQ(g_LightWare.m_nCount, 1);
+        g_LightWare.SetLights(0, 0, 0, 200.0f);
+        graph.Clear(D3DCLEAR_TARGET, 0);
+        DrawGround();
+        std::uint32_t w = 0, h = 0;
+        const auto pixels = gfxtest::ReadBackBuffer(&w, &h);
+        g_LightWare.DisableLights();
+        return pixels.empty() ? 0u : Red(pixels[(h / 2) * w + w / 2]);
+    };
+    // The pulse runs from half to one and a half of the colour.
+    const std::uint32_t mid = redUnder(0.0), high = redUnder(1.0), low = redUnder(3.0);
+    EXPECT_GT(low, 20u);
+    EXPECT_GT(mid, low + 15);
+    EXPECT_GT(high, mid + 15);
+    g_LightWare.ResetFrame();
+    g_GameTime = 0.0;
 }

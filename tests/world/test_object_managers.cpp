@@ -8,9 +8,12 @@
 #include "foundation/ResourceDB.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "world/AnomalZoneObject.h"
 #include "world/BoundObject.h"
+#include "world/LightObject.h"
 #include "world/LocObjectRecord.h"
 #include "world/ObjectManager.h"
+#include "world/SoundPointObject.h"
 #include "world/StoneObject.h"
 
 #include <gtest/gtest.h>
@@ -348,15 +351,53 @@ TEST_F(ObjectManagers, LightsTakeEveryRecordAndAnomalZonesBecomeSystemPoints)
     EXPECT_EQ(g_LightManager.GetType(7), g_LightManager.GetType(0));
     EXPECT_STREQ(g_LightManager.GetName(0), Cp("Источник").c_str());
     EXPECT_STREQ(g_LightManager.GetLabel(), Cp("Источники света").c_str());
+    // A record's name is the light's parameter block, zero bytes and all;
+    // the manager's own type name gives the plain white light.
+    CLightObject::SParams red;
+    red.colour = 0x00FF0000u;
+    red.range = 5.0f;
+    red.attenuation = 2.0f;
+    red.period = 4.0f;
+    SLocObjectRecord block = MakeLocObjectRecord(At(5, 6), "", "red");
+    std::memcpy(block.typeName, &red, sizeof red);
+    SLocObjectRecord damaged = block;
+    const float nan = std::nanf("");
+    std::memcpy(damaged.typeName + 4, &nan, 4);
+    std::memcpy(damaged.gameId, "BAD\0", 4);
     CMemStream lights;
-    WriteObjectSection(
-        lights, OBJ_LIGHT,
-        {MakeLocObjectRecord(At(1, 2), "ANYTHING", "lamp1"), MakeLocObjectRecord(At(3, 4), "", "")});
+    WriteObjectSection(lights, OBJ_LIGHT,
+                       {MakeLocObjectRecord(At(1, 2), "ANYTHING", "lamp1"), MakeLocObjectRecord(At(3, 4), "", ""),
+                        block, MakeLocObjectRecord(At(7, 8), Cp("Источник").c_str(), "plain"), damaged});
     g_LightManager.LoadObjectsFrom(Open(lights));
     SPointerArray<CMMObject> found;
     g_ObjectList.GetObjectList(OBJ_LIGHT, found);
-    ASSERT_EQ(found.count, 2);
+    ASSERT_EQ(found.count, 5);
     EXPECT_STREQ(found.items[0]->m_szGameId, "LAMP1");
+    struct SCase
+    {
+        float range, red, blue, attenuation1, period;
+    };
+    const SCase cases[] = {
+        {10.0f, 1.0f, 0.0f, 0.02f, 4.0f},  // the block: range 5 raised to 10
+        {100.0f, 1.0f, 1.0f, 0.03f, 0.0f}, // the type name: the defaults
+        {100.0f, 1.0f, 1.0f, 0.03f, 0.0f}, // a damaged block: the defaults
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* light = static_cast<CLightObject*>(found.items[2 + i]);
+        EXPECT_FLOAT_EQ(light->m_Light.Range, cases[i].range);
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.r, cases[i].red);
+        EXPECT_FLOAT_EQ(light->m_Light.Diffuse.b, cases[i].blue);
+        EXPECT_FLOAT_EQ(light->m_Light.Ambient.r, cases[i].red * 0.4f);
+        EXPECT_FLOAT_EQ(light->m_Light.Attenuation1, cases[i].attenuation1);
+        EXPECT_FLOAT_EQ(light->m_Params.period, cases[i].period);
+        EXPECT_FLOAT_EQ(light->m_Light.Position.x, light->GetPosition().x);
+        EXPECT_EQ(light->m_bPreDrawVisible, 1);
+        EXPECT_EQ(light->m_bPreDrawInvisible, 1);
+        EXPECT_FLOAT_EQ(light->m_fRadius, 10.0f);
+    }
+    EXPECT_NE(ReadText("error.log").find("light BAD has a damaged parameter block"), std::string::npos);
 
     Write("anomal.ini", "[VORTEX]\nModel=\n");
     Write("main.ini", "[Anomal]\nfilename=anomal.ini\n");
@@ -372,7 +413,29 @@ TEST_F(ObjectManagers, LightsTakeEveryRecordAndAnomalZonesBecomeSystemPoints)
     EXPECT_NE(g_ObjectList.FindSysObject("HOLE", 0), nullptr);
 }
 
-TEST(BoundSegment, PushOffsetFromTheNearestPointOfTheSegment)
+// A placement's scale is its first axis row's length: posts, anomaly zones
+// and sound points stretched along their height keep the size they were
+// placed with.
+TEST_F(ObjectManagers, PlacedKindsTakeTheirScaleFromTheFirstAxisRow)
+{
+    CMatrix m = At(10, 10);
+    m.m[0][0] = 2.0f;
+    m.m[2][2] = 5.0f;
+    auto* post = static_cast<CBoundObject*>(g_BoundaryManager.CreateObject("POST", &m, nullptr));
+    CAnomalZoneObject zone;
+    zone.Init(&m, "NONE");
+    CSoundPointObject point;
+    point.Init(&m, "NONE");
+    const struct
+    {
+        const char* kind;
+        float radius, expected;
+    } cases[] = {{"post", post->m_fRadius, 2.0f}, {"zone", zone.m_fRadius, 2.0f}, {"sound point", point.m_fRadius, 200.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.radius, c.expected) << c.kind;
+}
+
+TEST(BoundSegment, PushOffsetFromTheNearestPointOfTheWholeLink)
 {
     CBoundSegment s;
     s.m_vStart = {0, 0, 0};
@@ -386,8 +449,9 @@ TEST(BoundSegment, PushOffsetFromTheNearestPointOfTheSegment)
     } cases[] = {
         {{5, 3, 7}, {0, 3, 0}},    // beside the middle: straight out
         {{-4, 3, 0}, {-4, 3, 0}},  // before the start
-        {{13, -4, 2}, {3, -4, 0}}, // past the end
-        {{10, 0, 0}, {0, 0, 0}},   // on the end
+        {{13, -4, 2}, {0, -4, 0}}, // past the link's middle: the far half pushes too
+        {{23, -4, 2}, {3, -4, 0}}, // past the linked post
+        {{20, 0, 0}, {0, 0, 0}},   // on the linked post
     };
     for (const auto& c : cases)
     {

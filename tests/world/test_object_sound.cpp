@@ -1,13 +1,18 @@
 // The looping sound an object's type carries, through the sound manager on
-// a loopback device.
+// a loopback device: any object's, and a lamp's, which the object list runs.
 #include "WorldTestScene.h"
 #include "sound/SoundTestUtil.h"
 
 #include "sound/SoundManager.h"
+#include "world/KindManagers.h"
+#include "world/LampObject.h"
 #include "world/MMObject.h"
+#include "world/ObjectList.h"
 #include "world/ObjectTypeRecord.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace soundtest;
 
@@ -82,4 +87,26 @@ TEST_F(ObjectSound, PlaysWithinHearingAndReleasesWhenDeadPausedOrFar)
     o.m_Frame.SetPosition(CVector{100.5f, 0, 0});
     o.Run();
     EXPECT_EQ(o.m_iSoundSource, -1);
+}
+
+// A lamp of a type with a model runs each frame, so the hum of its SOUND is
+// heard near it.
+TEST_F(ObjectSound, ALampsLoopIsHeard)
+{
+    std::ofstream("lamps.ini") << "[LAMP_HUM]\nSOUND=SND_HUM\n";
+    std::ofstream("db.ini", std::ios::app) << "[Lamps]\nfilename=lamps.ini\n";
+    g_ResourceDB.Done();
+    ASSERT_TRUE(OpenIniDatabase());
+    ASSERT_TRUE(g_LampManager.Init("Lamps"));
+    SLampType* type = g_LampManager.GetKindForEdit(0);
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(type->GetSoundIndex(), -1);
+    SObjectTypeHeader::SetId(type->Model, 0);
+    auto* lamp = new CLampObject;
+    CMatrix at(1.0f);
+    at.SetTranslation(CVector{50, 0, 0});
+    lamp->Init(at, "LAMP_HUM");
+    g_ObjectList.AddObject(lamp);
+    g_ObjectList.Run();
+    EXPECT_NE(lamp->m_iSoundSource, -1);
 }

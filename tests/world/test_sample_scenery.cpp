@@ -1,4 +1,4 @@
-// The sample location's scenery (trees, the lamp) through the world engine,
+// The sample location's scenery (trees, the lamp, the placed light) through the world engine,
 // from the tree mksample writes. Run by the ctest entry world.sample_objects.
 #include "common/SampleTree.h"
 #include "SampleEngine.h"
@@ -10,6 +10,7 @@
 #include "units/KindManagers.h"
 #include "world/KindManagers.h"
 #include "world/LampObject.h"
+#include "world/LightObject.h"
 #include "world/MMEngine.h"
 #include "world/TreeObject.h"
 
@@ -43,6 +44,12 @@ TEST_F(SampleWorldEngineScenery, TreesAndTheLampOfTheSampleLocation)
         ASSERT_EQ(lamps.count, 1);
         EXPECT_NE(dynamic_cast<CLampObject*>(lamps.items[0]), nullptr);
         EXPECT_NE(g_ObjectList.FindByGameId("BIG_PINE", OBJ_TREE), nullptr);
+        // The placed light on the square, its parameter block whole.
+        const auto* light = dynamic_cast<CLightObject*>(g_ObjectList.FindByGameId("SQUARE_LIGHT", OBJ_LIGHT));
+        ASSERT_NE(light, nullptr);
+        EXPECT_FLOAT_EQ(light->m_Light.Range, 60.0f);
+        EXPECT_FLOAT_EQ(light->m_Params.period, 3.0f);
+        EXPECT_GT(light->m_Light.Diffuse.b, light->m_Light.Diffuse.r);
         EXPECT_EQ(ReadText("error.log"), "");
         engine.Done();
         g_ResourceDB.Done();

@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "tools/mksample/SampleLocation.h"
 #include "platform/File.h"
+#include "world/LightObject.h"
 #include "world/LocMusic.h"
 #include "world/LocObjectRecord.h"
 #include "world/MechGroupList.h"
@@ -121,14 +122,15 @@ float Ground(float x, float y)
 
 // The armed posts and the anomaly of the sample location: a tower with a
 // warning and a fighting laser, a ground turret with a blaster turning 60
-// degrees either way, and a burning anomaly of level 1.
+// degrees either way, and a burning anomaly of level 1. The kinds give their
+// angles in radians.
 template <class Add>
 bool AddUnitKindRecords(Add& add)
 {
     return add("Tower", true,
                {{"TOWER_SAMPLE",
                  "",
-                 {{"ANGLE_UP", 60.0f}, {"ANGLE_DOWN", -20.0f}},
+                 {{"ANGLE_UP", 1.0471976f}, {"ANGLE_DOWN", -0.3490659f}},
                  {{"FLIGHT", 0}},
                  {{"HULL_MODEL", "MOD_TOWER"},
                   {"GUN_MODEL", "MOD_TOWER_GUN"},
@@ -138,7 +140,7 @@ bool AddUnitKindRecords(Add& add)
            add("TANKS", true,
                {{"TANK_SAMPLE",
                  "",
-                 {{"ROTATE_ANGLE", 60.0f}, {"ANGLE_UP", 45.0f}, {"ANGLE_DOWN", -10.0f}},
+                 {{"ROTATE_ANGLE", 1.0471976f}, {"ANGLE_UP", 0.7853982f}, {"ANGLE_DOWN", -0.1745329f}},
                  {},
                  {{"HULL_MODEL", "MOD_TURRET"}, {"GUN_MODEL", "MOD_TURRET_GUN"}, {"FIGHTING_GUN", "GUN_BLASTER"}}}}) &&
            add("Anomal", true,
@@ -219,7 +221,8 @@ bool AddSceneryRecords(DataBase& db)
 #pragma GCC diagnostic pop
 #endif
 
-// Trees around the stones and a lamp beside them, standing on the ground.
+// Trees around the stones and a lamp beside them, standing on the ground,
+// and a placed light on the square.
 void WriteScenerySections(CMemStream& out)
 {
     const auto ground = Ground;
@@ -231,6 +234,17 @@ void WriteScenerySections(CMemStream& out)
          MakeLocObjectRecord(Standing(1350, 1330, ground(1350, 1330), 2.0f, 8.0f), "TREE_BUSH", "")});
     WriteObjectSection(out, OBJ_LAMP, {MakeLocObjectRecord(Standing(1290, 1340, ground(1290, 1340), 0.0f, 4.0f), "LAMP_STREET",
                                                            "square_lamp")});
+    // A placed light south-west of the lamp, out of its reach: a cyan glow,
+    // its name the light's parameter block, that swells and fades every 3 s.
+    CLightObject::SParams glow;
+    glow.colour = 0x40C0FFu;
+    glow.range = 60.0f;
+    glow.attenuation = 1.0f;
+    glow.period = 3.0f;
+    SLocObjectRecord light =
+        MakeLocObjectRecord(Standing(1200, 1260, ground(1200, 1260) + 10.0f, 0.0f, 1.0f), "", "square_light");
+    std::memcpy(light.typeName, &glow, sizeof glow);
+    WriteObjectSection(out, OBJ_LIGHT, {light});
     // A glowing spot on the ground beside the lamp.
     WriteObjectSection(out, OBJ_MAPCOVER,
                        {MakeLocObjectRecord(Standing(1310, 1300, ground(1310, 1300), 0.5f, 2.0f), "COVER_SPOT", "")});
@@ -264,7 +278,7 @@ void WriteScenerySections(CMemStream& out)
                                        1.0f),
                              "TUNNEL_SAMPLE", "TUNNEL_EAST")});
 }
-constexpr std::uint32_t kScenerySections = 5;
+constexpr std::uint32_t kScenerySections = 6;
 
 // A tower, a ground turret and an anomaly out on the hills, away from the
 // start and the player's first flight (the tower watches 500 units round it,
