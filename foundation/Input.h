@@ -128,6 +128,7 @@ public:
     virtual void Done() = 0;
     virtual int Update() = 0;
     virtual void OnChar(char ch, std::uint32_t lParam) = 0;
+    // A slot of two arguments that does nothing, in every device.
     virtual void Reserved(int, int) {}
     virtual plat::Point GetCursorPos() = 0;
     virtual bool IsPressed(int code) = 0;

@@ -318,6 +318,11 @@ std::int32_t TextureManager::GetTextureCount()
 
 void TextureManager::CountTexture(const CTexture* texture)
 {
+    if (texture) CountDeviceTexture(texture, texture->m_nMemory);
+}
+
+void TextureManager::CountDeviceTexture(const void* texture, std::uint32_t bytes)
+{
     if (!texture) return;
     std::lock_guard<std::mutex> lock(m_StatsLock);
     // Counted again (a texture created anew in place): the old count goes.
@@ -326,12 +331,12 @@ void TextureManager::CountTexture(const CTexture* texture)
         m_nTextureBytes -= std::min(m_nTextureBytes, it->second);
         --m_nTextureCount;
     }
-    m_Counted[texture] = texture->m_nMemory;
-    m_nTextureBytes += texture->m_nMemory;
+    m_Counted[texture] = bytes;
+    m_nTextureBytes += bytes;
     ++m_nTextureCount;
 }
 
-void TextureManager::UncountTexture(const CTexture* texture)
+void TextureManager::UncountTexture(const void* texture)
 {
     std::lock_guard<std::mutex> lock(m_StatsLock);
     auto it = m_Counted.find(texture);

@@ -104,12 +104,15 @@ public:
     std::uint32_t GetTextureBytes();
     std::int32_t GetTextureCount();
     // Textures the manager does not own but counts in its statistics (the
-    // technique manager's ramp texture, the font pages): CountTexture adds
-    // one texture and its memory estimate as it is now; UncountTexture
-    // takes away what was added for it (nothing for one never counted, so
-    // an owner may call it before every delete). Null is ignored.
+    // technique manager's ramp texture, the font pages, the effect render
+    // manager's render targets): CountTexture adds one texture and its
+    // memory estimate as it is now, CountDeviceTexture a device texture by
+    // its address and size; UncountTexture takes away what was added for
+    // that address (nothing for one never counted, so an owner may call it
+    // before every release). Null is ignored.
     void CountTexture(const CTexture* texture);
-    void UncountTexture(const CTexture* texture);
+    void CountDeviceTexture(const void* texture, std::uint32_t bytes);
+    void UncountTexture(const void* texture);
     const STextureFormats& GetFormats() const { return m_Formats; }
     // One of the two 256 x 256 DXT3 work textures (0 or 1; null before the
     // device objects exist), for the surface manager's 2-D images.
@@ -130,7 +133,7 @@ private:
     std::map<std::string, std::uint32_t> m_FailedFiles;
     std::uint32_t m_nTextureBytes = 0;
     std::int32_t m_nTextureCount = 0;
-    std::unordered_map<const CTexture*, std::uint32_t> m_Counted; // CountTexture's, with its bytes
+    std::unordered_map<const void*, std::uint32_t> m_Counted; // CountTexture's, with its bytes
     std::int32_t m_iDefaultTexture = -1;
     STextureFormats m_Formats;
     std::vector<STextureRecord> m_Records;

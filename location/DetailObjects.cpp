@@ -13,6 +13,7 @@
 #include "graphics/ComplexObject.h"
 #include "graphics/LandTypes.h"
 #include "graphics/Model.h"
+#include "graphics/ModelInstance.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
 #include "location/EffectRenderManager.h"
@@ -69,6 +70,14 @@ CModel* FirstModel(CComplexObject* object)
 {
     if (!object || object->GetPartCount() == 0) return nullptr;
     return object->GetPart(0).m_pModel.get();
+}
+
+bool HasParticleParts(CComplexObject* object)
+{
+    if (!object) return false;
+    for (std::int32_t i = 0; i < object->GetPartCount(); ++i)
+        if (object->GetPart(i).Type() == 4 && object->GetPart(i).m_pParticles) return true;
+    return false;
 }
 
 // A model whose first part draws with the terrain-tint technique.
@@ -128,6 +137,9 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
     set->m_pOwnerGenerated = &quad.m_bDetail;
     set->m_bUsed = 1;
     set->m_fTime = float(g_FrameTimer.GetElapsed());
+    // The previous owner's particles go with its objects.
+    for (int i = 0; i < set->m_nCount; ++i)
+        set->m_pObjects[i].instance.reset();
     set->m_nCount = 0;
 
     const int n = std::max(near->m_nBlocksPerSide, 1);
@@ -159,8 +171,10 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
             if (entry.model == -1) break;
             const std::uint32_t state = g_Random.Next();
             const int count = int(float(((state >> 8) % 66) + 33) * entry.frequency);
-            CModel* first = FirstModel(DetailModel(entry.model));
+            CComplexObject* model = DetailModel(entry.model);
+            CModel* first = FirstModel(model);
             const bool tinted = first && first->m_iTechnique == kTintTechnique;
+            const bool particles = HasParticleParts(model);
             if (set->m_nCount >= SDetailSlot::kMaxObjects)
             {
                 g_ErrorLog.LogError("%s", kTooManyInBlock);
@@ -194,6 +208,11 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
                 o.radius = o.scale * modelScale;
                 o.tinted = tinted ? 1 : 0;
                 o.color = GetLightColor(o.position.x, o.position.y);
+                if (particles)
+                {
+                    o.instance = std::make_shared<CModelInstance>();
+                    o.instance->Init(entry.model, model);
+                }
                 if (++set->m_nCount >= SDetailSlot::kMaxObjects) break;
             }
         }
@@ -356,12 +375,23 @@ void CLocation::DrawDetail(const SDetailEntry& e, bool deferred)
             model->SetSortingByView(Normalize(p - eye), false);
         }
     }
-    // The model draws with the material set here, not its own. Its
+    // Its own particles run with the frame and face the viewer.
+    if (o.instance)
+    {
+        o.instance->UpdateParticles(g_FrameTimer.GetFrameTime());
+        const CMatrix& camera = CComplexObject::s_CameraMatrix;
+        const CVector right{camera.m[0][0], camera.m[0][1], camera.m[0][2]};
+        const CVector up{camera.m[1][0], camera.m[1][1], camera.m[1][2]};
+        o.instance->Update(world, right, up);
+    }
+    // The model draws with the material set here, not its own, and at the
+    // entry's level of detail: the parts of that render group. Its
     // animation is the shared model's, run once a frame with every model:
     // advanced here too, it would run once more for each object drawn.
     const std::int32_t own = first->m_iMaterial;
     first->m_iMaterial = -1;
-    model->Render(nullptr, 0, -1);
+    model->Render(nullptr, 0, e.level);
     first->m_iMaterial = own;
+    if (o.instance) o.instance->Render(nullptr, e.level, false);
     ++m_nDetailDraws;
 }

@@ -8,6 +8,7 @@
 #include "graphics/Model.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
+#include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
@@ -25,8 +26,19 @@ namespace
 template <class T>
 void ReleaseInto(T*& p)
 {
-    if (p) p->Release();
+    if (p)
+    {
+        if (g_pTextureManager) g_pTextureManager->UncountTexture(p);
+        p->Release();
+    }
     p = nullptr;
+}
+
+// The texture manager's totals (the statistics' memory line) count the
+// textures made here from their creation to their release.
+void Count(Texture* texture, std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerTexel)
+{
+    if (texture && g_pTextureManager) g_pTextureManager->CountDeviceTexture(texture, width * height * bytesPerTexel);
 }
 
 // Runs a device step; on an exception the step's name joins the trace.
@@ -94,6 +106,12 @@ void CEffectRenderManager::ResetResources()
         for (int i = 0; i < m_nSlots; ++i)
             device->CreateTexture(kSlotSize, kSlotSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                   D3DPOOL_DEFAULT, &m_pSlots[i]);
+        Count(m_pScanner[0], kScannerWidth, kScannerHeight, 2);
+        Count(m_pScanner[1], kScannerWidth, kScannerHeight, 2);
+        Count(m_pModelTexture, kModelTextureSize, kModelTextureSize, 4);
+        Count(m_pBlurTexture, kSlotSize, kSlotSize, 4);
+        for (int i = 0; i < m_nSlots; ++i)
+            Count(m_pSlots[i], kSlotSize, kSlotSize, 4);
         const Format depth = graph.m_DepthFormat != D3DFMT_UNKNOWN ? graph.m_DepthFormat : D3DFMT_D16;
         device->CreateDepthStencilSurface(kSlotSize, kSlotSize, depth, 0, &m_pDepth);
     });

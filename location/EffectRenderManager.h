@@ -19,8 +19,8 @@
 // An entry of the detail pass value (kDetailPass) holds an index into the
 // detail-object list of m_pDetailLocation instead of an object.
 //
-// Not here yet: the textures are not counted in the texture manager's
-// totals.
+// The textures it makes are counted in the texture manager's totals (its
+// statistics) from their creation to their release.
 //
 // Threads: main thread only.
 #pragma once

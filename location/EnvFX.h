@@ -57,6 +57,8 @@ public:
     // Advances the fade; the kinds move their particles after it.
     virtual void Run(float frameTime);
     virtual int GetParticleSize() const { return 16; }
+    // After every move of the centre; empty in every kind: the particles
+    // wrap round the new centre in Check, and a jump scatters them anew.
     virtual void OnCenterChanged() {}
 
     // Full strength at once, no fade.

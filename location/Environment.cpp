@@ -12,6 +12,7 @@
 #include "location/EnvFX.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "sound/SoundManager.h"
 #include "world/Camera.h"
 #include "world/GameWorldState.h"
@@ -263,7 +264,7 @@ int CEnvironment::PickNextEnvironment(std::uint8_t night)
         m_bChanging = false;
         return count > 0 ? 0 : -1;
     }
-    float r = float(m_pRandom->Next() % 1000u) * 0.001f * sum;
+    float r = float(plat::CrtRand() % 1000) * 0.001f * sum;
     for (int i = 0; i < count; ++i)
     {
         const SEnvRecord& record = m_Records[std::size_t(i)];

@@ -22,8 +22,9 @@
 //   164  428 x count  SEnvRecord
 //
 // Random draws: through m_pRandom (the program's generator by default; a test
-// puts its own in); the weather effect's particles draw from the C
-// runtime's rand() (EnvFX.h). Sounds: through g_pSoundManager when there is one.
+// puts its own in); the choice of the next sky record and the weather
+// effect's particles draw from the C runtime's rand() (plat::CrtRand,
+// EnvFX.h). Sounds: through g_pSoundManager when there is one.
 // Threads: main thread only.
 #pragma once
 

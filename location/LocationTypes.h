@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 
+class CModelInstance;
+
 struct SNearSlot;
 struct SFarSlot;
 struct SDeviceSlot;
@@ -77,6 +79,9 @@ struct SDetailObject
     std::uint8_t onWater = 0;  // the ground under it is flagged water
     std::uint8_t tinted = 0;   // drawn with the terrain's colour
     std::uint32_t color = 0;   // terrain light colour at the spot, 0xRRGGBB
+    // The object's own particles, for a model with particle parts; none for
+    // any other model, whose instance would hold nothing but the model id.
+    std::shared_ptr<CModelInstance> instance;
 };
 
 // A detail slot: the detail objects of one block (filled by the detail

@@ -12,6 +12,22 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+
+// The height inside a quad of corner heights h (x0y0, x1y0, x0y1, x1y1) at
+// the fractions (fx, fy), on the triangle the quad's diagonal parity picks.
+float QuadHeight(const float h[4], float fx, float fy, int odd)
+{
+    const float h00 = h[0], h10 = h[1], h01 = h[2], h11 = h[3];
+    if (odd)
+        return fx + fy < 1.0f ? h00 + (h10 - h00) * fx + (h01 - h00) * fy
+                              : h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fy);
+    return fx >= fy ? h00 + (h10 - h00) * (fx - fy) + (h11 - h00) * fy
+                    : h00 + (h01 - h00) * (fy - fx) + (h11 - h00) * fx;
+}
+
+} // namespace
 
 void CLocationWorldAdapter::Install()
 {
@@ -49,7 +65,10 @@ bool CLocationWorldAdapter::GetQuad(const CVector& p, float h[4], float* fx, flo
     *fy = p.y * 0.1f - float(iy);
     *parity = (r + c) & 1;
     const SWaterEntry* water = g_Location.GetCell(int(cx), int(cy)).m_pWater;
-    *overWater = water && ground->Water(r, c) && water->record.level + 3.0f > std::min({h[0], h[1], h[2], h[3]});
+    // Against the ground under the point, not the quad's lowest corner: a
+    // shore quad dipping under the surface at one corner still has dry
+    // slopes that push along their normal.
+    *overWater = water && ground->Water(r, c) && water->record.level + 3.0f > QuadHeight(h, *fx, *fy, *parity);
     return true;
 }
 
@@ -59,13 +78,7 @@ bool CLocationWorldAdapter::GetHeight(const CVector& p, float* height)
     int odd;
     bool water;
     if (!GetQuad(p, h, &fx, &fy, &odd, &water)) return false;
-    const float h00 = h[0], h10 = h[1], h01 = h[2], h11 = h[3];
-    if (odd)
-        *height = fx + fy < 1.0f ? h00 + (h10 - h00) * fx + (h01 - h00) * fy
-                                 : h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fy);
-    else
-        *height = fx >= fy ? h00 + (h10 - h00) * (fx - fy) + (h11 - h00) * fy
-                           : h00 + (h01 - h00) * (fy - fx) + (h11 - h00) * fx;
+    *height = QuadHeight(h, fx, fy, odd);
     return true;
 }
 

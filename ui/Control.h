@@ -93,6 +93,7 @@ public:
     virtual void OnMouseLDblClick();
     virtual void OnMouseLHeld();
     virtual void OnMouseLUp();
+    // Empty hooks (Hook1 too): no control of the game fills them.
     virtual void Hook2() {}
     virtual void Hook3() {}
     virtual void Hook4() {}

@@ -61,6 +61,7 @@ class CImage : public CControl
 public:
     void Create(int left, int top, int right, int bottom, const char* imageName);
     void Render() override;
+    // A hook for derived images; the picture itself is drawn by Render.
     virtual void RenderImage() {}
 };
 

@@ -53,6 +53,7 @@ public:
     // Stores both and clears the hovered control, the capture, the main
     // group, done, the dragged control and the popup. Makes no main group.
     virtual void Init(IGraphicInterface* graphic, IInput* input);
+    // Hooks for derived screens; none of the game's screens needs one.
     virtual void Hook1() {}
     virtual void Hook2() {}
     // The parameter of the dialog that hosts the screen (the menu hosts
@@ -65,7 +66,9 @@ public:
         if (out32) out32[0] = 0;
     }
     virtual void Render();
-    // Drawn instead of Render while the screen fades in; empty here.
+    // Drawn instead of Render while the screen fades in; empty here, and no
+    // screen of the game has a reduced picture of its own to draw: between
+    // 0.25 and 0.4 s of the fade only the dialog's background shows.
     virtual void RenderIntro() {}
     virtual void ProcessMessages();
     virtual bool IsDone() { return m_bDone != 0; }

@@ -374,6 +374,10 @@ void CMMEngine::LoadWorld(const char* fileName)
         if (block == 1) g_MechGroupList.Load(stream);
         if (block == 2 && g_pTrade)
         {
+            // Caught here, not passed on: a damaged trade block would abandon
+            // the whole location on the way in (the player stuck at the
+            // loading screen) for want of prices; without it the location
+            // is played with no trade, and the log says which file.
             try
             {
                 g_pTrade->LoadFromStream(stream);

@@ -22,9 +22,10 @@
 // A block whose length passes the end of the file is logged (file, block,
 // reason) and it and the blocks after it are taken as missing: the group
 // descriptions, trade and music (which outlive a location) are then empty,
-// not the last location's. Only the equipment-trade block is guarded: its
-// failure or absence shows a message box and loading goes on (maps older
-// than that block).
+// not the last location's. The equipment-trade block's failure or absence
+// shows a message box and loading goes on (maps older than that block); a
+// damaged trade or music block is logged and left empty, and loading goes
+// on too, rather than abandoning the location for it.
 //
 // Ownership: the engine owns the world, the organisation manager and the
 // trade object (g_pTrade). Threads: MMInit on one loader thread while

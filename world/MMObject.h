@@ -137,6 +137,8 @@ public:
     // A mover's collision with an object that handles its own; returns as
     // SetColissionObject does (the mover is the other object).
     virtual bool OnCollision(CMMObject* /*mover*/, float /*dt*/) { return false; }
+    // A slot every kind leaves empty (the missile's too): nothing calls for
+    // more.
     virtual void KindOperation() {}
     virtual void Damage(float /*amount*/, CVector /*point*/, int /*flag*/, CMMObject* /*source*/,
                         int /*codeB*/, int /*codeA*/)

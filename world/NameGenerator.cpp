@@ -1,7 +1,7 @@
 #include "world/NameGenerator.h"
 
 #include "foundation/ErrorLog.h"
-#include "foundation/Random.h"
+#include "platform/Time.h"
 
 #include <cstring>
 
@@ -56,13 +56,13 @@ void CNameGenerator::Generate(char* out, std::int32_t kind)
     const bool anyKind = kind < 0 || kind > 12;
     for (int attempt = 0;; ++attempt)
     {
-        int r = g_Random.RandomInt(kTotalWeight);
+        int r = plat::CrtRand() % kTotalWeight;
         int p = 0;
         while (r >= kPatterns[p].weight)
             r -= kPatterns[p++].weight;
         const SPattern& pattern = kPatterns[p];
         int s[4] = {};
-        s[0] = g_Random.RandomInt(13);
+        s[0] = plat::CrtRand() % 13;
         std::strcpy(out, Syllable(pattern.sets[0], s[0]));
         for (int part = 1; part < 4 && pattern.sets[part]; ++part)
         {
@@ -70,7 +70,7 @@ void CNameGenerator::Generate(char* out, std::int32_t kind)
             // this ends.
             const char last = out[std::strlen(out) - 1];
             do
-                s[part] = g_Random.RandomInt(13);
+                s[part] = plat::CrtRand() % 13;
             while (Syllable(pattern.sets[part], s[part])[0] == last);
             std::strcat(out, Syllable(pattern.sets[part], s[part]));
         }

@@ -7,7 +7,8 @@
 // when no new code turns up within kMaxAttempts draws, the last name drawn
 // is given unrecorded (not unique) with an error line.
 //
-// Draws through the program's generator (g_Random). Threads: main thread.
+// Draws through the C runtime's generator (plat::CrtRand), seeded with the
+// world. Threads: main thread.
 #pragma once
 
 #include <cstdint>

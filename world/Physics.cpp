@@ -259,7 +259,10 @@ void CPhysics::PreMove(CDynamicObject* o, float dt)
         f.UpdateAxes();
     }
 
-    // Levelling: pitch and roll follow the hover forces at the probes.
+    // Levelling: pitch and roll follow the hover forces at the probes. An
+    // object without probe distances is not levelled: both rates divide by
+    // them, and one zero turned its frame into NaN, which the state check
+    // then answered by stopping a glider dead or deleting anything else.
     if (o->m_bLevelling && o->m_fProbe1 != 0.0f && o->m_fProbe2 != 0.0f)
     {
         const CVector p = f.m_vPosition;

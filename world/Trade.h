@@ -111,6 +111,8 @@ public:
     // False, with a line in "EqpTrade.log", for a modified item that is
     // neither a plain equipment item nor a glider or weapon.
     virtual bool TestEqpList(const SEqpItem& item) = 0;
+    // The equipment trade is ready from its creation on: true is all it
+    // ever answers, in the game's trade too.
     virtual bool IsReady() { return true; }
     virtual void GetEqpCounts(std::int32_t* common, std::int32_t* buildings, std::int32_t* items) = 0;
 };

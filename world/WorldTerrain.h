@@ -54,6 +54,10 @@ class IWorldLocation
 public:
     virtual ~IWorldLocation() = default;
     // Start-up of the location object (MMInit, loader thread; no device work).
+    // Empty in the game: the location's start-up makes the terrain's render
+    // buffers on the device, which the loader thread must not touch; the
+    // game runs it on the main thread as it installs the location's
+    // services, before the first location is entered.
     virtual void Init() {}
     // Before the objects are read: the environment and the mesh cache cleared.
     virtual void ClearForNewLocation() {}

@@ -9,6 +9,7 @@
 #include "foundation/PakFileSystem.h"
 #include "foundation/Settings.h"
 #include "graphics/ModelManager.h"
+#include "graphics/TextureManager.h"
 #include "location/EffectRenderManager.h"
 #include "world/ObjectList.h"
 
@@ -281,4 +282,27 @@ TEST_F(ReflectionPixels, RenderModelToTextureDrawsTheModelIntoTheModelTexture)
     shaders.Purge();
     g_pTexShaderManager = nullptr;
     CMesh::ResetCurrent();
+}
+
+// The render targets and the scanner's pair count in the texture manager's
+// totals while they exist: two slots make six textures, and a device reset
+// (release, then make again) neither loses nor doubles them.
+TEST_F(ReflectionPixels, ItsTexturesCountInTheTextureManagersTotalsWhileTheyExist)
+{
+    ASSERT_TRUE(OpenDevice());
+    TextureManager textures;
+    g_pTextureManager = &textures;
+    const std::uint32_t bytes = 2u * 256u * 64u * 2u + 256u * 256u * 4u + 3u * 512u * 512u * 4u;
+    g_EffectRenderManager.Init(2);
+    EXPECT_EQ(textures.GetTextureCount(), 6);
+    EXPECT_EQ(textures.GetTextureBytes(), bytes);
+    g_EffectRenderManager.InvalidateResources();
+    EXPECT_EQ(textures.GetTextureCount(), 0);
+    EXPECT_EQ(textures.GetTextureBytes(), 0u);
+    g_EffectRenderManager.ResetResources();
+    EXPECT_EQ(textures.GetTextureCount(), 6);
+    EXPECT_EQ(textures.GetTextureBytes(), bytes);
+    g_EffectRenderManager.Done();
+    EXPECT_EQ(textures.GetTextureCount(), 0);
+    g_pTextureManager = nullptr;
 }

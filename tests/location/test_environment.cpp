@@ -8,6 +8,7 @@
 #include "foundation/Settings.h"
 #include "location/Environment.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -201,17 +202,19 @@ TEST_F(EnvironmentTest, ShadowWeightsAtHourEdges)
     EXPECT_EQ(m_env->GetShadowLevel(texel), 0.0f);
 }
 
-TEST_F(EnvironmentTest, WeightedDrawUsesTheInjectedGenerator)
+TEST_F(EnvironmentTest, WeightedDrawUsesTheRuntimeGenerator)
 {
     m_env->m_Records = {Record(false, 0.0f, 1), Record(true, 5.0f, 2), Record(false, 1.0f, 3),
                         Record(false, 3.0f, 4)};
-    // Draw r = (x mod 1000) x 0.001 x 4 over the day weights 0, 1, 3.
+    // Draw r = (rand() mod 1000) x 0.001 x 4 over the day weights 0, 1, 3;
+    // the program's generator plays no part.
     for (std::uint32_t state : {1u, 77u, 4242u, 100000u})
     {
-        CRandom probe(state);
-        const float r = float(probe.Next() % 1000u) * 0.001f * 4.0f;
+        plat::CrtSrand(state);
+        const float r = float(plat::CrtRand() % 1000) * 0.001f * 4.0f;
         const int expected = r <= 0.0f + 1e-6f ? 0 : r <= 1.0f + 1e-6f ? 2 : 3;
-        m_random.SetState(state);
+        plat::CrtSrand(state);
+        m_random.SetState(state + 1);
         EXPECT_EQ(m_env->PickNextEnvironment(0), expected) << "state " << state;
     }
     // No candidate: the clock stops.

@@ -18,6 +18,7 @@
 #include "graphics/ImageFile.h"
 #include "graphics/Model.h"
 #include "graphics/Mesh.h"
+#include "graphics/ModelInstance.h"
 #include "graphics/ModelManager.h"
 #include "location/EnvFX.h"
 #include "graphics/TexShaderManager.h"
@@ -720,4 +721,62 @@ TEST_F(EnvironmentPixels, DrawnDetailObjectsLeaveTheirModelsAnimationToTheFrame)
     EXPECT_EQ(location->m_nDetailDraws, 3u);
     EXPECT_FLOAT_EQ(part->m_fPingPongClock, clock);
     g_FrameTimer.SetFrameTime(savedFrame);
+}
+
+// A detail object draws the parts of its entry's level of detail (a tuft
+// whose one part belongs to level 0 shows at level 0 and not at level 2),
+// and an object whose model has particles runs its own with the frame as
+// it is drawn.
+TEST_F(EnvironmentPixels, ADetailObjectDrawsItsLevelsPartsAndRunsItsOwnParticles)
+{
+    Open(16, 16);
+    const worldtest::SQuadModel tuft{{{-1, 0, 1, 0, -1, 0, 0, 0},
+                                      {-1, 0, 0, 0, -1, 0, 0, 1},
+                                      {1, 0, 1, 0, -1, 0, 1, 0},
+                                      {1, 0, 0, 0, -1, 0, 1, 1}},
+                                     {"TEX_TUFT", "TEX_TUFT", "TEX_TUFT"}};
+    ASSERT_TRUE(worldtest::WriteQuadModel("tuft.mdl", tuft));
+    std::ofstream("smoke.mdl", std::ios::binary) << worldtest::PartsModelFile({}, 1);
+    UseAssets({{"TEX_TUFT", std::vector<std::uint32_t>(32 * 32, 0xFF00FF00u)}},
+              {{"MOD_TUFT", "tuft.mdl"}, {"MOD_SMOKE", "smoke.mdl"}});
+    const std::int32_t tuftId = m_models->FindName("MOD_TUFT"), smokeId = m_models->FindName("MOD_SMOKE");
+    ASSERT_NE(m_models->GetModelForce(tuftId), nullptr);
+    auto* smoke = dynamic_cast<CComplexObject*>(m_models->GetModelForce(smokeId));
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(m_textures->GetTextureForce(m_textures->FindName("TEX_TUFT")), nullptr);
+    Camera(CVector{0.0f, 0.0f, 0.5f}, CVector{0.0f, 10.0f, 0.5f});
+    constexpr std::uint32_t kClear = 0xFF204080u;
+
+    auto location = std::make_unique<CLocation>();
+    SDetailObject o;
+    o.model = tuftId;
+    o.position = CVector{0.0f, 4.0f, 0.0f};
+    SDetailObject smoking = o;
+    smoking.instance = std::make_shared<CModelInstance>();
+    smoking.instance->Init(smokeId, smoke);
+    ASSERT_EQ(smoking.instance->GetParticleCount(), 1);
+    for (int level : {0, 2})
+        ASSERT_TRUE(location->AddDetailEntry(CLocation::SDetailEntry{16.0f, &o, 1.0f, 0xFF000000u, 1, level}));
+    ASSERT_TRUE(location->AddDetailEntry(CLocation::SDetailEntry{16.0f, &smoking, 1.0f, 0xFF000000u, 1, 0}));
+
+    std::vector<std::uint32_t> drawn[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        drawn[i] = Frame(
+            [&]
+            {
+                graph.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear);
+                location->DrawDetailObject(i);
+            });
+        ASSERT_EQ(drawn[i].size(), 16u * 16u);
+    }
+    WritePair(drawn[0], drawn[1], "detail_levels.png");
+    EXPECT_NE(drawn[0][8 * 16 + 8], kClear) << "level 0";
+    EXPECT_EQ(drawn[1][8 * 16 + 8], kClear) << "level 2";
+
+    const float savedFrame = g_FrameTimer.GetFrameTime();
+    g_FrameTimer.SetFrameTime(0.1f);
+    Frame([&] { location->DrawDetailObject(2); });
+    g_FrameTimer.SetFrameTime(savedFrame);
+    EXPECT_GT(smoking.instance->GetParticles(0)->m_fSinceStart, 0.0f);
 }

@@ -144,6 +144,38 @@ TEST_F(WorldAdapter, TheHeightOverWaterIsTheSurfaceAndSaysSo)
     }
 }
 
+// A steep shore: the first two quads carry the lake's mark (their first
+// corner lies under the surface at 30), but the second climbs from 30 to 50.
+// Where the ground under the point stands more than 3 above the surface the
+// slope pushes along its normal; below that the water pushes straight up.
+TEST_F(WorldAdapter, AShoreQuadCountsAsWaterOnlyWhereItsGroundLiesUnderTheSurface)
+{
+    SMapSource source = Plane(10.0f, 20.0f, 0.0f);
+    source.water = {MakeWaterRecord(0, 30.0f, "", "")};
+    source.cellWater = {0, kNoWater, kNoWater, kNoWater};
+    OpenGlobal(source);
+    const CVector slope = Normalize(CVector{-2.0f, 0.0f, 1.0f});
+    const struct
+    {
+        float x;
+        bool land;
+    } cases[] = {
+        {5.0f, false},  // ground 20
+        {11.0f, false}, // ground 32, within 3 of the surface
+        {15.0f, true},  // ground 40
+        {19.0f, true},  // ground 48
+    };
+    for (const auto& c : cases)
+    {
+        CVector n{0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(m_Adapter.GetTriangleNormal(CVector{c.x, 105.0f, 0.0f}, &n), c.land) << c.x;
+        if (c.land)
+        {
+            EXPECT_NEAR(n.x, slope.x, 1e-5f) << c.x;
+        }
+    }
+}
+
 TEST_F(WorldAdapter, ProbesReadTheGroundCacheNotTheRenderersNearCells)
 {
     OpenGlobal(Plane(10.0f, 0.5f, 0.25f));

@@ -4,7 +4,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
-#include "foundation/Random.h"
+#include "platform/Time.h"
 #include "world/MechGroupList.h"
 #include "world/NameGenerator.h"
 
@@ -129,7 +129,7 @@ TEST_F(GroupDescriptions, DamagedBlocksKeepTheWholeDescriptionsAndSayWhere)
 // pattern: not needed; the rules are checked on the text and the count.
 TEST_F(GroupDescriptions, NamesAreUniqueShortAndNeverRepeatALetterAcrossParts)
 {
-    g_Random.SetState(777);
+    plat::CrtSrand(777);
     CNameGenerator names;
     std::set<std::string> given;
     for (int i = 0; i < 500; ++i)
@@ -154,7 +154,7 @@ TEST_F(GroupDescriptions, AKindFixesTheSyllableSumAndTheCodesRunOutWithALogLine)
     // With kind 5 every name's syllable sum is 5 modulo 13: the generator
     // is replayed here on the same seed by drawing names for kind 5 and
     // checking that, within the sets, some split of the text adds up.
-    g_Random.SetState(99);
+    plat::CrtSrand(99);
     CNameGenerator names;
     for (int i = 0; i < 50; ++i)
     {

@@ -312,7 +312,9 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
         for (int t = 0; t < 3; ++t)
             if (!textures[t]->empty())
                 std::snprintf(part.m_Record.textures[t], sizeof part.m_Record.textures[t], "%s", textures[t]->c_str());
-        part.m_Record.groupMask = 1;
+        // A sample model has one shape for every distance: its parts belong
+        // to all four levels of detail (the render groups 0 to 3).
+        part.m_Record.groupMask = 0xF;
         auto model = std::make_unique<CModel>();
         model->m_bShared = false; // heap meshes only: no device here
         model->SetMesh(in.mesh.release());
