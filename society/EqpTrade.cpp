@@ -366,8 +366,6 @@ void CEqpTrade::AddEqpToBuiding(const char* building, const char* name, std::int
     SBuilding* b = FindBuilding(building);
     if (SEqpItem* item = b ? Find(b->m_Items, name, modif) : nullptr)
     {
-        // An unlimited offer stays unlimited: counting the sale into its -1
-        // would make it a stock of count - 1, sold out by the first sale.
         if (item->m_nCount != -1) item->m_nCount = Added(item->m_nCount, count);
         return;
     }
