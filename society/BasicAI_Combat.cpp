@@ -4,7 +4,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
-#include "foundation/Random.h"
+#include "platform/Time.h"
 #include "society/GroupAI.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
@@ -83,7 +83,7 @@ void CBasicAI::Attack(CMech* target)
     if (IsPlayerMech(target) && g->m_pMech) Raise(AIEV_PLAYER_ATTACK_SAY);
     m_pTarget = target;
     m_nMode = MODE_ATTACK;
-    const int r = g_Random.RandomInt(4);
+    const int r = plat::CrtRand() % 4;
     m_fAttackDistance = float((r + 1) * 10 + 40);
     m_nAttackStyle = r;
     const CMechGroup2* group = GetGroup();
@@ -270,7 +270,7 @@ void CBasicAI::ProcessAttack()
 
     if (dd > (D - 10.0f) * (D - 10.0f) && Every(v.jumpA + 10))
     {
-        S += g_Random.RandomInt(2) == 0 ? -G : G;
+        S += plat::CrtRand() % 2 == 0 ? -G : G;
         J = G;
     }
 
@@ -294,7 +294,7 @@ void CBasicAI::ProcessAttack()
         }
         if (dd > 225.0f && Every(v.rocketPeriod))
         {
-            for (int i = g_Random.RandomInt(3); i > 0; --i)
+            for (int i = plat::CrtRand() % 3; i > 0; --i)
                 g->UpdateAmmo(true, true);
             ControlFire(*g, 2, 0.0f, CVector{});
         }
@@ -317,7 +317,10 @@ void CBasicAI::ProcessAttack()
     }
     ControlTraction(*g, std::clamp(T, -2.0f, 2.0f));
     ControlStrafe(*g, std::clamp(S, -2.0f, 2.0f));
-    if (const float j = std::clamp(J, -2.0f, 2.0f); j != 0.0f) ControlJump(*g, j);
+    // The jump is asked for every frame, J of 0 too: the glider's jump takes
+    // no strength from it and goes whenever it is ready again, so attackers
+    // keep hopping about their target.
+    ControlJump(*g, std::clamp(J, -2.0f, 2.0f));
 }
 
 void CBasicAI::ProcessRetreat()
@@ -340,7 +343,7 @@ void CBasicAI::ProcessRetreat()
     const CVector d = g->GetPosition() - tg->GetPosition();
     const float dd = d.LengthSq();
     const float tf = dd > 0.0f ? Dot(tg->ForwardAxis(), d * (1.0f / std::sqrt(dd))) : 1.0f;
-    if (tf >= 0.7f) ControlStrafe(*g, Every(20) ? (g_Random.RandomInt(2) == 0 ? -1.1f : 1.1f) : 0.0f);
+    if (tf >= 0.7f) ControlStrafe(*g, Every(20) ? (plat::CrtRand() % 2 == 0 ? -1.1f : 1.1f) : 0.0f);
     if (tf >= 0.9f && Every(30)) ControlJump(*g, 1.1f);
     const float facing = dd < 5.0f ? 1.0f : Dot(g->ForwardAxis(), d * (-1.0f / std::sqrt(dd)));
     if (facing >= 0.9f && dd < 250000.0f)

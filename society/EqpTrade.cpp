@@ -121,8 +121,9 @@ bool CEqpTrade::MakeItem(SEqpItem* out, const char* name, std::uint32_t modif, s
 float CEqpTrade::GetEqpPrice(const char* name, std::uint32_t* kind, std::uint32_t modif)
 {
     XTRACE("CEqpTrade::GetEqpPrice");
-    // The kind is always written, also for a name no table knows.
-    *kind = 0;
+    // The kind is written only where a table gives one: the caller's value
+    // stays for a name no table knows and for the modifiers of a weapon or
+    // of another type (both callers here start from 0).
     if (!name) return -1.0f;
     float base;
     if (const SModifParameters* m = g_ModifManager.GetModif(g_ModifManager.FindName(name)))
@@ -133,16 +134,12 @@ float CEqpTrade::GetEqpPrice(const char* name, std::uint32_t* kind, std::uint32_
         case 1:
             *kind = 1;
             break;
-        case MODIF_WEAPON:
-            *kind = 3;
-            break;
         case MODIF_REACTOR:
         case MODIF_ENGINE:
         case MODIF_SHIELD:
             *kind = 2;
             break;
         default:
-            *kind = 4;
             break;
         }
     }
@@ -229,6 +226,8 @@ void CEqpTrade::OnSoldEqp(const char* building, const char* name, std::int32_t c
     SBuilding* b = FindBuilding(building);
     if (SEqpItem* item = b ? Find(b->m_Items, name, modif) : nullptr)
     {
+        // An unlimited offer stays unlimited: counting the sale into its -1
+        // would make it a stock of count - 1, sold out by the first sale.
         if (item->m_nCount != -1) item->m_nCount = Added(item->m_nCount, count);
         return;
     }

@@ -254,9 +254,14 @@ void CGroupAI::FaceTarget(CMech* target)
         const CMechanoid* m = GetMechMechanoid(m_pGroup->GetMember(i));
         if (CBasicAI* ai = m_pGroup->GetMemberAI(i); ai && m && !m->m_bOutOfAction) ai->FaceTarget(target);
     }
-    if (m_pGroup->GetMemberCount() >= 2)
+    // Only those flying count: a member sitting in a building or gone with
+    // its glider has no part in the stand-off.
+    int flying = 0;
+    for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
+        if (const CGliderObject* g = GetMemberGlider(m_pGroup->GetMember(i)); g && g->m_pMechanoid) ++flying;
+    if (flying >= 2)
         if (CGliderObject* g = GetMemberGlider(GetStrongestGlider(false))) g->SetTraction(0.05f);
-    if (m_pGroup->GetMemberCount() >= 3)
+    if (flying >= 3)
         if (CGliderObject* g = GetMemberGlider(GetFastestGlider())) g->StrafeLeft(0.2f);
 }
 
@@ -303,10 +308,13 @@ void CGroupAI::AssignToPlayer(bool assign)
 
 bool CGroupAI::IsAttackingPlayer() const
 {
-    if (!m_pGroup) return false;
+    // Only a group attacking: one fleeing or only facing the player keeps
+    // its members' eyes on him, and is no attacker for the colours or the
+    // music.
+    if (!m_pGroup || m_nMode != MODE_ATTACK) return false;
     const CMech* player = GetPlayerMech();
     if (!player) return false;
-    if (m_nMode == MODE_ATTACK && m_pGroup->m_bActive && m_pTarget == player) return true;
+    if (m_pGroup->m_bActive && m_pTarget == player) return true;
     for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
     {
         const CMech* m = m_pGroup->GetMember(i);
@@ -459,11 +467,7 @@ void CGroupAI::ProcessPickup()
         Move();
         return;
     }
-    if (m_fPickupTimer > 10.0f)
-    {
-        Move();
-        if (m_nMode != MODE_PICKUP) return;
-    }
+    if (m_fPickupTimer > 10.0f) Move();
     for (const CBasicAI* ai : MemberAIs(false))
         if (ai->m_nMode == CBasicAI::MODE_MOVE && ai->m_bPickUp) return;
     FindThing();

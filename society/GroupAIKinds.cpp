@@ -218,13 +218,10 @@ void CHunterGroupAI::SetRoute(const std::vector<std::int32_t>& route)
 void CHunterGroupAI::FindRoute(const char* building, float radius)
 {
     XTRACE("CHunterGroupAI::FindRoute");
-    if (!TakeZone(building, radius))
-    {
-        m_Route.clear();
-        return;
-    }
-    const std::vector<std::int32_t> zone = m_Route;
-    SetRoute(zone);
+    // The zone becomes the route and nothing more: where the group is and
+    // where it heads stay (a clan's new hunters leave their building by the
+    // nearest road; a loaded group keeps its saved road and place).
+    if (!TakeZone(building, radius)) m_Route.clear();
 }
 
 void CHunterGroupAI::OnBuilding(const char* building)
@@ -258,12 +255,9 @@ void CHunterGroupAI::GetNextRoadItem()
         EnterNodeBuilding();
         return;
     }
-    // A zone of one node (a road guard's) is held, not walked.
-    if (m_Route.size() == 1 && m_Route.front() == m_nCurrentRoad)
-    {
-        m_fProgress = 0.0f;
-        return;
-    }
+    // A zone of one node (a road guard's) is walked too: no link leads into
+    // it, so the group goes back the way it came and paces between its node
+    // and a neighbour.
     WalkZone();
 }
 

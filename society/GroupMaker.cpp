@@ -4,7 +4,9 @@
 #include "foundation/Random.h"
 #include "foundation/StreamReader.h"
 #include "society/GroupAI.h"
+#include "society/GroupAIKinds.h"
 #include "society/MechGroup.h"
+#include "society/OrgManager.h"
 #include "society/Organization.h"
 #include "society/WorldMechanoid.h"
 #include "units/GliderObject.h"
@@ -300,30 +302,46 @@ CMechGroup2* MakeDescribedGroup(const CMechGroupDesc& desc, const std::vector<CM
             mechanoid->InitConfig(i < std::size_t(CMechGroupDesc::kMaxMembers) ? desc.m_szMembers[i] : "");
             m->m_pMechanoid = mechanoid;
         }
+        // Marked as flown from the start: a member of a group that travels
+        // assembled into a building would otherwise never be let out again
+        // (leaving a building frees only the members marked so), and in
+        // there its record would run down its clan's timer to "ORG_FREE".
         m->m_bAssigned = 1;
         g->AddMech(m);
     }
-    std::vector<std::int32_t> route;
-    std::int32_t start = -1;
-    // A road guard is a hunter whose zone is its one node (which it holds),
-    // a road set a hunter walking the set.
+    // The organisation's setting for the kind of group this becomes.
+    auto react = [g](std::int32_t kind)
+    {
+        if (const auto* org = dynamic_cast<const COrganization*>(g->m_pOrg); org && org->m_pRecord)
+            g->GetGroupAI()->SetReaction(org->m_pRecord->m_fReactions[kind]);
+    };
     if (desc.m_nType == 0 || desc.m_nType == 2)
     {
-        route = desc.m_nType == 0 ? std::vector<std::int32_t>{desc.m_nGuardNode} : JoinRoute(desc.m_RoadSet);
-        if (!route.empty()) start = route.front();
+        // A road guard is a hunter whose zone is its one node, a road set a
+        // hunter whose zone is the set; it starts at a node of its list.
+        const std::vector<std::int32_t> roads =
+            desc.m_nType == 0 ? std::vector<std::int32_t>{desc.m_nGuardNode} : desc.m_RoadSet;
         // The new AI's first move starts from the group's centre: the group
-        // stands at its start before, or it would set out from a random
-        // node (into the building there, while placed at its start after).
-        if (start >= 0 && start < g_RoadManager.GetNodeCount())
-            g->m_vCentre = g_RoadManager.m_Nodes[size_t(start)].position;
+        // stands on its list before, or it would set out from a random node
+        // (into the building there).
+        for (std::int32_t node : roads)
+            if (node >= 0 && node < g_RoadManager.GetNodeCount())
+            {
+                g->m_vCentre = g_RoadManager.m_Nodes[size_t(node)].position;
+                break;
+            }
         g->SetAI(1);
+        react(1);
+        auto* hunter = static_cast<CHunterGroupAI*>(g->GetGroupAI());
+        hunter->SetRoute(roads);
+        hunter->Move();
     }
     else if (desc.m_nType == 3)
     {
         g->SetAI(2);
-        start = RandomRoadNode();
+        react(2);
+        PlaceOnRoad(g, RandomRoadNode(), {});
     }
-    PlaceOnRoad(g, start, route);
     g_MechGroupList2.AddGroup(g);
     return g;
 }

@@ -85,6 +85,9 @@ std::int32_t STradeGood::Units() const
 {
     if (!(m_fUnitMass > 0.0f)) return 0;
     const float u = m_fStock / m_fUnitMass;
+    // A stock below zero holds no units. Every caller takes this as what
+    // there is to sell (buys are cut to it, scripts read it, the caravans'
+    // lists rank by it): a negative count would show less than nothing.
     if (!(u > 0.0f)) return 0;
     return u >= 2147483520.0f ? INT32_MAX : std::int32_t(u);
 }

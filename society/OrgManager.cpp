@@ -24,9 +24,14 @@ void Put32(CMemStream& s, std::uint32_t v)
     s.Write(b, 4);
 }
 
-float Clamp(float v)
+// Relations have no bounds: scripts set them beyond -1 .. 1 and kills push
+// them past it, and every reader (attitudes, music, the info page, the
+// script's getter) judges by thresholds. Only a NaN is kept out: it would
+// spread through the politics to every relation of the clan and make the
+// save unreadable.
+float Number(float v)
 {
-    return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+    return std::isnan(v) ? 0.0f : v;
 }
 } // namespace
 
@@ -143,8 +148,8 @@ float COrgManager::GetRelation(std::int32_t i, std::int32_t j, bool standard)
 void COrgManager::SetRelation(std::int32_t i, std::int32_t j, float value, bool current, bool standard)
 {
     if (!Valid(i) || !Valid(j)) return;
-    if (current) m_Current[Cell(i, j)] = Clamp(value);
-    if (standard) m_Standard[Cell(i, j)] = Clamp(value);
+    if (current) m_Current[Cell(i, j)] = Number(value);
+    if (standard) m_Standard[Cell(i, j)] = Number(value);
 }
 
 void COrgManager::ChangePolitic(std::int32_t i, std::int32_t j, float change, bool spread)
@@ -153,7 +158,7 @@ void COrgManager::ChangePolitic(std::int32_t i, std::int32_t j, float change, bo
     if (!Valid(i) || !Valid(j)) return;
     auto vol = [this](std::int32_t k) { return m_Records[std::size_t(k)].m_fVolatility; };
     float& rij = m_Current[Cell(i, j)];
-    rij = Clamp((vol(i) + vol(j)) * 0.5f * change + rij);
+    rij = Number((vol(i) + vol(j)) * 0.5f * change + rij);
     if (!spread) return;
     const float factor = std::fabs(change) < 0.05f ? 0.005f : 0.5f;
     for (std::int32_t k = 0; k < m_nCount; ++k)
@@ -161,7 +166,7 @@ void COrgManager::ChangePolitic(std::int32_t i, std::int32_t j, float change, bo
         if (k == i || k == j) continue;
         float& rjk = m_Current[Cell(j, k)];
         const float rki = m_Current[Cell(k, i)];
-        rjk = Clamp(rki * ((vol(k) + vol(j)) * 0.5f) * factor * change + rjk);
+        rjk = Number(rki * ((vol(k) + vol(j)) * 0.5f) * factor * change + rjk);
     }
 }
 
@@ -216,7 +221,7 @@ void COrgManager::LoadFromStream(CMemStream& stream)
         {
             const std::size_t from = std::size_t(i) * n + std::size_t(j);
             const std::size_t to = std::size_t(i) * std::size_t(m_nCount) + std::size_t(j);
-            m_Standard[to] = i == j ? 1.0f : Clamp(standard[from]);
-            m_Current[to] = i == j ? 1.0f : Clamp(current[from]);
+            m_Standard[to] = i == j ? 1.0f : standard[from];
+            m_Current[to] = i == j ? 1.0f : current[from];
         }
 }

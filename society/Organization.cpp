@@ -359,7 +359,7 @@ void COrganization::Run(float dt)
 
     if (!SameName(m_szName, kFree) && m_nBuildTarget < 0) ReleaseWeakest();
 
-    if (!m_Clan.m_bImmortal && !SameName(m_szName, kFree) && !SameName(m_szName, kPlayer) && m_fDeathTimer >= 0.0f)
+    if (!m_Clan.m_bImmortal && !SameName(m_szName, kFree) && !SameName(m_szName, kPlayer))
     {
         if (m_nAtHome == 0 && m_fDeathTimer == 0.0f && m_nActive < 6) m_fDeathTimer = kDeathDelay;
         if (m_nActive > 5) m_fDeathTimer = 0.0f;

@@ -118,15 +118,15 @@ void COrganization::OnLoseBuilding(const char* building)
     UpdateMechInfo();
     if (!SameName(m_szName, kFree))
     {
-        // With nobody at home every group goes back to living among people;
-        // hunters around the lost building do so in any case. A group that
-        // already has that AI keeps it (and its way).
+        // With nobody at home every group goes back to living among people,
+        // starting afresh (a fight of the moment ends with it); hunters
+        // around the lost building do so in any case.
         for (CMechGroup2* g : g_MechGroupList2.m_Groups)
         {
             if (!g || g == g_pPlayerGroup || !g->m_bActive || !SameName(g->m_szOrg, m_szName)) continue;
             const CGroupAI* ai = g->GetGroupAI();
             const bool hunter = ai && ai->m_nKind == 1 && building && SameName(g->m_szBuilding, building);
-            if ((m_nAtHome == 0 || hunter) && !(ai && ai->m_nKind == 2)) g->SetAI(2);
+            if (m_nAtHome == 0 || hunter) g->SetAI(2);
         }
     }
     if (!m_Clan.m_bFixedBase && !m_szBase[0] && m_nBuildTarget >= 1) ChooseBase();
@@ -259,7 +259,7 @@ void COrganization::CreateConstructedGroup()
     SGroupConstruct& c = m_Construct;
     auto* g = new CMechGroup2;
     g->InitGroup(m_szName);
-    std::snprintf(g->m_szName, sizeof g->m_szName, "%.20s_%d", m_szName, g_MechGroupList2.GetCount());
+    CopyName(g->m_szName, m_szName);
     for (std::uint32_t i = 0; i < c.m_nMembers; ++i)
         g->AddMech(c.m_pMembers[i]);
     const std::vector<SPlace> places = Places();

@@ -69,8 +69,10 @@ TEST_F(EqpTrade, PricesComeFromTheFirstTableThatKnowsTheName)
         {"GUN_ROCKET", 0, 3000.0f, 3},
         {"MIS_MINE", 0, 80.0f, 4},
         {"M_REACTOR_A", 0, 0.0f, 2},
-        {"M_GUN_RATE", 0, 0.0f, 3},
-        {"NO_SUCH_THING", 0, -1.0f, 0},
+        // A weapon's modifier and a name no table knows leave the kind as
+        // it was.
+        {"M_GUN_RATE", 0, 0.0f, 77},
+        {"NO_SUCH_THING", 0, -1.0f, 77},
         // With modifiers: (K_CHANGE_PRICE - 1) x base for each property,
         // as the equipment table's own prices.
         {"REACTOR_1", unittest::kReactorA, 1000.0f, 2},

@@ -331,6 +331,65 @@ TEST_F(GroupKinds, LeavingABuildingWithoutARoadNodeSetsOutFromTheNearestRoad)
     EXPECT_FLOAT_EQ(ai->m_vDestination.x, 3000.0f);
 }
 
+TEST_F(GroupKinds, OnlyAGroupInAttackCountsAsAttackingThePlayer)
+{
+    // Two flying members whose eyes are on the player, whatever the group
+    // does: only an attack makes it an attacker (red, the fight's music).
+    CPlayerMech player;
+    m_World.SetPlayerMech(&player);
+    CMechGroup2* g = KindGroup(2, 2);
+    g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
+    g->Disassemble(true);
+    CGroupAI* ai = g->GetGroupAI();
+    struct SCase
+    {
+        std::int32_t mode;
+        bool groupTarget, attacking, retreating;
+    } cases[] = {
+        {CGroupAI::MODE_ATTACK, false, true, false},
+        {CGroupAI::MODE_ATTACK, true, true, false},
+        {CGroupAI::MODE_RETREAT, true, false, true},
+        {CGroupAI::MODE_FACE, true, false, false},
+        {CGroupAI::MODE_MOVE, false, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        ai->m_nMode = c.mode;
+        ai->m_pTarget = c.groupTarget ? &player : nullptr;
+        for (int i = 0; i < g->GetMemberCount(); ++i)
+        {
+            ASSERT_NE(g->GetMemberAI(i), nullptr);
+            g->GetMemberAI(i)->m_pTarget = &player;
+        }
+        EXPECT_EQ(ai->IsAttackingPlayer(), c.attacking) << c.mode << " " << c.groupTarget;
+        EXPECT_EQ(ai->IsRetreatingFromPlayer(), c.retreating) << c.mode << " " << c.groupTarget;
+        EXPECT_EQ(ai->GetColor() == 0xFFFF0000u, c.attacking) << c.mode << " " << c.groupTarget;
+    }
+    for (int i = 0; i < g->GetMemberCount(); ++i)
+        g->GetMemberAI(i)->m_pTarget = nullptr;
+    ai->m_pTarget = nullptr;
+    m_World.SetPlayerMech(nullptr);
+}
+
+TEST_F(GroupKinds, ARoadGuardPacesBetweenItsNodeAndANeighbour)
+{
+    // A crossing of plain roads: the guard's node in the middle.
+    Roads({{0, 0, {1, 2, 3}}, {500, 0, {}}, {0, 500, {}}, {-500, 0, {}}});
+    CMechGroup2* g = KindGroup(1, 1);
+    auto* hunter = static_cast<CHunterGroupAI*>(g->GetGroupAI());
+    hunter->SetRoute({0});
+    ASSERT_EQ(hunter->m_nCurrentRoad, 0);
+    std::vector<std::int32_t> walked;
+    for (int step = 0; step < 6; ++step)
+    {
+        hunter->GetNextRoadItem();
+        walked.push_back(hunter->m_nCurrentRoad);
+    }
+    const std::int32_t n = walked[0];
+    EXPECT_NE(n, 0) << "it leaves its node";
+    EXPECT_EQ(walked, (std::vector<std::int32_t>{n, 0, n, 0, n, 0}));
+}
+
 TEST_F(GroupKinds, ACaravanRunIsAdvisableWhenAGoodMatchesInEitherDirection)
 {
     struct SCase
@@ -541,6 +600,7 @@ TEST_F(OrgGroups, AFullConstructionBecomesAGroupOfTheChosenKindInsideABuilding)
         ASSERT_EQ(g_MechGroupList2.GetCount(), 1 + made) << c.kind;
         const CMechGroup2* g = g_MechGroupList2.GetGroup(made);
         EXPECT_STREQ(g->m_szOrg, "CLAN_A");
+        EXPECT_STREQ(g->m_szName, "CLAN_A");
         EXPECT_EQ(g->GetMemberCount(), int(recruits.size()));
         ASSERT_NE(g->GetGroupAI(), nullptr);
         EXPECT_EQ(g->GetGroupAI()->m_nKind, c.kind);
@@ -558,6 +618,61 @@ TEST_F(OrgGroups, AFullConstructionBecomesAGroupOfTheChosenKindInsideABuilding)
             EXPECT_FALSE(g->GetGroupAI()->m_Route.empty());
         }
     }
+}
+
+// A group the location's designer placed takes its clan's reaction for its
+// kind, and starts on a node of its list (a -1 in it dropped): the guard at
+// its node, the road set at the first node of what is left (of two, the
+// last is never drawn), people anywhere.
+TEST_F(OrgGroups, APlacedGroupTakesItsClansReactionAndStartsOnItsList)
+{
+    RegisterGroupMaker();
+    m_Orgs.m_Records[2].m_fReactions[0] = 0.5f; // CLAN_A: caravans,
+    m_Orgs.m_Records[2].m_fReactions[1] = 10.0f; // hunters
+    m_Orgs.m_Records[2].m_fReactions[2] = 20.0f; // and people
+    m_World.m_Organizations.emplace_back(m_Orgs.CreateOrganization("CLAN_A"));
+    struct SCase
+    {
+        const char* name;
+        std::int32_t type, guard;
+        std::vector<std::int32_t> roads;
+        std::int32_t kind, start;
+        std::vector<std::int32_t> route;
+        float reaction; // the clan's: the reaction lies within 0.7 .. 1.3 of it
+    } cases[] = {
+        {"GUARD", 0, 3, {}, 1, 3, {3}, 10.0f},
+        {"ROUND", 2, -1, {-1, 3, 1}, 1, 3, {3, 1}, 10.0f},
+        {"FREE", 3, -1, {}, 2, -1, {}, 20.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        auto desc = std::make_unique<CMechGroupDesc>();
+        std::strcpy(desc->m_szName, c.name);
+        std::strcpy(desc->m_szOrgName, "CLAN_A");
+        desc->m_nMemberCount = 1;
+        std::strcpy(desc->m_szMembers[0], "CFG");
+        desc->m_nType = c.type;
+        desc->m_nGuardNode = c.guard;
+        desc->m_RoadSet = c.roads;
+        g_MechGroupList.m_Descs.push_back(std::move(desc));
+        ASSERT_TRUE(m_World.CreateM1Group(c.name, false)) << c.name;
+        const CMechGroup2* g = g_MechGroupList2.FindGroup(c.name);
+        ASSERT_NE(g, nullptr) << c.name;
+        const CGroupAI* ai = g->GetGroupAI();
+        ASSERT_NE(ai, nullptr) << c.name;
+        EXPECT_EQ(ai->m_nKind, c.kind) << c.name;
+        EXPECT_GE(ai->GetReaction(), 0.7f * c.reaction) << c.name;
+        EXPECT_LE(ai->GetReaction(), 1.3f * c.reaction) << c.name;
+        if (c.start >= 0)
+        {
+            // It stands there and has set out from there.
+            EXPECT_EQ(g->m_vCentre.x, g_RoadManager.m_Nodes[size_t(c.start)].position.x) << c.name;
+            EXPECT_EQ(ai->m_nPreviousRoad, c.start) << c.name;
+        }
+        EXPECT_EQ(ai->m_Route, c.route) << c.name;
+    }
+    g_MechGroupList.Clear();
+    UnregisterGroupMaker();
 }
 
 // Places per building for the organisation tests (HALL_A, HALL_B).
@@ -629,7 +744,8 @@ TEST_F(OrgBuildings, ALostBuildingTurnsGroupsToPeople)
     {
         bool home;
         std::int32_t kinds[3]; // caravan at HALL_B, hunters at HALL_A and at HALL_B
-    } cases[] = {{false, {2, 2, 2}}, {true, {0, 2, 1}}};
+        bool peopleStartAfresh;
+    } cases[] = {{false, {2, 2, 2}, true}, {true, {0, 2, 1}, false}};
     int n = 0;
     for (const SCase& c : cases)
     {
@@ -645,9 +761,17 @@ TEST_F(OrgBuildings, ALostBuildingTurnsGroupsToPeople)
             g->m_bActive = 1;
             groups.push_back(g);
         }
+        // A people group in a fight: with nobody at home it starts afresh
+        // too, and its fight ends.
+        CMechGroup2* people = Group(testutil::Numbered("G", n++).c_str(), 1, CVector{}, "CLAN_A");
+        people->SetAI(2);
+        people->m_bActive = 1;
+        people->GetGroupAI()->m_nMode = CGroupAI::MODE_ATTACK;
         m_pOrg->OnLoseBuilding("HALL_A");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(groups[size_t(i)]->GetGroupAI()->m_nKind, c.kinds[i]) << c.home << " " << i;
+        EXPECT_EQ(people->GetGroupAI()->m_nKind, 2);
+        EXPECT_EQ(people->GetGroupAI()->m_nMode != CGroupAI::MODE_ATTACK, c.peopleStartAfresh) << c.home;
         EXPECT_EQ(m_PlayerGroup.GetGroupAI(), nullptr);
         m_World.ReleaseBuilding("HALL_B");
     }

@@ -65,8 +65,12 @@ TEST_F(OrgManager, StartingRelationsLieInTheirRangesAndAreSymmetric)
     EXPECT_EQ(m_Orgs.m_Current[4 * CLAN_B + CLAN_A], 0.3f);
     EXPECT_EQ(m_Orgs.m_Current[4 * CLAN_A + CLAN_B], upper);
     EXPECT_NE(m_Orgs.GetRelation(CLAN_B, CLAN_A, true), 0.3f);
-    m_Orgs.SetRelation(CLAN_A, CLAN_B, 7.0f, true, true); // kept within -1 .. 1
-    EXPECT_EQ(m_Orgs.GetRelation(CLAN_B, CLAN_A, true), 1.0f);
+    // A value beyond -1 .. 1 is kept as given; a NaN counts as neutral.
+    m_Orgs.SetRelation(CLAN_A, CLAN_B, 7.0f, true, true);
+    EXPECT_EQ(m_Orgs.GetRelation(CLAN_B, CLAN_A, true), 7.0f);
+    m_Orgs.SetRelation(CLAN_A, CLAN_B, std::nanf(""), true, true);
+    EXPECT_EQ(m_Orgs.GetRelation(CLAN_B, CLAN_A, false), 0.0f);
+    EXPECT_EQ(m_Orgs.GetRelation(CLAN_B, CLAN_A, true), 0.0f);
     m_Orgs.SetRelation(-1, CLAN_B, 0.5f, true, true);
     EXPECT_EQ(m_Orgs.CreateOrganization("NOBODY"), nullptr);
     std::unique_ptr<COrganization> org(m_Orgs.CreateOrganization("CLAN_B"));
@@ -98,7 +102,7 @@ TEST_F(OrgManager, PoliticsSpreadToThirdPartiesByTheChangeSize)
     }
     m_Orgs.SetRelation(CLAN_A, CLAN_B, -0.99f, true, false);
     m_Orgs.ChangePolitic(CLAN_A, CLAN_B, -1.0f, false);
-    EXPECT_EQ(m_Orgs.GetRelation(CLAN_A, CLAN_B, false), -1.0f);
+    EXPECT_FLOAT_EQ(m_Orgs.GetRelation(CLAN_A, CLAN_B, false), -0.99f - 1.25f) << "no floor at -1";
 }
 
 TEST_F(OrgManager, RelaxingShrinksTheDistanceToTheStandardByG)

@@ -110,9 +110,14 @@ TEST_F(Organization, AClanOfFiveDiesInItsThirdHourAndSixKeepIt)
     EXPECT_EQ(b->m_fDeathTimer, 0.0f);
     EXPECT_EQ(f->m_fDeathTimer, 0.0f);
     EXPECT_EQ(p->m_fDeathTimer, 0.0f);
-    // Dead once: later hours change nothing.
+    // Dead once: later hours change nothing while it stays small; six
+    // active members found under its name again make a clan that can die
+    // anew.
     a->Run(120.0f);
     EXPECT_EQ(a->m_fDeathTimer, -1.0f);
+    Members("CLAN_A", 6, 0);
+    a->Run(120.0f);
+    EXPECT_EQ(a->m_fDeathTimer, 0.0f);
 
     // A sixth active member stops a running timer; members at home keep a
     // clan without active members.

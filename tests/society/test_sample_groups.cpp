@@ -183,9 +183,11 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         EXPECT_EQ(ReadText("error.log").find("members; it is not read"), std::string::npos);
 
         // Whatever the random state, a road guard made anew stands at its
-        // guard node, out in the open (its AI's first move once set out
-        // from a random node, into the hall when it drew the hall's).
+        // guard node, out in the open, and paces from there to a neighbour
+        // (its AI's first move once set out from a random node, into the
+        // hall when it drew the hall's).
         const std::int32_t guardNode = g_MechGroupList.Find("GUARD1")->m_nGuardNode;
+        const CRoadManager::SNode& guardRoad = g_RoadManager.m_Nodes[size_t(guardNode)];
         for (std::uint32_t state = 1; state <= 40; ++state)
         {
             SCOPED_TRACE(state);
@@ -193,7 +195,11 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
             ASSERT_TRUE(g_pWorld->CreateM1Group("GUARD1", false));
             const CMechGroup2* made = g_MechGroupList2.GetGroup(g_MechGroupList2.GetCount() - 1);
             EXPECT_EQ(made->m_bInBuilding, 0);
-            EXPECT_EQ(made->GetGroupAI()->m_nCurrentRoad, guardNode);
+            EXPECT_EQ((made->m_vCentre - guardRoad.position).Length(), 0.0f);
+            EXPECT_EQ(made->GetGroupAI()->m_nPreviousRoad, guardNode);
+            const std::int32_t next = made->GetGroupAI()->m_nCurrentRoad;
+            EXPECT_NE(std::find(guardRoad.links, guardRoad.links + guardRoad.linkCount, next),
+                      guardRoad.links + guardRoad.linkCount);
         }
         g_Settings.VisibleRadius = radius;
         UnregisterGroupMaker();

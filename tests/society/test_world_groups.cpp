@@ -361,7 +361,7 @@ TEST_F(WorldGroupsSaved, ASavedGameBringsBackTheGroupsAfterTheirMechs)
 }
 
 // A road guard is a hunter holding its one node, and comes back as one.
-TEST_F(WorldGroupsSaved, ARoadGuardHoldsItsNodeAsAHunterBeforeAndAfterALoad)
+TEST_F(WorldGroupsSaved, ARoadGuardPacesFromItsNodeAsAHunterBeforeAndAfterALoad)
 {
     MakeGroups();
     CMechGroup2* guard = g_MechGroupList2.FindGroup("GUARD");
@@ -369,6 +369,9 @@ TEST_F(WorldGroupsSaved, ARoadGuardHoldsItsNodeAsAHunterBeforeAndAfterALoad)
     auto* hunter = dynamic_cast<CHunterGroupAI*>(guard->GetGroupAI());
     ASSERT_NE(hunter, nullptr);
     EXPECT_EQ(hunter->m_Route, std::vector<std::int32_t>{1});
+    // Set out from its node to a neighbour, it comes back the next step.
+    EXPECT_EQ(hunter->m_nPreviousRoad, 1);
+    EXPECT_NE(hunter->m_nCurrentRoad, 1);
     hunter->GetNextRoadItem();
     EXPECT_EQ(hunter->m_nCurrentRoad, 1);
     testutil::CMemArchive saved;

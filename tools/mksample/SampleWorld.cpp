@@ -361,9 +361,12 @@ std::vector<CMechGroupDesc> SampleGroups()
     std::strcpy(groups[1].m_szLabel, "Patrol1");
     std::strcpy(groups[1].m_szOrgName, "ORG_SAMPLE");
     groups[1].m_nType = 2;
-    groups[1].m_RoadSet = {0, 3, 11, 8};
+    // Its zone: the grid's edge from the second node of the south road by
+    // the corner to the hall, a line of nodes it walks to and fro; it sets
+    // out from one of the first three, not from inside the hall.
+    groups[1].m_RoadSet = {1, 0, 4, 8};
     groups[1].m_nLevel = 4;
-    // Two gliders of the world fly this round of the road grid's corners.
+    // Two gliders of the world fly these roads.
     groups[1].m_nMemberCount = 2;
     std::strcpy(groups[1].m_szMembers[0], "MECH_PATROL");
     std::strcpy(groups[1].m_szMembers[1], "MECH_PATROL");
