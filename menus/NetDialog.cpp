@@ -290,8 +290,20 @@ void CNetDialog::DrawWaitFrame()
 {
     if (plat::IsQuitRequested() || !g_pMenuHost) return;
     auto* menu = dynamic_cast<CUIDialog*>(CBaseMenu::GetRunning());
-    if (!menu || menu->m_pScreen != m_pScreen) return;
-    menu->Render();
+    if (menu && menu->m_pScreen == m_pScreen)
+    {
+        menu->Render();
+    }
+    else
+    {
+        // The first network start runs while the screen is being built,
+        // before its menu runs: the dialog alone, so that its
+        // "initialising" row is seen through the search instead of a
+        // frozen picture.
+        g_pMenuHost->BeginMenuFrame();
+        Render();
+        g_pMenuHost->EndMenuFrame();
+    }
     g_pMenuHost->PresentFrame();
 }
 
@@ -529,6 +541,10 @@ void CNetDialog::RefreshList()
         m_Rows[i] = nullptr;
     }
     m_nRows = 0;
+    // More than the rows go: the chosen row, the scrolled place, the
+    // borrowed title and the status line all belonged to the rows removed
+    // (a chosen row kept would shade a row that is gone, a scroll kept
+    // would hide the new first rows).
     m_iSelectedRow = -1;
     m_iFirstVisible = 0;
     m_pszListTitle = nullptr;
