@@ -185,7 +185,9 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
     m_pTable->CreateRow(rect.left + kListLeft, rect.top + 12, right - kButtonWidth - 10,
                         rect.top + 12 + kHeaderHeight, kCmdHeader);
     m_pTable->m_pScreen = screen;
-    // The status line under the title in the title's small font.
+    // The status line under the title in the title's small font: in the
+    // second font the failure line ran past the header's edge and over
+    // the first server's row.
     m_pTable->m_iSubtitleFont = 0;
     AddControlAt(m_pTable);
     SetTitle(nettext::kServerList);
