@@ -307,12 +307,14 @@ TEST_F(GoodsGrid, TheGridsTooltipIsDrawnOnceOverItsBackground)
     m_Grid.SetToolTip("Grid tip");
     m_Grid.m_bHovered = 1;
     m_Grid.m_fHoverTime = CControl::kToolTipFrom + 0.1f;
-    m_Graphic.m_Ops.clear();
+    m_Sprites.Clear();
     m_Grid.Render();
-    const std::vector<std::string> texts = m_Graphic.Texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Grid tip"), 1);
-    ASSERT_FALSE(m_Graphic.m_Ops.empty());
-    EXPECT_EQ(m_Graphic.m_Ops.back().text, "Grid tip") << "the tooltip comes last";
+    // One line over its black shadow.
+    const auto lines = std::count_if(m_Sprites.m_Ops.begin(), m_Sprites.m_Ops.end(), [](const auto& op)
+                                     { return op.text == "Grid tip" && op.colour != 0xFF000000u; });
+    EXPECT_EQ(lines, 1);
+    ASSERT_FALSE(m_Sprites.m_Ops.empty());
+    EXPECT_EQ(m_Sprites.m_Ops.back().text, "Grid tip") << "the tooltip comes last";
 }
 
 TEST_F(GoodsGrid, AMechanoidsIdIsNotAskedOfTheTexts)
