@@ -42,11 +42,7 @@ void CGCGarage::SelectSlot(int index)
     GetSelectedSlot();
     for (int i = 0; i < m_nSlots; ++i)
         m_apSlots[i]->m_bSelected = 0;
-    if (index < 0 || index >= m_nSlots)
-    {
-        if (index == -1) m_iSlot = -1;
-        return;
-    }
+    if (index < 0 || index >= m_nSlots) return;
     m_pGoodsList->SelectIndex(-1);
     m_pGliderList->SelectIndex(-1);
     m_apSlots[index]->m_bSelected = 1;
@@ -218,6 +214,9 @@ void CGCGarage::OnActivated()
         const bool own = player && SameName(building->owner, player->m_szOrg);
         m_nConfigPages = own ? m_nPageNames - 1 : 0;
     }
+    // A page chosen in the player's own clan building does not exist in
+    // another's (no pages there): left as it was, the page buttons would
+    // step from a clan configuration the player cannot reach here.
     if (m_iConfigPage > m_nConfigPages) m_iConfigPage = 0;
     // Before the first filling the console shows nobody's configuration:
     // the buttons are checked against the player's, not against a clan

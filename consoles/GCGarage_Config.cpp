@@ -208,6 +208,9 @@ void CGCGarage::Refresh(std::uint32_t flags)
     m_Goods.clear();
     if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr) stock->GetEqpList(m_szBuilding, m_Goods);
 
+    // A stock count of -1 is a stock without limit (world/Trade.h): such
+    // an item stays listed and is added as any other, where only counts
+    // above 0 would drop it from the garage for good.
     auto inStock = [&](const CControlListItem& item)
     {
         for (const SEqpConsoleItem& g : m_Goods)
@@ -246,6 +249,10 @@ void CGCGarage::Refresh(std::uint32_t flags)
                     keep = true;
                     item->m_nCount = std::int32_t(player->m_Missiles[k].m_nCount);
                 }
+            // A cargo stack stays too, with its count: dropped here, the
+            // player's additions below would add it again as a new item,
+            // moving it to the list's end and reporting a new item to the
+            // fitting, which then selects it instead of the fitted slot.
             for (const SItemRec& r : player->m_Garbage.m_Items)
                 if (!keep && r.m_nKind == ITEM_STACK && SameName(r.m_szName, item->m_szName))
                 {
@@ -268,7 +275,7 @@ void CGCGarage::Refresh(std::uint32_t flags)
     for (std::int32_t i : order)
     {
         const SEqpConsoleItem& g = m_Goods[std::size_t(i)];
-        if (g.m_nCount == 0) continue;
+        if (g.m_nCount == 0) continue; // -1: without limit, listed as above
         CControlListItem* found = nullptr;
         for (int k = 0; k < m_pGoodsList->GetItemCount() && !found; ++k)
         {

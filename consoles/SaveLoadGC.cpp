@@ -324,6 +324,8 @@ CSaveRow* CSaveLoadGC::AddElement(const char* label, const char* caption)
     row->SetSubtitle(label);
     row->SetTitle(caption);
     row->m_sOriginalLabel = label ? label : "";
+    // The first font where the second would cut a save's date at the
+    // row's side (the sample's narrow rows), the same for every row.
     row->m_iSubtitleFont = std::uint8_t(LabelFont(row->Width()));
     row->SetUID(menus::TextureKey(menus::kUI1));
     AddControlAt(row);

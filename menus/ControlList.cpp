@@ -714,7 +714,13 @@ void CControlList::Render()
     if (!m_bVisible || !m_pScroll) return;
     m_nFirstVisible = m_pScroll->GetPos();
     if (m_pScroll->TakePosChanged()) RecalcArray();
+    // The group's render draws the group's own tooltip too: the grid's
+    // goes once, last, over its background. Drawn twice, the translucent
+    // box came out darker.
+    const std::uint8_t hovered = m_bHovered;
+    m_bHovered = 0;
     CGroupControl::Render();
+    m_bHovered = hovered;
     RenderBackground();
     RenderToolTip();
 }
@@ -803,7 +809,6 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
             const char* modelName = g_pModelManager ? g_pModelManager->GetName(model) : nullptr;
             item->m_ClassID = KeyOf(modelName && *modelName ? modelName : "_DEFAULT_");
         }
-        item->SetToolTip(text.GetText());
     }
     else
     {

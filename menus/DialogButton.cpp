@@ -25,13 +25,11 @@ CDialogButton::CDialogButton() : m_iSound(menus::SoundId("SND_I_OK"))
 
 void CDialogButton::Show()
 {
-    CButton::Show();
     m_bOwnVisible = 1;
 }
 
 void CDialogButton::Hide()
 {
-    CButton::Hide();
     m_bOwnVisible = 0;
 }
 

@@ -5,10 +5,10 @@
 // other id (0 included) draws the plain CButton in the dialog colours, its
 // white caption on the dialogs' blue while the mouse is over it.
 //
-// The dialog shows and hides it with Show and Hide, which also set the
-// button's own visible byte: while it is clear the button draws nothing and
-// ignores hovering, but a click still plays its sound ("SND_I_OK") before
-// it is refused.
+// The dialog shows and hides it with Show and Hide, which set only the
+// button's own visible byte (the control's visible flag stays): while it
+// is clear the button draws nothing and ignores hovering, but a click
+// still reaches it and plays its sound ("SND_I_OK") before it is refused.
 //
 // Ownership: the creating dialog. Threads: main thread only.
 #pragma once

@@ -122,6 +122,9 @@ void CGMenu::OnCommand(int code, int param)
         {
             MakePopup(m_pSavedPopup);
             if (auto* host = dynamic_cast<CUIMenu*>(m_pScreen)) host->SetPopupHalo(1);
+            // Given back once: kept, every later popup's removal (a result
+            // box, a note) would bring back a popup the player has since
+            // closed, or one its owner has deleted meanwhile.
             m_pSavedPopup = nullptr;
         }
         break;

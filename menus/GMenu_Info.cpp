@@ -12,6 +12,7 @@
 #include "menus/SimpleMessageBox.h"
 #include "menus/TextFormat.h"
 #include "script/game/ScriptManager.h"
+#include "society/MechGroup.h"
 #include "ui/UI.h"
 #include "ui/markup/HTMLWnd.h"
 #include "units/GliderObject.h"
@@ -194,7 +195,11 @@ std::string CGMenu::GetMechInfo(const char* mechName)
         number = mech->m_fComebackTimer;
     }
     else if (mech->m_pGroup)
-        status = T(38); // the group's own value is the society's: no number
+    {
+        // In a group: how long the group still stays in its building.
+        status = T(38);
+        number = static_cast<const CMechGroup2*>(mech->m_pGroup)->m_fBuildingTimer;
+    }
     else
     {
         status = mech->m_bAssigned ? T(40) : T(39);

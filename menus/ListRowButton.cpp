@@ -57,9 +57,11 @@ void CListRowButton::Render()
     const int x = m_Rect.left + 3;
     const CXAnsiString& title = m_sText[kTitle];
     const CXAnsiString& subtitle = m_sText[kSubtitle];
-    // However long the texts are, they are cut at the row's sides; below,
-    // the cut leaves their lines whole (the second font's line is taller
-    // than what a 38-pixel row has left under the title).
+    // However long the texts are, they are cut at the row's sides: a
+    // server's or a mod's name, or a save's caption, longer than its row
+    // ran over the scroll bar and the buttons beside the list. Below, the
+    // cut leaves their lines whole (the second font's line is taller than
+    // what a 38-pixel row has left under the title).
     plat::Rect area = m_Rect;
     area.bottom = std::max(area.bottom, m_Rect.top + TextsHeight(graphic));
     std::optional<CClipRect> clip;
@@ -71,6 +73,9 @@ void CListRowButton::Render()
         graphic->RenderText(title.GetText(), x + 1, y + 1, m_dwShadowColour);
         graphic->RenderText(title.GetText(), x, y, (m_dwTextColour & 0x00FFFFFF) | 0x90000000);
     }
+    // The second font unless the list chose the first: the network
+    // dialog's header and a save list whose dates the second font would
+    // cut (their lines say why).
     graphic->SelectFont(m_iSubtitleFont);
     const int subtitleWidth = graphic->TextWidth(subtitle.GetText());
     // A typed text wider than the row shows its end, the caret after it.
@@ -104,7 +109,8 @@ void CListRowButton::Render()
 
 int CListRowButton::SubtitleOffset() const
 {
-    // Alone, the subtitle takes the title's place.
+    // Alone, the subtitle takes the title's place: a message row is 20
+    // pixels high, and 16 pixels down its line fell below the row.
     return m_sText[kTitle].IsEmpty() ? kTitleOffset : kSubtitleOffset;
 }
 
@@ -156,10 +162,7 @@ void CListRowButton::TakeKeys()
                 const bool fits = m_nMaxLength
                                       ? longer.size() <= m_nMaxLength
                                       : m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6;
-                if (fits)
-                    text = longer;
-                else
-                    menus::PlaySound("SND_I_NO"); // the field is full
+                if (fits) text = longer;
             }
         }
         else if (e.code == kBackspace)

@@ -338,7 +338,9 @@ void CModsDialog::Move(int dx, int dy)
 void CModsDialog::ProcessMessages()
 {
     CGroupControl::ProcessMessages();
-    // The description follows the selection.
+    // The description follows the selection, filled again only when the
+    // selection changes: filled every frame, a description longer than its
+    // view went back to its top each frame and could not be scrolled.
     const int selected = m_pList ? m_pList->GetSelected() : -1;
     if (selected == m_iShownRecord) return;
     m_iShownRecord = selected;

@@ -185,7 +185,9 @@ void CNetDialog::Init(const Rect& rect, IUI* screen)
     m_pTable->CreateRow(rect.left + kListLeft, rect.top + 12, right - kButtonWidth - 10,
                         rect.top + 12 + kHeaderHeight, kCmdHeader);
     m_pTable->m_pScreen = screen;
-    // The status line under the title in the title's small font.
+    // The status line under the title in the title's small font: in the
+    // second font the failure line ran past the header's edge and over
+    // the first server's row.
     m_pTable->m_iSubtitleFont = 0;
     AddControlAt(m_pTable);
     SetTitle(nettext::kServerList);
@@ -290,8 +292,20 @@ void CNetDialog::DrawWaitFrame()
 {
     if (plat::IsQuitRequested() || !g_pMenuHost) return;
     auto* menu = dynamic_cast<CUIDialog*>(CBaseMenu::GetRunning());
-    if (!menu || menu->m_pScreen != m_pScreen) return;
-    menu->Render();
+    if (menu && menu->m_pScreen == m_pScreen)
+    {
+        menu->Render();
+    }
+    else
+    {
+        // The first network start runs while the screen is being built,
+        // before its menu runs: the dialog alone, so that its
+        // "initialising" row is seen through the search instead of a
+        // frozen picture.
+        g_pMenuHost->BeginMenuFrame();
+        Render();
+        g_pMenuHost->EndMenuFrame();
+    }
     g_pMenuHost->PresentFrame();
 }
 
@@ -529,6 +543,10 @@ void CNetDialog::RefreshList()
         m_Rows[i] = nullptr;
     }
     m_nRows = 0;
+    // More than the rows go: the chosen row, the scrolled place, the
+    // borrowed title and the status line all belonged to the rows removed
+    // (a chosen row kept would shade a row that is gone, a scroll kept
+    // would hide the new first rows).
     m_iSelectedRow = -1;
     m_iFirstVisible = 0;
     m_pszListTitle = nullptr;

@@ -60,6 +60,9 @@ void COptionControlList::FillCaptions()
     {
         char key[32];
         std::snprintf(key, sizeof key, "INT_OPTIONS_KEY_%02i", options::kKeyRowTable[row].caption);
+        // The entry's name; its text only when it has no name: an entry
+        // written with a text alone would otherwise leave its row without
+        // a caption, a key the player cannot tell from its neighbours.
         m_Captions[std::size_t(row)] = menus::NameOrText(key).c_str();
         m_Keys[std::size_t(row)] = SKeyPair{};
     }

@@ -146,6 +146,9 @@ void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& des
         std::uint32_t depthTest = 0, cull = 0;
         device->GetRenderState(D3DRS_ZENABLE, &depthTest);
         device->GetRenderState(D3DRS_CULLMODE, &cull);
+        // The depth test on for the model, whatever the interface's drawing
+        // left: with both sides of its faces drawn (below), a far face drawn
+        // after a near one would otherwise lie over it.
         device->SetRenderState(D3DRS_ZENABLE, 1);
         // Two-sided: the picture must show a model whatever way its faces
         // are wound (the world's models are wound for its mirroring

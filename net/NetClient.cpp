@@ -194,6 +194,9 @@ bool CMMNetClient::GetGamesList()
     m_dwPort = server.port;
     SetHostName(server.hostName);
     std::snprintf(m_szSessionName, sizeof m_szSessionName, "%s", server.sessionName);
+    // The host's own place in the found list, not the row's: a host left
+    // out of the rows (its address unreadable) would put every row after
+    // it onto the host before it.
     m_byChosenHost = std::uint8_t(server.index);
     if (Failed(Connect()))
     {
@@ -219,6 +222,9 @@ bool CMMNetClient::CreateGame(SGameRecord record)
                                     GetConnectFailure().c_str());
             return false;
         }
+        // A send that fails here or below means the host is gone: a create
+        // reported as done then would start a network game that no host
+        // knows. The dialog says the host cannot be reached instead.
         if (Failed(SendHeader(kOpen, kHeaderSize))) return false;
     }
     return !Failed(SendSessionMessage(kCreateGame, &record, sizeof record));

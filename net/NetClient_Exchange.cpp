@@ -162,6 +162,13 @@ bool CMMNetClient::WaitForReply(std::uint32_t type, int tries)
     for (int i = 0; i < tries && !HasGivenUp(); ++i)
     {
         GetData();
+        // Any message of the type read ends the wait, not only the last
+        // one read: the host answers the requests that some of its
+        // messages draw (a 0x2002 draws a details request), and a wait
+        // that looked only at the last type then failed or not by how soon
+        // that answer came, though what it waited for had arrived. Nothing
+        // read yet is no answer either: the wait goes on for a host that
+        // answers late.
         if (m_bAwaitedArrived)
         {
             arrived = true;
@@ -213,6 +220,9 @@ HResult CMMNetClient::SendGameDescriptor()
 HResult CMMNetClient::Senddata(bool player)
 {
     XTRACE("SMMNEtClient::Senddata()");
+    // The object updates give their send's result too, not S_OK whatever
+    // happened: the network frame tells the player of a lost connection
+    // only from a failed send.
     if (!player) return SendObjectUpdates();
     std::uint8_t* m = m_pBuffer.get();
     std::memset(m, 0, kPlayerStateSize + 1);
@@ -259,6 +269,7 @@ HResult CMMNetClient::SendObjectUpdates()
                 "SMMNEtClient::Senddata: net object %u wrote a descriptor of %d bytes; this frame's "
                 "updates are not sent",
                 object->m_nNetId, size);
+            // Nothing of this frame went: a failure, as a failed send is.
             return E_FAIL;
         }
         const std::uint32_t total = std::uint32_t(size);

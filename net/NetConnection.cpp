@@ -236,6 +236,9 @@ HResult CNetConnection::Connect()
     {
         std::lock_guard<plat::CriticalSection> lock(m_HostLock);
         hosts = m_Hosts.size();
+        // The chosen host stays chosen: counted down to 0 on the way, a
+        // later connect (a create after the list's session was lost) would
+        // reach the newest host found instead of the chosen one.
         if (m_byChosenHost < hosts)
         {
             hr = m_Hosts[m_byChosenHost].address->Duplicate(&host);

@@ -204,8 +204,10 @@ TEST_F(GarageSelection, ASlotClickedTwicePlaysTheSelectSoundOnce)
     EXPECT_EQ(m_Events.Played("SND_I_GLIDER_SELECT_DEVICE"), 1);
     PickSlot(g, CGCGarage::kSlotEngine);
     EXPECT_EQ(m_Events.Played("SND_I_GLIDER_SELECT_DEVICE"), 2);
-    // Nothing selected: the glider's whole configuration.
+    // Nothing selected: the glider's whole configuration; the last slot
+    // stays the one a hovered offer's price is compared with.
     g.SelectSlot(-1);
+    EXPECT_EQ(g.m_iSlot, CGCGarage::kSlotEngine);
     Reselect(g);
     EXPECT_EQ(g.m_iGoodKind, 100);
     EXPECT_EQ(Good(g), "GL_HEAVY");

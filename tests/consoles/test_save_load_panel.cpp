@@ -552,7 +552,7 @@ TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
         m_Input.Type('z');
     Frame();
     EXPECT_EQ(fresh->Label(), offered + typed + std::string(room, 'z'));
-    EXPECT_EQ(g_RowSounds.size(), 2u) << "each character past the caption's length is heard refused";
+    EXPECT_TRUE(g_RowSounds.empty()) << "a character past the caption's length adds nothing, silently";
     menus::SetSoundListener(nullptr);
 
     // Drawn, the caption's end and the caret lie inside the row.

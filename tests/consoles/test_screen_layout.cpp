@@ -27,6 +27,7 @@
 #include "consoles/GCMap.h"
 #include "menus/AnimatedBar.h"
 #include "menus/BigMapView.h"
+#include "menus/DialogButton.h"
 #include "world/ObjectList.h"
 #include "world/ObjectTypes.h"
 #include "menus/MainMenuButton.h"
@@ -553,9 +554,16 @@ protected:
                 c = button;
             else
                 c = FindCommand(dynamic_cast<const CGroupControl*>(n->control), command);
-            if (c && (!found || (c->m_bVisible && !found->m_bVisible))) found = c;
+            if (c && (!found || (Shown(c) && !Shown(found)))) found = c;
         }
         return found;
+    }
+    // On the screen: a dialog button the dialog hid keeps the control's
+    // visible flag.
+    static bool Shown(const CControl* c)
+    {
+        const auto* b = dynamic_cast<const CDialogButton*>(c);
+        return c->m_bVisible && (!b || b->IsShown());
     }
 
     void Open()
@@ -676,7 +684,7 @@ protected:
         for (const CGroupControl::SNode* n = group->m_pFirst; n; n = n->next)
         {
             const CControl* c = n->control;
-            if (!c->m_bVisible) continue;
+            if (!Shown(c)) continue;
             // A popup's controls lie in the popup, wherever it is.
             const bool popup = c == m_pScreen->m_pPopup;
             const plat::Rect inner = popup ? c->m_Rect : window;

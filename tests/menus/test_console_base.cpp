@@ -17,6 +17,7 @@
 #include "menus/SimpleMessageBox.h"
 #include "menus/UIMenu.h"
 #include "script/game/ScriptBuiltIns.h"
+#include "society/MechGroup.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
 #include "world/Mech.h"
@@ -489,6 +490,14 @@ TEST_F(Conviction, TheCardShowsThePriceOnlyForAnotherClansMechanoid)
     EXPECT_NE(card.find("Level 3."), std::string::npos);
     EXPECT_NE(card.find("free"), std::string::npos);
     EXPECT_NE(card.find("Price 3710."), std::string::npos) << card;
+    // In a group: the time the group still stays in its building.
+    CMechGroup2 group;
+    group.m_fBuildingTimer = 42.7f;
+    m_pMech->m_pGroup = &group;
+    Text("INT_MENU_TEXT_38", "grouped ");
+    EXPECT_NE(m_pConsole->GetMechInfo("Bolt").find("grouped (42) "), std::string::npos)
+        << m_pConsole->GetMechInfo("Bolt");
+    m_pMech->m_pGroup = nullptr;
     std::strcpy(m_pMech->m_szOrg, "ORG_PLAYER");
     EXPECT_EQ(m_pConsole->GetMechInfo("M1").find("Price"), std::string::npos);
     EXPECT_EQ(m_pConsole->GetMechInfo("NOBODY"), "");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,23 @@ TEST_F(GoodsGrid, ADropReachesTheTopmostTargetOnly)
 // world generates ids such as "OR-FALF"): the grid asks the texts for a
 // good's name, never for a mechanoid's id, so no missing text is reported
 // for a mechanoid shown in the cluster console.
+TEST_F(GoodsGrid, TheGridsTooltipIsDrawnOnceOverItsBackground)
+{
+    Build();
+    Fill({1, 2});
+    m_Grid.SetToolTip("Grid tip");
+    m_Grid.m_bHovered = 1;
+    m_Grid.m_fHoverTime = CControl::kToolTipFrom + 0.1f;
+    m_Sprites.Clear();
+    m_Grid.Render();
+    // One line over its black shadow.
+    const auto lines = std::count_if(m_Sprites.m_Ops.begin(), m_Sprites.m_Ops.end(), [](const auto& op)
+                                     { return op.text == "Grid tip" && op.colour != 0xFF000000u; });
+    EXPECT_EQ(lines, 1);
+    ASSERT_FALSE(m_Sprites.m_Ops.empty());
+    EXPECT_EQ(m_Sprites.m_Ops.back().text, "Grid tip") << "the tooltip comes last";
+}
+
 TEST_F(GoodsGrid, AMechanoidsIdIsNotAskedOfTheTexts)
 {
     struct CAskedTexts : uitest::CFakeTextDB
@@ -316,6 +334,33 @@ TEST_F(GoodsGrid, AMechanoidsIdIsNotAskedOfTheTexts)
     EXPECT_EQ(texts.asked, std::vector<std::string>{});
     m_Grid.AddControl("TOV_ORE", CControlListItem::kGoods, 0);
     EXPECT_EQ(texts.asked, std::vector<std::string>{"TOV_ORE"});
+    m_Grid.SetTextDB(nullptr);
+}
+
+// Goods and plain items carry their description as a tooltip; equipment
+// carries none (the garage describes the selection in its own window).
+TEST_F(GoodsGrid, OnlyEquipmentComesWithoutATooltip)
+{
+    uitest::CFakeTextDB texts;
+    texts.m_Entries = {{"TOV_ORE", {"Ore text", "Ore"}}, {"EQP_SHIELD", {"Shield text", "Shield"}},
+                       {"PLAIN", {"Plain text", "Plain"}}};
+    Build();
+    m_Grid.SetTextDB(&texts);
+    const struct
+    {
+        const char* name;
+        std::uint32_t kind;
+        bool tooltip;
+    } cases[] = {{"TOV_ORE", CControlListItem::kGoods, true},
+                 {"EQP_SHIELD", CControlListItem::kEquipment, false},
+                 {"PLAIN", 0, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CControlListItem* item = m_Grid.AddControl(c.name, c.kind, 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(bool(item->m_bHasToolTip), c.tooltip);
+    }
     m_Grid.SetTextDB(nullptr);
 }
 

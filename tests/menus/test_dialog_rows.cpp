@@ -2,6 +2,7 @@
 // hidden button, and typing into a row.
 #include "menus/DialogButton.h"
 #include "menus/ListRowButton.h"
+#include "menus/MenuDrawing.h"
 #include "ui/UITestKit.h"
 
 #include <gtest/gtest.h>
@@ -106,16 +107,34 @@ TEST_F(DialogRows, APlainButtonsCaptionStandsOutInEveryState)
     m_pMain->RemoveControl(&button);
 }
 
+namespace
+{
+// The menus' sounds, as PlaySound is given them.
+std::vector<std::int32_t> g_DialogRowSounds;
+void HearDialogRow(std::int32_t id)
+{
+    g_DialogRowSounds.push_back(id);
+}
+} // namespace
+
+// Hidden under the pointer (a dialog hides the button just clicked), the
+// button stays a control the next click reaches: it sounds, as a shown one
+// does, and sends nothing.
 TEST_F(DialogRows, AHiddenDialogButtonIsNotDrawnAndSendsNothing)
 {
     CDialogButton button;
     button.Create(10, 10, 110, 36, "Go", CButton::kPush, 3964);
     m_pMain->AddControl(&button);
+    Frame(50, 20);
     button.Hide();
     EXPECT_FALSE(button.IsShown());
     button.Render();
     EXPECT_TRUE(m_Graphic.m_Ops.empty());
+    g_DialogRowSounds.clear();
+    menus::SetSoundListener(&HearDialogRow);
     Click(50, 20);
+    menus::SetSoundListener(nullptr);
+    EXPECT_EQ(g_DialogRowSounds, std::vector<std::int32_t>{menus::SoundId("SND_I_OK")});
     for (int code : m_Screen.Codes())
         EXPECT_NE(code, 3964);
 
@@ -145,9 +164,13 @@ TEST_F(DialogRows, AnEditableRowTakesTypedCharactersWhileTheyFit)
           });
     EXPECT_EQ(std::string(row.GetSubtitle().GetText()), "abcdef") << "a space is not taken";
     EXPECT_TRUE(row.m_bTextChanged);
+    g_DialogRowSounds.clear();
+    menus::SetSoundListener(&HearDialogRow);
     Frame(300, 300, [&] { m_Input.Type('g'); });
+    menus::SetSoundListener(nullptr);
     EXPECT_EQ(std::string(row.GetSubtitle().GetText()), "abcdef") << "full";
     EXPECT_FALSE(row.m_bTextChanged);
+    EXPECT_EQ(g_DialogRowSounds, std::vector<std::int32_t>{}) << "a letter that does not fit is not refused aloud";
     Frame(300, 300,
           [&]
           {

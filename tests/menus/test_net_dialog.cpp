@@ -8,6 +8,7 @@
 #include "net/NetClient.h"
 #include "tools/nethost/NetTestHost.h"
 #include "ui/UITestKit.h"
+#include "ui/menu/BaseMenu.h"
 #include "ui/markup/ScrollControl.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,42 @@ std::string Subtitle(const CListRowButton* row)
 {
     return row ? row->GetSubtitle().GetText() : "<none>";
 }
+
+// The frames the dialog presents while it waits, and whether each showed
+// the initialising row.
+class CWaitFrames : public IMenuHost
+{
+public:
+    explicit CWaitFrames(uitest::CDrawRecorder& graphic) : m_Graphic(graphic) {}
+    void PauseGame(bool) override {}
+    void StopSounds(bool) override {}
+    bool IsDeviceLost() override { return false; }
+    void BeginMenuFrame() override { m_Graphic.m_Ops.clear(); }
+    void EndMenuFrame() override {}
+    void DrawCursor() override {}
+    void PresentFrame() override
+    {
+        const std::vector<std::string> texts = m_Graphic.Texts();
+        ++m_nFrames;
+        if (std::find(texts.begin(), texts.end(), nettext::kInitialising) != texts.end()) ++m_nInitialising;
+    }
+    void DrawWaitScreen(int, const char*, bool) override {}
+    void WaitForModels() override {}
+    void WaitForTextures() override {}
+    float GetFrameTime() override { return 0.05f; }
+    float GetElapsedTime() override { return 0.0f; }
+    void ResetFrameTimer() override {}
+    void SwitchOffLights() override {}
+    bool IsLeaveCycle() override { return false; }
+    void ClearLeaveCycle() override {}
+    void PumpInput() override {}
+    void FrameUpkeep(float, float) override {}
+    void RenderScene(bool) override {}
+    void ShowCursor(bool) override {}
+
+    uitest::CDrawRecorder& m_Graphic;
+    int m_nFrames = 0, m_nInitialising = 0;
+};
 
 class NetDialogTest : public uitest::CUITest
 {
@@ -202,7 +239,15 @@ TEST_F(NetDialogTest, TheActionButtonWalksTheModes)
 TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAgain)
 {
     InitClient(false);
+    // The start runs while the screen is built, before any menu runs: the
+    // dialog is drawn alone meanwhile, its initialising row in every frame.
+    CWaitFrames frames(m_Graphic);
+    IMenuHost* const host = g_pMenuHost;
+    g_pMenuHost = &frames;
     Open(&m_Client, DeadPort());
+    g_pMenuHost = host;
+    EXPECT_GT(frames.m_nFrames, 0);
+    EXPECT_EQ(frames.m_nInitialising, frames.m_nFrames);
     ASSERT_EQ(m_pDialog->GetRowCount(), 1);
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kNoServers);
     EXPECT_EQ(m_pDialog->GetRow(0)->Height(), CNetDialog::kMessageRowHeight);

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -201,6 +203,49 @@ TEST_F(NetClientMessages, GetDataDropsAMessageLargerThanItsWorkBufferAndReadsThe
     EXPECT_EQ(m_Client.GetData(), plat::S_OK);
     EXPECT_FALSE(ring.HasData());
     EXPECT_NE(ReadText("error.log").find("damaged record"), std::string::npos);
+}
+
+// A wait ends on the message it waits for wherever it lies among those
+// read, on an abort read without it, and goes on for an answer that comes
+// late.
+TEST_F(NetClientMessages, AWaitEndsOnItsAnswerAmongOthersAndWaitsForALateOne)
+{
+    CNetRing& ring = m_Client.GetReceiveRing();
+    auto put = [&ring](const Bytes& m) {
+        const CNetConnection::SRingHeader header{plat::dp::DPN_MSGID_RECEIVE, 12, 1, std::uint32_t(m.size())};
+        return ring.WriteRecord(&header, sizeof header, m.data(), header.dataSize);
+    };
+    const Bytes list = GamesList(2), abort = Message(0xFFFF, 8), state = Message(0x2009, 8);
+    const struct
+    {
+        const char* name;
+        std::vector<Bytes> waiting, late;
+        bool answered;
+    } cases[] = {
+        {"nothing comes", {}, {}, false},
+        {"the list", {list}, {}, true},
+        {"the list, then another message", {list, state}, {}, true},
+        {"an abort", {state, abort}, {}, false},
+        {"the list after the wait began", {state}, {list}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const Bytes& m : c.waiting)
+            ASSERT_TRUE(put(m));
+        std::thread host([&] {
+            if (c.late.empty()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            for (const Bytes& m : c.late)
+                put(m);
+        });
+        // Long enough for the late answer on a loaded machine; a wait that
+        // is not answered uses all its tries.
+        EXPECT_EQ(m_Client.WaitForReply(0x2006, c.answered ? 20000 : 50), c.answered);
+        host.join();
+        m_Client.GetData();
+        EXPECT_FALSE(ring.HasData());
+    }
 }
 
 TEST_F(NetClientMessages, ServerUrlsGiveHostAndPortOrNothing)
