@@ -201,7 +201,7 @@ void CGroupAI::WalkZone()
         next = m_nPreviousRoad;
     }
     else
-        next = onRoute[std::size_t(g_Random.RandomInt(std::int32_t(onRoute.size())))];
+        next = onRoute[std::size_t(plat::CrtRand() % std::int32_t(onRoute.size()))];
     if (next != -1) SetCurrentRoad(next);
     m_fProgress = 0.0f;
 }
