@@ -405,12 +405,27 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
     }
     EXPECT_TRUE(m_App.m_VitalBoxKeys.empty());
 
-    // The first frame of the box against the flight before it: inside the
-    // box's rectangle the box; outside it the game as it was, its cockpit
-    // drawn and nothing dimmed (the world stood still one step later).
+    // The first frame of the box against the flight before it: the box's
+    // frame at its rectangle's left and right edges; outside it the game as
+    // it was, its cockpit drawn and nothing dimmed (the world stood still
+    // one step later).
     ASSERT_EQ(firstFrame.size(), flight.size());
     gfxtest::WritePng((gfxtest::PictureDirectory() / "vital_box.png").c_str(), firstFrame, m_nWidth, m_nHeight);
-    int inside = 0, insideChanged = 0, outside = 0, outsideKept = 0;
+    ASSERT_TRUE(boxRect.left >= 0 && boxRect.right <= int(m_nWidth) && boxRect.top >= 0 &&
+                boxRect.bottom <= int(m_nHeight) && boxRect.top < boxRect.bottom)
+        << "the box has no rectangle on the screen";
+    int edge = 0;
+    for (int y = boxRect.top; y < boxRect.bottom; ++y)
+        for (const int x : {boxRect.left, boxRect.right - 1})
+        {
+            const std::uint32_t p = firstFrame[std::size_t(y) * m_nWidth + std::size_t(x)];
+            int most = 0;
+            for (int c = 0; c < 24; c += 8)
+                most = std::max(most, std::abs(int(p >> c & 0xFF) - int(CSimpleMessageBox::kBorder >> c & 0xFF)));
+            edge += most <= 12;
+        }
+    EXPECT_GT(edge, boxRect.bottom - boxRect.top) << "the box is not drawn in its first frame";
+    int outside = 0, outsideKept = 0;
     double flightLight = 0.0, boxLight = 0.0;
     for (std::uint32_t y = 0; y < m_nHeight; ++y)
         for (std::uint32_t x = 0; x < m_nWidth; ++x)
@@ -423,13 +438,9 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
                 flightLight += double(flight[at] >> c & 0xFF);
                 boxLight += double(firstFrame[at] >> c & 0xFF);
             }
-            if (int(x) >= boxRect.left && int(x) < boxRect.right && int(y) >= boxRect.top && int(y) < boxRect.bottom)
-                ++inside, insideChanged += most > 24;
-            else
+            if (int(x) < boxRect.left || int(x) >= boxRect.right || int(y) < boxRect.top || int(y) >= boxRect.bottom)
                 ++outside, outsideKept += most <= 24;
         }
-    ASSERT_GT(inside, 0) << "the box has no rectangle on the screen";
-    EXPECT_GT(insideChanged, inside / 2) << "the box is not drawn in its first frame";
     EXPECT_GT(outsideKept, outside * 9 / 10) << "the game around the box is not drawn as it was";
     EXPECT_GT(boxLight, flightLight * 0.8) << "the game behind the box is dimmed";
     const int after = m_Menus.m_nMenus;
