@@ -389,7 +389,8 @@ public:
     // camera keys, steering, death, command menu, devices, gamma, target.
     void ProcessInput();
     // One order of the command menu; true when carried out (the menu closes).
-    // Nothing is carried out, or said, without a target.
+    // Nothing is carried out, or said, without a target; the self-destruct
+    // order is said even where it is not obeyed.
     bool PlayerCommand(int menu, int command);
     // Whether PlayerCommand(menu, command) would carry the order out now:
     // an order of the table, a target, the buy-out's price in hand, a

@@ -247,7 +247,9 @@ void CMMApp::ShowVitalBoxes()
         // The screen reads the key as a 32-character name.
         char key[33] = {};
         std::memcpy(key, name.data(), std::min(name.size(), sizeof key - 1));
-        CUIDialog dialog;
+        // Over the game as it was, cockpit and all, neither dimmed nor
+        // faded in: the box is part of the flight.
+        CUIBoxDialog dialog;
         RunScreen(dialog, kBoxScreenId, key[0] ? key : nullptr, false);
     }
     g_FrameTimer.SkipElapsed();

@@ -385,7 +385,9 @@ void CMMApp::RunBuildingMenu(const char* buildingId, const char* /*buildingName*
     const char* screen = building && building->GetKindCode() == 3 ? kTunnelScreenId : kBuildingScreenId;
     CopyName(m_szMenuBuilding, id);
     m_bLoadBegun = false;
-    int result = RunScreen(dialog, screen, id, true);
+    // The consoles stand in the building's own lit room: the location's
+    // scene is neither drawn nor run under them.
+    int result = RunScreen(dialog, screen, id, true, false);
     m_szMenuBuilding[0] = '\0';
     // A load its pause screen chose but could not begin (the save refused)
     // leaves the player in the location, told why.

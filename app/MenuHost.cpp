@@ -44,6 +44,11 @@ void CMenuHost::PauseGame(bool pause)
     if (!pause && m_pApp && m_pApp->m_bPause) return;
     g_ObjectList.PauseGame(pause);
     g_Environment.Pause(pause);
+    // The looping alarms stop with their bits: the menu's own stop of every
+    // source would leave the bits set, and an alarm whose cause lasts past
+    // the menu would never sound again. Cleared, the next frame's analysis
+    // starts it anew.
+    if (m_pApp) m_pApp->StopWarningSounds(pause);
 }
 
 void CMenuHost::StopSounds(bool purge)

@@ -174,12 +174,14 @@ bool CMMApp::PlayerCommand(int menu, int command)
 {
     XTRACE("CMMApp::PlayerCommand");
     // Without a target, or for an order the table lacks, nothing is said
-    // and the menu stays open.
-    if (!CanCarryOut(menu, command)) return false;
+    // and the menu stays open. The self-destruct order is said to whoever
+    // the target is; only the player's own clan obeys it.
+    const int code = menu * 10 + command;
+    const bool carriedOut = CanCarryOut(menu, command);
     CGliderObject* glider = g_pPlayerGlider;
+    if (!carriedOut && !(code == 35 && glider && glider->m_pTarget)) return false;
     CMMObject* target = glider->m_pTarget;
     auto* targetGlider = dynamic_cast<CGliderObject*>(target);
-    const int code = menu * 10 + command;
     char key[16];
     std::snprintf(key, sizeof key, "MSG_PLAYER_%d", code);
     switch (code)
@@ -230,6 +232,7 @@ bool CMMApp::PlayerCommand(int menu, int command)
         return true;
     case 35:
         Say(key);
+        if (!carriedOut) return false;
         ToTargetGroup(target, [targetGlider](CMechGroup2& g) { g.C_Suicide(targetGlider); });
         return true;
     default:

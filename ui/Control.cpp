@@ -280,6 +280,9 @@ void CControl::OnMouseOut()
         m_fRestTime = 0.0f;
         return;
     }
+    // Only when it is this one: the mouse may already be over another
+    // control, made the screen's hovered one this pass (an open list, a
+    // capture), and it would lose its place on top and its capture.
     if (m_pScreen && m_pScreen->m_pHovered == this) m_pScreen->m_pHovered = nullptr;
     m_bFocused = 0;
     m_bHovered = 0;
@@ -342,6 +345,8 @@ void CControl::Notify(int code, int param)
     {
         m_bHovered = 0;
         m_bFocused = 0;
+        // A leave told late (a hidden or disabled control) must not take
+        // the place of the control the mouse is over now.
         if (m_pScreen && m_pScreen->m_pHovered == this) m_pScreen->m_pHovered = nullptr;
     }
 }

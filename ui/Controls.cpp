@@ -293,7 +293,12 @@ void CTrackBar::FollowCursor()
         SetPos(0);
         return;
     }
-    // The position nearest to the cursor along the track.
+    // The position nearest to the cursor along the track: the thumb's
+    // middle stands at track left + i steps, so the steps are counted from
+    // the track's left and rounded once. Counted from the control's left
+    // (8 pixels short of the track) with a half step added before the
+    // rounding, the thumb would jump a position past the cursor as soon as
+    // it is grabbed at its middle.
     const double along = (CursorPos().x - m_Track.left) / m_dPixelsPerStep;
     SetPos(int(std::floor(along + 0.5)));
 }

@@ -7,7 +7,8 @@
 // play recorder hides the interface. Each vital
 // script result in flight opens the message-box screen over the game, in
 // turn, which stays until the player's key closes it; then the game flies
-// on. The
+// on. The box shows from its first frame, over the game with its cockpit
+// as it was, not dimmed ("vital_box.png"). The
 // cockpit's warnings and the pause have names in the sample's texts, which
 // the cockpit shows (their keys stood there before).
 #include "app/MMAppEvent.h"
@@ -341,6 +342,7 @@ TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
 TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlayersKey)
 {
     ASSERT_TRUE(Frame());
+    const std::vector<std::uint32_t> flight = Picture();
     auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
     ASSERT_NE(sink, nullptr);
     ASSERT_NE(g_pScriptManager, nullptr);
@@ -367,9 +369,16 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
     std::vector<std::string> shown; // the key of each box, as it opened
     std::vector<int> passes;        // each box's passes
     int first = 0;                  // the first pass of the box in front
+    std::vector<std::uint32_t> firstFrame; // the first box's first frame
+    plat::Rect boxRect{};
     m_Menus.m_Script = [&](IUI& screen, int pass)
     {
         auto* box = dynamic_cast<CBoxUI*>(&screen);
+        if (box && box->m_pBox && firstFrame.empty())
+        {
+            firstFrame = gfxtest::ReadFrontBuffer();
+            boxRect = box->m_pBox->m_Rect;
+        }
         const CHTMLObject* text =
             box && box->m_pBox && box->m_pBox->m_pText ? box->m_pBox->m_pText->GetDocument() : nullptr;
         std::string key = box ? "a box without the key" : "another screen";
@@ -395,6 +404,45 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
         EXPECT_LT(n, 40) << "and ended on it (after its fade)";
     }
     EXPECT_TRUE(m_App.m_VitalBoxKeys.empty());
+
+    // The first frame of the box against the flight before it: the box's
+    // frame at its rectangle's left and right edges; outside it the game as
+    // it was, its cockpit drawn and nothing dimmed (the world stood still
+    // one step later).
+    ASSERT_EQ(firstFrame.size(), flight.size());
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "vital_box.png").c_str(), firstFrame, m_nWidth, m_nHeight);
+    ASSERT_TRUE(boxRect.left >= 0 && boxRect.right <= int(m_nWidth) && boxRect.top >= 0 &&
+                boxRect.bottom <= int(m_nHeight) && boxRect.top < boxRect.bottom)
+        << "the box has no rectangle on the screen";
+    int edge = 0;
+    for (int y = boxRect.top; y < boxRect.bottom; ++y)
+        for (const int x : {boxRect.left, boxRect.right - 1})
+        {
+            const std::uint32_t p = firstFrame[std::size_t(y) * m_nWidth + std::size_t(x)];
+            int most = 0;
+            for (int c = 0; c < 24; c += 8)
+                most = std::max(most, std::abs(int(p >> c & 0xFF) - int(CSimpleMessageBox::kBorder >> c & 0xFF)));
+            edge += most <= 12;
+        }
+    EXPECT_GT(edge, boxRect.bottom - boxRect.top) << "the box is not drawn in its first frame";
+    int outside = 0, outsideKept = 0;
+    double flightLight = 0.0, boxLight = 0.0;
+    for (std::uint32_t y = 0; y < m_nHeight; ++y)
+        for (std::uint32_t x = 0; x < m_nWidth; ++x)
+        {
+            const std::size_t at = std::size_t(y) * m_nWidth + x;
+            int most = 0;
+            for (int c = 0; c < 24; c += 8)
+            {
+                most = std::max(most, std::abs(int(flight[at] >> c & 0xFF) - int(firstFrame[at] >> c & 0xFF)));
+                flightLight += double(flight[at] >> c & 0xFF);
+                boxLight += double(firstFrame[at] >> c & 0xFF);
+            }
+            if (int(x) < boxRect.left || int(x) >= boxRect.right || int(y) < boxRect.top || int(y) >= boxRect.bottom)
+                ++outside, outsideKept += most <= 24;
+        }
+    EXPECT_GT(outsideKept, outside * 9 / 10) << "the game around the box is not drawn as it was";
+    EXPECT_GT(boxLight, flightLight * 0.8) << "the game behind the box is dimmed";
     const int after = m_Menus.m_nMenus;
     EXPECT_GT(after, menus);
 

@@ -6,7 +6,11 @@
 // lies over it: a change of the player's money changes the picture inside
 // the panel. The cluster console's picture behind its stations, drawn from
 // the console's foot up, stays inside the console's frame: above the frame
-// the cluster tab's screen is the trade tab's.
+// the cluster tab's screen is the trade tab's. The menu stands in the
+// building's own room ("hall_800x600_room.png", drawn before the screen
+// fades in): no pixel of it changes when the location's scene is taken
+// away.
+#include "location/Location.h"
 #include "menus/PlayerInfoPanel.h"
 #include "menus/UIMenu.h"
 #include "units/GliderObject.h"
@@ -57,11 +61,40 @@ protected:
             }
         return changed;
     }
+
+    // The running menu's background and screen drawn twice in one pass
+    // (its clock stands), with the location loaded and with none (the menu
+    // host then draws no scene); the first picture is written as name.
+    // The pixels that differ: those the location's scene makes.
+    int ScenePixels(const char* name)
+    {
+        auto* dialog = dynamic_cast<CUIDialog*>(m_App.m_pDialog);
+        if (!dialog) return -1;
+        std::uint32_t w = 0, h = 0;
+        const auto draw = [&]
+        {
+            graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF000000u);
+            graph.m_lpDevice->BeginScene();
+            dialog->RenderBackGround();
+            graph.m_lpDevice->EndScene();
+            return gfxtest::ReadBackBuffer(&w, &h);
+        };
+        const std::vector<std::uint32_t> shown = draw();
+        gfxtest::WritePng((gfxtest::PictureDirectory() / name).c_str(), shown, w, h);
+        const int cells = g_Location.m_nCellsX;
+        g_Location.m_nCellsX = 0;
+        const std::vector<std::uint32_t> bare = draw();
+        g_Location.m_nCellsX = cells;
+        int changed = 0;
+        for (std::size_t i = 0; i < shown.size() && i < bare.size(); ++i)
+            changed += ((shown[i] ^ bare[i]) & 0xFFFFFF) != 0;
+        return changed;
+    }
 };
 
 TEST_F(HallSmallScreen, TheMoneyShowsAndTheClusterKeepsToItsFrame)
 {
-    int trade = -1, garage = -1, cluster = -1;
+    int trade = -1, garage = -1, cluster = -1, scene = -1;
     std::vector<std::uint32_t> tradePicture, clusterPicture;
     plat::Rect frame{};
     IntoTheBuilding("SAMPLE_HALL",
@@ -78,6 +111,10 @@ TEST_F(HallSmallScreen, TheMoneyShowsAndTheClusterKeepsToItsFrame)
                             m_Menus.ClickAt(menu->GetTab(CUIMenu::kTabCluster)->m_Rect, pass, 12);
                         // The mouse over the console's middle, far from the panel.
                         if (pass == 4 || pass == 10 || pass == 16) m_Menus.m_Cursor = plat::Point{400, 250};
+                        // Before the screen has faded in (its consoles turn
+                        // their models from one drawing to the next), the
+                        // room alone.
+                        if (pass == 3) scene = ScenePixels("hall_800x600_room.png");
                         if (pass == 5)
                         {
                             ASSERT_EQ(menu->GetCurrent(), menu->GetConsole(CUIMenu::kTabTrade));
@@ -96,6 +133,7 @@ TEST_F(HallSmallScreen, TheMoneyShowsAndTheClusterKeepsToItsFrame)
                         }
                         m_Menus.ClickExitTab(screen, pass, 18);
                     });
+    EXPECT_EQ(scene, 0) << "the location's scene shows behind the hall's consoles";
     // The new figure has other digits: tens of pixels of them.
     EXPECT_GT(trade, 20) << "the money does not show in the trade tab";
     EXPECT_GT(garage, 20) << "the money does not show in the garage tab";

@@ -15,6 +15,7 @@
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
 #include "hud/Renderer.h"
+#include "hud/messages/Messager.h"
 #include "location/ViewCamera.h"
 #include "platform/File.h"
 #include "platform/dinput/ScriptedInputSource.h"
@@ -393,6 +394,16 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
     }
     for (EDevice d : devices)
         mechanoid.m_Devices[d] = {};
+
+    // The self-destruct order to another clan's glider: the player says it
+    // (a line in the message panel), it is not obeyed, the menu stays.
+    ASSERT_NE(g_pMessager, nullptr);
+    Glider().m_pTarget = other;
+    const int lines = g_pMessager->GetDocument()->GetBlockCount();
+    EXPECT_FALSE(app.PlayerCommand(3, 5));
+    EXPECT_EQ(g_pMessager->GetDocument()->GetBlockCount(), lines + 1) << "the order was not said";
+    EXPECT_TRUE(other->m_bAlive);
+
     Glider().m_pTarget = nullptr;
     app.m_nCommandMenu = -1;
     Fly(1);

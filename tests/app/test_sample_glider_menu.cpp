@@ -3,9 +3,10 @@
 // console's cluster at the bottom right (previous page, configuration,
 // next page) shows three pictures, each one state cell of its picture
 // framed at its own button's edges, not a strip of cells or a corner of
-// one. The frame is written as "glider_console_cluster.png". And the menu,
-// closing after a change of the screen's size, leaves the flight the whole
-// screen.
+// one. The frame is written as "glider_console_cluster.png". The critical
+// damage alarm looping before the menu is heard again after it while the
+// armour stays low. And the menu, closing after a change of the screen's
+// size, leaves the flight the whole screen.
 #include "common/GameDriver.h"
 
 #include "app/DisplayReset.h"
@@ -14,6 +15,9 @@
 #include "hud/Renderer.h"
 #include "location/Environment.h"
 #include "menus/UIMenu.h"
+#include "sound/SoundManager.h"
+#include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 
 #include "SampleAppTest.h"
 
@@ -47,6 +51,20 @@ TEST_F(SampleGliderMenu, TheGliderConsolesClusterShowsOnePictureAButton)
     menus.Install();
     g_Environment.SetEnvironment(0, true);
 
+    // A tenth of the armour left: the critical alarm loops in flight.
+    CMechanoid& mechanoid = *gametest::g_GameDriver.GetPlayerGlider()->m_pMechanoid;
+    mechanoid.m_fArmor = 0.1f * mechanoid.GetArmor(2);
+    ASSERT_NE(g_pSoundManager, nullptr);
+    const std::int32_t alarm = g_pSoundManager->Lookup("SND_C_DAMAGE_CRITICAL_L");
+    ASSERT_GE(alarm, 0);
+    const auto flightFrame = [this]
+    {
+        Tick();
+        return gametest::g_GameDriver.Frame(kStep, nullptr);
+    };
+    ASSERT_TRUE(flightFrame());
+    ASSERT_TRUE(g_pSoundManager->IsPlaying(alarm)) << "no alarm with the armour low";
+
     std::vector<int> edges;
     std::vector<int> expected;
     menus.m_Script = [&](IUI& screen, int pass)
@@ -77,6 +95,8 @@ TEST_F(SampleGliderMenu, TheGliderConsolesClusterShowsOnePictureAButton)
     ASSERT_FALSE(app.RunGliderMenu(0));
     ASSERT_FALSE(expected.empty()) << "the glider menu was not drawn";
     EXPECT_EQ(edges, expected) << "the cluster does not show three framed pictures, one a button";
+    ASSERT_TRUE(flightFrame());
+    EXPECT_TRUE(g_pSoundManager->IsPlaying(alarm)) << "the alarm is silent after the menu, the armour still low";
 }
 
 TEST_F(SampleGliderMenu, ClosingAfterASizeChangeLeavesTheWholeScreenToTheFlight)

@@ -83,6 +83,19 @@ TEST_F(Messager, Geometry)
     EXPECT_EQ(Doc().m_Rect[3], 12 + 384);
     m_Panel.UpdateState(false);
     EXPECT_EQ(Doc().m_Rect[3], 12 + 128);
+    // Laid out for another screen's width: the next frame places the panel
+    // again, eight lines high, paused or not.
+    for (const bool paused : {false, true})
+    {
+        SCOPED_TRACE(paused);
+        m_Panel.UpdateState(paused);
+        Doc().m_Rect[2] = 1024 - 212;
+        m_Panel.Run();
+        EXPECT_EQ(Doc().m_Rect[2], 640 - 212);
+        EXPECT_EQ(Doc().m_Rect[3], 12 + 128);
+        EXPECT_EQ(m_Panel.GetControl()->m_Rect.bottom, 12 + 128);
+    }
+    m_Panel.UpdateState(false);
 }
 
 TEST_F(Messager, ColourTagsAndIds)

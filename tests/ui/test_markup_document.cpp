@@ -171,6 +171,12 @@ TEST_F(MarkupDocument, SplitLinkCountsOnceAndIsVisitedWhole)
     EXPECT_EQ(target, "one");
     EXPECT_EQ(element, 1);
     EXPECT_FALSE(m_Doc.GetRef(399, 199, target, &element));
+    // Two links of one block with only a line break between them are two
+    // choices: the fifth is the second of them.
+    m_Doc.AddText("<link:yes=Y><br><link:no=N>", "Q", nullptr, true);
+    target.clear();
+    EXPECT_TRUE(m_Doc.SelRef(target, -1, 0, 5));
+    EXPECT_EQ(target, "N");
 }
 
 // The image cache with the file system replaced: names listed in m_Files

@@ -63,6 +63,7 @@ const SCase kCases[] = {
     {"HrefLinkThenText",
      "<a href=t1>two words</a> more",
      {{5, "P:t1", "two words", 0, 0}, {2, "", " more", 9 * kW, 0}}},
+    {"HrefLeftOpenKeepsItsWords", "<a href=t1>two words", {{5, "P:t1", "two words", 0, 0}}},
     {"LinkOneTag", "<link:Go=t2>", {{5, "P:t2", "Go", 0, 0}}},
     {"ReferenceOneTag", "<reference:Go=t2>", {{5, "P:t2", "Go", 0, 0}}},
     {"LinkWithoutTargetRefused", "<link:Go>x", {{2, "", "x", 0, 0}}},

@@ -479,7 +479,11 @@ bool CHTMLObject::SelRef(std::string& target, int start, int direction, int ordi
         }
         if (!candidate) continue;
         // The pieces of one link split by wrapping count once: they follow
-        // each other with the same block and the same target.
+        // each other with the same block and the same target. The target is
+        // asked too: two links of one block with nothing between them (a
+        // line break makes no element) are two choices, and by the block
+        // alone the second would count as the first, out of reach of the
+        // number keys, every later link a number off.
         const bool continues = previous >= 0 && i == previous + step &&
                                std::strcmp(m_Elements[previous].BlockID, e.BlockID) == 0 &&
                                m_Elements[previous].Kind == e.Kind;

@@ -52,6 +52,9 @@ public:
     // character; the position moves to that "<".
     std::string TakeUntilOpen()
     {
+        // With no "<" after it the link takes the rest of the text: an empty
+        // text would drop the words of a link left open at the end from
+        // view and leave a link no one sees that the number keys still pick.
         const std::size_t open = std::min(m_Text.find('<', m_nPos), m_Text.size());
         std::string text = open > m_nPos + 1 ? m_Text.substr(m_nPos + 1, open - m_nPos - 1) : std::string();
         m_nPos = open;
