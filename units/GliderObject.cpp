@@ -12,7 +12,6 @@
 #include "units/MechRegistry.h"
 #include "world/Mech.h"
 #include "world/MMEngine.h"
-#include "world/ModelDraw.h"
 #include "world/NetDescriptor.h"
 #include "world/ObjectList.h"
 #include "world/TypeManagers.h"
@@ -165,9 +164,12 @@ void CGliderObject::ChangeID(const STypeKey& key)
     const SGliderParameters* t = GetParams();
     m_fGliderRadius = ModelScale(t) * FirstRowLength(m_Frame.m_Matrix) * 3.0f;
     m_fRadius = m_fGliderRadius;
-    // The hull's size (a jump's blast sits under it); without a model the
-    // last size stays.
-    if (CComplexObject* model = t ? GetComplexModel(t->GetModelId()) : nullptr)
+    // The hull's size (a jump's blast sits under it), wanted before the hull
+    // is first drawn: its model is loaded now if need be. Without a model
+    // the last size stays.
+    if (auto* model = t && g_pModelManager
+                          ? dynamic_cast<CComplexObject*>(g_pModelManager->GetModelForce(t->GetModelId()))
+                          : nullptr)
     {
         float top[3];
         model->GetMaxPoint(top);
