@@ -351,6 +351,38 @@ TEST_F(UnitPictures, APlainDoubleGunNearByDrawsItsBracketAtBothBarrels)
     }
 }
 
+// A stunned glider whose hull is drawn queues its shots, dust and flames
+// for the effect pass, not the stun sphere; where its hull is not drawn
+// (the renderer's unseen pass) the sphere is queued too. The painted hull
+// has no light gun's mount: its first gun is not drawn, and the unseen pass
+// takes it off.
+TEST_F(UnitPictures, AStunnedGlidersSphereIsQueuedOnlyWhereItsHullIsNotDrawn)
+{
+    auto mechanoid = Fitted();
+    CGliderObject glider;
+    Place(glider, *mechanoid);
+    glider.m_Guns[0].Assign(STypeKey(Gun("GUN_TWIN")), 0);
+    ASSERT_TRUE(glider.m_Guns[0].m_bMounted);
+    glider.m_fStunTime = 1.0f;
+    const auto queued = [&glider]
+    {
+        std::vector<std::uint32_t> passes;
+        for (int i = 0; i < g_EffectRenderManager.m_nCount; ++i)
+            if (g_EffectRenderManager.m_Queue[i].object == &glider)
+                passes.push_back(g_EffectRenderManager.m_Queue[i].pass);
+        g_EffectRenderManager.ResetFrame();
+        return passes;
+    };
+    g_EffectRenderManager.ResetFrame();
+    (void)Picture([&] { glider.Draw(); });
+    EXPECT_EQ(queued(), std::vector<std::uint32_t>{1u});
+    EXPECT_TRUE(glider.m_Guns[0].m_bMounted);
+    glider.DrawNVisible();
+    EXPECT_EQ(queued(), (std::vector<std::uint32_t>{1u, 1000u}));
+    EXPECT_FALSE(glider.m_Guns[0].m_bMounted) << "a hull without a light gun's mount keeps a first gun";
+    mechanoid->m_lpObject = nullptr;
+}
+
 // A plain gun's (TYPE 0) muzzle lights: light 10 at its fire point under
 // the mount, light 11 at the mirrored barrel, the mount's x mirrored across
 // the owner; a gun whose model is still loading has no fire point yet and
