@@ -4,6 +4,7 @@
 #include "foundation/FrameTimer.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
+#include "graphics/ComplexObject.h"
 #include "graphics/ModelManager.h"
 #include "units/EquipmentManager.h"
 #include "units/ExploObject.h"
@@ -163,6 +164,17 @@ void CGliderObject::ChangeID(const STypeKey& key)
     const SGliderParameters* t = GetParams();
     m_fGliderRadius = ModelScale(t) * FirstRowLength(m_Frame.m_Matrix) * 3.0f;
     m_fRadius = m_fGliderRadius;
+    // The hull's size (a jump's blast sits under it), wanted before the hull
+    // is first drawn: its model is loaded now if need be. Without a model
+    // the last size stays.
+    if (auto* model = t && g_pModelManager
+                          ? dynamic_cast<CComplexObject*>(g_pModelManager->GetModelForce(t->GetModelId()))
+                          : nullptr)
+    {
+        float top[3];
+        model->GetMaxPoint(top);
+        m_vHalfSize = CVector{top[0], top[1], top[2]} * 3.0f;
+    }
     if (t)
     {
         m_fResFront = t->m_fResFront;
@@ -204,9 +216,11 @@ void CGliderObject::AssignMechanoid(CMech* mech, CMechanoid* mechanoid, bool loa
             m_Guns[i].Assign(STypeKey(-1), 0);
         return;
     }
-    // The ammunition of the glider the mechanoid flew before.
+    // The ammunition of the glider the mechanoid flew before, this one too:
+    // the garage assigns the mechanoid again when a glider modifier is
+    // fitted or the hull is sold, and the guns must not come out full.
     float kept[2] = {-1.0f, -1.0f};
-    if (CGliderObject* before = mechanoid->m_lpObject; before && before != this)
+    if (CGliderObject* before = mechanoid->m_lpObject)
         for (int i = 0; i < 2; ++i)
             if (before->m_Guns[i].m_Key.Index() >= 0) kept[i] = before->m_Guns[i].m_fAmmo;
     mechanoid->m_lpObject = this;

@@ -281,6 +281,11 @@ private:
     bool ShadowOf(CComplexObject* model, const float* state, CShadowPass::SShadow* out) const;
     // Not drawn: the mech record's mechanoid is dead or gone.
     bool IsHidden() const;
+    // Gun i is drawn: mounted, and for the first gun the hull has its mount.
+    bool ShowsGun(int i) const;
+    // The barrel matrices of the drawn guns whose shots show.
+    void SetShotMatrices();
+    float CameraDistanceSq() const;
     // The texture factor of the hull: its group's organisation's colour
     // (white without one), full alpha, so that a colour mask shows it.
     std::uint32_t ClanColour() const;

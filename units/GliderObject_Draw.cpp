@@ -167,7 +167,7 @@ void CGliderObject::Draw()
         for (int i = 0; i < 2; ++i)
         {
             CGun& gun = m_Guns[i];
-            if (!gun.m_bMounted) continue;
+            if (!ShowsGun(i)) continue;
             if (inside)
                 gun.SetBarrelMatrices(owner, DrawMountMatrix(i));
             else
@@ -203,19 +203,39 @@ void CGliderObject::Draw()
     }
     if (muzzleLit) CGun::HideFireLight();
     if (m_bShieldEffect) m_ShieldView.MakeEffects();
-    DrawNVisible();
+    SetShotMatrices();
+    // The guns' shots, the dust and the flames; the stun sphere only where
+    // the hull is not drawn (DrawNVisible).
+    g_EffectRenderManager.AddObject(CameraDistanceSq(), this, 1);
+}
+
+float CGliderObject::CameraDistanceSq() const
+{
+    return (GetPosition() - g_ViewCamera.m_vPosition).LengthSq();
+}
+
+bool CGliderObject::ShowsGun(int i) const
+{
+    // A hull without a light gun's mount shows no first gun.
+    const SGliderParameters* t = GetParams();
+    return m_Guns[i].m_bMounted && (i != 0 || (t && t->m_Mounts[0].m_nPart >= 0));
+}
+
+void CGliderObject::SetShotMatrices()
+{
+    const CMatrix owner = FiringMatrix(m_vSight);
+    for (int i = 0; i < 2; ++i)
+        if (ShowsGun(i) && m_Guns[i].IsShotVisible()) m_Guns[i].SetBarrelMatrices(owner, DrawMountMatrix(i));
 }
 
 void CGliderObject::DrawNVisible()
 {
     XTRACE("CGliderObject::DrawNVisible");
     if (IsHidden()) return;
-    PrepareMounts();
-    const CMatrix owner = FiringMatrix(m_vSight);
-    for (int i = 0; i < 2; ++i)
-        if (m_Guns[i].m_bMounted && m_Guns[i].IsShotVisible())
-            m_Guns[i].SetBarrelMatrices(owner, DrawMountMatrix(i));
-    const float d2 = (GetPosition() - g_ViewCamera.m_vPosition).LengthSq();
+    // A hull without a light gun's mount carries no first gun.
+    if (PrepareMounts() && GetParams()->m_Mounts[0].m_nPart < 0) m_Guns[0].m_bMounted = 0;
+    SetShotMatrices();
+    const float d2 = CameraDistanceSq();
     g_EffectRenderManager.AddObject(d2, this, 1);
     if (m_fStunTime != 0.0f) g_EffectRenderManager.AddObject(d2 - 1.0f, this, 1000);
 }
@@ -386,7 +406,8 @@ void CGliderObject::DrawEffect(int pass)
             if (m_Guns[i].m_bMounted) m_Guns[i].DrawEffect(false, m_nDetailLevel);
         m_bParticles = 1;
         if (pass == 1) DrawFlames();
-        if (pass == 1 && m_nDetailLevel < 3 && g_pTextureManager)
+        // Levels 0 to 3 (below 3.05) raise dust, level 3 too.
+        if (pass == 1 && m_nDetailLevel <= 3 && g_pTextureManager)
         {
             const std::int32_t dust =
                 g_pTextureManager->FindName(m_bOnWater ? "TEX_FX_WATER_DUST" : "TEX_FX_ROCKET_SMOKE");

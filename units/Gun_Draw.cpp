@@ -90,14 +90,21 @@ void DrawAdditive(CMesh* mesh, CTexture* texture, const float colour[4], float a
     SetTextureFactor(Argb(colour, alpha), kFactorRenderState | kFactorPixelShader);
     g_pTexShaderManager->ApplyStateBlock(SHADER_ADD_VCOLOR_FACTOR_NOLIGHT, mesh, texture);
 }
+
+// The second barrel's matrix: the mount mirrored across the owner's
+// middle, times the owner's matrix.
+CMatrix SecondBarrel(const CMatrix& owner, const CMatrix& mount)
+{
+    CMatrix mirrored = mount;
+    mirrored.m[3][0] = -mirrored.m[3][0];
+    return Product(mirrored, owner);
+}
 } // namespace
 
 void CGun::SetBarrelMatrices(const CMatrix& owner, const CMatrix& mount)
 {
     m_GunMatrix = Product(mount, owner);
-    CMatrix mirrored = mount;
-    mirrored.m[3][0] = -mirrored.m[3][0];
-    m_GunMatrix2 = Product(mirrored, owner);
+    m_GunMatrix2 = SecondBarrel(owner, mount);
 }
 
 bool CGun::PrepareFirePoints()
@@ -165,7 +172,9 @@ void CGun::SetFireLight(const CMatrix& owner, const CMatrix& mount)
 {
     XTRACE("CGun::SetFireLight");
     Device* device = graph.m_lpDevice;
-    if (!m_pRecord || !device) return;
+    // A gun whose model is still loading has no fire point yet: no light
+    // at its mount.
+    if (!device || !PrepareFirePoints()) return;
     const SGunParameters& g = *m_pRecord;
     const bool flicker = g.m_nType == 0;
     const float intensity =
@@ -188,8 +197,8 @@ void CGun::SetFireLight(const CMatrix& owner, const CMatrix& mount)
     }
     if (g.m_nType == 0 || (g.m_bDoubleGun && m_nBarrel == 1))
     {
-        point.x = -point.x;
-        VectorTransformCoord(&at, &gun, &point);
+        const CMatrix second = SecondBarrel(owner, mount);
+        VectorTransformCoord(&at, &second, &point);
         l.Position = {at.x, at.y, at.z};
         device->SetLight(kFireLight + 1, &l);
         device->LightEnable(kFireLight + 1, true);

@@ -350,21 +350,34 @@ const SGliderParameters* CMechanoid::GetConfigGlider() const
     return g_GliderManager.GetGlider(m_gEqp.m_Config[CFG_GLIDER].m_Key.Index());
 }
 
+const SGliderParameters* CMechanoid::GetConfigGliderParams(SGliderParameters& scratch) const
+{
+    // The garage's glider page shows the modified hull; its room and price
+    // are the same here.
+    const SMechConfig& c = m_gEqp.m_Config[CFG_GLIDER];
+    const SGliderParameters* plain = GetConfigGlider();
+    if (!plain || c.m_dwModif == 0) return plain;
+    return g_GliderManager.GetParam(scratch, c.m_Key.Index(), c.m_dwModif) != 0 ? &scratch : plain;
+}
+
 float CMechanoid::GetSumWeight() const
 {
-    const SGliderParameters* g = GetConfigGlider();
+    SGliderParameters scratch;
+    const SGliderParameters* g = GetConfigGliderParams(scratch);
     return (g ? g->m_fWeight : 0.0f) + GetNettoWeight() + GetGoodsWeight();
 }
 
 float CMechanoid::GetMaxWeight() const
 {
-    const SGliderParameters* g = GetConfigGlider();
+    SGliderParameters scratch;
+    const SGliderParameters* g = GetConfigGliderParams(scratch);
     return (g ? g->m_fMaxWeight : 0.0f) * (IsOn(EQP_HI_POWER_ANTIGRAV) ? 1.25f : 1.0f);
 }
 
 float CMechanoid::GetCapacity() const
 {
-    const SGliderParameters* g = GetConfigGlider();
+    SGliderParameters scratch;
+    const SGliderParameters* g = GetConfigGliderParams(scratch);
     return (g ? g->m_fMaxWeight - g->m_fWeight : 0.0f) * (IsOn(EQP_HI_POWER_ANTIGRAV) ? 1.25f : 1.0f);
 }
 
@@ -381,7 +394,8 @@ float CMechanoid::GetPrice(bool price) const
 {
     float sum = 0.0f;
     auto add = [&](float term) { sum += price ? term : std::sqrt(std::max(0.0f, term)); };
-    const SGliderParameters* g = GetConfigGlider();
+    SGliderParameters scratch;
+    const SGliderParameters* g = GetConfigGliderParams(scratch);
     add(g ? g->m_fPrice : 0.0f);
     for (int slot : {SLOT_ENGINE, SLOT_ENGINE2, SLOT_REACTOR, SLOT_REACTOR2, SLOT_ARMOR, SLOT_SHIELD})
         add(m_Slots[slot].price);

@@ -231,6 +231,9 @@ public:
     float GetMaxEnergy() const;
     // The glider type that the configuration record names.
     const SGliderParameters* GetConfigGlider() const;
+    // The same type with the configuration's modifier word applied (held in
+    // scratch when there is one): what the hull weighs, carries and costs.
+    const SGliderParameters* GetConfigGliderParams(SGliderParameters& scratch) const;
 
     // First, side by side, the fields a war power reads besides the device
     // states and the configuration keys: the society judges hundreds of

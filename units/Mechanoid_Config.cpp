@@ -167,6 +167,9 @@ float CMechanoid::FitGlider(std::int32_t index, std::uint32_t modif, const char*
     }
     m_GliderData.Assign(STypeKey(index), modif);
     m_gEqp.m_Config[CFG_GLIDER] = {STypeKey(index), modif};
+    // The glider in flight becomes the new hull: its type, guns, devices
+    // and mass (the guns keep what they hold).
+    if (m_lpObject) m_lpObject->AssignMechanoid(m_lpObject->m_pMech, this, false);
     Repair();
     return result;
 }

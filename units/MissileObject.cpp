@@ -135,7 +135,8 @@ void CMissileObject::Init(const CMatrix& placement, const STypeKey& type, std::u
     case KIND_ROCKET:
         m_bPointCollider = 0;
         m_fRadius = modelScale * 1.25f;
-        m_bLevelling = 1;
+        // Steered by the physics: Homing's turn inputs turn it.
+        m_bSteering = 1;
         m_fSteeringResponse = t.m_fRotate != 0.0f ? t.m_fRotate * kDegToRad : kDefaultTurn;
         m_bKindByte2 = 1;
         m_fDrive = t.m_fWeight * t.m_fWobble;

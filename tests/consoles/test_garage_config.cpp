@@ -221,6 +221,31 @@ TEST_F(GarageConfig, AModifierGoesToTheFirstFittedItemThatTakesIt)
     EXPECT_EQ(g.FindModifTarget(0x6001, nullptr), -1);
 }
 
+// A glider modifier fitted with half-empty guns: the hull takes the word
+// and the guns keep what they held (the glider is assigned its mechanoid
+// again, which must not refill them free).
+TEST_F(GarageConfig, AGliderModifierFittedWithHalfEmptyGunsKeepsTheirAmmunition)
+{
+    SFitting f;
+    f.gun2 = "GUN_ROCKET";
+    Fit(f);
+    const std::int32_t index = g_ModifManager.FindName("M_GUN_RATE");
+    ASSERT_GE(index, 0);
+    g_ModifManager.m_Records[std::size_t(index)].m_dwUnicumId = 0x1001; // a glider's property 0
+    CarryModifier("M_GUN_RATE");
+    m_Glider.m_Guns[0].m_fAmmo = 1.5f;
+    m_Glider.m_Guns[1].m_fAmmo = 2.5f;
+    CGCGarage& g = Garage();
+    PickGlider(g, "M_GUN_RATE");
+    m_Events.Clear();
+    g.OnCommand(CGCGarage::kModify, 0);
+    EXPECT_EQ(m_Events.Played("SND_I_DEVICE_UPGRADE"), 1);
+    EXPECT_EQ(m_Mechanoid.m_gEqp.m_Config[CFG_GLIDER].m_dwModif, 0x1001u);
+    EXPECT_EQ(m_Glider.m_Guns[1].m_Key.Index(), g_GunManager.FindName("GUN_ROCKET"));
+    EXPECT_FLOAT_EQ(m_Glider.m_Guns[0].m_fAmmo, 1.5f);
+    EXPECT_FLOAT_EQ(m_Glider.m_Guns[1].m_fAmmo, 2.5f);
+}
+
 // A modifier from the stock is bought and fitted at once (the first gun
 // takes it), or, with no item left to take it, not bought at all.
 TEST_F(GarageConfig, AModifierFromTheStockIsBoughtAndFittedAtOnceOrNotAtAll)

@@ -301,6 +301,24 @@ TEST_F(MechConfig, GunsWithoutGivingBackAndOnTheGliderObject)
     EXPECT_TRUE(m_Stock.m_Given.empty());
 }
 
+// A glider bought (or given) while the mechanoid flies: the glider in
+// flight becomes the new hull, its type and mass, and its guns stay
+// mounted with what they hold.
+TEST_F(MechConfig, AGliderFittedInFlightBecomesTheFlyingHullAndItsGunsKeepTheirAmmunition)
+{
+    CMechanoid m;
+    m.InitConfig(Config("CFG_SCOUT"), false);
+    Fly(m);
+    m_Glider.AssignMechanoid(nullptr, &m, false);
+    m_Glider.m_Guns[1].m_fAmmo = 2.5f;
+    ASSERT_GE(m.AddToConfig("GL_WIDE", "", 1, 0, false), 0.0f);
+    EXPECT_EQ(m_Glider.m_Key.Index(), Glider("GL_WIDE"));
+    EXPECT_FLOAT_EQ(m_Glider.m_fMass, m.GetSumWeight());
+    EXPECT_EQ(m_Glider.m_Guns[1].m_Key.Index(), Gun("GUN_ROCKET"));
+    EXPECT_FLOAT_EQ(m_Glider.m_Guns[1].m_fAmmo, 2.5f);
+    EXPECT_EQ(m.m_lpObject, &m_Glider);
+}
+
 TEST_F(MechConfig, MissilesJoinTheirStockEntry)
 {
     CMechanoid m;

@@ -199,6 +199,27 @@ TEST_F(Mechanoid, WeightsAndCapacity)
     EXPECT_FLOAT_EQ(m->GetMaxGoodsWeight(), 400.0f - netto);
 }
 
+// A modified hull weighs, carries and costs what the garage's glider page
+// shows for it: the configuration's glider word applies (a heavier and
+// dearer hull, property 0; more room, property 1).
+TEST_F(Mechanoid, AModifiedGlidersWeightRoomAndPriceAreTheModifiedHulls)
+{
+    Write("modif.ini", ReadText("modif.ini") +
+                           "[M_GLIDER_HULL]\nUNICUM_ID=4097\nK_INCREASE_1_PAR=1.5\nK_DECREASE_2_PAR=0.8\n"
+                           "K_CHANGE_PRICE=1.2\n"
+                           "[M_GLIDER_ROOM]\nUNICUM_ID=4112\nK_INCREASE_1_PAR=1.5\nK_DECREASE_2_PAR=1\n"
+                           "K_CHANGE_PRICE=1\n");
+    ASSERT_TRUE(g_ModifManager.Init(unit_sections::kModifiers));
+    auto m = Fitted();
+    m->m_gEqp.m_Config[CFG_GLIDER] = {STypeKey(0), 0x1011};
+    // WEIGHT 100 x 1.2, MAXWEIGHT 500 x 1.5, PRICE 5000 x 1.2.
+    EXPECT_FLOAT_EQ(m->GetSumWeight(), 120.0f + m->GetNettoWeight());
+    EXPECT_FLOAT_EQ(m->GetMaxWeight(), 750.0f);
+    EXPECT_FLOAT_EQ(m->GetCapacity(), 630.0f);
+    EXPECT_FLOAT_EQ(m->GetMaxGoodsWeight(), 630.0f - m->GetNettoWeight());
+    EXPECT_FLOAT_EQ(m->GetPrice(true), 6000.0f + 400 + 500 + 200 + 300);
+}
+
 TEST_F(Mechanoid, PriceAndWarPower)
 {
     auto m = Fitted({"EQP_ACCUMULATOR"});

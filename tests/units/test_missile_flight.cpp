@@ -8,6 +8,7 @@
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -127,6 +128,32 @@ TEST_F(Flight, TheProximityFuseFiresOncePastTheTarget)
     EXPECT_EQ(ExploCount(), 1);
     rocket->Explosion(0);
     EXPECT_EQ(ExploCount(), 1);
+}
+
+// A rocket launched along +x past a glider that crosses ahead of it turns
+// onto the glider and meets it; the physics steers it by its homing's turn
+// inputs (a rocket left unsteered flies on along x and misses by 60).
+TEST_F(Flight, ARocketFiredPastAMovingTargetTurnsOntoIt)
+{
+    Write("missiles.ini", ReadText("missiles.ini") +
+                              "[MIS_HOMING]\nTYPE=2\nSPEED=100\nWEIGHT=1\nT=110\nRESISTANCE=3\nROTATE=90\n"
+                              "LIFE_TIME=10\nDISTANCE_DETONATION=10\nEXPLO=EXP_SMALL\n");
+    ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
+    CGliderObject* target = Glider({700.0f, 540.0f, 300.0f});
+    CMissileObject* rocket = Make("MIS_HOMING", {500.0f, 500.0f, 300.0f});
+    rocket->SetTarget(target);
+    float nearest = 1e9f;
+    for (int i = 0; i < 100 && rocket->m_bActive; ++i)
+    {
+        target->SetPosition(target->GetPosition() + CVector{0.0f, 20.0f * Dt(), 0.0f});
+        rocket->Run();
+        g_ObjectList.StepPhysics(Dt());
+        Tick();
+        nearest = std::min(nearest, (target->GetPosition() - rocket->GetPosition()).Length());
+    }
+    EXPECT_LT(nearest, 15.0f);
+    EXPECT_GT(rocket->GetPosition().y, 530.0f) << "the rocket flew on along its launch line";
+    EXPECT_TRUE(rocket->HasExploded());
 }
 
 TEST_F(Flight, AClusterBombSplitsOnlyFallingAndAfterTwoSeconds)

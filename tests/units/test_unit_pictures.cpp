@@ -351,6 +351,95 @@ TEST_F(UnitPictures, APlainDoubleGunNearByDrawsItsBracketAtBothBarrels)
     }
 }
 
+// A stunned glider whose hull is drawn queues its shots, dust and flames
+// for the effect pass, not the stun sphere; where its hull is not drawn
+// (the renderer's unseen pass) the sphere is queued too. The painted hull
+// has no light gun's mount: its first gun is not drawn, and the unseen pass
+// takes it off.
+TEST_F(UnitPictures, AStunnedGlidersSphereIsQueuedOnlyWhereItsHullIsNotDrawn)
+{
+    auto mechanoid = Fitted();
+    CGliderObject glider;
+    Place(glider, *mechanoid);
+    glider.m_Guns[0].Assign(STypeKey(Gun("GUN_TWIN")), 0);
+    ASSERT_TRUE(glider.m_Guns[0].m_bMounted);
+    glider.m_fStunTime = 1.0f;
+    const auto queued = [&glider]
+    {
+        std::vector<std::uint32_t> passes;
+        for (int i = 0; i < g_EffectRenderManager.m_nCount; ++i)
+            if (g_EffectRenderManager.m_Queue[i].object == &glider)
+                passes.push_back(g_EffectRenderManager.m_Queue[i].pass);
+        g_EffectRenderManager.ResetFrame();
+        return passes;
+    };
+    g_EffectRenderManager.ResetFrame();
+    (void)Picture([&] { glider.Draw(); });
+    EXPECT_EQ(queued(), std::vector<std::uint32_t>{1u});
+    EXPECT_TRUE(glider.m_Guns[0].m_bMounted);
+    glider.DrawNVisible();
+    EXPECT_EQ(queued(), (std::vector<std::uint32_t>{1u, 1000u}));
+    EXPECT_FALSE(glider.m_Guns[0].m_bMounted) << "a hull without a light gun's mount keeps a first gun";
+    mechanoid->m_lpObject = nullptr;
+}
+
+// A plain gun's (TYPE 0) muzzle lights: light 10 at its fire point under
+// the mount, light 11 at the mirrored barrel, the mount's x mirrored across
+// the owner; a gun whose model is still loading has no fire point yet and
+// lights nothing.
+TEST_F(UnitPictures, AGunsMuzzleLightsStandAtBothBarrels)
+{
+    // The owner turned a quarter about z (x goes to y) and moved.
+    CMatrix owner(1.0f);
+    owner.m[0][0] = 0.0f, owner.m[0][1] = 1.0f;
+    owner.m[1][0] = -1.0f, owner.m[1][1] = 0.0f;
+    owner.SetTranslation(CVector{10.0f, 20.0f, 30.0f});
+    CMatrix mount(1.0f);
+    mount.SetTranslation(CVector{2.5f, 0.5f, 1.0f});
+    struct SCase
+    {
+        const char* what;
+        bool loading;
+        CVector first, second; // the lights' positions; unset while loading
+    } const cases[] = {
+        {"loaded", false, {9.5f, 22.5f, 31.0f}, {9.5f, 17.5f, 31.0f}},
+        {"its model still loading", true, {}, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CGun gun;
+        gun.Assign(STypeKey(Gun("GUN_TWIN")), 0);
+        if (c.loading)
+        {
+            auto& record = const_cast<SGunParameters&>(*g_GunManager.GetGun(Gun("GUN_TWIN")));
+            record.m_bInitialized = 0;
+            SetFieldId(record.m_Model, 999); // no model the manager holds
+        }
+        gun.m_fIntensity = 1.0f;
+        SLight unset{};
+        unset.Type = D3DLIGHT_POINT;
+        unset.Range = 1.0f;
+        for (std::uint32_t i : {10u, 11u})
+            graph.m_lpDevice->SetLight(i, &unset);
+        gun.SetFireLight(owner, mount);
+        for (std::uint32_t i : {10u, 11u})
+        {
+            SLight l{};
+            graph.m_lpDevice->GetLight(i, &l);
+            if (c.loading)
+            {
+                EXPECT_FLOAT_EQ(l.Range, 1.0f) << "light " << i << " set";
+                continue;
+            }
+            const CVector& want = i == 10 ? c.first : c.second;
+            EXPECT_NEAR(l.Position.x, want.x, 1e-4f) << "light " << i;
+            EXPECT_NEAR(l.Position.y, want.y, 1e-4f) << "light " << i;
+            EXPECT_NEAR(l.Position.z, want.z, 1e-4f) << "light " << i;
+        }
+    }
+}
+
 // The engine's flame seen from the glider's side: its particles, kept in
 // the flame's own space and drawn at the flame point, face the camera (red
 // quads round the point, squeezed as the flame is scaled); the flame's own
