@@ -285,7 +285,14 @@ bool AddUnitTables(DataBase& db)
                    }) &&
            AddRows(db, kMissiles,
                    {
-                       // A rocket trails smoke.
+                       // A rocket trails smoke. It homes on the pilot's
+                       // target: the drag leaves a quarter of any motion
+                       // after a second, so the motion its nose turns away
+                       // from dies and its path bends after the nose, and
+                       // the thrust (weight x T) holds it near its launch
+                       // speed against that drag (T = 150 x ln 4). Without
+                       // drag the nose turned and the rocket flew on along
+                       // its launch line.
                        {"MIS_ROCKET",
                         {{"PRICE", 60.0},
                          {"Model", "MOD_MIS_ROCKET"},
@@ -295,7 +302,8 @@ bool AddUnitTables(DataBase& db)
                          {"DAMAGE", 40.0},
                          {"DAMAGETYPE", 0},
                          {"WEIGHT", 2.0},
-                         {"T", 3.0},
+                         {"T", 208.0},
+                         {"RESISTANCE", 4.0},
                          {"ROTATE", 0.0},
                          {"LIFE_TIME", 6.0},
                          {"STRENGTH", 10.0},
