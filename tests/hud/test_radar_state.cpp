@@ -3,6 +3,7 @@
 // written for another map size).
 
 #include "common/LogDirTest.h"
+#include "world/NoMechanoid.h"
 #include "world/WorldTestScene.h"
 
 #include "foundation/MemStream.h"
@@ -14,7 +15,6 @@
 #include "world/RoadManager.h"
 #include "world/SysObject.h"
 #include "world/World.h"
-#include "world/WorldSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -219,16 +219,7 @@ TEST_F(RadarState, TheScriptsMarkKeepsTheNameOnlyWhenAsked)
 // member's own glider is, whether the group runs or not.
 TEST_F(RadarState, AMarkedMechanoidIsAtItsGroupOnlyWhileTheGroupIsAssembled)
 {
-    class CStandIn : public IWorldMechanoid
-    {
-    public:
-        void Run(float) override {}
-        float GetPrice(bool) override { return 0.0f; }
-        void SaveToStream(CMemStream&) override {}
-        void LoadFromStream(CMemStream&) override {}
-        void SetPendingValues(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-        std::uint32_t GetStreamValue() override { return 0; }
-    } mechanoid;
+    worldtest::CNoMechanoid mechanoid;
     CMechGroup2* group = AddGroup("GROUP_B", CellCentre(5, 5));
     CMech* mech = m_World.AddMech("MECH_B");
     ASSERT_TRUE(group->AddMech(mech));
