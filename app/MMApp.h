@@ -440,8 +440,8 @@ public:
     // the next frame's read were made while it was on the screen, and do
     // not steer (RunDialog sets it, ProcessInput spends it).
     bool m_bMenuMotion = false;
-    // The bomb marker (the smoke object of the location) shows where the
-    // glider's bomb would fall, or (null) is hidden.
+    // The bomb marker (the smoke object of the location) is to show the
+    // glider's bomb's flight, or (null) is hidden; UpdateBombMarker draws it.
     void ShowBombMarker(const CGliderObject* glider);
     bool m_bBombMarkerShown = false;
     // The object that hit the player's glider last (the event sink keeps

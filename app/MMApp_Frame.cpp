@@ -204,6 +204,8 @@ void CMMApp::Render(bool firstFrame)
         }
         catch (const std::exception& e)
         {
+            // Logged and not passed on, like the frame's own below: the
+            // frame goes on to the situation and the picture.
             g_ErrorLog.LogError("PACK&CHECKS: %s", e.what());
         }
 
@@ -224,6 +226,9 @@ void CMMApp::Render(bool firstFrame)
     }
     catch (const std::exception& e)
     {
+        // Logged with its path, and the game goes on with the next frame:
+        // passed on, one failing frame (a damaged script or resource) would
+        // end the whole game and lose all the play since the last save.
         g_ErrorLog.LogError("CMMApp::Render: %s", e.what());
         g_ErrorLog.FlushTrace();
     }

@@ -94,14 +94,20 @@ void CMMApp::UpdateBombMarker()
     CSmokeObject* marker = m_pBombMarker;
     if (!glider || !marker) return;
     const CGun& bomb = glider->m_Guns[kBombGun];
-    const bool aiming = g_InputConfig.m_Actions.BombState == 1 && bomb.m_fAmmo >= 1.0f && !m_bPause;
+    // The player input decides whether the marker shows (bomb key held and
+    // a bomb ready to go: not while it reloads, nor in death or stasis, which
+    // end the input before its weapons); here it only follows the glider.
+    const bool aiming = m_bBombMarkerShown && !m_bPause;
     if (!aiming)
     {
         marker->m_bShown = 0;
         return;
     }
     // The flight the bomb would take if dropped now: thrown along the sight
-    // and carried on with the glider's own speed.
+    // and carried on with the glider's own speed. A bomb falls in an arc,
+    // so the marker shows that arc and where it ends rather than smoke
+    // where the straight sight meets the ground, which would put the mark
+    // far from where the bomb lands.
     CVector origin, velocity;
     float radius = 0.0f;
     glider->GetThrowRay(&origin, &velocity, &radius, 1.0f);

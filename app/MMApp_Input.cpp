@@ -218,22 +218,9 @@ float BombReadiness(const CGliderObject& glider)
 
 void CMMApp::ShowBombMarker(const CGliderObject* glider)
 {
-    if (!glider && !m_bBombMarkerShown) return;
-    SPointerArray<CMMObject> smokes;
-    g_ObjectList.GetObjectList(OBJ_SMOKE, smokes);
-    auto* marker = smokes.count > 0 ? dynamic_cast<CSmokeObject*>(smokes.items[0]) : nullptr;
-    m_bBombMarkerShown = glider && marker;
-    if (!marker) return;
-    marker->m_bShown = m_bBombMarkerShown ? 1 : 0;
-    if (!glider) return;
-    // The bomb's flight from its mount: where it would fall.
-    CVector origin, velocity;
-    float radius = 0.0f;
-    glider->GetThrowRay(&origin, &velocity, &radius, 1.0f);
-    const SMissileParameters* m =
-        glider->m_Guns[3].m_iMissile >= 0 ? g_MissileManager.Param(glider->m_Guns[3].m_iMissile) : nullptr;
-    marker->ShowTrajectory(origin.x, origin.y, origin.z, velocity.x, velocity.y, velocity.z,
-                           m ? m->m_fResistance : 0.0f, radius);
+    // The frame's marker step draws the bomb's flight while this is set.
+    m_bBombMarkerShown = glider != nullptr && m_pBombMarker != nullptr;
+    if (m_pBombMarker && !m_bBombMarkerShown) m_pBombMarker->m_bShown = 0;
 }
 
 CMMObject* CMMApp::FindLastAttacker() const
@@ -460,7 +447,8 @@ void CMMApp::ProcessInput()
             controlled->SetTraction(a.Thrust);
             if (a.Strafe != 0.0f && !cameraControlled) glider->StrafeLeft(a.Strafe);
         }
-        if (Pressed(kKeyBackslash)) controlled->m_vVelocity.z += 6.0f;
+        // A lift on the push the physics adds each step, as long as it lasts.
+        if (Pressed(kKeyBackslash)) controlled->m_vForce.z += 6.0f;
         // The brake value (the physics' grip), stronger with the brake
         // booster.
         if (mechanoid) controlled->m_fGrip = BrakeValue(a.Brake != 0, mechanoid->IsOn(EQP_BRAKE_BOOSTER));
@@ -599,7 +587,10 @@ void CMMApp::ProcessInput()
         glider->m_fStrafe = 0.0f;
         glider->m_vVelocity = CVector{};
         glider->m_vSteps = CVector{};
+        glider->m_vForce = CVector{};
         glider->m_bChanged = 0;
+        // Nothing can be dropped while frozen: no bomb marker either.
+        ShowBombMarker(nullptr);
         return;
     }
 
@@ -649,17 +640,17 @@ void CMMApp::ProcessInput()
     glider->m_vSight = sight;
 
     // Shield, booster and invisibility switches.
-    if (a.Shield && mechanoid->IsFitted(EQP_DISPERSE_SHIELD))
+    // The key switches the fitted shield itself (the disperse shield is a
+    // device that stays on); a shield switched off neither charges nor
+    // draws power, and its charge goes back into the energy.
+    if (a.Shield && mechanoid->m_Shield.HasRecord())
     {
-        const bool on = !mechanoid->IsOn(EQP_DISPERSE_SHIELD);
-        mechanoid->SetDeviceOn(EQP_DISPERSE_SHIELD, on);
-        if (!on)
+        CEquipment& shield = mechanoid->m_Shield;
+        shield.m_bFlag = shield.m_bFlag ? 0 : 1;
+        if (!shield.m_bFlag)
         {
-            // The shield's charge goes back into the energy.
-            const CEquipment* item =
-                mechanoid->GetAddEquipment(int(mechanoid->m_Devices[EQP_DISPERSE_SHIELD].m_nIndex) - 1);
-            mechanoid->m_fEnergy += ShieldGiveBack(item ? item->GetValue1() : 0.0f, item ? item->GetValue2() : 0.0f,
-                                                   mechanoid->GetShield(1));
+            mechanoid->m_fEnergy +=
+                ShieldGiveBack(shield.GetValue1(), shield.GetValue2(), mechanoid->GetShield(1));
             mechanoid->m_fShield = 0.0f;
         }
     }

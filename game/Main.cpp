@@ -30,10 +30,11 @@ void PrintUsage(std::FILE* out)
                  "Run it in the data tree's folder (mksample DIR writes a sample one).\n");
 }
 
-// Nothing when the arguments are "-name value" pairs of known names (in any
-// case, as the application reads them); else the message naming the first
-// that is not.
-std::string CheckArguments(int argc, char** argv)
+// The lines that name what of the command line the application will not
+// read: names it does not know, and a last name without its value. The
+// game starts all the same (a stray option must not keep it from starting);
+// these only tell the player why an option did nothing.
+void WarnOfIgnoredArguments(int argc, char** argv)
 {
     for (int i = 1; i < argc; i += 2)
     {
@@ -42,10 +43,11 @@ std::string CheckArguments(int argc, char** argv)
         if (arg[0] == '-')
             for (const char* option : kOptions)
                 known = known || plat::CompareNoCase1251(arg + 1, option) == 0;
-        if (!known) return std::string("unknown option \"") + arg + "\"";
-        if (i + 1 >= argc) return std::string("option \"") + arg + "\" needs a value";
+        if (!known)
+            std::fprintf(stderr, "tarvox2: unknown option \"%s\" ignored\n", arg);
+        else if (i + 1 >= argc)
+            std::fprintf(stderr, "tarvox2: option \"%s\" without a value ignored\n", arg);
     }
-    return {};
 }
 } // namespace
 
@@ -62,14 +64,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    const std::string refused = CheckArguments(argc, argv);
-    if (!refused.empty())
-    {
-        std::fprintf(stderr, "tarvox2: %s\n", refused.c_str());
-        PrintUsage(stderr);
-        // Not 2: that one says the graphics device did not start.
-        return 64;
-    }
+    WarnOfIgnoredArguments(argc, argv);
 
     std::string commandLine;
     for (int i = 1; i < argc; ++i)

@@ -351,7 +351,9 @@ bool CRadar::MarkGlider(const char* name)
     }
     else if (group && mech->m_pMechanoid)
     {
-        if (group->m_bActive)
+        // An assembled group's members fly no gliders: the group's place is
+        // theirs. A member flying shows where its glider is.
+        if (group->m_bAssembled)
         {
             m_bTargetSet = 1;
             m_vTarget = group->m_vCentre;
@@ -493,9 +495,12 @@ void CRadar::SaveToStream(CMemStream& stream) const
 void CRadar::LoadFromStream(CMemStream& stream)
 {
     CStreamReader in(stream, "RADAR chunk");
+    // Every older version reads: the shown clans came with the current one,
+    // and an older chunk leaves them as they are. A version above the one
+    // written here is no chunk this program made (a damaged word): read as
+    // the current one, it would put its bytes in the wrong fields.
     const std::uint32_t version = in.U32();
-    if (version != kVersion && version != kVersionWithoutClans)
-        in.Fail("version %u, %u or %u expected", version, kVersion, kVersionWithoutClans);
+    if (version > kVersion) in.Fail("version %u, at most %u expected", version, kVersion);
     // The chunk does not say its map's size: it must fit the current map.
     const std::uint32_t mapBytes = std::uint32_t(m_Explored.size());
     const bool withClans = version >= kVersion;

@@ -94,7 +94,6 @@ class CRadar
 {
 public:
     static constexpr std::uint32_t kVersion = 261;
-    static constexpr std::uint32_t kVersionWithoutClans = 260;
     static constexpr float kCellSize = 80.0f;       // world units of an explored cell
     static constexpr float kRevealStep = 50.0f;     // a reveal closer than this to the last is skipped
     static constexpr float kWaypointReach = 150.0f; // the route advances within this (horizontally)

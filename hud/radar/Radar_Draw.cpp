@@ -259,6 +259,17 @@ void CRadar::DrawMinimap()
     DrawBuiltQuad(kTechniqueTexFactorAlpha, m_pLayerTexture);
 }
 
+namespace
+{
+// What this client made and sends to the others (the player's shots, the
+// goods the player dropped): the radar warns of what comes from outside,
+// and the player's own fan of shots would cover it in red.
+bool OwnedHere(const CMMObject* object)
+{
+    return object->m_bNetwork && object->m_bLocal;
+}
+} // namespace
+
 void CRadar::RenderObjects()
 {
     XTRACE("CRadar::RenderObjects");
@@ -299,7 +310,7 @@ void CRadar::RenderObjects()
     for (int i = 0; i < near.count; ++i)
     {
         const auto* thing = static_cast<const CTheThing*>(near.objects[i]);
-        if (thing->m_nKind > 514) continue;
+        if (thing->m_nKind > 514 || OwnedHere(thing)) continue;
         float rx, ry;
         turn(thing->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;
@@ -313,6 +324,7 @@ void CRadar::RenderObjects()
     SetTextureFactor(0xFFFF0000u, kFactorRenderState | kFactorPixelShader);
     for (int i = 0; i < near.count; ++i)
     {
+        if (OwnedHere(near.objects[i])) continue;
         float rx, ry;
         turn(near.objects[i]->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;

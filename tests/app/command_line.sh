@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# tarvox2 --help lists the command-line options and ends with code 0; an
-# unknown option, or one without its value, is named on stderr and ends it
-# with code 64; neither starts the application (no debug.log).
+# tarvox2 --help lists the command-line options and ends with code 0,
+# without starting the application (no debug.log). An unknown option starts
+# the game all the same (net_dialog.sh).
 set -u
 game=$(realpath "$1")
 dir=$(mktemp -d)
@@ -18,17 +18,5 @@ for option in -g -m -freecamera -netdialog -replay; do
   grep -q -- "$option " out || fail "--help does not list $option: $(cat out)"
 done
 
-check_refused() {
-  local expected=$1
-  shift
-  "$game" "$@" >out 2>err
-  local rc=$?
-  [ "$rc" -eq 64 ] || fail "'$*' ended with $rc, expected 64"
-  grep -qF -- "$expected" err || fail "'$*': stderr does not say $expected: $(cat err)"
-}
-check_refused 'unknown option "-fullscreen"' -fullscreen 1
-check_refused 'unknown option "script.txt"' script.txt
-check_refused 'option "-g" needs a value' -g
-check_refused 'unknown option "-x"' -FreeCamera 1 -x 2
-[ ! -e debug.log ] || fail "a refused command line started the application"
+[ ! -e debug.log ] || fail "--help started the application"
 echo "command line: ok"

@@ -309,7 +309,7 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     EXPECT_EQ(menuPixels(), 0);
 
     // While the bomb key is held with a bomb ready, the marker shows the
-    // bomb's flight; without a bomb it goes.
+    // bomb's flight; while it reloads or without a bomb it goes.
     apptest::CHeldKeys keys;
     keys.m_held = g_InputConfig.m_Keys[CInputConfig::KEY_BOMB];
     ASSERT_NE(keys.m_held, 0);
@@ -324,6 +324,12 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     EXPECT_EQ(m_App.m_pBombMarker->m_bShown, 1);
     EXPECT_GT(m_App.m_pBombMarker->m_Smoke.Count(), 0);
     ExpectTheBombsTrailDrawn(*m_App.m_pBombMarker);
+    // Nor while the next bomb is still loading.
+    glider->m_Guns[3].m_fReload = 100.0f;
+    Tick();
+    ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));
+    EXPECT_EQ(m_App.m_pBombMarker->m_bShown, 0) << "shown while the bomb reloads";
+    glider->m_Guns[3].m_fReload = 0.0f;
     glider->m_Guns[3].m_iMissile = launcherBomb;
     glider->m_Guns[3].m_fAmmo = 0.0f;
     Tick();

@@ -1,6 +1,7 @@
 // The player's input in the running sample application: keys rebound in
 // cfg.ini [INPUT] fly the glider and the old keys no longer do; Left turns
-// the heading left; a hit on the shield sounds its warning; a selection
+// the heading left; a hit on the shield sounds its warning, the Shield key
+// switches it off and on (the cockpit's picture with it); a selection
 // locks a target that the player's group saves by name and finds again; a
 // recorded stretch of flight replays to the same states and renders
 // numbered pictures.
@@ -14,6 +15,8 @@
 #include "foundation/InputDevice.h"
 #include "foundation/MemStream.h"
 #include "foundation/Name32.h"
+#include "graphics/GraphicTestDevice.h"
+#include "hud/CockpitMath.h"
 #include "hud/Renderer.h"
 #include "hud/messages/Messager.h"
 #include "location/ViewCamera.h"
@@ -192,6 +195,12 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     m_keys.m_held = -1;
     EXPECT_EQ(g_Settings.Gamma, 7);
 
+    // Backslash lifts the glider: 6 more on the push the physics adds to
+    // each step, until stasis stops it.
+    const float lift = Glider().m_vForce.z;
+    press(0x2B);
+    EXPECT_FLOAT_EQ(Glider().m_vForce.z, lift + 6.0f);
+
     // Stasis lasts at least 10 s: a press before that does nothing; while
     // it lasts the glider holds still, driven or not.
     CMechanoid& mechanoid = *Glider().m_pMechanoid;
@@ -199,6 +208,7 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     press(0x06);
     EXPECT_TRUE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
     EXPECT_FLOAT_EQ(app.m_fStasisTimer, 10.0f);
+    EXPECT_EQ(Glider().m_vForce.z, 0.0f) << "the lift outlasted the stasis";
     const CVector held = Glider().GetPosition();
     m_keys.m_held = kW;
     Fly(10);
@@ -239,6 +249,31 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     ASSERT_LT(mechanoid.GetShield(0), 0.75f);
     Fly(1);
     EXPECT_TRUE(g_pSoundManager->IsPlaying(shieldWarning));
+    mechanoid.m_fShield = fullShield;
+
+    // The Shield key (4) switches the shield off: its value goes to 0 and
+    // stays there, and the cockpit shows the sample sheet's grey
+    // switched-off cell where the bar was; a second press switches it on
+    // again and it charges.
+    const auto shieldRow = [&]
+    {
+        std::uint32_t width = 0, height = 0;
+        Fly(1);
+        gfxtest::ReadBackBuffer(&width, &height);
+        Fly(1);
+        const auto pixels = gfxtest::ReadBackBuffer(&width, &height);
+        return pixels[79 * std::size_t(width) + 100] & 0xFFFFFF;
+    };
+    EXPECT_EQ(shieldRow(), cockpit::kShieldColour & 0xFFFFFF) << "the full shield's bar";
+    press(0x05);
+    EXPECT_EQ(mechanoid.m_Shield.m_bFlag, 0);
+    EXPECT_EQ(mechanoid.m_fShield, 0.0f);
+    EXPECT_EQ(shieldRow(), 0x808890u) << "the switched-off cell";
+    EXPECT_EQ(mechanoid.m_fShield, 0.0f) << "a shield switched off charged";
+    press(0x05);
+    EXPECT_EQ(mechanoid.m_Shield.m_bFlag, 1);
+    Fly(2);
+    EXPECT_GT(mechanoid.m_fShield, 0.0f);
     mechanoid.m_fShield = fullShield;
 
     // Death without an attacker: the game ends for the player on the
@@ -350,6 +385,7 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
     CMechanoid& mechanoid = *Glider().m_pMechanoid;
     const EDevice devices[] = {EQP_BOOSTER, EQP_INVISIBILITY_SHIELD, EQP_DISPERSE_SHIELD, EQP_STASIS_GENERATOR};
     constexpr int kNone = -1;
+    constexpr int kShield = -2; // the fitted shield's switch (the disperse shield stays as it is)
     struct SRow
     {
         const char* what;
@@ -364,10 +400,10 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
         {"3 at the top with a target opens the word to its group", 0, true, 0x04, 3, kNone},
         {"1 at the top with no group under command: booster", 0, true, 0x02, 0, EQP_BOOSTER},
         {"2 at the top opens the requests", 0, false, 0x03, 2, kNone},
-        {"4 at the top opens nothing: shield", 0, true, 0x05, 0, EQP_DISPERSE_SHIELD},
+        {"4 at the top opens nothing: shield", 0, true, 0x05, 0, kShield},
         {"1 in the requests without a target: booster", 2, false, 0x02, 2, EQP_BOOSTER},
         {"1 in the requests with a target calls for help", 2, true, 0x02, -1, kNone},
-        {"4 in the requests, no such order: shield", 2, true, 0x05, 2, EQP_DISPERSE_SHIELD},
+        {"4 in the requests, no such order: shield", 2, true, 0x05, 2, kShield},
         {"5 to another clan's group, no such order: stasis", 3, true, 0x06, 3, EQP_STASIS_GENERATOR},
         {"3 to another clan's group provokes it", 3, true, 0x04, -1, kNone},
         {"1 in the orders to own groups, with a target", 1, true, 0x02, -1, kNone},
@@ -381,6 +417,7 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
             mechanoid.m_Devices[d].m_nIndex = 1;
             mechanoid.m_Devices[d].m_bOn = 0;
         }
+        mechanoid.m_Shield.m_bFlag = 1;
         app.m_fStasisTimer = 0.0f;
         Glider().m_pTarget = row.target ? other : nullptr;
         app.m_nCommandMenu = row.menu;
@@ -391,7 +428,9 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
         EXPECT_EQ(app.m_nCommandMenu, row.menuAfter);
         for (EDevice d : devices)
             EXPECT_EQ(mechanoid.IsOn(d), int(d) == row.switched) << "device " << int(d);
+        EXPECT_EQ(mechanoid.m_Shield.m_bFlag == 0, row.switched == kShield);
     }
+    mechanoid.m_Shield.m_bFlag = 1;
     for (EDevice d : devices)
         mechanoid.m_Devices[d] = {};
 

@@ -297,7 +297,7 @@ TEST_F(RadarPicture, TheBigMapTakesThePlayerWhereTheGliderIs)
 
 // The cockpit radar's blips: each glider in the colour its group gives it
 // (the radar's colour hook), a missile flying as a point as a single pixel
-// and any other missile as 2 x 2.
+// and any other missile as 2 x 2, none for the shots this client fired.
 TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
 {
     worldtest::CScene scene;
@@ -321,6 +321,11 @@ TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
     add(OBJ_GLIDER, CVector{700.0f, 1280.0f, 0.0f}, false);
     add(OBJ_MISSILE, CVector{1000.0f, 1580.0f, 0.0f}, true);
     add(OBJ_MISSILE, CVector{1000.0f, 980.0f, 0.0f}, false);
+    // The network game's shots: one this client fired (the player's own
+    // fan of shots) shows nothing, another player's shows.
+    CMMObject* own = add(OBJ_MISSILE, CVector{1200.0f, 1480.0f, 0.0f}, false);
+    own->m_bNetwork = own->m_bLocal = 1;
+    add(OBJ_MISSILE, CVector{800.0f, 1080.0f, 0.0f}, false)->m_bNetwork = 1;
     m_Radar.m_pfnGliderColour = [](const CMMObject* glider)
     { return glider->GetPosition().x > 1000.0f ? 0xFFFF0000u : 0xFF0000FFu; };
 
@@ -357,5 +362,7 @@ TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
     EXPECT_EQ(count(cx + 30, cy, true), 0);
     EXPECT_EQ(count(cx, cy - 30, true), 1) << "a point-like shot";
     EXPECT_EQ(count(cx, cy + 30, true), 4) << "a rocket";
+    EXPECT_EQ(count(cx - 20, cy - 20, true), 0) << "the player's own shot";
+    EXPECT_EQ(count(cx + 20, cy + 20, true), 4) << "another player's shot";
 }
 } // namespace

@@ -3,6 +3,7 @@
 // written for another map size).
 
 #include "common/LogDirTest.h"
+#include "world/NoMechanoid.h"
 #include "world/WorldTestScene.h"
 
 #include "foundation/MemStream.h"
@@ -213,6 +214,36 @@ TEST_F(RadarState, TheScriptsMarkKeepsTheNameOnlyWhenAsked)
     g_pRadar = nullptr;
 }
 
+// A marked mechanoid of a group: while the group is assembled its members
+// fly no gliders and the group's place is the mark; once they fly, the
+// member's own glider is, whether the group runs or not.
+TEST_F(RadarState, AMarkedMechanoidIsAtItsGroupOnlyWhileTheGroupIsAssembled)
+{
+    worldtest::CNoMechanoid mechanoid;
+    CMechGroup2* group = AddGroup("GROUP_B", CellCentre(5, 5));
+    CMech* mech = m_World.AddMech("MECH_B");
+    ASSERT_TRUE(group->AddMech(mech));
+    mech->m_pMechanoid = &mechanoid;
+    mech->m_pObject = AddObject("GLIDER_B", OBJ_GLIDER, CellCentre(20, 20));
+    const struct
+    {
+        std::uint8_t assembled;
+        std::uint8_t active;
+        int cell;
+    } rows[] = {{1, 0, 5}, {1, 1, 5}, {0, 1, 20}, {0, 0, 20}};
+    for (const auto& row : rows)
+    {
+        group->m_bAssembled = row.assembled;
+        group->m_bActive = row.active;
+        ASSERT_TRUE(m_Radar.MarkGlider("MECH_B"));
+        EXPECT_EQ(m_Radar.m_bTargetSet, 1);
+        EXPECT_FLOAT_EQ(m_Radar.m_vTarget.x, CellCentre(row.cell, row.cell).x)
+            << int(row.assembled) << int(row.active);
+    }
+    mech->m_pMechanoid = nullptr;
+    mech->m_pObject = nullptr;
+}
+
 TEST_F(RadarState, TargetFollowsAGroupUntilItRuns)
 {
     CMechGroup2* group = AddGroup("GROUP_A", CVector{10.0f, 20.0f, 0.0f});
@@ -267,17 +298,18 @@ TEST_F(RadarState, ChunkRoundTripsAndRefusesAnotherMapSize)
     EXPECT_FLOAT_EQ(loaded.m_vExploredMin.x, m_Radar.m_vExploredMin.x);
     EXPECT_FLOAT_EQ(loaded.m_vExploredMax.y, m_Radar.m_vExploredMax.y);
 
-    // Version 260 has no shown clans: the loader keeps its own.
+    // Versions 260 and before have no shown clans: the loader keeps its own.
+    for (const std::uint8_t low : {0x04, 0x03}) // 260 = 0x104, 259
     {
         CMemStream old;
         old.Write(saved.m_pData, size - 4 - 32);
-        old.m_pData[0] = 4; // 260 = 0x104
+        old.m_pData[0] = low;
         old.m_nCapacity = old.m_nPosition;
         old.m_nPosition = 0;
         CRadar older;
         older.InitLocationMap("none.lom", 4, 4);
         older.m_ShownClans.AddUnique("ORG_KEPT");
-        ASSERT_NO_THROW(older.LoadFromStream(old));
+        ASSERT_NO_THROW(older.LoadFromStream(old)) << int(low);
         ASSERT_EQ(older.m_ShownClans.GetCount(), 1);
         EXPECT_STREQ(older.m_ShownClans[0], "ORG_KEPT");
         EXPECT_EQ(older.m_MechMarks, m_Radar.m_MechMarks);

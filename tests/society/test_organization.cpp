@@ -3,6 +3,7 @@
 // organisation stream of each version with its refused forms.
 #include "tests/common/DataTree.h"
 #include "tests/society/TradeTables.h"
+#include "tests/world/NoMechanoid.h"
 
 #include "world/GameWorldState.h"
 #include "foundation/MemStream.h"
@@ -22,16 +23,7 @@
 
 namespace
 {
-class CNoMechanoid : public IWorldMechanoid
-{
-public:
-    void Run(float) override {}
-    float GetPrice(bool) override { return 0.0f; }
-    void SaveToStream(CMemStream&) override {}
-    void LoadFromStream(CMemStream&) override {}
-    void SetPendingValues(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    std::uint32_t GetStreamValue() override { return 0; }
-};
+using worldtest::CNoMechanoid;
 
 class Organization : public testutil::CDataTreeTest
 {
