@@ -104,19 +104,19 @@ int CGameMissionWorld::CargoGoods(const char* name)
     return units;
 }
 
+// Straight to the player, not through the game scripts' built-ins: those
+// add a result line (a stray line in the next menu that shows results) and
+// refuse a count of 0, which the mission script has already reported.
 bool CGameMissionWorld::GiveObject(const char* name, int count)
 {
-    if (!g_pScriptManager || !Player()) return false;
-    const std::string number = std::to_string(count);
-    g_pScriptManager->UserFunc(6, name, number.c_str(), nullptr, nullptr, nullptr, 2);
+    if (!Player()) return false;
+    GivePlayerItem(name, count);
     return true;
 }
 
 void CGameMissionWorld::RemoveGoods(const char* name, int count)
 {
-    if (!g_pScriptManager) return;
-    const std::string number = std::to_string(count);
-    g_pScriptManager->UserFunc(22, name, number.c_str(), nullptr, nullptr, nullptr, 2);
+    TakePlayerGoods(name, count);
 }
 
 bool CGameMissionWorld::PlayerBadlyDamaged()
@@ -131,10 +131,12 @@ bool CGameMissionWorld::PlayerDamaged()
     return player && player->IsDamaged();
 }
 
+// A weapon's blow of no kind (-1, weapon 666): a radiation kind would be
+// cut by the radiation shield and fill the cockpit's anomaly gauges.
 void CGameMissionWorld::KillPlayer()
 {
     if (CGliderObject* glider = g_pPlayerGlider)
-        glider->Damage(10000000000.0f, CVector{0.0f, 0.0f, 1.0f}, 1, nullptr, 0, 0);
+        glider->Damage(10000000000.0f, CVector{0.0f, 0.0f, 1.0f}, 1, nullptr, -1, 666);
 }
 
 bool CGameMissionWorld::IsPaused()

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -230,36 +231,45 @@ private:
 
 // Reads the settings' keys through the profile functions, each against its
 // range: a value that is not a whole number, or lies outside the range, gets
-// one line naming the file, the line and the key, and the key takes the
-// value it would have if it were missing.
+// one line naming the file, the line and the key, and the key takes its
+// start value, as a missing one does.
 class CConfigReader
 {
 public:
     CConfigReader(const char* path, const CConfigFile& file) : m_szPath(path), m_File(file) {}
 
-    // fallback: the value when the key is missing; start: its start value,
-    // which a value that is no number or lies outside the range takes.
-    std::int32_t Int(const char* key, std::int32_t fallback, std::int32_t start, std::int32_t low,
-                     std::int32_t high) const
+    // The key's value within low..high; nothing when the file lacks the key
+    // or its value is no number or lies outside (reported, with start as
+    // the value used).
+    std::optional<std::int32_t> Value(const char* key, std::int32_t start, std::int32_t low,
+                                      std::int32_t high) const
     {
         std::int32_t value = 0;
-        if (!m_File.LineOf("CONFIG", key)) return fallback;
-        if (!Read("CONFIG", key, start, &value)) return start;
+        if (!Read("CONFIG", key, start, &value)) return std::nullopt;
         if (value >= low && value <= high) return value;
         ReportOutside("CONFIG", key, value, low, high, start);
-        return start;
+        return std::nullopt;
     }
-    // A key whose missing value is its current one.
-    std::int32_t Int(const char* key, std::int32_t current, std::int32_t low, std::int32_t high) const
+    // A key the file lacks takes its start value too, where the profile
+    // functions would give some keys a fixed number: a settings file cut
+    // short or damaged would otherwise start the game without music and
+    // without a sound source (MusicEnable and MaxSoundSources 0), at a
+    // quarter of the refresh rate (Interval 4), and the log would say start
+    // values where it did not give them.
+    std::int32_t Int(const char* key, std::int32_t start, std::int32_t low, std::int32_t high) const
     {
-        return Int(key, current, current, low, high);
+        return Value(key, start, low, high).value_or(start);
     }
 
-    // 1 exactly when the file says 1; a number but 0 or 1 is reported.
-    std::uint8_t Flag(const char* key, std::int32_t fallback, const char* section = "CONFIG") const
+    // 1 exactly when the file says 1; a number but 0 or 1 is reported. A
+    // value that is no number is read as the profile functions read it (its
+    // leading digits), and reported.
+    std::uint8_t Flag(const char* key, std::uint8_t start, const char* section = "CONFIG") const
     {
+        if (!m_File.LineOf(section, key)) return start;
+        const std::uint8_t asProfile = plat::GetPrivateProfileInt(section, key, 0, m_szPath) == 1 ? 1 : 0;
         std::int32_t value = 0;
-        if (!Read(section, key, fallback, &value)) return fallback == 1 ? 1 : 0;
+        if (!Read(section, key, asProfile, &value)) return asProfile;
         if (value != 0 && value != 1) ReportOutside(section, key, value, 0, 1, 0);
         return value == 1 ? 1 : 0;
     }
@@ -333,8 +343,8 @@ private:
     }
 
     // The key's value as a whole number: false when it is missing, or is
-    // not one (reported).
-    bool Read(const char* section, const char* key, std::int32_t fallback, std::int32_t* value) const
+    // not one (reported, with used as the value used instead).
+    bool Read(const char* section, const char* key, std::int32_t used, std::int32_t* value) const
     {
         const int line = m_File.LineOf(section, key);
         if (!line) return false;
@@ -342,7 +352,7 @@ private:
         plat::GetPrivateProfileString(section, key, "", text, sizeof text, m_szPath);
         if (ParseWhole(text, value)) return true;
         g_ErrorLog.LogError("LoadConfig: \"%s\" line %d: [%s] %s=\"%s\" is not a whole number; %d used",
-                            m_szPath, line, section, key, EscapeForLog(text).c_str(), fallback);
+                            m_szPath, line, section, key, EscapeForLog(text).c_str(), used);
         return false;
     }
 
@@ -456,8 +466,7 @@ int LoadConfigFrom(const char* path)
     // value it never read.
     const bool unusable = !file.Damage().empty() || !file.Refused().empty();
     if (file.Missing())
-        g_ErrorLog.LogError(
-            "LoadConfig: \"%s\" does not exist; every setting takes its value for a missing key", path);
+        g_ErrorLog.LogError("LoadConfig: \"%s\" does not exist; every setting takes its start value", path);
     else if (!file.Refused().empty())
         g_ErrorLog.LogError("LoadConfig: \"%s\" is not read: it %s; every setting takes its start value, and "
                             "the game starts windowed",
@@ -477,13 +486,18 @@ int LoadConfigFrom(const char* path)
                 "LoadConfig: \"%s\" ends in the middle of a line, as a file cut short does; %s", path,
                 missing.empty()
                     ? "it holds every setting"
-                    : ("the settings it lacks take their values for a missing key: " + missing).c_str());
+                    : ("the settings it lacks take their start values: " + missing).c_str());
         }
     }
 
-    s.TextureBPS = cfg.Int("TextureBPS", s.TextureBPS, 16, 32);
+    // Anything but 32 asks for 16-bit textures.
+    s.TextureBPS = cfg.Int("TextureBPS", s.TextureBPS, std::numeric_limits<std::int32_t>::min(), 32);
     s.TextureQuality = cfg.Int("TextureQuality", s.TextureQuality, 0, 4);
-    s.ModelQuality = ModelQualityFactor(cfg.Int("ModelQuality", s.ModelQuality, -100, 100));
+    // The file holds the quality, the setting its factor; past 100 the
+    // factor is 0, the finest models.
+    if (const auto q =
+            cfg.Value("ModelQuality", s.ModelQuality, -100, std::numeric_limits<std::int32_t>::max()))
+        s.ModelQuality = ModelQualityFactor(*q);
     // The options offer 128..512; the location's pools grow with it.
     s.VisibleRadius = cfg.Int("VisibleRadius", s.VisibleRadius, 64, 1024);
     s.ScreenWidth = cfg.Int("ScreenWidth", s.ScreenWidth, kMinScreenWidth, kMaxScreenSize);
@@ -493,31 +507,31 @@ int LoadConfigFrom(const char* path)
     s.Windowed = cfg.Flag("Windowed", unusable ? 1 : s.Windowed);
     s.MapShadows = cfg.Flag("MapShadows", s.MapShadows);
     s.ShowFPS = cfg.Flag("ShowFPS", s.ShowFPS);
-    s.MusicEnable = cfg.Flag("MusicEnable", 0);
+    s.MusicEnable = cfg.Flag("MusicEnable", s.MusicEnable);
     s.MusicVolume = cfg.Percent("MusicVolume");
     s.SoundVolume = cfg.Percent("SoundVolume");
-    s.MaxSoundSources = cfg.Int("MaxSoundSources", 0, s.MaxSoundSources, 0, 256);
-    s.MaxSoundSources2 = cfg.Int("MaxSoundSources2", 0, s.MaxSoundSources2, 0, 256);
-    s.HardwareSounds = cfg.Flag("HardwareSounds", 0);
+    s.MaxSoundSources = cfg.Int("MaxSoundSources", s.MaxSoundSources, 0, 256);
+    s.MaxSoundSources2 = cfg.Int("MaxSoundSources2", s.MaxSoundSources2, 0, 256);
+    s.HardwareSounds = cfg.Flag("HardwareSounds", s.HardwareSounds);
     s.PlayerFade = cfg.Percent("PlayerFade");
     // 1..4: the presentation interval 1 << (Interval - 1); 0 leaves it.
-    s.Interval = cfg.Int("Interval", 4, s.Interval, 0, 4);
+    s.Interval = cfg.Int("Interval", s.Interval, 0, 4);
     s.FullReflection = cfg.Flag("FullReflection", s.FullReflection);
     s.TextureCompression = cfg.Flag("TextureCompression", s.TextureCompression);
-    const std::int32_t fps = cfg.Int("FixFPS", 0, 0, 0, 1000);
+    const std::int32_t fps = cfg.Int("FixFPS", 0, 0, std::numeric_limits<std::int32_t>::max());
     s.FixFPS = fps ? 1.0f / static_cast<float>(fps) : 0.0f;
     s.UseSystemCursor = cfg.Flag("UseSystemCursor", s.UseSystemCursor);
     s.ForceScreenShots = cfg.Flag("ForceScreenShots", s.ForceScreenShots);
     s.GliderAnimation = cfg.Flag("GliderAnimation", s.GliderAnimation);
     // The device's texture filter (none, point, linear, anisotropic), its
     // anisotropy and multisample type.
-    s.Filtering = cfg.Int("Filtering", 1, s.Filtering, 0, 3);
+    s.Filtering = cfg.Int("Filtering", s.Filtering, 0, 3);
     // The options dialog writes "Anisotropy"; files from before it have
     // only the old spelling, which is read when the new one is absent.
     s.Anosotropy =
-        cfg.Int(file.LineOf("CONFIG", "Anisotropy") ? "Anisotropy" : "Anosotropy", 1, s.Anosotropy, 0, 16);
-    s.Antializing = cfg.Int("Antializing", 0, s.Antializing, 0, 16);
-    s.Video = cfg.Flag("Video", 1);
+        cfg.Int(file.LineOf("CONFIG", "Anisotropy") ? "Anisotropy" : "Anosotropy", s.Anosotropy, 0, 16);
+    s.Antializing = cfg.Int("Antializing", s.Antializing, 0, 16);
+    s.Video = cfg.Flag("Video", s.Video);
     s.ForceLinearFog = cfg.Flag("ForceLinearFog", s.ForceLinearFog);
     s.ForceFeedback = cfg.Flag("ForceFeedback", s.ForceFeedback, "INPUT");
     // 0, or a Windows code page number.

@@ -3,14 +3,14 @@
 //
 // SetDefaultConfig gives every field its start value and then reads the
 // file with LoadConfig, section [CONFIG] (ForceFeedback from [INPUT]); a key
-// that is missing takes its fallback, which for most keys is the start
-// value. Flags are 1 exactly when the file says 1 (another number is
-// reported). Percentages (the volumes, PlayerFade) are stored as 0..1
+// that is missing takes its start value. Flags are 1 exactly when the file
+// says 1 (another number is reported; a value that is no number is read by
+// its leading digits, and reported). Percentages (the volumes, PlayerFade) are stored as 0..1
 // factors, FixFPS as seconds per frame (0: not fixed), SelectTargetTime in
 // seconds (milliseconds in the file).
-// Every key has a range. A value that is not a whole number or lies
-// outside its key's range gets one error-log line naming the file, the line
-// and the key, and the key takes its start value (a volume above 100 is full
+// Every key has a range (what its readers cannot use). A value that is not a
+// whole number or lies outside its key's range gets one error-log line
+// naming the file, the line and the key, and the key takes its start value (a volume above 100 is full
 // instead). A [CONFIG] key that is no setting (nor one of the keys the
 // application and the options own) gets a line too; each such fault is
 // written once per file with the number of its repeats. A file that is
@@ -21,7 +21,7 @@
 // functions' size limit is not read at all (one line; start values,
 // windowed). A file whose last line has no end (cut short) gets a line that
 // names the settings it lacks. A missing file gets one line, and every key
-// takes its fallback.
+// takes its start value.
 //
 // Threads: written on the main thread at start-up and after the options
 // dialog; read everywhere afterwards.

@@ -126,6 +126,9 @@ bool CDXTImage::ReadHeader(CImageFileReader& reader, CPakStream& stream, const c
         reader.Fail(got, "header cut short (%u of %u bytes)", got, std::uint32_t(sizeof(h)));
     if (h.width == 0 || h.height == 0 || h.width > kMaxImageSide || h.height > kMaxImageSide)
         reader.Fail(0, "size %ux%u out of range", h.width, h.height);
+    // Any other uncompressed format (24 and 25 among them) has no planes we
+    // know how to read: the file fails here with its line, and the texture
+    // falls back, rather than being made of whatever memory it was given.
     if (!reader.IsCompressed() && h.format != kImageFormatA8R8G8B8 && h.format != kImageFormatX8R8G8B8)
         reader.Fail(8, "uncompressed format %u is neither 21 nor 22", h.format);
     // A count of 0 reads as 1: level 0 always follows the header, and the
@@ -147,14 +150,17 @@ bool CDXTImage::ReadHeader(CImageFileReader& reader, CPakStream& stream, const c
         reader.Fail(length, "data cut short: %u levels need %llu bytes, the file has %u", h.mipLevels,
                     static_cast<unsigned long long>(needed), length);
 
-    // Levels can only be dropped while one stays to be read.
-    int drop = std::clamp(levelsToDrop, 0, int(h.mipLevels) - 1);
+    // Whether the quality's drop and depth apply is judged on the drop asked
+    // for: small images keep their detail and their colour depth, however
+    // many levels the file stores.
+    int drop = std::clamp(levelsToDrop, 0, 31);
     if (!((h.width >> drop) > 16 && (h.height >> drop) > 16))
     {
-        // Small images keep their detail and their colour depth.
         drop = 0;
         bits = 32;
     }
+    // Levels can only be dropped while one stays to be read.
+    drop = std::min(drop, int(h.mipLevels) - 1);
     reader.m_nLevelsToDrop = drop;
     std::uint32_t offset = sizeof(h);
     for (int level = 0; level < drop; ++level)
@@ -187,6 +193,8 @@ bool CDXTImage::ReadData(CImageFileReader& reader, CPakStream& stream, const pla
     case kImageFormatR5G6B5:
         break;
     default:
+        // Reading nothing and answering true would leave the level as the
+        // lock gave it, garbage shown as a texture that loaded.
         reader.Fail(reader.m_nFileOffset, "format %u cannot be read", h.format);
     }
     // The header check has made sure the file holds these bytes; a short

@@ -955,6 +955,12 @@ void CCodeTree::SaveToStream(CMemStream& stream) const
 
 void CCodeTree::BeginRun()
 {
+    // A run started inside a run of this tree (the script runs one of its
+    // own procedures, or itself, through the host) goes on at the depth it
+    // was called from: counting from 0 again would wrap the count when the
+    // outer run unwinds, and every later statement of that run would be
+    // skipped as nested too deep.
+    if (m_nNesting > 0) return;
     m_nNesting = 0;
     m_bAborted = false;
     m_bReturned = false;

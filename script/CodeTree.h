@@ -208,7 +208,8 @@ public:
     const char* GetLoadError() const { return m_loadError.c_str(); }
     std::uint32_t GetNodeCount() const { return static_cast<std::uint32_t>(m_Nodes.size()); }
     void SetNestingLimit(std::uint32_t limit) { m_nNestingLimit = limit; }
-    // Starts a run from the top: no nesting, not aborted, nothing returned.
+    // Starts a run from the top: no nesting, not aborted, nothing returned;
+    // inside a run of the tree, the run goes on as it stands.
     void BeginRun();
 
     IScript* m_pScript = nullptr; // the owner, not owned

@@ -92,6 +92,8 @@ void CMMScriptManager::Reset()
         delete entry.lines;
         entry = SScriptCacheEntry{};
     }
+    // The events go too: a new game would otherwise find the last game's
+    // quests taken, done or failed, and its scripts would act on them.
     m_Events.Empty();
     m_Tasks.clear();
     m_Journal.clear();
@@ -431,7 +433,12 @@ void CMMScriptManager::OnTimer()
     const SMissionTimer timer = m_Timers[static_cast<std::size_t>(m_iNextTimer)];
     m_Timers.erase(m_Timers.begin() + m_iNextTimer);
     UpdateNextTimer();
-    const std::string procedure = std::string(timer.name) + "_TIMEOUT";
+    // The procedure that started the timer names its timeout. A timer that
+    // knows none (started by a script's main body, or brought back from a
+    // saved game, which keeps no procedure) falls back to its own name, so
+    // that its timeout is not lost.
+    const std::string procedure =
+        (timer.procedure.empty() ? std::string(timer.name) : timer.procedure) + "_TIMEOUT";
     MMRunScript(timer.script, static_cast<std::uint32_t>(timer.kind), procedure.c_str());
     World().OnTimerRun();
 }

@@ -146,7 +146,8 @@ public:
     void StopTimer(const char* name);
     SMissionTimer* FindTimer(const char* name);
     void UpdateNextTimer();
-    // Runs the due timer's <name>_TIMEOUT procedure, when one is due.
+    // Runs the due timer's timeout, <procedure that started it>_TIMEOUT,
+    // when one is due.
     void OnTimer();
 
     // "%NAME" -> the mission name, "%RATINGNAME" -> the rating's name.

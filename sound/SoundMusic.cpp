@@ -318,9 +318,11 @@ std::uint32_t CSoundMusic::NotifyHandleer(void* param)
             --music->m_nPendingBlocks;
             if (music->m_nPendingBlocks <= 0 && !music->m_bLoop)
             {
-                // Everything written has been heard. The buffer stops here;
-                // it is released by whoever stops or plays the piece next.
-                if (music->m_pBuffer) music->m_pBuffer->Stop();
+                // Everything written has been heard: the piece lets its
+                // buffer and decoder go (this thread is joined by whoever
+                // stops or plays it next), so that it no longer counts as
+                // played to its end by those who ask how far it has come.
+                music->Unload(false);
                 music->m_nState = kStopped;
                 break;
             }

@@ -75,6 +75,12 @@ void AddWorldBuiltIns(std::vector<SScriptBuiltIn>& table);         // objects, m
 void AddPlayerBuiltIns(std::vector<SScriptBuiltIn>& table);        // the player's equipment and cargo
 void AddGroupBuiltIns(std::vector<SScriptBuiltIn>& table);         // mechanoid groups
 
+// What built-ins 6 and 22 do to the player, without their result lines:
+// the item fitted or stowed (count units of goods), the goods taken from the
+// hold. The mission scripts' ADDOBJECT and REMOVEOBJECT come here too.
+void GivePlayerItem(const char* item, int count);
+void TakePlayerGoods(const char* goods, int count);
+
 // Reading the parameters: null reads as "".
 namespace scriptargs
 {

@@ -89,43 +89,14 @@ const char* GiveObject(CScriptManager& m, Params p, int)
         return nullptr;
     }
     m.AddResult(7, std::strncmp(item, "MDF", 3) == 0 ? "INT_MODIFIER" : item, count, false);
-    CMechanoid* player = Player();
-    if (!player) return nullptr;
-    // Fitting keeps the configuration and the glider's guns in step.
-    if (IsFittable(item))
-    {
-        if (player->AddToConfig(item, nullptr, count, 0, false) < 0.0f)
-            g_ErrorLog.LogError("SCRIPT: the player cannot take '%s'", item);
-        // Missiles go to the stock; the launchers load from it.
-        if (g_MissileManager.FindName(item) != -1 && player->m_lpObject)
-            player->m_lpObject->UpdateAmmo(true, false);
-    }
-    else if (const SGoodsParameters* goods = g_GoodsManager.FindGoods(item))
-    {
-        SGoodsItem units;
-        std::snprintf(units.m_szName, sizeof units.m_szName, "%s", item);
-        units.m_nCount = count;
-        units.m_fPrice = goods->m_fPrice;
-        player->m_Garbage.AddGoods(units, goods->m_bUnique ? ITEM_UNIQUE : ITEM_GOODS, false);
-    }
-    else
-        g_ErrorLog.LogError("SCRIPT: no item '%s' to give the player", item);
-    // Whatever came: the glider takes up the configuration and the weight
-    // of the hold (goods make it heavier to fly).
-    ReEquipGlider(*player);
+    GivePlayerItem(item, count);
     return nullptr;
 }
 
 const char* TakeGoods(CScriptManager& m, Params p, int)
 {
     m.AddResult(8, Text(p[0]), Number(p[1]), false);
-    if (CMechanoid* player = Player())
-    {
-        SGoodsItem units;
-        std::snprintf(units.m_szName, sizeof units.m_szName, "%s", Text(p[0]));
-        units.m_nCount = Number(p[1]);
-        player->m_Garbage.RemoveGoods(units, false);
-    }
+    TakePlayerGoods(Text(p[0]), Number(p[1]));
     return nullptr;
 }
 
@@ -385,4 +356,47 @@ void AddPlayerBuiltIns(std::vector<SScriptBuiltIn>& t)
                           {100, BackupAndFit, nullptr},
                           {101, RestoreBackup, nullptr},
                       });
+}
+
+void GivePlayerItem(const char* item, int count)
+{
+    CMechanoid* player = Player();
+    if (!player) return;
+    // Fitting keeps the configuration and the glider's guns in step.
+    if (IsFittable(item))
+    {
+        if (player->AddToConfig(item, nullptr, count, 0, false) < 0.0f)
+            g_ErrorLog.LogError("SCRIPT: the player cannot take '%s'", item);
+        // Missiles go to the stock; the launchers load from it.
+        if (g_MissileManager.FindName(item) != -1 && player->m_lpObject)
+            player->m_lpObject->UpdateAmmo(true, false);
+    }
+    else if (const SGoodsParameters* goods = g_GoodsManager.FindGoods(item))
+    {
+        // No units, no entry in the hold.
+        if (count != 0)
+        {
+            SGoodsItem units;
+            std::snprintf(units.m_szName, sizeof units.m_szName, "%s", item);
+            units.m_nCount = count;
+            units.m_fPrice = goods->m_fPrice;
+            player->m_Garbage.AddGoods(units, goods->m_bUnique ? ITEM_UNIQUE : ITEM_GOODS, false);
+        }
+    }
+    else
+        g_ErrorLog.LogError("SCRIPT: no item '%s' to give the player", item);
+    // Whatever came: the glider takes up the configuration and the weight
+    // of the hold (goods make it heavier to fly).
+    ReEquipGlider(*player);
+}
+
+void TakePlayerGoods(const char* goods, int count)
+{
+    if (CMechanoid* player = Player())
+    {
+        SGoodsItem units;
+        std::snprintf(units.m_szName, sizeof units.m_szName, "%s", goods);
+        units.m_nCount = count;
+        player->m_Garbage.RemoveGoods(units, false);
+    }
 }

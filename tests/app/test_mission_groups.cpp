@@ -1,7 +1,8 @@
 // The mission scripts' hold on the running game's groups and quest log: a
 // script hides the sample patrol (its gliders are no longer drawn) and shows
 // it again, and TASKEXIST without its flag answers the engine's switch,
-// whatever the quest log holds.
+// whatever the quest log holds; a script gives the player things, takes
+// goods and kills the player as the game does.
 #include "common/GameDriver.h"
 
 #include "foundation/Settings.h"
@@ -9,14 +10,20 @@
 #include "script/game/QuestLog.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
+#include "units/GunManager.h"
+#include "units/HitIndicators.h"
+#include "units/Mechanoid.h"
 #include "world/Mech.h"
 #include "world/ObjectList.h"
+#include "script/game/ScriptManager.h"
 #include "tools/mksample/SampleScripts.h"
 
 #include "SampleAppTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -120,4 +127,35 @@ TEST_F(MissionGroups, TaskExistWithoutAFlagAnswersTheEngineSwitch)
     g_Settings.TaskExist = saved;
     g_pMMScriptManager->Reset();
     g_pQuestLog->Init();
+
+    // The player's things and death by script, as the game does them: a
+    // count of 0 is reported once and the gun is still fitted; giving and
+    // taking leave no result line for a later menu; a scripted death is a
+    // weapon's, not radiation on the anomaly gauges.
+    Script("PLAYER", "PROC GIVE\n_ADDOBJECT(GUN_CANNON,0)\n_ADDOBJECT(TOV_ORE,3)\n_REMOVEOBJECT(TOV_ORE,1)\n"
+                     "_SETEVENT(PLAYER.GIVEN)\nEND\nPROC DOOM\n_DIE()\n_SETEVENT(PLAYER.DEAD)\nEND\n");
+    CGliderObject* glider = gametest::g_GameDriver.GetPlayerGlider();
+    ASSERT_NE(glider, nullptr);
+    CMechanoid& player = *glider->m_pMechanoid;
+    ASSERT_NE(g_pScriptManager, nullptr);
+    const int results = g_pScriptManager->GetResults()->m_iResultCount;
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("PLAYER", 2, "GIVE"));
+    EXPECT_TRUE(g_pMMScriptManager->CheckVar("PLAYER.GIVEN"));
+    EXPECT_EQ(player.m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index(), g_GunManager.FindName("GUN_CANNON"));
+    EXPECT_TRUE(player.m_Garbage.HasGoods("TOV_ORE", ITEM_GOODS, 2));
+    EXPECT_FALSE(player.m_Garbage.HasGoods("TOV_ORE", ITEM_GOODS, 3));
+    EXPECT_EQ(g_pScriptManager->GetResults()->m_iResultCount, results);
+    const std::string log = Tree().ErrorLog();
+    EXPECT_EQ(log.find("invalid number of objects"), log.rfind("invalid number of objects")) << log;
+    EXPECT_NE(log.find("CMMScriptManager::AddObject invalid number of objects"), std::string::npos) << log;
+    std::filesystem::remove(Tree() / "error.log");
+
+    std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
+    const float environment = g_PlayerHitIndicators[HIT_ENVIRONMENT];
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("PLAYER", 2, "DOOM"));
+    EXPECT_TRUE(g_pMMScriptManager->CheckVar("PLAYER.DEAD"));
+    EXPECT_TRUE(player.IsKilled());
+    EXPECT_EQ(g_PlayerAnomalyLevels[0], 0.0f);
+    EXPECT_EQ(g_PlayerHitIndicators[HIT_ENVIRONMENT], environment);
+    g_pMMScriptManager->Reset();
 }

@@ -55,7 +55,7 @@ protected:
     std::string m_cfg;
 };
 
-TEST_F(Settings, MissingFileGivesStartValuesAndTheFixedFallbacks)
+TEST_F(Settings, MissingFileGivesStartValues)
 {
     g_Settings = SEngineSettings();
     g_Settings.loaded = 0;
@@ -63,13 +63,12 @@ TEST_F(Settings, MissingFileGivesStartValuesAndTheFixedFallbacks)
     const SEngineSettings start;
     const SEngineSettings& s = g_Settings;
     EXPECT_EQ(s.loaded, 1);
-    // The keys whose fallback is a number rather than the current value.
-    EXPECT_EQ(s.MusicEnable, 0);
-    EXPECT_EQ(s.MaxSoundSources, 0);
-    EXPECT_EQ(s.MaxSoundSources2, 0);
-    EXPECT_EQ(s.Interval, 4);
-    EXPECT_EQ(s.ModelQuality, 1);
-    // The rest keep their start values.
+    // Music on and sound sources: a missing file does not silence the game.
+    EXPECT_EQ(s.MusicEnable, 1);
+    EXPECT_EQ(s.MaxSoundSources, 8);
+    EXPECT_EQ(s.MaxSoundSources2, 12);
+    EXPECT_EQ(s.Interval, 0);
+    EXPECT_EQ(s.ModelQuality, 0);
     EXPECT_EQ(s.TextureBPS, start.TextureBPS);
     EXPECT_EQ(s.ScreenWidth, 1024);
     EXPECT_EQ(s.ScreenHeight, 768);
@@ -83,7 +82,7 @@ TEST_F(Settings, MissingFileGivesStartValuesAndTheFixedFallbacks)
     EXPECT_FLOAT_EQ(s.MusicVolume, 0.0f);
     EXPECT_FLOAT_EQ(s.FixFPS, 0.0f);
     const std::string log = ErrorLog();
-    EXPECT_NE(log.find("absent.ini\" does not exist; every setting takes its value for a missing key"),
+    EXPECT_NE(log.find("absent.ini\" does not exist; every setting takes its start value"),
               std::string::npos)
         << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -230,7 +229,7 @@ const SConfigCase kConfigCases[] = {
      [](auto& s) { EXPECT_EQ(s.ForceFeedback, 0); }, false},
     {"ForceFeedbackNotFromConfig", "[CONFIG]\nForceFeedback=0\n",
      [](auto& s) { EXPECT_EQ(s.ForceFeedback, 1); }, true},
-    {"FixedFallbacksOnlyWhenMissing", "[CONFIG]\nMusicEnable=1\nInterval=0\nMaxSoundSources=16\n",
+    {"SoundKeysAsTheFileSaysThem", "[CONFIG]\nMusicEnable=1\nInterval=0\nMaxSoundSources=16\n",
      [](auto& s)
      {
          EXPECT_EQ(s.MusicEnable, 1);
@@ -238,8 +237,8 @@ const SConfigCase kConfigCases[] = {
          EXPECT_EQ(s.MaxSoundSources, 16);
      },
      false},
-    // Out of range: the start value, also where a missing key has a fixed
-    // fallback (a sound-source limit of 0 would silence the game).
+    // Out of range: the start value, as for a missing key (a sound-source
+    // limit of 0 would silence the game).
     {"OutOfRangeTakesTheStartValue", "[CONFIG]\nMaxSoundSources=100000\nMaxSoundSources2=-1\nInterval=9\n",
      [](auto& s)
      {
@@ -262,6 +261,48 @@ const SConfigCase kConfigCases[] = {
      {
          EXPECT_EQ(s.ScreenWidth, 800);
          EXPECT_EQ(s.ScreenHeight, 600);
+     },
+     true},
+    // What a file cut short lacks takes its start value: music on, the
+    // sound sources, the presentation interval, the models' factor.
+    {"CutShortLacksTheRest", "[CONFIG]\nScreenWidth=800\nScreenHeight=600\nTextureBPS=16\nVisib",
+     [](auto& s)
+     {
+         const SEngineSettings start;
+         const struct
+         {
+             const char* key;
+             std::int32_t got, expected;
+         } keys[] = {{"MusicEnable", s.MusicEnable, start.MusicEnable},
+                     {"MaxSoundSources", s.MaxSoundSources, start.MaxSoundSources},
+                     {"MaxSoundSources2", s.MaxSoundSources2, start.MaxSoundSources2},
+                     {"HardwareSounds", s.HardwareSounds, start.HardwareSounds},
+                     {"Interval", s.Interval, start.Interval},
+                     {"ModelQuality", s.ModelQuality, start.ModelQuality},
+                     {"Video", s.Video, start.Video},
+                     {"Filtering", s.Filtering, start.Filtering},
+                     {"TextureBPS", s.TextureBPS, 16}};
+         for (const auto& k : keys)
+             EXPECT_EQ(k.got, k.expected) << k.key;
+         EXPECT_EQ(start.MusicEnable, 1);
+         EXPECT_EQ(start.MaxSoundSources, 8);
+     },
+     true},
+    // Values the readers use as they are, however unusual.
+    {"UnusualButUsable", "[CONFIG]\nTextureBPS=8\nModelQuality=300\nFixFPS=2000\n",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.TextureBPS, 8);
+         EXPECT_EQ(s.ModelQuality, 0);
+         EXPECT_FLOAT_EQ(s.FixFPS, 0.0005f);
+     },
+     false},
+    // A flag that is no number reads by its leading digits, and is reported.
+    {"FlagNotANumber", "[CONFIG]\nWindowed=1st\nMusicEnable=yes\n",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.Windowed, 1);
+         EXPECT_EQ(s.MusicEnable, 0);
      },
      true},
     {"Screen", "[CONFIG]\nScreenWidth=800\nScreenHeight=600\nJPGQuality=85\nUseSystemCursor=1\n",
@@ -315,6 +356,7 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
         {"[CONFIG]\nVisibleRadius=-5\n", "line 2: [CONFIG] VisibleRadius=-5 is outside 64..1024; 256 used"},
         {"[CONFIG]\nScreenHeight=-5\n", "line 2: [CONFIG] ScreenHeight=-5 is outside 480..16384; 768 used"},
         {"[CONFIG]\nTextureBPS=abc\n", "line 2: [CONFIG] TextureBPS=\"abc\" is not a whole number; 32 used"},
+        {"[CONFIG]\nWindowed=1st\n", "line 2: [CONFIG] Windowed=\"1st\" is not a whole number; 1 used"},
         {"[CONFIG]\nGamma=12abc\n", "[CONFIG] Gamma=\"12abc\" is not a whole number; 0 used"},
         {"[CONFIG]\nWindowed=1\nInterval=\x01\x98\n",
          "line 3: [CONFIG] Interval=\"\\x01\\x98\" is not a whole number; 0 used"},
@@ -339,9 +381,8 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
          "is damaged (line 2 is not a [section] or key=value line (and 1 more damaged line))"},
         {"[CONFIG]\nScreenWidth=800\nScreenHeight=600\nTextureBPS=16\nTextureQuality=1\nModelQuality=0\n"
          "VisibleRadius=256\nScreenBPS=32",
-         "ends in the middle of a line, as a file cut short does; the settings it lacks take their values "
-         "for a "
-         "missing key: ScreenRefresh, Windowed, MapShadows"},
+         "ends in the middle of a line, as a file cut short does; the settings it lacks take their start "
+         "values: ScreenRefresh, Windowed, MapShadows"},
         {"Windowed=1\n[CONFIG]\n", "is damaged (line 1 stands before any [section])"},
         {"[CONFIG]\nWindowed=1\nthis is no setting\n",
          "is damaged (line 3 is not a [section] or key=value line)"},

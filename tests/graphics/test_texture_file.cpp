@@ -213,6 +213,37 @@ TEST_F(TextureFile, UncompressedLevelsAreMadeByTheReducerAndDefaultPoolIsUsedWhe
     EXPECT_EQ(unmanaged.m_lpTexture->GetLevelCount(), 3u);
 }
 
+// Whether a quality's dropped levels and 16 bits apply is judged on the
+// drop asked for; only then is the drop held to the levels the file stores.
+TEST_F(TextureFile, SmallImagesKeepTheirLevelAndDepthWhateverTheFileStores)
+{
+    const struct
+    {
+        const char* name;
+        std::uint32_t side, stored;
+        int drop;
+        std::uint32_t width;
+        Format format;
+    } rows[] = {
+        {"halved to 16, one level stored", 32, 1, 1, 32, D3DFMT_A8R8G8B8},
+        {"cut to 16, two levels stored", 128, 2, 3, 128, D3DFMT_A8R8G8B8},
+        {"halved to 32, one level stored", 64, 1, 1, 64, D3DFMT_A4R4G4B4},
+        {"halved to 64, every level stored", 128, 0, 1, 64, D3DFMT_A4R4G4B4},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string name = "small" + std::to_string(&row - rows) + ".tm";
+        const std::string path = Write(name.c_str(), Pattern(row.side, row.side, 3), row.side, row.side, false,
+                                       kImageFormatA8R8G8B8, row.stored);
+        CTexture texture;
+        ASSERT_TRUE(texture.LoadFromFile(path.c_str(), 16, row.drop, 1, 1)) << m_Dir.ErrorLog();
+        EXPECT_EQ(texture.m_nWidth, int(row.width));
+        EXPECT_EQ(LevelFormat(texture.m_lpTexture), row.format);
+    }
+    EXPECT_EQ(m_Dir.ErrorLog(), "");
+}
+
 TEST_F(TextureFile, DXT5FilesAreUploadedAsStoredFromTheFirstKeptLevel)
 {
     ASSERT_TRUE(graph.m_bDXT5);
@@ -340,9 +371,17 @@ TEST_F(TextureFile, DamagedAndMissingFilesFailWithOneLogLine)
     EXPECT_FALSE(texture.LoadFromFile(path.c_str(), 32, 0, 0, 1));
     EXPECT_EQ(texture.m_lpTexture, nullptr);
     EXPECT_FALSE(texture.LoadFromFile((m_Dir / "none.tm").c_str(), 32, 0, 0, 1));
+    // An uncompressed format without planes to read (X1R5G5B5) is no
+    // texture, not a texture of whatever the level held.
+    const std::string other = Write("x1r5g5b5.tm", Pattern(32, 32, 2), 32, 32, false, 24);
+    EXPECT_FALSE(texture.LoadFromFile(other.c_str(), 16, 0, 0, 1));
+    EXPECT_EQ(texture.m_lpTexture, nullptr);
     const std::string log = m_Dir.ErrorLog();
     EXPECT_NE(log.find("cut.tm' at offset 200: data cut short"), std::string::npos) << log;
     EXPECT_NE(log.find("none.tm' not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("x1r5g5b5.tm' at offset 8: uncompressed format 24 is neither 21 nor 22"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace

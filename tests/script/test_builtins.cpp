@@ -137,6 +137,42 @@ TEST_F(BuiltIns, ANestedProcedureHandsTheScriptNameBack)
     EXPECT_STREQ(m_manager->GetScriptName(), "caller");
 }
 
+// A script running one of its own procedures (or itself) through the host
+// goes on with its next statement afterwards, each way.
+TEST_F(BuiltIns, AScriptCallingItselfThroughTheHostGoesOn)
+{
+    const struct
+    {
+        const char* name;
+        int number;
+    } rows[] = {{"procedure", 25}, {"script", 3}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string script = std::string("self_") + row.name;
+        const std::string innerVar = "INNER_" + script, afterVar = "AFTER_" + script;
+        CCodeTreeBuilder b;
+        SScriptSymbol* object = b.Var("OBJECT", DT_CHAR, nullptr, 1);
+        SScriptSymbol* run = b.Proc("Run", DT_INT);
+        SScriptSymbol* inner = b.Proc("Inner", DT_INT);
+        CTreeNode* call = row.number == 25
+                              ? b.Oper(25, DT_CHAR, {b.Str(script.c_str()), b.Str("Inner"), b.Ident(object)})
+                              : b.Oper(3, DT_CHAR, {b.Str(script.c_str())});
+        b.SetRoot(b.List(
+            {b.ProcDecl(inner, {object}, b.List({b.Oper(4, DT_CHAR, {b.Str(innerVar.c_str()), b.Str("1")})})),
+             b.ProcDecl(run, {object},
+                        b.List({call, b.Oper(4, DT_CHAR, {b.Str(afterVar.c_str()), b.Str("1")})}))}));
+        ASSERT_TRUE(WriteScriptFile((m_dir / "Data" / "Bin" / (script + ".bin")).string(), b.Bytes()));
+        m_manager->RunScriptProc(script.c_str(), "Run", "X", false, nullptr);
+        if (row.number == 25)
+        {
+            EXPECT_EQ(m_manager->GetVar(innerVar.c_str()), 1);
+        }
+        EXPECT_EQ(m_manager->GetVar(afterVar.c_str()), 1);
+    }
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(BuiltIns, QuestLogThroughScripts)
 {
     Call(47, true, {"Q1", "Q1_TITLE", "3", "Q1_TIMER"});

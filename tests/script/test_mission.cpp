@@ -79,9 +79,11 @@ TEST_F(Mission, CompletingAQuestStampsItsTaskAndStopsItsTimer)
     EXPECT_TRUE(m_manager.HasEvent("Q1", ".COMPLETE"));
 }
 
+// The timeout is the procedure that started the timer, with "_TIMEOUT".
 TEST_F(Mission, ATimerRunsItsTimeoutProcedureOnce)
 {
-    Script("TIMED", "PROC START\n_STARTTIMER(T1,1)\nEND\nPROC T1_TIMEOUT\n_SETEVENT(T1.EXPIRED)\nEND\n");
+    Script("TIMED", "PROC START\n_STARTTIMER(T1,1)\nEND\nPROC START_TIMEOUT\n_SETEVENT(T1.EXPIRED)\nEND\n"
+                    "PROC T1_TIMEOUT\n_SETEVENT(T1.BYNAME)\nEND\n");
     ASSERT_TRUE(m_manager.MMRunScript("TIMED", 2, "START"));
     ASSERT_EQ(m_manager.NextTimer(), 0);
     // Asked for one hour, the timer runs 10.5 game minutes longer.
@@ -91,10 +93,21 @@ TEST_F(Mission, ATimerRunsItsTimeoutProcedureOnce)
     m_world.clock = 1.0f + (60.0f + 11.0f) / 1440.0f;
     m_manager.OnTimer();
     EXPECT_TRUE(m_manager.CheckVar("T1.EXPIRED"));
+    EXPECT_FALSE(m_manager.CheckVar("T1.BYNAME"));
     EXPECT_EQ(m_world.timerRuns, 1);
     EXPECT_TRUE(m_manager.Timers().empty());
     m_manager.OnTimer();
     EXPECT_EQ(m_world.timerRuns, 1);
+
+    // A saved game keeps no procedure: the timer's own name stands in.
+    ASSERT_TRUE(m_manager.MMRunScript("TIMED", 2, "START"));
+    CMemStream stream, in;
+    m_manager.SaveToStream(stream);
+    Fill(in, Written(stream));
+    ASSERT_TRUE(m_manager.LoadFromStream(in));
+    m_world.clock += 1.0f;
+    m_manager.OnTimer();
+    EXPECT_TRUE(m_manager.CheckVar("T1.BYNAME"));
 }
 
 TEST_F(Mission, AtMostThirtyMessagesAreQueuedAndANewRunEmptiesThem)

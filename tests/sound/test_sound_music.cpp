@@ -160,6 +160,9 @@ TEST_F(SoundMusicTest, NonLoopingPiecePlaysItsTailAndEnds)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(music.IsMusicPlayed()) << c.name;
         EXPECT_EQ(music.GetState(), CSoundMusic::kStopped) << c.name;
+        // Ended by itself, it has let its buffer go: nothing of it is left
+        // to pause, as the music manager asks before a dialog.
+        EXPECT_EQ(music.GetPlayDuration(), 0.0f) << c.name;
     }
 }
 

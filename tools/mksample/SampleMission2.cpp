@@ -24,8 +24,8 @@
 //                  as an object's id, then as a road node: "SAMPLE_DEPOT"
 //                  would be the depot building's or its road node's
 //                  object, a sensor of radius 1.9) and a two-hour timer;
-//                  M2_TIMEOUT scatters pick-ups over the location (special
-//                  action 3).
+//                  EACHHOUR_TIMEOUT (M2_TIMEOUT after a load) scatters
+//                  pick-ups over the location (special action 3).
 
 #include "tools/mksample/SampleScripts.h"
 
@@ -52,7 +52,10 @@ IF(!M2.GET)
 }
 END
 
-// Time is up: pick-ups fall over the location.
+// Time is up: pick-ups fall over the location. The timer set in EACHHOUR
+// ends in EACHHOUR_TIMEOUT; after a saved game, which keeps no procedure,
+// in M2_TIMEOUT, the timer's name.
+PROC EACHHOUR_TIMEOUT
 PROC M2_TIMEOUT
 _PROCESS(3);
 END

@@ -170,7 +170,10 @@ IF(Q1.PART1 & !Q1.COMPLETE)
 }
 END
 
-// Out of time: the quest fails and its parts can no longer be done.
+// Out of time: the quest fails and its parts can no longer be done. The
+// timer set in START ends in START_TIMEOUT; after a saved game, which keeps
+// no procedure, in Q1_TIMEOUT, the timer's name.
+PROC START_TIMEOUT
 PROC Q1_TIMEOUT
 _SETEVENT(Q1.FAIL);
 _REMOVEEVENT(Q1.GET);

@@ -16,7 +16,8 @@
 //                  journal part, a 48-hour timer, the north base marked);
 //                  ENTERBASE takes 10 TOV_CRYSTAL and gives the second part;
 //                  RETURNHOME pays 500 and 10 rating and completes Q1;
-//                  Q1_TIMEOUT fails it for good. Its texts are in "SCRIPT\Quest.dat"
+//                  START_TIMEOUT (Q1_TIMEOUT after a load) fails it for
+//                  good. Its texts are in "SCRIPT\Quest.dat"
 //                  (SampleMarkup.h).
 #pragma once
 
