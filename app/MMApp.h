@@ -134,8 +134,9 @@ public:
     // Registers every class the program creates through the factory.
     using FRegisterClasses = void (*)();
 
-    // registerClasses runs at start-up (step 2); the executable passes the
-    // registration of every library, including those above this one.
+    // registerClasses runs at start-up, before anything is made through the
+    // factory; the executable passes the registration of every library,
+    // including those above this one.
     explicit CMMApp(FRegisterClasses registerClasses = &RegisterAppClasses);
     ~CMMApp() override;
     CMMApp(const CMMApp&) = delete;
