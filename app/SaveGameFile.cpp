@@ -44,8 +44,9 @@ constexpr std::uint32_t kWorkingStream = 50000;
 constexpr std::size_t kTransferBlock = CMMEngine::kTransferBlockBytes;
 // The block's word that carries the glider's reserve charge.
 constexpr std::size_t kTransferWord = CMMEngine::kTransferBlockGliderWord;
-// The devices the player switches in flight (shield, booster,
-// invisibility): a journey or a load gives them back as they were.
+// The devices whose on state a journey or a load gives back as it was:
+// the booster and the invisibility the player switches in flight, and the
+// disperse shield, which is on from the start.
 constexpr EDevice kPlayerSwitches[] = {EQP_DISPERSE_SHIELD, EQP_BOOSTER, EQP_INVISIBILITY_SHIELD};
 
 CGuidKey Key(const char* name)
