@@ -1,7 +1,7 @@
 // Objects fade into the haze as the ground does, through the real Direct3D 8
 // layer: the hall, the garage and the depot seen from 1,200 south of the
-// hall at noon, drawn once as the game draws it
-// and once with the object passes' fog switch doing nothing (as the view's
+// hall at noon, drawn once as the game draws them and once with the object
+// passes' fog switch doing nothing (as the view's
 // empty default did: the terrain's pass ends with the fog off, and the
 // buildings, trees and gliders stood sharp against the hazy land). The
 // ground is the same in both frames; the object pixels differ, and in the
