@@ -156,9 +156,13 @@ TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
 {
     CGroupAI* ai = m_pGuard->GetGroupAI();
     ASSERT_NE(ai, nullptr);
-    // The pair attacks the player level with it.
-    const CVector beside = m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 0.0f};
-    HoldPlayer(beside, 1);
+    // The pair attacks the player level with it. The player stands south of
+    // the pair, away from the sample's two towers, which stand north of it: the
+    // pair paces along its road, and where it stood when the test began the
+    // point 60 units east of it lay within a tower's watch, under which no
+    // attack is taken up.
+    const CVector aside{0.0f, -60.0f, 0.0f};
+    HoldPlayer(m_pGuard->m_vCentre + aside, 1);
     ai->Attack1(m_pPlayer->m_pMech, true);
     ASSERT_EQ(ai->m_nMode, CGroupAI::MODE_ATTACK);
     // Its gliders go and come again (as when it leaves the view and comes
@@ -170,7 +174,7 @@ TEST_F(Guards, AnAttackTheNewGlidersCannotCarryOutEndsInsteadOfHovering)
     // in ten seconds), the pair's middle rose within the reach of an attack,
     // and the attack went on as it should.
     for (int i = 0; i < 300; ++i)
-        HoldPlayer(m_pGuard->m_vCentre + CVector{60.0f, 0.0f, 60.0f}, 1);
+        HoldPlayer(m_pGuard->m_vCentre + aside + CVector{0.0f, 0.0f, 60.0f}, 1);
     // The attack on the player ends; the pair may meet another glider of
     // the world on its way and take that on instead.
     EXPECT_FALSE(ai->m_nMode == CGroupAI::MODE_ATTACK && ai->m_pTarget == m_pPlayer->m_pMech)
