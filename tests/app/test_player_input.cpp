@@ -6,6 +6,7 @@
 // recorded stretch of flight replays to the same states and renders
 // numbered pictures.
 #include "app/InputConfig.h"
+#include "app/MMAppEvent.h"
 #include "app/MMApp_Music.h"
 #include "app/SavedGames.h"
 #include "app/VideoStudio.h"
@@ -281,6 +282,13 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     press(0x06);
     ASSERT_TRUE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
     mechanoid.m_GliderData.m_bDestroyed = 1;
+    // The sample's placed groups keep their clan's reaction, and by now one
+    // of its pilots may have shot at the glider from afar; with a last
+    // attacker the camera watches him for the whole death timer instead.
+    // A wreck takes no more hits, so forgetting him here holds.
+    auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
+    ASSERT_NE(sink, nullptr);
+    sink->ForgetLastAttacker();
     Fly(1);
     EXPECT_EQ(app.m_bDead, 1);
     EXPECT_FALSE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
