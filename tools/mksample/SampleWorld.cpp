@@ -364,7 +364,7 @@ std::vector<CMechGroupDesc> SampleGroups()
     // Its zone: the grid's edge from the second node of the south road by
     // the corner to the hall, a line of nodes it walks to and fro; it sets
     // out from one of the first three, not from inside the hall.
-    groups[1].m_RoadSet = {1, 0, 4, 8};
+    groups[1].m_RoadSet = {0, 1, 4, 8};
     groups[1].m_nLevel = 4;
     // Two gliders of the world fly these roads.
     groups[1].m_nMemberCount = 2;
