@@ -202,7 +202,7 @@ TEST_F(SampleGarage, ThePlayerBuysASecondGunFiresItAndSellsItBack)
     Visit(app, *glider, *garage, menus, Clicks(menus, &money, {tab, everything, look, weapons, cannon, buy}));
     EXPECT_GE(looks.size(), 8u) << "the garage shows too few items";
     // The modifiers too: the world's first hours did not buy them all.
-    for (const char* modifier : {"MOD_GUN_RATE_1", "MOD_SHIELD_1"})
+    for (const char* modifier : {"MOD_GUN_RATE_1", "MOD_SHIELD_1", "MOD_GLIDER_HOLD_1"})
         EXPECT_EQ(looks.count(modifier), 1u) << modifier << " is not on sale";
     EXPECT_GT(emptyBright, 64 * 32 / 20) << "the empty second gun's place shows no picture";
     for (auto a = looks.begin(); a != looks.end(); ++a)

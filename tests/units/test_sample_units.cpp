@@ -85,8 +85,9 @@ TEST_F(SampleUnits, TheSampleTablesLoad)
     EXPECT_FLOAT_EQ(reactor.m_fDamage, 180.0f);
     EXPECT_FLOAT_EQ(reactor.m_fPrice, 1200.0f);
 
-    EXPECT_EQ(g_ModifManager.GetCount(), 3);
+    EXPECT_EQ(g_ModifManager.GetCount(), 4);
     EXPECT_EQ(g_ModifManager.FindModif(0x5001), g_ModifManager.FindName("MOD_SHIELD_1"));
+    EXPECT_EQ(g_ModifManager.FindModif(0x1010), g_ModifManager.FindName("MOD_GLIDER_HOLD_1"));
     EXPECT_FLOAT_EQ(g_GoodsManager.FindGoods("TOV_MECHANOID")->m_fMass, 50.0f);
     EXPECT_FLOAT_EQ(g_GoodsManager.FindGoods("TOV_MECHANOID")->m_fPrice, 0.0f);
     EXPECT_EQ(ReadText("error.log"), "");

@@ -269,6 +269,7 @@ const char* const kItemModels[][2] = {
     {"ENGINE_GLIDER", "item_engine.mdl"},   {"EQP_ACCUMULATOR", "item_accumulator.mdl"},
     {"EQP_BOOSTER", "item_booster.mdl"},    {"MOD_GUN_RATE_1", "item_modif_gun.mdl"},
     {"MOD_REACTOR_1", "item_modif_reactor.mdl"}, {"MOD_SHIELD_1", "item_modif_shield.mdl"},
+    {"MOD_GLIDER_HOLD_1", "item_modif_glider.mdl"},
     {"GL_SCOUT", "glider_scout.mdl"},       {"GL_HAULER", "glider_hauler.mdl"},
     {"GL_SAMPLE", "glider.mdl"},
     {"TOV_ORE", "item_ore.mdl"},            {"TOV_FOOD", "item_food.mdl"},

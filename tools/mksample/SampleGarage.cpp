@@ -53,7 +53,8 @@ void AddSampleGarageStock(CEqpTrade& stock)
                                   // Restocked faster than the world buys
                                   // them: on sale when a new game starts.
                                   GarageItem("MOD_GUN_RATE_1", 3, 900.0f, 3, 20.0f),
-                                  GarageItem("MOD_SHIELD_1", 2, 1000.0f, 2, 20.0f)}});
+                                  GarageItem("MOD_SHIELD_1", 2, 1000.0f, 2, 20.0f),
+                                  GarageItem("MOD_GLIDER_HOLD_1", 1, 1200.0f, 2, 20.0f)}});
 }
 
 std::vector<SSampleMenuText> SampleGarageTexts()
@@ -216,6 +217,7 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         {"MIS_MINE", "Мины", "Боезапас минного аппарата."},
         {"MOD_GUN_RATE_1", "Ускоритель стрельбы", "Повышает скорострельность орудия; орудие берёт больше энергии."},
         {"MOD_SHIELD_1", "Усилитель щита", "Повышает ёмкость щита; щит становится тяжелее."},
+        {"MOD_GLIDER_HOLD_1", "Расширитель трюма", "Повышает грузоподъёмность планера; планер поворачивает медленнее."},
         {"GL_SAMPLE", "Пробный планер", "Планер пилота."},
     };
     std::vector<SSampleMenuText> out;

@@ -129,10 +129,12 @@ const char* const kNames[][3] = {
     {"INT_INF_HOLD_EMPTY", "", "Трюм пуст"},
     // The garage's modification page: the kinds and their properties. Each
     // names what a property of that kind of item raises or lowers: the
-    // reactor's, engine's, shield's and gun's rules in the units' tables.
-    {"INT_GARAGE_TEXT3", "", "Защита"},
-    {"INT_GARAGE_TEXT4", "", "Вес"},
-    {"INT_GARAGE_TEXT5", "", "Мощность"},
+    // glider's, reactor's, engine's, shield's and gun's rules in the units'
+    // tables (a glider's second property raises its cargo room and slows
+    // its turn, the third speeds the turn and costs strength).
+    {"INT_GARAGE_TEXT3", "", "Грузоподъёмность"},
+    {"INT_GARAGE_TEXT4", "", "Поворот"},
+    {"INT_GARAGE_TEXT5", "", "Поворот"},
     {"INT_GARAGE_TEXT6", "", "Прочность"},
     {"INT_GARAGE_TEXT9", "", "Урон"},
     {"INT_GARAGE_TEXT10", "", "Дальность"},

@@ -434,6 +434,8 @@ const SItem kItems[] = {
      "Data\\Textures\\item_modif_reactor.tm", 0xFFB07010u, 0xFFE8C040u},
     {"MOD_MODIF_SHIELD", "Data\\Models\\item_modif_shield.mdl", Chip, "TEX_ITEM_MODIF_SHIELD",
      "Data\\Textures\\item_modif_shield.tm", 0xFF7838B0u, 0xFFE8C040u},
+    {"MOD_MODIF_GLIDER", "Data\\Models\\item_modif_glider.mdl", Chip, "TEX_ITEM_MODIF_GLIDER",
+     "Data\\Textures\\item_modif_glider.tm", 0xFF2870B8u, 0xFFE8C040u},
 };
 
 // The guns' and the mine's textures, for the models the world flies with
