@@ -6,6 +6,7 @@
 #include "world/GameWorldState.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Random.h"
+#include "platform/Time.h"
 #include "units/ExploObject.h"
 #include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
@@ -94,9 +95,11 @@ CExploObject* CGliderObject::MakeExplosion(const char* name, const CVector& at, 
 void CGliderObject::AddShieldHit(float a, const CVector& d)
 {
     // The strike's frame: its second axis along the hit direction, tilted
-    // a little each way so that hits from one side do not all coincide.
-    const float tilt[2] = {float(g_Random.RandomInt(100) - 50) * 0.001f,
-                           float(g_Random.RandomInt(100) - 50) * 0.001f};
+    // a little each way so that hits from one side do not all coincide. The
+    // tilts are the runtime library's draws: a flash must not move the
+    // world's own sequence.
+    const float tilt[2] = {float(plat::CrtRand() % 100 - 50) * 0.001f,
+                           float(plat::CrtRand() % 100 - 50) * 0.001f};
     const CVector helper = std::fabs(d.z) < 0.9f ? CVector{0.0f, 0.0f, 1.0f} : CVector{1.0f, 0.0f, 0.0f};
     CVector side, up;
     VectorCross(&side, &d, &helper);
@@ -454,11 +457,17 @@ CTheThing* CGliderObject::ThrowThing(const char* type, std::uint32_t kind, const
 
 namespace
 {
-// A direction of the ejection's throws.
+// The ejection's throws take their direction and speed from the runtime
+// library's draws; the world's sequence rolls only what is thrown and how
+// much.
+int ThrowRoll(int n)
+{
+    return plat::CrtRand() % n;
+}
+
 CVector EjectDirection()
 {
-    return Normalize(CVector{2.0f - 0.4f * float(g_Random.RandomInt(10)),
-                             2.0f - 0.4f * float(g_Random.RandomInt(10)), 1.0f});
+    return Normalize(CVector{2.0f - 0.4f * float(ThrowRoll(10)), 2.0f - 0.4f * float(ThrowRoll(10)), 1.0f});
 }
 } // namespace
 
@@ -494,7 +503,7 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
         {
             CTheThing* box = ThrowThing(
                 "TT_CONTAINER", contents[0].kind, contents[0].name, contents[0].amount,
-                EjectDirection() * (50.0f * (0.5f + 0.1f * float(g_Random.RandomInt(10)))) + inherited);
+                EjectDirection() * (50.0f * (0.5f + 0.1f * float(ThrowRoll(10)))) + inherited);
             for (int i = 1; i < n; ++i)
                 box->AddContent(contents[i].kind, contents[i].name, contents[i].amount);
         }
@@ -526,7 +535,7 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
             CTheThing* thing = ThrowThing(
                 item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
                 item.m_szName, std::uint32_t(std::max(count, 1)),
-                EjectDirection() * (50.0f * (0.75f + 0.1f * float(g_Random.RandomInt(20)))) + inherited);
+                EjectDirection() * (50.0f * (0.75f + 0.1f * float(ThrowRoll(20)))) + inherited);
             if (!destroyed)
             {
                 // The player cannot take back at once what it dropped.

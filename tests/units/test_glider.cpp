@@ -1119,8 +1119,10 @@ TEST_F(Glider, AWeaponHitFlashesTheShieldWhereItCameFrom)
     g.Damage(50.0f, g.GetPosition(), 1, nullptr, 0, 666);
     EXPECT_EQ(g.m_bShieldEffect, 0);
     const CVector from = Normalize(CVector{1.0f, 1.0f, 0.0f});
+    const std::uint32_t sequence = g_Random.GetState();
     g.Damage(50.0f, g.GetPosition() + from * 10.0f, 1, nullptr, -1, 666);
     ASSERT_EQ(g.m_bShieldEffect, 1);
+    EXPECT_EQ(g_Random.GetState(), sequence); // the flash's tilt is no roll of the world's
     const CShieldView::SHit& hit = g.m_ShieldView.m_Hits[0];
     EXPECT_GT(hit.life, 0.0f);
     EXPECT_EQ(hit.strength, 50u);
