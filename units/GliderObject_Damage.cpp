@@ -245,10 +245,11 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
             g_PlayerHitRing[(n - i + 56) % 56] += b;
         }
     }
-    // 12. The AI, then the group, hear of a hit by a glider with a mech
-    // record; a collision counts squared down. A hit on the player's escort
-    // is the player's business too.
-    if (m_pAI && by && by->m_pMech && m_pMech && m_pMech->m_pGroup)
+    // 12. The AI, then the group, hear of a hit by a glider whose mech
+    // flies in a group (a shot from one that has left its group, or died,
+    // is nobody's to answer); a collision counts squared down. A hit on the
+    // player's escort is the player's business too.
+    if (m_pAI && by && by->m_pMech && by->m_pMech->m_pGroup && m_pMech && m_pMech->m_pGroup)
     {
         const float c = std::min(passed / 150.0f, 1.0f);
         const float v = kind == 100 ? c * c * 150.0f : passed;
