@@ -1071,7 +1071,7 @@ TEST_F(Glider, HitsKillsAndCollisionsReachTheEventSink)
     };
     const SCase cases[] = {
         {&player, other, 10.0f, -1, {"hit", "OnPlayerHit MECH_2"}},
-        {&player, other, 10.0f, 100, {}}, // a collision is no hit
+        {&player, other, 10.0f, 100, {"OnPlayerHit MECH_2"}}, // a ram: the scripts hear, the music not
         {&player, nullptr, 10.0f, 0, {"hit"}},
         {other, &player, 10.0f, -1, {"damage 10 3"}},
         {other, &player, 1e7f, -1, {"damage 10000000 3", "kill MECH_2"}},
