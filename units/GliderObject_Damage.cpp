@@ -238,6 +238,7 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
         const int n = int(std::atan2(x, z) * 28.0f / kPi + 112.0f) % 56;
         g_PlayerHitRing[n] += a;
         float b = a;
+        // Half the ring at most: an infinite amount never falls to 100.
         for (int i = 1; b > 100.0f && i < 28; ++i)
         {
             b *= 0.25f;
@@ -371,6 +372,9 @@ void CGliderObject::Boom()
     m_bActive = 0;
     m_bDestroyed = 1;
     m_bFullSync = 1;
+    // A wreck always goes, bursts by its broken engines and throws its pilot
+    // at random: no setting keeps wrecks in the world or throws the pieces
+    // along the hull's own axes (a debugging aid of the engine, never set).
     if (!IsPlayer()) g_ObjectList.DeleteObject(this);
     bool broken = false;
     if (m_pMechanoid)
