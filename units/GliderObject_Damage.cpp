@@ -6,6 +6,7 @@
 #include "world/GameWorldState.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Random.h"
+#include "platform/Time.h"
 #include "units/ExploObject.h"
 #include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
@@ -94,9 +95,11 @@ CExploObject* CGliderObject::MakeExplosion(const char* name, const CVector& at, 
 void CGliderObject::AddShieldHit(float a, const CVector& d)
 {
     // The strike's frame: its second axis along the hit direction, tilted
-    // a little each way so that hits from one side do not all coincide.
-    const float tilt[2] = {float(g_Random.RandomInt(100) - 50) * 0.001f,
-                           float(g_Random.RandomInt(100) - 50) * 0.001f};
+    // a little each way so that hits from one side do not all coincide. The
+    // tilts are the runtime library's draws: a flash must not move the
+    // world's own sequence.
+    const float tilt[2] = {float(plat::CrtRand() % 100 - 50) * 0.001f,
+                           float(plat::CrtRand() % 100 - 50) * 0.001f};
     const CVector helper = std::fabs(d.z) < 0.9f ? CVector{0.0f, 0.0f, 1.0f} : CVector{1.0f, 0.0f, 0.0f};
     CVector side, up;
     VectorCross(&side, &d, &helper);
@@ -235,6 +238,7 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
         const int n = int(std::atan2(x, z) * 28.0f / kPi + 112.0f) % 56;
         g_PlayerHitRing[n] += a;
         float b = a;
+        // Half the ring at most: an infinite amount never falls to 100.
         for (int i = 1; b > 100.0f && i < 28; ++i)
         {
             b *= 0.25f;
@@ -242,10 +246,11 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
             g_PlayerHitRing[(n - i + 56) % 56] += b;
         }
     }
-    // 12. The AI, then the group, hear of a hit by a glider with a mech
-    // record; a collision counts squared down. A hit on the player's escort
-    // is the player's business too.
-    if (m_pAI && by && by->m_pMech && m_pMech && m_pMech->m_pGroup)
+    // 12. The AI, then the group, hear of a hit by a glider whose mech
+    // flies in a group (a shot from one that has left its group, or died,
+    // is nobody's to answer); a collision counts squared down. A hit on the
+    // player's escort is the player's business too.
+    if (m_pAI && by && by->m_pMech && by->m_pMech->m_pGroup && m_pMech && m_pMech->m_pGroup)
     {
         const float c = std::min(passed / 150.0f, 1.0f);
         const float v = kind == 100 ? c * c * 150.0f : passed;
@@ -254,9 +259,10 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
     }
     // 13.
     if (!m_pMech || a == 0.0f || !m_pMechanoid) return;
-    // 14. The scripts hear who hit the player (a collision is no hit).
-    if (player && kind != 100 && by && by->m_pMech) ScriptEvent(by->m_pMech->m_szId, "OnPlayerHit");
-    if (player && kind != 100 && attacker && attacker->m_nType == OBJ_BOUND) ScriptEvent("KONTUR", "OnPlayerHit");
+    // 14. The scripts hear who hit the player, a ram included (only the
+    // music's hit above ignores collisions).
+    if (player && by && by->m_pMech) ScriptEvent(by->m_pMech->m_szId, "OnPlayerHit");
+    if (player && attacker && attacker->m_nType == OBJ_BOUND) ScriptEvent("KONTUR", "OnPlayerHit");
     // 15.
     float armorPart = 0.0f, shieldPart = 0.0f;
     {
@@ -366,6 +372,9 @@ void CGliderObject::Boom()
     m_bActive = 0;
     m_bDestroyed = 1;
     m_bFullSync = 1;
+    // A wreck always goes, bursts by its broken engines and throws its pilot
+    // at random: no setting keeps wrecks in the world or throws the pieces
+    // along the hull's own axes (a debugging aid of the engine, never set).
     if (!IsPlayer()) g_ObjectList.DeleteObject(this);
     bool broken = false;
     if (m_pMechanoid)
@@ -454,11 +463,17 @@ CTheThing* CGliderObject::ThrowThing(const char* type, std::uint32_t kind, const
 
 namespace
 {
-// A direction of the ejection's throws.
+// The ejection's throws take their direction and speed from the runtime
+// library's draws; the world's sequence rolls only what is thrown and how
+// much.
+int ThrowRoll(int n)
+{
+    return plat::CrtRand() % n;
+}
+
 CVector EjectDirection()
 {
-    return Normalize(CVector{2.0f - 0.4f * float(g_Random.RandomInt(10)),
-                             2.0f - 0.4f * float(g_Random.RandomInt(10)), 1.0f});
+    return Normalize(CVector{2.0f - 0.4f * float(ThrowRoll(10)), 2.0f - 0.4f * float(ThrowRoll(10)), 1.0f});
 }
 } // namespace
 
@@ -494,7 +509,7 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
         {
             CTheThing* box = ThrowThing(
                 "TT_CONTAINER", contents[0].kind, contents[0].name, contents[0].amount,
-                EjectDirection() * (50.0f * (0.5f + 0.1f * float(g_Random.RandomInt(10)))) + inherited);
+                EjectDirection() * (50.0f * (0.5f + 0.1f * float(ThrowRoll(10)))) + inherited);
             for (int i = 1; i < n; ++i)
                 box->AddContent(contents[i].kind, contents[i].name, contents[i].amount);
         }
@@ -526,7 +541,7 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
             CTheThing* thing = ThrowThing(
                 item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
                 item.m_szName, std::uint32_t(std::max(count, 1)),
-                EjectDirection() * (50.0f * (0.75f + 0.1f * float(g_Random.RandomInt(20)))) + inherited);
+                EjectDirection() * (50.0f * (0.75f + 0.1f * float(ThrowRoll(20)))) + inherited);
             if (!destroyed)
             {
                 // The player cannot take back at once what it dropped.

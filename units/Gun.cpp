@@ -328,7 +328,7 @@ void CGun::Fire(const CMatrix* owner, CMatrix mount, CVector direction, int, flo
 
     const float rate = g.m_fRateOfFire > 0.0f ? g.m_fRateOfFire : 1.0f;
     const float period = 1.0f / rate;
-    int shots = m_fReload > 0.0f ? 0 : std::min(2, int(1.0f - m_fReload * rate));
+    const int shots = m_fReload > 0.0f ? 0 : std::min(2, int(1.0f - m_fReload * rate));
     const float range = g.m_fMaxDistance != 0.0f ? g.m_fMaxDistance : kDefaultRange;
     const bool player = IsPlayerGlider(m_pOwner);
     auto* ownerGlider = dynamic_cast<CGliderObject*>(m_pOwner);
@@ -511,10 +511,9 @@ void CGun::Fire(const CMatrix* owner, CMatrix mount, CVector direction, int, flo
             }
         }
     }
-    else
-    {
-        shots = 0;
-    }
+    // Any other shoot type throws nothing, yet keeps the weapon's pace: its
+    // reload and ammunition run as for the shots it would have made, so a
+    // held trigger pays and sounds once a shot period, not every frame.
 
     PlayShotSound(owner, muzzles[g.m_bDoubleGun ? (m_nBarrel & 1) : 0], player);
     if (g.m_bTypeArms) m_fAmmo -= float(shots);

@@ -44,7 +44,9 @@ protected:
               // fans of plasma
               "[GUN_FAN0]\nTYPE=2\nShootType=9\nRATEOFFIRE=60\nMISSILE=MIS_PLASMA\nXSTATE=0\nANGLE=30\n"
               "[GUN_FAN80]\nTYPE=2\nShootType=9\nRATEOFFIRE=60\nMISSILE=MIS_PLASMA\nXSTATE=80\nANGLE=30\n"
-              "[GUN_DOUBLE]\nTYPE=2\nShootType=4\nDoubleGun=1\nRATEOFFIRE=600\nMISSILE=MIS_PLASMA\n");
+              "[GUN_DOUBLE]\nTYPE=2\nShootType=4\nDoubleGun=1\nRATEOFFIRE=600\nMISSILE=MIS_PLASMA\n"
+              // no shoot type: throws nothing, 2 shots a second
+              "[GUN_DUD]\nTYPE=1\nShootType=0\nRATEOFFIRE=120\nPOWER=2\nMISSILE=MIS_PLASMA\n");
         Write("explo.ini", "[EXP_SMALL]\nDAMAGE=25\nRADIUS=20\n[EXP_DEFAULT]\nDAMAGE=5\n[EXP_WATER]\n");
         ASSERT_TRUE(g_ExploManager.Init(kExplosions));
         Write("missiles.ini",

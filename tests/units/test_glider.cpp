@@ -1028,16 +1028,18 @@ public:
     std::vector<std::string> m_Log;
 };
 
-// An AI whose group is, or is not, the player's escort.
+// An AI whose group is, or is not, the player's escort; it counts the hits
+// it hears of.
 class CEscortAI : public IGliderAI
 {
 public:
     explicit CEscortAI(bool escort) : m_bEscort(escort) {}
     void Run() override {}
-    void OnHit(CMech*, float) override {}
+    void OnHit(CMech*, float) override { ++m_nHits; }
     void OnCollision(CMech*) override {}
     bool OnGroupHit(CMech*, float) override { return m_bEscort; }
     bool m_bEscort;
+    int m_nHits = 0;
 };
 } // namespace
 
@@ -1069,25 +1071,31 @@ TEST_F(Glider, HitsKillsAndCollisionsReachTheEventSink)
     };
     const SCase cases[] = {
         {&player, other, 10.0f, -1, {"hit", "OnPlayerHit MECH_2"}},
-        {&player, other, 10.0f, 100, {}}, // a collision is no hit
+        {&player, other, 10.0f, 100, {"OnPlayerHit MECH_2"}}, // a ram: the scripts hear, the music not
         {&player, nullptr, 10.0f, 0, {"hit"}},
         {other, &player, 10.0f, -1, {"damage 10 3"}},
         {other, &player, 1e7f, -1, {"damage 10000000 3", "kill MECH_2"}},
     };
     // A glider of a group: the player hears of a hit on it only while the
-    // group escorts the player.
-    int group = 0;
+    // group escorts the player. Its AI and group answer only an attacker
+    // that flies in a group itself.
+    int group = 0, players = 0;
     otherMech.m_pGroup = &group;
-    for (const bool escort : {false, true})
-    {
-        other->m_pAI = std::make_unique<CEscortAI>(escort);
-        events.m_Log.clear();
-        other->Damage(1.0f, other->GetPosition(), 1, &player, -1, 3);
-        ASSERT_FALSE(events.m_Log.empty());
-        EXPECT_EQ(events.m_Log.back() == "escort hit by PLAYER", escort) << events.m_Log.back();
-    }
+    for (const bool grouped : {false, true})
+        for (const bool escort : {false, true})
+        {
+            m_Mech.m_pGroup = grouped ? &players : nullptr;
+            auto* ai = new CEscortAI(escort);
+            other->m_pAI.reset(ai);
+            events.m_Log.clear();
+            other->Damage(1.0f, other->GetPosition(), 1, &player, -1, 3);
+            ASSERT_FALSE(events.m_Log.empty());
+            EXPECT_EQ(events.m_Log.back() == "escort hit by PLAYER", escort && grouped) << events.m_Log.back();
+            EXPECT_EQ(ai->m_nHits, grouped ? 1 : 0);
+        }
     other->m_pAI.reset();
     otherMech.m_pGroup = nullptr;
+    m_Mech.m_pGroup = nullptr;
     for (const SCase& c : cases)
     {
         events.m_Log.clear();
@@ -1119,8 +1127,10 @@ TEST_F(Glider, AWeaponHitFlashesTheShieldWhereItCameFrom)
     g.Damage(50.0f, g.GetPosition(), 1, nullptr, 0, 666);
     EXPECT_EQ(g.m_bShieldEffect, 0);
     const CVector from = Normalize(CVector{1.0f, 1.0f, 0.0f});
+    const std::uint32_t sequence = g_Random.GetState();
     g.Damage(50.0f, g.GetPosition() + from * 10.0f, 1, nullptr, -1, 666);
     ASSERT_EQ(g.m_bShieldEffect, 1);
+    EXPECT_EQ(g_Random.GetState(), sequence); // the flash's tilt is no roll of the world's
     const CShieldView::SHit& hit = g.m_ShieldView.m_Hits[0];
     EXPECT_GT(hit.life, 0.0f);
     EXPECT_EQ(hit.strength, 50u);

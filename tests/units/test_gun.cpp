@@ -292,6 +292,26 @@ TEST_F(Gun, AFanFiresXStateMissilesClampedToOneAndFifty)
     }
 }
 
+TEST_F(Gun, AWeaponOfNoShootTypeThrowsNothingYetKeepsItsPace)
+{
+    Mount("GUN_DUD"); // 2 shots a second, POWER 2: 1.0 a shot
+    PlentyOfEnergy();
+    const float full = m_Mech->m_fEnergy;
+    Frame();
+    EXPECT_EQ(MissileCount(), 0);
+    EXPECT_NEAR(full - m_Mech->m_fEnergy, 1.0f, 1e-4f);
+    m_Gun.Fire(&m_Owner, CMatrix(1.0f), {1.0f, 0.0f, 0.0f}, 0, 1.0f);
+    EXPECT_EQ(m_Gun.m_nFireResult, GUN_RELOADING);
+    m_Gun.Run();
+    Tick();
+    // A second held: a shot's cost once every 0.3 s or so, not every frame.
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(MissileCount(), 0);
+    EXPECT_GE(full - m_Mech->m_fEnergy, 3.0f - 1e-4f);
+    EXPECT_LE(full - m_Mech->m_fEnergy, 5.0f + 1e-4f);
+}
+
 TEST_F(Gun, ADoubleGunAlternatesBarrels)
 {
     Mount("GUN_DOUBLE");
