@@ -16,6 +16,7 @@
 #include "world/MechGroupList.h"
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
+#include "world/TheThing.h"
 #include "world/TypeManagers.h"
 
 namespace
@@ -284,6 +285,10 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
         things[i].m_Frame.SetPosition(at[i]);
         cells.all.AddTail(&things[i]);
     }
+    // Nearer than all, but already collected: it rises and goes.
+    CTheThing collected;
+    collected.m_Frame.SetPosition(CVector{10.0f, 30.0f, 15.0f});
+    cells.all.AddTail(&collected);
     CMechGroup2* g = KindGroup(2, 1);
     g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
     g->Disassemble(true); // the glider 15 up, at (10, 0, 15)
@@ -296,11 +301,12 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(ai->m_nMode, CGroupAI::MODE_PICKUP);
     EXPECT_EQ(member->m_bPickUp, 1);
-    // 60 away, not the one 140 away met first nor the one 45 above.
+    // 60 away, not the one 140 away met first, nor the one 45 above, nor
+    // the collected one 30 away.
     EXPECT_FLOAT_EQ(member->m_vDestination.y, 60.0f);
 
-    // With nothing left in reach the group goes back to the road, whether
-    // it was picking up, waiting or facing.
+    // With nothing left in reach but the collected one, the group goes
+    // back to the road, whether it was picking up, waiting or facing.
     for (int i = 0; i < 3; ++i)
         cells.all.Remove(&things[i]);
     for (const std::int32_t mode : {CGroupAI::MODE_PICKUP, CGroupAI::MODE_WAIT, CGroupAI::MODE_FACE})
@@ -311,6 +317,7 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
         EXPECT_NE(ai->m_nMode, mode) << mode;
         EXPECT_EQ(member->m_bPickUp, 0) << mode;
     }
+    cells.all.Remove(&collected);
     g_pObjectCells = nullptr;
 }
 
