@@ -831,6 +831,9 @@ void CGroupAI::ProcessPackToBuilding()
         {
             RemoveVisitor(nodeBuilding, m_pGroup);
             CopyName(m_szLastBuilding, b->m_szGameId);
+            // The door is freed too: an entrant whose group gave up moves on
+            // in a mode the test above accepts, and would keep every other
+            // visiting group waiting before the door until its glider went.
             if (b->m_pApproaching == entrant) b->m_pApproaching = nullptr;
             GetNextRoadItem();
             Move();

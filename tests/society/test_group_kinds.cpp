@@ -242,7 +242,7 @@ TEST_F(GroupKinds, HuntersKeepTheirCargoAtHomeAndRestBeforeGoingBack)
     EXPECT_FALSE(IsNameSet(ai->m_szLastBuilding));
 }
 
-TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
+TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayInAndTheDoorIsFreedWhenItsGroupGivesUp)
 {
     // A people group flying at HALL_A's node packs into the hall: its one
     // glider becomes the entrant, sent to the node with its base radius
@@ -261,6 +261,15 @@ TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
     ASSERT_EQ(g->m_pBuilding->m_pApproaching, glider);
     EXPECT_EQ(g->GetMemberAI(0)->m_nMode, CBasicAI::MODE_BUILDING);
     EXPECT_FLOAT_EQ(glider->m_fRadius, 0.6f * glider->m_fGliderRadius);
+
+    // Thrown far from the door, the entrant's group gives the hall up and
+    // frees the door for the next visitors.
+    CBuildingObject* hall = g->m_pBuilding;
+    glider->m_Frame.SetPosition(CVector{2000.0f, 0.0f, 15.0f});
+    ai->ProcessPackToBuilding();
+    EXPECT_EQ(hall->m_pApproaching, nullptr);
+    EXPECT_STREQ(ai->m_szLastBuilding, "HALL_A");
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
 }
 
 TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
