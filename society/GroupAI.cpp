@@ -765,37 +765,3 @@ void CGroupAI::LoadFromStream(CMemStream& stream)
     // Loaded groups think out of step.
     m_fThinkClock = g_Random.Random(10000.0f);
 }
-
-// --- the patrol -----------------------------------------------------------------
-
-void CPatrolGroupAI::OnMemberHit(CMech* attacker, float /*damage*/)
-{
-    if (!m_pGroup || !attacker || attacker == m_pTarget || !GetMemberGlider(attacker)) return;
-    if (GetMechGroup(attacker) == m_pGroup) return;
-    Attack1(attacker, true);
-}
-
-void CPatrolGroupAI::Attack1(CMech* target, bool /*order*/)
-{
-    if (!m_pGroup || !GetMemberGlider(target) || GetMechGroup(target) == m_pGroup)
-    {
-        Move();
-        return;
-    }
-    m_nMode = MODE_ATTACK;
-    m_pTarget = target;
-    for (CBasicAI* ai : MemberAIs(true))
-        ai->Attack(target);
-}
-
-void CPatrolGroupAI::ProcessAttack()
-{
-    const CGliderObject* t = GetMemberGlider(m_pTarget);
-    const CMechanoid* m = t ? t->m_pMechanoid : nullptr;
-    if (!m_pGroup || !t || !t->m_bAlive || !m || m->IsKilled() ||
-        (t->GetPosition() - m_pGroup->m_vCentre).LengthSq() > 2250000.0f)
-    {
-        m_pTarget = nullptr;
-        Move();
-    }
-}

@@ -325,16 +325,3 @@ private:
     bool m_bPassPowerKnown = false;
     bool m_bInPass = false;
 };
-
-// A road guard that answers hits at once: it travels its route like any
-// group AI of the hunter kind, and turns on whoever hurts one of its members
-// (with a glider, from outside the group) until the attacker is gone, killed
-// or farther than 1500 from the group; then it goes back to its road.
-class CPatrolGroupAI : public CGroupAI
-{
-public:
-    CPatrolGroupAI() { m_nKind = 1; }
-    void OnMemberHit(CMech* attacker, float damage) override;
-    void Attack1(CMech* target, bool order) override;
-    void ProcessAttack() override;
-};

@@ -17,6 +17,7 @@
 #include "world/Mech.h"
 #include "world/ObjectList.h"
 #include "world/RoadManager.h"
+#include "world/TheThing.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -830,6 +831,9 @@ void CGroupAI::ProcessPackToBuilding()
         {
             RemoveVisitor(nodeBuilding, m_pGroup);
             CopyName(m_szLastBuilding, b->m_szGameId);
+            // The door is freed too: an entrant whose group gave up moves on
+            // in a mode the test above accepts, and would keep every other
+            // visiting group waiting before the door until its glider went.
             if (b->m_pApproaching == entrant) b->m_pApproaching = nullptr;
             GetNextRoadItem();
             Move();
@@ -868,11 +872,17 @@ void CGroupAI::FindThing()
     const CVector c = m_pGroup->m_vCentre;
     CObjectList::GetObjectsInRadius(&c, 200.0f, OBJ_THING, &things);
     // The nearest thing no member is after yet, within the height window.
+    // Any member may take it: the world's mech record keeps no status that
+    // would bar one from looking, and PickUp sends only those that fly.
     bool any = false;
     CVector nearest;
     float nearestSq = 0.0f;
     for (int i = 0; i < things.count; ++i)
     {
+        // One already collected rises for half a second before it goes;
+        // sent after it, the group would chase a thing that is vanishing.
+        if (const auto* thing = dynamic_cast<const CTheThing*>(things.objects[i]); thing && !thing->m_bLying)
+            continue;
         const CVector p = things.objects[i]->GetPosition();
         if (std::fabs(p.z - c.z) > 15.0f || IsThingTaken(p.x, p.y, p.z)) continue;
         if (const float d = (p - c).LengthSq(); !any || d < nearestSq)

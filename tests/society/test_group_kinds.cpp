@@ -16,6 +16,7 @@
 #include "world/MechGroupList.h"
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
+#include "world/TheThing.h"
 #include "world/TypeManagers.h"
 
 namespace
@@ -241,7 +242,7 @@ TEST_F(GroupKinds, HuntersKeepTheirCargoAtHomeAndRestBeforeGoingBack)
     EXPECT_FALSE(IsNameSet(ai->m_szLastBuilding));
 }
 
-TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
+TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayInAndTheDoorIsFreedWhenItsGroupGivesUp)
 {
     // A people group flying at HALL_A's node packs into the hall: its one
     // glider becomes the entrant, sent to the node with its base radius
@@ -260,6 +261,15 @@ TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayIn)
     ASSERT_EQ(g->m_pBuilding->m_pApproaching, glider);
     EXPECT_EQ(g->GetMemberAI(0)->m_nMode, CBasicAI::MODE_BUILDING);
     EXPECT_FLOAT_EQ(glider->m_fRadius, 0.6f * glider->m_fGliderRadius);
+
+    // Thrown far from the door, the entrant's group gives the hall up and
+    // frees the door for the next visitors.
+    CBuildingObject* hall = g->m_pBuilding;
+    glider->m_Frame.SetPosition(CVector{2000.0f, 0.0f, 15.0f});
+    ai->ProcessPackToBuilding();
+    EXPECT_EQ(hall->m_pApproaching, nullptr);
+    EXPECT_STREQ(ai->m_szLastBuilding, "HALL_A");
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
 }
 
 TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
@@ -284,6 +294,10 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
         things[i].m_Frame.SetPosition(at[i]);
         cells.all.AddTail(&things[i]);
     }
+    // Nearer than all, but already collected: it rises and goes.
+    CTheThing collected;
+    collected.m_Frame.SetPosition(CVector{10.0f, 30.0f, 15.0f});
+    cells.all.AddTail(&collected);
     CMechGroup2* g = KindGroup(2, 1);
     g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
     g->Disassemble(true); // the glider 15 up, at (10, 0, 15)
@@ -296,11 +310,12 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(ai->m_nMode, CGroupAI::MODE_PICKUP);
     EXPECT_EQ(member->m_bPickUp, 1);
-    // 60 away, not the one 140 away met first nor the one 45 above.
+    // 60 away, not the one 140 away met first, nor the one 45 above, nor
+    // the collected one 30 away.
     EXPECT_FLOAT_EQ(member->m_vDestination.y, 60.0f);
 
-    // With nothing left in reach the group goes back to the road, whether
-    // it was picking up, waiting or facing.
+    // With nothing left in reach but the collected one, the group goes
+    // back to the road, whether it was picking up, waiting or facing.
     for (int i = 0; i < 3; ++i)
         cells.all.Remove(&things[i]);
     for (const std::int32_t mode : {CGroupAI::MODE_PICKUP, CGroupAI::MODE_WAIT, CGroupAI::MODE_FACE})
@@ -311,6 +326,7 @@ TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)
         EXPECT_NE(ai->m_nMode, mode) << mode;
         EXPECT_EQ(member->m_bPickUp, 0) << mode;
     }
+    cells.all.Remove(&collected);
     g_pObjectCells = nullptr;
 }
 
