@@ -9,6 +9,7 @@
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
 #include "menus/MenuTexts.h"
+#include "menus/PlayerInfoPanel.h"
 #include "menus/TextFormat.h"
 #include "menus/UIRenderObject.h"
 #include "menus/ControlListItem.h"
@@ -118,8 +119,8 @@ CGCTrade::~CGCTrade()
         RemoveControl(button.get());
     if (m_pSoldList) m_pSoldList->ClearFilterButtons();
     for (CControl* c : std::initializer_list<CControl*>{
-             m_pBuyButton.get(), m_pSellButton.get(), m_pGoodsImage.get(), m_pBuyList.get(), m_pSoldList.get(),
-             m_pDealLog.get(), m_pDescription.get(), m_pBuyCount.get(), m_pSellCount.get()})
+             m_pBuyButton.get(), m_pSellButton.get(), m_pGoodsFrame.get(), m_pGoodsImage.get(), m_pBuyList.get(),
+             m_pSoldList.get(), m_pDealLog.get(), m_pDescription.get(), m_pBuyCount.get(), m_pSellCount.get()})
         RemoveControl(c);
 }
 
@@ -143,6 +144,8 @@ void CGCTrade::Init(const plat::Rect& rect, IUI* screen)
     const plat::Rect list1{12, 29, W - 12, 120}, list2{12, H - 120, W - 12, H - 29};
 
     const plat::Rect frame{list1.left, list1.bottom + 34, list1.left + 231, list2.top - 12};
+    m_pGoodsFrame = std::make_unique<CPlayerInfoPanel>();
+    m_pGoodsFrame->Init(frame.left, frame.top, frame.right, frame.bottom, screen);
     m_pGoodsImage = std::make_unique<CImage>();
     m_pGoodsImage->Create(frame.left + 12, frame.top + 12, frame.right - 2, frame.bottom - 2, kGoodsImageName);
     const int frameHeight = frame.bottom - frame.top;
@@ -178,6 +181,7 @@ void CGCTrade::Init(const plat::Rect& rect, IUI* screen)
         AddControl(button.get());
     AddControl(m_pBuyButton.get());
     AddControl(m_pSellButton.get());
+    AddControl(m_pGoodsFrame.get());
     AddControl(m_pGoodsImage.get());
     AddControl(m_pBuyList.get());
     AddControl(m_pSoldList.get());
@@ -727,9 +731,7 @@ void CGCTrade::CheckHighlighted()
 
 plat::Rect CGCTrade::GoodsFrame() const
 {
-    if (!m_pGoodsImage) return {};
-    const plat::Rect& p = m_pGoodsImage->m_Rect;
-    return {p.left - 12, p.top - 12, p.right + 2, p.bottom + 2};
+    return m_pGoodsFrame ? m_pGoodsFrame->m_Rect : plat::Rect{};
 }
 
 void CGCTrade::Render()

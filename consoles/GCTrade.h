@@ -43,6 +43,7 @@ class CCountSelector;
 class CImage;
 class CMenuButton;
 class CHTMLScrollWnd;
+class CPlayerInfoPanel;
 
 class CGCTrade : public CGMenu
 {
@@ -106,8 +107,8 @@ public:
     float GetSellTotal() const { return m_fSellTotal; }
     float GetUnitWeight() const { return m_fUnitWeight; }
     bool IsBuyOpen() const;
-    // The frame round the goods picture, drawn by the console: found from
-    // the picture's place, so it moves with the console.
+    // The framed panel round the goods picture and the good's model (it
+    // moves with the console).
     plat::Rect GoodsFrame() const;
     bool IsSellOpen() const;
 
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<CImage> m_pGoodsImage;
     std::unique_ptr<CHTMLScrollWnd> m_pDescription;
     std::unique_ptr<CHTMLScrollWnd> m_pDealLog;
+    std::unique_ptr<CPlayerInfoPanel> m_pGoodsFrame;
     std::unique_ptr<CControlList> m_pSoldList; // the building's goods
     std::unique_ptr<CControlList> m_pBuyList;  // the cargo hold
     std::unique_ptr<CMenuButton> m_pFilterButtons[2];

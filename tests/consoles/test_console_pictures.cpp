@@ -260,6 +260,13 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
     EXPECT_NE(At(px, frame.left + side, y), At(px, frame.left + side / 2, y)) << "no seams in the goods frame";
     EXPECT_EQ(At(px, frame.left + side / 2, y), At(px, frame.left + side + side / 2, y))
         << "the goods frame is chequered";
+    // The frame's own panel rules its four sides in white.
+    const int middleX = (frame.left + frame.right) / 2, middleY = (frame.top + frame.bottom) / 2;
+    for (const auto& [x, yy, side] : {std::tuple{frame.left, middleY, "left"},
+                                      std::tuple{frame.right - 1, middleY, "right"},
+                                      std::tuple{middleX, frame.top, "top"},
+                                      std::tuple{middleX, frame.bottom - 1, "bottom"}})
+        EXPECT_GT(Brightness(At(px, x, yy)), 700) << "no " << side << " side to the goods frame";
     // The price and the weight above the frame, in white.
     const int h = m_Real.GetTextHeight();
     EXPECT_GT(Lit(px, plat::Rect{frame.left, frame.top - h - 4, (frame.left + frame.right) / 2, frame.top}), 10)
