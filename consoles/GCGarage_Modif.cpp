@@ -186,7 +186,10 @@ void CGCGarage::OnModification()
         player->m_Garbage.m_fMoney -= price;
         if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
             stock->OnBoughtEqp(m_szBuilding, m_szGood, 1, m_dwModif);
-        Refresh(3);
+        // Both lists and the slot pictures: the fitted item has a new word,
+        // and its bar (its stars, and what a click on it reads back) must
+        // show it as the hold's upgrade does.
+        Refresh(7);
         Sound("SND_I_DEVICE_INSTALL_MOD");
         return;
     }
