@@ -100,6 +100,7 @@ int CGCGarage::FindModifTarget(std::uint32_t identifier, std::uint32_t* upgraded
 
 bool CGCGarage::IsEnableModification()
 {
+    XTRACE("CGCGarage::IsEnableModification");
     if (!m_pGliderList->GetSelected() || !IsSet(m_szGood)) return false;
     const std::int32_t index = g_ModifManager.FindName(m_szGood);
     const SModifParameters* modif = index >= 0 ? g_ModifManager.GetModif(index) : nullptr;
@@ -186,7 +187,10 @@ void CGCGarage::OnModification()
         player->m_Garbage.m_fMoney -= price;
         if (IEqpTrade* stock = g_pWorld ? g_pWorld->m_pEqpTrade : nullptr)
             stock->OnBoughtEqp(m_szBuilding, m_szGood, 1, m_dwModif);
-        Refresh(3);
+        // Both lists and the slot pictures: the fitted item has a new word,
+        // and its bar (its stars, and what a click on it reads back) must
+        // show it as the hold's upgrade does.
+        Refresh(7);
         Sound("SND_I_DEVICE_INSTALL_MOD");
         return;
     }
@@ -207,6 +211,7 @@ void CGCGarage::OnModification()
 
 void CGCGarage::GetInfoModifEqp(std::string& out)
 {
+    XTRACE("CGCGarage::GetInfoModifEqp");
     const std::string names[3] = {Text("INT_GARAGE_TEXT32"), Text("INT_GARAGE_TEXT33"), Text("INT_GARAGE_TEXT34")};
     const std::string heading = Text("INT_GARAGE_TEXT35");
     if (m_dwModif == 0) return;
@@ -225,6 +230,7 @@ void CGCGarage::GetInfoModifEqp(std::string& out)
 void CGCGarage::GetInfoModifText(const char* valueFormat, const char* diffFormat, std::string& out, float base,
                                  float v1, float v2, float v3)
 {
+    XTRACE("CGCGarage::GetInfoModifText");
     out = Format(valueFormat, double(base));
     const float values[3] = {v1, v2, v3};
     for (int i = 0; i < 3; ++i)
@@ -236,6 +242,7 @@ void CGCGarage::GetInfoModifText(const char* valueFormat, const char* diffFormat
 
 void CGCGarage::GetInfoModif(std::string& out)
 {
+    XTRACE("CGCGarage::GetInfoModif");
     std::string t[32];
     for (int i = 1; i <= 31; ++i)
     {
@@ -281,6 +288,7 @@ void CGCGarage::GetInfoModif(std::string& out)
 
 void CGCGarage::CheckHighlighted()
 {
+    XTRACE("CGCGarage::CheckHighlighted");
     auto clear = [](CControl* c)
     {
         c->m_bState1 = 0;

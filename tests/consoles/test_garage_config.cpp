@@ -272,6 +272,9 @@ TEST_F(GarageConfig, AModifierFromTheStockIsBoughtAndFittedAtOnceOrNotAtAll)
         EXPECT_EQ(Cargo("M_GUN_RATE"), 0) << c.fitted;
         EXPECT_EQ(m_Glider.m_Guns[0].m_dwModif, 0x2001u) << c.fitted;
         EXPECT_EQ(m_Mechanoid.m_gEqp.m_Config[CFG_LIGHTGUN].m_dwModif, 0x2001u) << c.fitted;
+        // The gun's bar shows the new word (its stars, and the page and
+        // price a click on it reads back from the bar).
+        EXPECT_EQ(g.m_apSlots[CGCGarage::kSlotGun1]->m_dwModifier, 0x2001u) << c.fitted;
     }
 }
 
