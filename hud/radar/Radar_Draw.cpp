@@ -667,15 +667,23 @@ void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /
         painter->Sprite(plat::Rect{cx, cy, cx + 27, cy + 27}, &origin, corner, textureId, scale[0], scale[1]);
     if ((s - 32) / 2 > 0)
     {
-        // The edges between the corners: a one-texel strip stretched, from
-        // 5 pixels past each corner.
-        const plat::Rect strip{29, 0, 29 + 1024, 1024};
-        const int from = -s + 27 + 5, to = s - 27 - 5;
-        painter->Sprite(plat::Rect{cx + from, cy - s, cx + to, cy - s + 27}, nullptr, strip, textureId, 1, 1);
-        painter->Sprite(plat::Rect{cx + from, cy + s, cx + to, cy + s - 27}, nullptr, strip, textureId, 1, 1);
+        // The edges between the corners, from 5 pixels past each corner to
+        // the middle: one strip a pixel wide per pixel, mirrored as the
+        // corners are. A sprite shows one texel per pixel, so a single
+        // sprite as long as the edge would show the sheet's cells beside
+        // the strip. The top and bottom take the column cell at (29, 0);
+        // the sprite routine cannot turn it, so the sides take its turned
+        // twin, the row cell at (0, 29).
+        const plat::Rect column{29, 0, 29 + 1024, 1024};
         const plat::Rect row{0, 29, 1024, 29 + 1024};
-        painter->Sprite(plat::Rect{cx - s, cy + from, cx - s + 27, cy + to}, nullptr, row, textureId, 1, 1);
-        painter->Sprite(plat::Rect{cx + s, cy + from, cx + s - 27, cy + to}, nullptr, row, textureId, 1, 1);
+        for (const auto& scale : scales)
+            for (int k = 27 + 5; k < s; ++k)
+            {
+                const plat::Point along{s - k, s}, down{s, s - k};
+                painter->Sprite(plat::Rect{cx, cy, cx + 1, cy + 27}, &along, column, textureId, scale[0],
+                                scale[1]);
+                painter->Sprite(plat::Rect{cx, cy, cx + 27, cy + 1}, &down, row, textureId, scale[0], scale[1]);
+            }
     }
     // The name centred on the mark and the pulsing pointer just above it.
     std::string name = building->m_szGameId;
