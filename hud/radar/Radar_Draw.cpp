@@ -501,6 +501,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             // "Update Textures": the canvas slot into layer slot (lx, ly).
             if (m_pCanvasSurface)
             {
+                XTRACE("Update Textures");
                 std::array<std::uint8_t, kRadarTileBytes> tile{};
                 SLockedRect locked{};
                 const plat::Rect slot{i * kRadarTileSize, j * kRadarTileSize, (i + 1) * kRadarTileSize,
@@ -521,6 +522,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             bool any = false;
             if (m_pSmallTexture && m_pSmallTexture->m_lpTexture)
             {
+                XTRACE("Update alpha");
                 SLockedRect locked{};
                 if (!Failed(m_pSmallTexture->m_lpTexture->LockRect(0, &locked, nullptr, 0)))
                 {
@@ -540,6 +542,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             }
             if (!any) continue;
             // "Rendering": the layer slot over the background, through the mask.
+            XTRACE("Rendering");
             const plat::Rect screen{x0 + rect.left, y0 + rect.top, x0 + rect.right, y0 + rect.bottom};
             SQuadVertex* v = BuildQuad(screen, nullptr);
             if (!v) continue;
@@ -562,6 +565,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
     // cockpit's copy is as old as the last frame drawn in flight, and a game
     // loaded into a building's menu has drawn none (the arrow stood at the
     // map's corner).
+    XTRACE("Rendering other objects");
     if (const CDynamicObject* glider = g_pPlayerGlider.Object())
     {
         m_vPlayer = glider->GetPosition();
