@@ -12,6 +12,7 @@
 #include "script/game/TextDatabase.h"
 #include "units/GliderObject.h"
 #include "units/GunManager.h"
+#include "units/MechConfigManager.h"
 #include "units/EquipmentManager.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
@@ -446,6 +447,23 @@ SMarkerPlace MarkerArrow(float x, float y, float w, int width, int height)
     return place;
 }
 
+SPlayerInfo PlayerInfoOf(const CMechanoid& mechanoid, const CGliderObject& glider)
+{
+    // The tables' keys by index: "_DEFAULT_" for a mechanoid fitted with no
+    // configuration, or a slot with no gun, as for any index the table
+    // does not hold.
+    SPlayerInfo info;
+    info.configuration = NameOf(g_MechConfigManager.GetNameOrDefault(mechanoid.m_nConfigIndex));
+    info.lightGun = glider.m_Guns[0].m_bMounted != 0;
+    info.heavyGun = glider.m_Guns[1].m_bMounted != 0;
+    const SMechConfig* config = mechanoid.m_gEqp.m_Config;
+    info.lightGunName = NameOf(g_GunManager.GetNameOrDefault(config[CFG_LIGHTGUN].m_Key.Index()));
+    info.heavyGunName = NameOf(g_GunManager.GetNameOrDefault(config[CFG_HEAVYGUN].m_Key.Index()));
+    for (int i = 0; i < 28; ++i)
+        info.equipment[i] = mechanoid.IsFitted(kLabelDevices[i]);
+    return info;
+}
+
 bool FillAIReport(const CGliderObject& target, const CGliderObject* player, SAIReport* out)
 {
     CMechanoid* mechanoid = target.m_pMechanoid;
@@ -506,18 +524,9 @@ void CRenderer::ShowInfo()
     XTRACE("CRenderer::ShowInfo");
     if (m_pPlayerGlider)
     {
-        if (CMechanoid* mech = m_pPlayerGlider->m_pMechanoid)
+        if (const CMechanoid* mech = m_pPlayerGlider->m_pMechanoid)
         {
-            SPlayerInfo info;
-            info.configuration = NameOf(mech->m_gEqp.m_szName);
-            info.lightGun = m_pPlayerGlider->m_Guns[0].m_bMounted != 0;
-            info.heavyGun = m_pPlayerGlider->m_Guns[1].m_bMounted != 0;
-            info.lightGunName =
-                NameOf(g_GunManager.GetName(mech->m_gEqp.m_Config[CFG_LIGHTGUN].m_Key.Index()));
-            info.heavyGunName =
-                NameOf(g_GunManager.GetName(mech->m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index()));
-            for (int i = 0; i < 28; ++i)
-                info.equipment[i] = mech->IsFitted(kLabelDevices[i]);
+            SPlayerInfo info = PlayerInfoOf(*mech, *m_pPlayerGlider);
             const CVector p = m_pPlayerGlider->GetPosition();
             info.height = p.z - (g_Location.m_nCellsX > 0 ? g_Location.GetHeight(p) : 0.0f);
             DrawLines(PlayerInfoLines(info));

@@ -49,6 +49,20 @@ TEST(InfoPanels, PlayerBlockPlaces)
     EXPECT_EQ(Find(lines, "exStrengthening")->y, 255);
     EXPECT_EQ(Find(lines, "Height = ")->y, 270);
 
+    // A mechanoid that holds no configuration index, with a gun in the
+    // light slot whose key is none: both read as the tables' default key,
+    // not as the fitted copy's own name or an empty line.
+    CMechanoid mechanoid;
+    std::strcpy(mechanoid.m_gEqp.m_szName, "FITTED_COPY");
+    mechanoid.m_nConfigIndex = -1;
+    CGliderObject glider;
+    glider.m_Guns[0].m_bMounted = 1;
+    const SPlayerInfo fitted = PlayerInfoOf(mechanoid, glider);
+    EXPECT_EQ(fitted.configuration, "_DEFAULT_");
+    EXPECT_TRUE(fitted.lightGun);
+    EXPECT_EQ(fitted.lightGunName, "_DEFAULT_");
+    EXPECT_FALSE(fitted.heavyGun);
+
     const auto flags = FlagInfoLines(false, true, true);
     ASSERT_EQ(flags.size(), 2u);
     EXPECT_EQ(flags[0].text, "bCruise");
