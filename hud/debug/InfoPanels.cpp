@@ -506,9 +506,12 @@ bool FillAIReport(const CGliderObject& target, const CGliderObject* player, SAIR
     r.emergencyRoute = groupAI->m_TroubleRoute;
     r.emergency = groupAI->m_bInTrouble != 0;
     const CMechGroup2* mine = player && player->m_pMech ? GetMechGroup(player->m_pMech) : nullptr;
+    // An entry a script fixed no longer follows the organisations and the
+    // hits: it is the one not to be corrected.
     for (int i = 0; mine && i < groupAI->m_nRelations; ++i)
         if (groupAI->m_Relations[i].m_pGroup == mine)
-            r.playerRelations.push_back(SAIReport::SRelation{groupAI->m_Relations[i].m_fRelation, true});
+            r.playerRelations.push_back(SAIReport::SRelation{groupAI->m_Relations[i].m_fRelation,
+                                                             groupAI->m_Relations[i].m_bFromOrg != 0});
     r.aggressiveness = groupAI->m_fReaction;
     r.goodsWeight = mechanoid->GetGoodsWeight();
     r.maxGoodsWeight = mechanoid->GetMaxGoodsWeight();
