@@ -12,6 +12,7 @@
 #include "script/game/TextDatabase.h"
 #include "units/GliderObject.h"
 #include "units/GunManager.h"
+#include "units/MechConfigManager.h"
 #include "units/EquipmentManager.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
@@ -446,6 +447,23 @@ SMarkerPlace MarkerArrow(float x, float y, float w, int width, int height)
     return place;
 }
 
+SPlayerInfo PlayerInfoOf(const CMechanoid& mechanoid, const CGliderObject& glider)
+{
+    // The tables' keys by index: "_DEFAULT_" for a mechanoid fitted with no
+    // configuration, or a slot with no gun, as for any index the table
+    // does not hold.
+    SPlayerInfo info;
+    info.configuration = NameOf(g_MechConfigManager.GetNameOrDefault(mechanoid.m_nConfigIndex));
+    info.lightGun = glider.m_Guns[0].m_bMounted != 0;
+    info.heavyGun = glider.m_Guns[1].m_bMounted != 0;
+    const SMechConfig* config = mechanoid.m_gEqp.m_Config;
+    info.lightGunName = NameOf(g_GunManager.GetNameOrDefault(config[CFG_LIGHTGUN].m_Key.Index()));
+    info.heavyGunName = NameOf(g_GunManager.GetNameOrDefault(config[CFG_HEAVYGUN].m_Key.Index()));
+    for (int i = 0; i < 28; ++i)
+        info.equipment[i] = mechanoid.IsFitted(kLabelDevices[i]);
+    return info;
+}
+
 bool FillAIReport(const CGliderObject& target, const CGliderObject* player, SAIReport* out)
 {
     CMechanoid* mechanoid = target.m_pMechanoid;
@@ -488,9 +506,12 @@ bool FillAIReport(const CGliderObject& target, const CGliderObject* player, SAIR
     r.emergencyRoute = groupAI->m_TroubleRoute;
     r.emergency = groupAI->m_bInTrouble != 0;
     const CMechGroup2* mine = player && player->m_pMech ? GetMechGroup(player->m_pMech) : nullptr;
+    // An entry a script fixed no longer follows the organisations and the
+    // hits: it is the one not to be corrected.
     for (int i = 0; mine && i < groupAI->m_nRelations; ++i)
         if (groupAI->m_Relations[i].m_pGroup == mine)
-            r.playerRelations.push_back(SAIReport::SRelation{groupAI->m_Relations[i].m_fRelation, true});
+            r.playerRelations.push_back(SAIReport::SRelation{groupAI->m_Relations[i].m_fRelation,
+                                                             groupAI->m_Relations[i].m_bFromOrg != 0});
     r.aggressiveness = groupAI->m_fReaction;
     r.goodsWeight = mechanoid->GetGoodsWeight();
     r.maxGoodsWeight = mechanoid->GetMaxGoodsWeight();
@@ -506,18 +527,9 @@ void CRenderer::ShowInfo()
     XTRACE("CRenderer::ShowInfo");
     if (m_pPlayerGlider)
     {
-        if (CMechanoid* mech = m_pPlayerGlider->m_pMechanoid)
+        if (const CMechanoid* mech = m_pPlayerGlider->m_pMechanoid)
         {
-            SPlayerInfo info;
-            info.configuration = NameOf(mech->m_gEqp.m_szName);
-            info.lightGun = m_pPlayerGlider->m_Guns[0].m_bMounted != 0;
-            info.heavyGun = m_pPlayerGlider->m_Guns[1].m_bMounted != 0;
-            info.lightGunName =
-                NameOf(g_GunManager.GetName(mech->m_gEqp.m_Config[CFG_LIGHTGUN].m_Key.Index()));
-            info.heavyGunName =
-                NameOf(g_GunManager.GetName(mech->m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index()));
-            for (int i = 0; i < 28; ++i)
-                info.equipment[i] = mech->IsFitted(kLabelDevices[i]);
+            SPlayerInfo info = PlayerInfoOf(*mech, *m_pPlayerGlider);
             const CVector p = m_pPlayerGlider->GetPosition();
             info.height = p.z - (g_Location.m_nCellsX > 0 ? g_Location.GetHeight(p) : 0.0f);
             DrawLines(PlayerInfoLines(info));

@@ -42,6 +42,11 @@ struct SPlayerInfo
 extern const char* const kSpecialEquipmentLabels[28];
 
 std::vector<SInfoLine> PlayerInfoLines(const SPlayerInfo& info);
+class CMechanoid;
+class CGliderObject;
+// What the player block shows of a mechanoid and its glider, the height
+// over the ground apart.
+SPlayerInfo PlayerInfoOf(const CMechanoid& mechanoid, const CGliderObject& glider);
 std::vector<SInfoLine> FlagInfoLines(bool alwaysRun, bool cruise, bool antiRocket);
 
 // What the target's AI and its group's AI report.
@@ -89,7 +94,6 @@ struct SAIReport
 
 std::vector<SInfoLine> TargetAIInfoLines(const SAIReport& ai);
 
-class CGliderObject;
 // The report of the target glider's AI, with the relations its group's AI
 // keeps to the player glider's group; false (out untouched) when the
 // target has no mechanoid, a killed one, no AI, no group or no group AI.

@@ -98,6 +98,9 @@ int CRadarMapFile::ReadTile(std::uint8_t* buffer, int column, int row)
         std::memset(buffer, 0, kRadarTileBytes);
         return 0;
     }
+    // 1 for a whole tile from a pack entry as from a disk file (the pack's
+    // read counts bytes): one meaning for either source, and no caller uses
+    // more than whether the tile came.
     return 1;
 }
 

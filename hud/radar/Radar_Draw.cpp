@@ -501,6 +501,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             // "Update Textures": the canvas slot into layer slot (lx, ly).
             if (m_pCanvasSurface)
             {
+                XTRACE("Update Textures");
                 std::array<std::uint8_t, kRadarTileBytes> tile{};
                 SLockedRect locked{};
                 const plat::Rect slot{i * kRadarTileSize, j * kRadarTileSize, (i + 1) * kRadarTileSize,
@@ -521,6 +522,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             bool any = false;
             if (m_pSmallTexture && m_pSmallTexture->m_lpTexture)
             {
+                XTRACE("Update alpha");
                 SLockedRect locked{};
                 if (!Failed(m_pSmallTexture->m_lpTexture->LockRect(0, &locked, nullptr, 0)))
                 {
@@ -540,6 +542,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
             }
             if (!any) continue;
             // "Rendering": the layer slot over the background, through the mask.
+            XTRACE("Rendering");
             const plat::Rect screen{x0 + rect.left, y0 + rect.top, x0 + rect.right, y0 + rect.bottom};
             SQuadVertex* v = BuildQuad(screen, nullptr);
             if (!v) continue;
@@ -562,6 +565,7 @@ void CRadar::RenderBigMap(int x0, int y0, float alpha)
     // cockpit's copy is as old as the last frame drawn in flight, and a game
     // loaded into a building's menu has drawn none (the arrow stood at the
     // map's corner).
+    XTRACE("Rendering other objects");
     if (const CDynamicObject* glider = g_pPlayerGlider.Object())
     {
         m_vPlayer = glider->GetPosition();
@@ -667,15 +671,23 @@ void CRadar::DrawBigMapBuilding(int x0, int y0, const CMMObject* building, int /
         painter->Sprite(plat::Rect{cx, cy, cx + 27, cy + 27}, &origin, corner, textureId, scale[0], scale[1]);
     if ((s - 32) / 2 > 0)
     {
-        // The edges between the corners: a one-texel strip stretched, from
-        // 5 pixels past each corner.
-        const plat::Rect strip{29, 0, 29 + 1024, 1024};
-        const int from = -s + 27 + 5, to = s - 27 - 5;
-        painter->Sprite(plat::Rect{cx + from, cy - s, cx + to, cy - s + 27}, nullptr, strip, textureId, 1, 1);
-        painter->Sprite(plat::Rect{cx + from, cy + s, cx + to, cy + s - 27}, nullptr, strip, textureId, 1, 1);
+        // The edges between the corners, from 5 pixels past each corner to
+        // the middle: one strip a pixel wide per pixel, mirrored as the
+        // corners are. A sprite shows one texel per pixel, so a single
+        // sprite as long as the edge would show the sheet's cells beside
+        // the strip. The top and bottom take the column cell at (29, 0);
+        // the sprite routine cannot turn it, so the sides take its turned
+        // twin, the row cell at (0, 29).
+        const plat::Rect column{29, 0, 29 + 1024, 1024};
         const plat::Rect row{0, 29, 1024, 29 + 1024};
-        painter->Sprite(plat::Rect{cx - s, cy + from, cx - s + 27, cy + to}, nullptr, row, textureId, 1, 1);
-        painter->Sprite(plat::Rect{cx + s, cy + from, cx + s - 27, cy + to}, nullptr, row, textureId, 1, 1);
+        for (const auto& scale : scales)
+            for (int k = 27 + 5; k < s; ++k)
+            {
+                const plat::Point along{s - k, s}, down{s, s - k};
+                painter->Sprite(plat::Rect{cx, cy, cx + 1, cy + 27}, &along, column, textureId, scale[0],
+                                scale[1]);
+                painter->Sprite(plat::Rect{cx, cy, cx + 27, cy + 1}, &down, row, textureId, scale[0], scale[1]);
+            }
     }
     // The name centred on the mark and the pulsing pointer just above it.
     std::string name = building->m_szGameId;

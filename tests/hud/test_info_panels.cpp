@@ -49,6 +49,20 @@ TEST(InfoPanels, PlayerBlockPlaces)
     EXPECT_EQ(Find(lines, "exStrengthening")->y, 255);
     EXPECT_EQ(Find(lines, "Height = ")->y, 270);
 
+    // A mechanoid that holds no configuration index, with a gun in the
+    // light slot whose key is none: both read as the tables' default key,
+    // not as the fitted copy's own name or an empty line.
+    CMechanoid mechanoid;
+    std::strcpy(mechanoid.m_gEqp.m_szName, "FITTED_COPY");
+    mechanoid.m_nConfigIndex = -1;
+    CGliderObject glider;
+    glider.m_Guns[0].m_bMounted = 1;
+    const SPlayerInfo fitted = PlayerInfoOf(mechanoid, glider);
+    EXPECT_EQ(fitted.configuration, "_DEFAULT_");
+    EXPECT_TRUE(fitted.lightGun);
+    EXPECT_EQ(fitted.lightGunName, "_DEFAULT_");
+    EXPECT_FALSE(fitted.heavyGun);
+
     const auto flags = FlagInfoLines(false, true, true);
     ASSERT_EQ(flags.size(), 2u);
     EXPECT_EQ(flags[0].text, "bCruise");
@@ -163,7 +177,10 @@ TEST(InfoPanels, TheTargetsAIFillsTheReport)
     groupAI.m_nPreviousRoad = 4;
     groupAI.m_Relations[0].m_pGroup = &mine;
     groupAI.m_Relations[0].m_fRelation = -0.5f;
-    groupAI.m_nRelations = 1;
+    groupAI.m_Relations[1].m_pGroup = &mine;
+    groupAI.m_Relations[1].m_fRelation = 0.25f;
+    groupAI.m_Relations[1].m_bFromOrg = 0; // fixed by a script
+    groupAI.m_nRelations = 2;
     ai->m_nMode = CBasicAI::MODE_MOVE;
     ai->m_vDestination = CVector{100.0f, 40.0f, 0.0f};
     glider.m_fGrip = 0.7f;
@@ -177,12 +194,18 @@ TEST(InfoPanels, TheTargetsAIFillsTheReport)
     EXPECT_FLOAT_EQ(report.centreDistance, 30.0f);
     EXPECT_FLOAT_EQ(report.goalToCentre, 10.0f);
     EXPECT_EQ(report.memberCount, 1);
-    ASSERT_EQ(report.playerRelations.size(), 1u);
+    ASSERT_EQ(report.playerRelations.size(), 2u);
     EXPECT_FLOAT_EQ(report.playerRelations[0].value, -0.5f);
+    EXPECT_TRUE(report.playerRelations[0].correctable);
+    EXPECT_FALSE(report.playerRelations[1].correctable);
     EXPECT_FLOAT_EQ(report.brake, 0.7f);
     // The lines: the class and the state the report gives.
     const auto lines = TargetAIInfoLines(report);
     EXPECT_NE(lines[1].text.find("[5]"), std::string::npos) << lines[1].text;
+    EXPECT_NE(Find(lines, "\xCE\xF2\xED\xEE\xF8\xE5\xED\xE8\xE5 \xEA \xF1\xEC\xEE\xF2\xF0\xFF\xF9\xE5"
+                          "\xEC\xF3: [ 0.25], \xED\xE5 \xEA\xEE\xF0\xF0"),
+              nullptr)
+        << "the script's fixed relation says so";
     group.RemoveMech(&mech);
     mine.RemoveMech(&playerMech);
 }

@@ -8,6 +8,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
 #include "graphics/TexShaderManager.h"
+#include "hud/Renderer.h"
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarDrawing.h"
 
@@ -17,6 +18,9 @@
 #include "world/GameWorldState.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
 
 namespace
 {
@@ -90,6 +94,76 @@ TEST(RadarArithmetic, ABuildingsNameAndPointerLeaveTheCentreToThePlayersArrow)
         EXPECT_LE(mark.pointer.bottom, 200 - radar::kArrowReach) << "the pointer over the player's arrow";
         EXPECT_EQ(mark.pointer.left + mark.pointer.right, 2 * 300);
     }
+}
+
+// The texels a building's mark puts on the screen: each sprite painted one
+// texel per pixel as the screen quad does, mirrored ones from their far side.
+class CMarkTexels : public IBigMapMarkPainter
+{
+public:
+    void Sprite(const plat::Rect& screen, const plat::Point* origin, const plat::Rect& texels, int, int scaleX,
+                int scaleY) override
+    {
+        plat::Rect at, cell;
+        ScaleSprite(screen, origin, texels, scaleX, scaleY, &at, &cell);
+        const int w = std::abs(at.right - at.left), h = std::abs(at.bottom - at.top);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+            {
+                const int x = scaleX > 0 ? at.left + i : at.left - 1 - i;
+                const int y = scaleY > 0 ? at.top + j : at.top - 1 - j;
+                m_Painted[{x, y}] = {std::abs(cell.left) + i, std::abs(cell.top) + j};
+            }
+    }
+    int TextWidth(const char*) override { return 0; }
+    int TextHeight() override { return 0; }
+    void Text(int, int, const char*, std::uint32_t) override {}
+
+    std::map<std::pair<int, int>, std::pair<int, int>> m_Painted; // screen pixel -> texel
+};
+
+// A large building's frame has its edges filled with the sheet's strip
+// cells, a pixel at a time; no pixel of the mark shows the sheet's cells
+// beside them (the cockpit panels' lie from column 34, the menus' below).
+TEST_F(RadarWindows, ABuildingsFrameShowsOnlyItsOwnCells)
+{
+    struct SCase
+    {
+        float radius, zoom;
+        int half;
+    };
+    for (const SCase& c : {SCase{200.0f, 1.0f, 30}, SCase{340.0f, 1.0f, 34}, SCase{250.0f, 2.0f, 50}})
+    {
+        CMarkTexels marks;
+        m_Radar.m_pMarkPainter = &marks;
+        m_Radar.m_nViewWidth = m_Radar.m_nViewHeight = 400;
+        m_Radar.m_fZoom = c.zoom;
+        CMMObject building;
+        building.m_fRadius = c.radius;
+        building.m_Frame.SetPosition(CVector{1000.0f, 1000.0f, 0.0f});
+        m_Radar.DrawBigMapBuilding(0, 0, &building, 1, 7);
+        const int cx = int(100.0f * c.zoom), cy = cx, s = c.half;
+        for (const auto& [pixel, texel] : marks.m_Painted)
+        {
+            const auto [u, v] = texel;
+            const bool frame = u < 30 && v < 30, pointer = u < 16 && v >= 36 && v < 52;
+            EXPECT_TRUE(frame || pointer) << "half " << s << ": pixel (" << pixel.first << ", " << pixel.second
+                                          << ") shows texel (" << u << ", " << v << ")";
+        }
+        // Each edge, from 5 pixels past a corner's cell to the middle (the
+        // top's middle lies under the pointer: the bottom stands for it).
+        const auto at = [&](int x, int y) { return marks.m_Painted[std::make_pair(x, y)]; };
+        const std::pair<int, int> strip{29, 0}, row{0, 29};
+        for (int k = 27 + 5; k < s; ++k)
+        {
+            EXPECT_EQ(at(cx - s + k, cy + s - 1), strip) << "bottom left, half " << s << ", " << k;
+            EXPECT_EQ(at(cx + s - 1 - k, cy + s - 1), strip) << "bottom right, half " << s << ", " << k;
+            EXPECT_EQ(at(cx - s, cy - s + k), row) << "left, half " << s << ", " << k;
+            EXPECT_EQ(at(cx + s - 1, cy + s - 1 - k), row) << "right, half " << s << ", " << k;
+        }
+        EXPECT_EQ(marks.m_Painted.count(std::make_pair(cx - s + 29, cy + s - 1)), 0u) << "past the corner's cell";
+    }
+    m_Radar.m_pMarkPainter = nullptr;
 }
 
 TEST_F(RadarWindows, LayerReadsOnlyTheTilesThatEnterTheWindow)
