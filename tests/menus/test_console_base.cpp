@@ -154,6 +154,15 @@ TEST_F(ConsoleBase, LinkWordsActOnTheWindowAndTheRestRunsScripts)
     EXPECT_EQ(m_Scripts.m_Calls[1].procedure, "Bye");
     EXPECT_EQ(m_Scripts.m_Calls[2].script, "guard");
     EXPECT_TRUE(Has("INT_INFO"));
+    // A word or a text key with an object of its own leaves the calls after
+    // it with the object the link had.
+    for (const char* link : {"npc#Talk(hi),guard#INT_INFO,Bye", "npc#Talk(hi),guard#close,Bye"})
+    {
+        m_Scripts.m_Calls.clear();
+        c.RunLink(link);
+        ASSERT_EQ(m_Scripts.m_Calls.size(), 2u) << link;
+        EXPECT_EQ(m_Scripts.m_Calls[1].script, "npc") << link;
+    }
     // Each call's results show at once.
     m_Scripts.m_OnRun = [this](const menutest::CScriptRecorder::SCall&) { m_Scripts.Add(4, "Q1"); };
     Text("INT_JOURNAL_UPDATED", "Journal updated.");
