@@ -549,11 +549,14 @@ TEST_F(Conviction, ScriptResultsOfTheAttemptShowInABoxOverTheConsole)
     EXPECT_EQ(m_pConsole->m_pResultBox, nullptr);
     EXPECT_EQ(m_Host.m_pPopup, nullptr);
 
-    // A single journal line is no reason for a box.
+    // A single journal line is no reason for a box; the control clicked for
+    // the attempt is no longer drawn over the console.
     m_Sink.m_nResultType = 4;
+    m_Host.m_pHovered = m_pConsole;
     m_pConsole->ConvictMech("M1");
     EXPECT_EQ(m_pConsole->m_pResultBox, nullptr);
     EXPECT_EQ(m_Scripts.m_Results.m_iResultCount, 0);
+    EXPECT_EQ(m_Host.m_pHovered, nullptr);
 }
 
 TEST_F(Conviction, AFailingAttemptStillTurnsTheSinksMessagesBackOn)
