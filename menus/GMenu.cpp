@@ -186,9 +186,6 @@ void CGMenu::RunLink(const char* link)
             g_ErrorLog.LogError("CGMenu: %s, link part skipped", error.c_str());
             continue;
         }
-        // A part with an object of its own names the object for itself and
-        // the parts after it.
-        if (part.hasObject) prefix = part.object;
         const std::string& action = part.word;
         if (SameWord(action, "clear"))
         {
@@ -206,11 +203,19 @@ void CGMenu::RunLink(const char* link)
             OnFirstActivation();
         else if (action.size() <= kMaxTextKey && HasTextKey(action.c_str()))
         {
+            // The entry's block id is its key, not one shared word: the window
+            // only scrolls to a block whose id it has already, so one id for
+            // every entry opened by a link would show the first one alone; by
+            // its key a second click on the same link finds its entry again.
             if (m_pHTML)
                 m_pHTML->AddTextBlock(action.c_str(), prefix.empty() ? nullptr : prefix.c_str(), true);
         }
         else
         {
+            // A script call with an object of its own names the object for
+            // itself and the parts after it; a word or a text key keeps the
+            // object the link had so far (the texts are written to that).
+            if (part.hasObject) prefix = part.object;
             RunScript(prefix.empty() ? CurrentScriptObject() : prefix, part.procedure, part.argument);
             if (part.procedure == "GetName") OpenNameBox(false);
         }

@@ -248,6 +248,9 @@ void CGMenu::ConvictMech(const char* mechName)
             CMMAppEvent::CQuietMessages quiet(dynamic_cast<CMMAppEvent*>(g_pAppEvent));
             g_pWorld->OnTryConvict(mech->m_szId, playerOrg.c_str());
         }
+        // The attempt's scripts may have changed the console under the
+        // control the player clicked: the screen draws it on top no more.
+        if (m_pScreen) m_pScreen->m_pHovered = nullptr;
         const int count = results ? results->m_iResultCount : 0;
         const bool onlyJournal = count == 1 && results->m_Results[0].type == 4;
         if (count > 0 && !onlyJournal && m_pScreen)

@@ -154,6 +154,8 @@ void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& des
         // are wound (the world's models are wound for its mirroring
         // placement, the interface's turn is a plain rotation).
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        // Straight to the device: nothing in the engine reads back which
+        // material was set last, so there is no record of it to keep.
         device->SetMaterial(&g_DefaultMaterial);
         device->SetRenderState(D3DRS_FOGENABLE, 0);
         device->SetRenderState(D3DRS_NORMALIZENORMALS, 1);

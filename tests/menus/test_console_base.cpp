@@ -154,6 +154,15 @@ TEST_F(ConsoleBase, LinkWordsActOnTheWindowAndTheRestRunsScripts)
     EXPECT_EQ(m_Scripts.m_Calls[1].procedure, "Bye");
     EXPECT_EQ(m_Scripts.m_Calls[2].script, "guard");
     EXPECT_TRUE(Has("INT_INFO"));
+    // A word or a text key with an object of its own leaves the calls after
+    // it with the object the link had.
+    for (const char* link : {"npc#Talk(hi),guard#INT_INFO,Bye", "npc#Talk(hi),guard#close,Bye"})
+    {
+        m_Scripts.m_Calls.clear();
+        c.RunLink(link);
+        ASSERT_EQ(m_Scripts.m_Calls.size(), 2u) << link;
+        EXPECT_EQ(m_Scripts.m_Calls[1].script, "npc") << link;
+    }
     // Each call's results show at once.
     m_Scripts.m_OnRun = [this](const menutest::CScriptRecorder::SCall&) { m_Scripts.Add(4, "Q1"); };
     Text("INT_JOURNAL_UPDATED", "Journal updated.");
@@ -540,11 +549,14 @@ TEST_F(Conviction, ScriptResultsOfTheAttemptShowInABoxOverTheConsole)
     EXPECT_EQ(m_pConsole->m_pResultBox, nullptr);
     EXPECT_EQ(m_Host.m_pPopup, nullptr);
 
-    // A single journal line is no reason for a box.
+    // A single journal line is no reason for a box; the control clicked for
+    // the attempt is no longer drawn over the console.
     m_Sink.m_nResultType = 4;
+    m_Host.m_pHovered = m_pConsole;
     m_pConsole->ConvictMech("M1");
     EXPECT_EQ(m_pConsole->m_pResultBox, nullptr);
     EXPECT_EQ(m_Scripts.m_Results.m_iResultCount, 0);
+    EXPECT_EQ(m_Host.m_pHovered, nullptr);
 }
 
 TEST_F(Conviction, AFailingAttemptStillTurnsTheSinksMessagesBackOn)
