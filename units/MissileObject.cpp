@@ -741,7 +741,11 @@ void CMissileObject::LoadGame(CMemStream& stream)
     Init(m_Frame.m_Matrix, STypeKey(g_MissileManager.FindName(name)), 0);
     if (version >= 3)
     {
-        // A newer record carries the flight state that Init would reset.
+        // A newer record carries the flight state that Init would reset:
+        // taken anew, a missile saved after its blast (waiting for its
+        // trail) would fly again and deal a second hit without a blast, and
+        // one saved at the end of its life would live it again. Only
+        // missiles given the save flag are saved, and play gives it none.
         m_fStrength = strength;
         m_bDamageable = m_pDesc && m_pDesc->m_fStrength > 0.0f;
         m_fDirectHit = bonus;
