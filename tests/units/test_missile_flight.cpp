@@ -191,8 +191,9 @@ TEST_F(Flight, AClusterBombSplitsOnlyFallingAndAfterTwoSeconds)
 // network objects for the peers.
 TEST_F(Flight, AClusterWithoutASubMissileMakesNoChildrenButItsBlast)
 {
-    Write("missiles.ini", ReadText("missiles.ini") +
-                              "[MIS_EMPTY_CLUSTER]\nTYPE=4\nSUBTYPE=3\nNUMSTATE=4\nLIFE_TIME=10\nEXPLO=EXP_SMALL\n");
+    Write("missiles.ini",
+          ReadText("missiles.ini") +
+              "[MIS_EMPTY_CLUSTER]\nTYPE=4\nSUBTYPE=3\nNUMSTATE=4\nLIFE_TIME=10\nEXPLO=EXP_SMALL\n");
     ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
     CMissileObject* bomb = Make("MIS_EMPTY_CLUSTER", {500.0f, 500.0f, 300.0f});
     bomb->m_bNetwork = bomb->m_bLocal = 1;

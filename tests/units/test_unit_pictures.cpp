@@ -138,13 +138,14 @@ protected:
                             // Left to load when first drawn.
                             "[MOD_ROCKET]\nFilename=ahead.mdl\nRadius=1\n");
         Write("buildings.ini", "[SMOKING]\nModel=MOD_SMOKING\nTYPE=0\n");
-        Write("tex.ini", "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         "[TEX_GREEN]\nFilename=green.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         // Left to load when first asked for.
-                         "[TEX_BLUE]\nFilename=blue.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         // The missiles' glow, white.
-                         "[TEX_FX_THING_GLOW_MECH]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        Write("tex.ini",
+              "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              "[TEX_GREEN]\nFilename=green.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              // Left to load when first asked for.
+              "[TEX_BLUE]\nFilename=blue.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              // The missiles' glow, white.
+              "[TEX_FX_THING_GLOW_MECH]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
         // A blast that is one blue sprite 4 across for a second.
         Write("explo.ini", ReadText("explo.ini") + "[EXP_SPRITE]\nTYPE0=1\nDURATION0=1\nSCALE0=4\nSCALE2_0=4\n"
                                                    "TEXTURE0=TEX_BLUE\n");
@@ -629,8 +630,8 @@ TEST_F(UnitPictures, ATriggeredMinesGlowIsRed)
     ASSERT_NE(m_pTextures->GetTextureForce(m_pTextures->FindName("TEX_FX_THING_GLOW_MECH")), nullptr);
     CMatrix at(1.0f);
     at.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
-    auto* mine =
-        static_cast<CMissileObject*>(g_MissileManager.CreateMissile(Missile("MIS_BARE_MINE"), at, nullptr, 0));
+    auto* mine = static_cast<CMissileObject*>(
+        g_MissileManager.CreateMissile(Missile("MIS_BARE_MINE"), at, nullptr, 0));
     ASSERT_NE(mine, nullptr);
     mine->m_bDetonating = 1;
     mine->m_fLifeTime = 3.14159265f / 40.0f; // sin(20 x lifetime) = 1
