@@ -151,6 +151,10 @@ TEST_F(Explo, ChildExplosionsAndSplintersComeOverTheDuration)
     EXPECT_GE(all.count, 1);
     g_ObjectList.Clear();
     CExploObject* thrower = Make("EXP_SPLINTERS");
+    // At the plain pace: the random speed factor comes from the runtime's
+    // rand(), whose state the tests before left; below 0.92 the blast ends
+    // before its fifth splinter is due.
+    thrower->m_fSpeedFactor = 1.0f;
     thrower->m_vInherited = {0.0f, 0.0f, 1000.0f};
     for (int i = 0; i < 40; ++i)
     {
