@@ -582,12 +582,12 @@ void CMissileObject::Explosion(int choice)
         m_Frame.SetMatrix(CMatrix(1.0f), false);
         SetPosition(p);
     }
-    if (HasExploded()) return;
-    // Even without an explosion type the missile counts as exploded: it
-    // must not try again.
+    // Without the explosion type nothing happens: a later call with
+    // another choice (a bomb that met the water and is then shot down) may
+    // still make its blast.
+    if (type < 0 || HasExploded()) return;
     m_bDetonating = 1;
     m_fCountdown = 0.0f;
-    if (type < 0) return;
     CExploObject* explo = static_cast<CExploObject*>(g_ExploManager.CreateObject(type, m_Frame.m_Matrix));
     if (!explo) return;
     // Its weapon kind and owner, not its network flags: every machine deals
@@ -600,15 +600,16 @@ void CMissileObject::Explosion(int choice)
 void CMissileObject::SplitMissile(int count, float spread, std::int32_t subType)
 {
     XTRACE("CMissileObject::SplitMissile");
-    if (g_MissileManager.Param(subType))
+    // -1 (no sub-missile) has the manager's default record: it is no type
+    // to make children of.
+    if (subType >= 0 && g_MissileManager.Param(subType))
         for (int i = 0; i < count; ++i)
         {
             CMissileObject* child = static_cast<CMissileObject*>(
                 g_MissileManager.CreateMissile(subType, m_Frame.m_Matrix, nullptr, 0));
             child->m_nWeaponKind = m_nWeaponKind;
             const DefaultManager* models = g_pModelManager;
-            const std::int32_t tail = models ? models->FindName("MOD_FX_CLUSTER_SPLINTER_SMOKE") : -1;
-            if (tail != -1) child->SetTailModel(tail);
+            child->SetTailModel(models ? models->FindName("MOD_FX_CLUSTER_SPLINTER_SMOKE") : -1);
             g_Random.Next();
             g_Random.Next();
             g_Random.Next();
@@ -740,7 +741,11 @@ void CMissileObject::LoadGame(CMemStream& stream)
     Init(m_Frame.m_Matrix, STypeKey(g_MissileManager.FindName(name)), 0);
     if (version >= 3)
     {
-        // A newer record carries the flight state that Init would reset.
+        // A newer record carries the flight state that Init would reset:
+        // taken anew, a missile saved after its blast (waiting for its
+        // trail) would fly again and deal a second hit without a blast, and
+        // one saved at the end of its life would live it again. Only
+        // missiles given the save flag are saved, and play gives it none.
         m_fStrength = strength;
         m_bDamageable = m_pDesc && m_pDesc->m_fStrength > 0.0f;
         m_fDirectHit = bonus;

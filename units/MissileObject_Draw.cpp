@@ -31,6 +31,8 @@ namespace
 // The device light that a triggered mine lights its body with (the guns'
 // muzzle lights are 10 and 11).
 constexpr std::uint32_t kMineLight = 12;
+// The red of a triggered mine's light and glow.
+constexpr std::uint32_t kMineRed = 0xB22222u;
 
 CTexture* TextureOf(std::int32_t id)
 {
@@ -100,6 +102,8 @@ void CMissileObject::DrawEffect(int)
         DrawMine();
         break;
     case KIND_MODEL:
+        // The model draws through the technique manager, which keeps track
+        // of the device state itself: nothing to mark as changed after it.
         DrawModel(std::max(m_fRadius, 0.01f), false);
         break;
     default:
@@ -233,7 +237,8 @@ void CMissileObject::DrawMine()
     {
         SLight red{};
         red.Type = D3DLIGHT_POINT;
-        red.Diffuse = {0xB2 / 255.0f, 0x22 / 255.0f, 0x22 / 255.0f, 1.0f};
+        red.Diffuse = {float((kMineRed >> 16) & 0xFF) / 255.0f, float((kMineRed >> 8) & 0xFF) / 255.0f,
+                       float(kMineRed & 0xFF) / 255.0f, 1.0f};
         red.Specular = red.Diffuse;
         const CVector p = GetPosition();
         red.Position = {p.x, p.y, p.z};
@@ -250,5 +255,6 @@ void CMissileObject::DrawMine()
     const float blink = float(std::sin(20.0 * double(m_fLifeTime)));
     SetWorldTransform(CMatrix(1.0f));
     if (CTexture* glow = TextureOf(m_pDesc->m_nGlowTexture); glow && blink > 0.0f)
-        DrawFacingQuad(GetPosition(), 3.0f * m_fRadius, 0.0f, glow, blink, true);
+        DrawFacingQuadArgb(GetPosition(), 3.0f * m_fRadius, 0.0f, glow,
+                           std::uint32_t(blink * 255.0f) << 24 | kMineRed, true);
 }

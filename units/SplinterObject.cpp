@@ -2,12 +2,12 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
-#include "foundation/Random.h"
 #include "graphics/ComplexObject.h"
 #include "graphics/ModelManager.h"
 #include "location/EffectRenderManager.h"
 #include "location/ViewCamera.h"
 #include "location/Location.h"
+#include "platform/Time.h"
 #include "world/LightWare.h"
 #include "world/ModelDraw.h"
 #include "world/ObjectList.h"
@@ -101,10 +101,11 @@ void CSplinterObject::Init(const CMatrix& placement, const STypeKey& model, int 
     p.z += m_fRadius / 2.0f;
     SetPosition(p);
 
+    // The runtime's rand(): the game's generator is not drawn for debris.
     for (float& rate : m_fTumbleRate)
-        rate = float(g_Random.RandomInt(10) + 1) / m_fScale * 1.8849558f;
+        rate = float(plat::CrtRand() % 10 + 1) / m_fScale * 1.8849558f;
     for (float& angle : m_fTumble)
-        angle = float(g_Random.RandomInt(10) + 1) * 0.1f;
+        angle = float(plat::CrtRand() % 10 + 1) * 0.1f;
 }
 
 void CSplinterObject::Run()
@@ -170,19 +171,20 @@ void CSplinterObject::RunMove(float dt)
     DampValue(&m_fTumbleRate[0], dt, base, 1e10f);
     DampValue(&m_fTumbleRate[1], dt, base, 1e10f);
 
-    const float speedSq = m_vVelocity.LengthSq();
     if (depth > 0.0f)
     {
         CVector n{0.0f, 0.0f, 1.0f};
         if (g_pPhysics) g_pPhysics->GetMapLNormal(&n, &pos, false);
         const float nv = Dot(n, m_vVelocity);
-        if (nv < 0.0f && speedSq > 5.0f)
+        if (nv < 0.0f && m_vVelocity.LengthSq() > 5.0f)
         {
             SetPosition(CVector{pos.x, pos.y, m_fRadius / 2.0f + h});
             m_vVelocity = (m_vVelocity - n * (1.5f * nv)) * 0.75f;
             m_bHitGround = 1;
         }
     }
+    // The speed after this frame's bounce: a hard bounce may leave it slow.
+    const float speedSq = m_vVelocity.LengthSq();
     if ((speedSq < 5.0f && depth > -10.0f) || (depth > -2.0f && speedSq < 100.0f))
     {
         m_fRestTime += std::min(dt, 0.1f);
@@ -192,9 +194,8 @@ void CSplinterObject::RunMove(float dt)
             m_bPhysics = 0;
             m_bFlying = 0;
             m_bHitGround = 1;
-            // The dust of its landing settles too.
+            // The trail stops; the dust where it landed goes on.
             m_Tail.StopParticles();
-            m_HitGroundFx.StopParticles();
             PlaceCarried();
         }
     }
@@ -258,6 +259,9 @@ void CSplinterObject::Draw()
 void CSplinterObject::DrawNVisible()
 {
     if (!m_bHasTail && !m_bHitGround) return;
+    // Keyed by the squared camera distance like every other effect: the
+    // pass draws far to near by the key, and a key of the squared bounding
+    // radius would draw a small trail over nearer blasts and smoke.
     g_EffectRenderManager.AddObject((GetPosition() - g_ViewCamera.m_vPosition).LengthSq(), this, 1);
 }
 

@@ -3,9 +3,11 @@
 // splinter's bounce, rest, sink and end, and its trail kept in the drawing.
 #include "CombatFixture.h"
 
+#include "foundation/Random.h"
 #include "graphics/ComplexObject.h"
 #include "graphics/ParticleSystem.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "world/LightWare.h"
 
 #include <algorithm>
@@ -30,6 +32,19 @@ public:
 class Explo : public CCombatTest
 {
 protected:
+    // A particle model of one emitter, 100 particles a second of the given life.
+    static void Emitter(CComplexObject& object, float lifetime)
+    {
+        SObjectPart part;
+        part.m_Record.type = 4;
+        part.m_pParticles = std::make_unique<CParticleViewer>();
+        SEmitterParams params = SEmitterParams::Defaults();
+        params.maxParticles = 50;
+        params.rate = 100.0f;
+        params.lifetime = lifetime;
+        part.m_pParticles->Init(params);
+        object.m_Parts.push_back(std::move(part));
+    }
     void SetUp() override
     {
         CCombatTest::SetUp();
@@ -136,6 +151,10 @@ TEST_F(Explo, ChildExplosionsAndSplintersComeOverTheDuration)
     EXPECT_GE(all.count, 1);
     g_ObjectList.Clear();
     CExploObject* thrower = Make("EXP_SPLINTERS");
+    // At the plain pace: the random speed factor comes from the runtime's
+    // rand(), whose state the tests before left; below 0.92 the blast ends
+    // before its fifth splinter is due.
+    thrower->m_fSpeedFactor = 1.0f;
     thrower->m_vInherited = {0.0f, 0.0f, 1000.0f};
     for (int i = 0; i < 40; ++i)
     {
@@ -168,6 +187,7 @@ TEST_F(Explo, ASplinterBouncesRestsSinksAndEnds)
     EXPECT_TRUE(s->m_bHitGround);
     EXPECT_NEAR(s->m_vVelocity.z, 20.0f * 0.5f * 0.75f, 1e-3f); // v - 1.5 (n.v) n, x 0.75
     EXPECT_FLOAT_EQ(s->GetPosition().z, 0.5f);
+    EXPECT_FLOAT_EQ(s->m_fRestTime, Dt()) << "slow after its bounce, it begins to rest";
     // Slow on the ground: rests after 0.25 s, then sinks 1 per second.
     s->m_vVelocity = {};
     for (int i = 0; i < 6; ++i)
@@ -184,6 +204,51 @@ TEST_F(Explo, ASplinterBouncesRestsSinksAndEnds)
         Tick();
     }
     EXPECT_FALSE(s->m_bAlive);
+}
+
+// A splinter's tumble comes from the runtime's rand(), as the blast's own
+// draws do; the game's generator is left alone.
+TEST_F(Explo, ASplintersTumbleIsDrawnFromTheRuntimesRand)
+{
+    plat::CrtSrand(7);
+    int draws[4];
+    for (int& d : draws)
+        d = plat::CrtRand() % 10 + 1;
+    plat::CrtSrand(7);
+    g_Random.SetState(12345);
+    CSplinterObject s;
+    s.Init(CMatrix(2.0f), STypeKey(-1), 0, nullptr);
+    EXPECT_EQ(g_Random.GetState(), 12345u);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FLOAT_EQ(s.m_fTumbleRate[i], float(draws[i]) / 2.0f * 1.8849558f) << i;
+        EXPECT_FLOAT_EQ(s.m_fTumble[i], float(draws[2 + i]) * 0.1f) << i;
+    }
+}
+
+// Come to rest, a splinter's trail stops, and the dust where it landed goes
+// on as long as the splinter lies.
+TEST_F(Explo, ARestingSplintersTrailStopsAndItsLandingDustGoesOn)
+{
+    CComplexObject trail, dust;
+    Emitter(trail, 0.5f);
+    Emitter(dust, 0.5f);
+    auto* s = new CSplinterObject;
+    CMatrix m(1.0f);
+    m.SetTranslation({500.0f, 500.0f, -1.0f}); // lying on the ground at 0
+    s->Init(m, STypeKey(0), 0, nullptr);
+    s->m_Tail.Init(-1, &trail);
+    s->m_bHasTail = 1;
+    s->m_HitGroundFx.Init(-1, &dust);
+    g_ObjectList.AddObject(s);
+    for (int i = 0; i < 30; ++i)
+    {
+        s->Run();
+        Tick();
+    }
+    EXPECT_FALSE(s->m_bPhysics) << "at rest";
+    EXPECT_TRUE(s->m_Tail.AreParticlesFinished());
+    EXPECT_FALSE(s->m_HitGroundFx.AreParticlesFinished());
 }
 
 TEST_F(Explo, ACarryingSplinterWithoutItsThingLogsAndLivesLong)

@@ -185,6 +185,43 @@ TEST_F(Flight, AClusterBombSplitsOnlyFallingAndAfterTwoSeconds)
     EXPECT_EQ(MissileCount(), 0);
 }
 
+// A cluster whose table names no sub-missile splits into nothing (the
+// table's default record is no type to make) and still ends in its blast;
+// before, it made its count of typeless children, a player's numbered as
+// network objects for the peers.
+TEST_F(Flight, AClusterWithoutASubMissileMakesNoChildrenButItsBlast)
+{
+    Write("missiles.ini",
+          ReadText("missiles.ini") +
+              "[MIS_EMPTY_CLUSTER]\nTYPE=4\nSUBTYPE=3\nNUMSTATE=4\nLIFE_TIME=10\nEXPLO=EXP_SMALL\n");
+    ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
+    CMissileObject* bomb = Make("MIS_EMPTY_CLUSTER", {500.0f, 500.0f, 300.0f});
+    bomb->m_bNetwork = bomb->m_bLocal = 1;
+    bomb->m_vVelocity = {0.0f, 0.0f, -10.0f};
+    bomb->m_fLifeTime = 7.0f;
+    const int netObjects = g_ObjectList.m_NetObjects.GetCount();
+    bomb->Run();
+    EXPECT_EQ(MissileCount(), 0);
+    EXPECT_EQ(g_ObjectList.m_NetObjects.GetCount(), netObjects);
+    EXPECT_EQ(ExploCount(), 1);
+}
+
+// A missile whose blast the table does not have has not exploded: shot
+// down after meeting the water without a water blast, it makes its own.
+TEST_F(Flight, AMissingBlastLeavesTheMissileItsOwn)
+{
+    Write("explo.ini", "[EXP_SMALL]\nDAMAGE=25\nRADIUS=20\n[EXP_DEFAULT]\nDAMAGE=5\n");
+    ASSERT_TRUE(g_ExploManager.Init(unit_sections::kExplosions));
+    ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
+    CMissileObject* rocket = Make("MIS_ROCKET", {500.0f, 500.0f, 300.0f}); // strength 10
+    rocket->Explosion(2);
+    EXPECT_FALSE(rocket->HasExploded());
+    EXPECT_EQ(ExploCount(), 0);
+    rocket->Damage(10.0f, {}, 1, nullptr, -1, 666);
+    EXPECT_TRUE(rocket->HasExploded());
+    EXPECT_EQ(ExploCount(), 1);
+}
+
 TEST_F(Flight, ADirectHitDamagesTheObjectAndExplodes)
 {
     CGliderObject* target = Glider({600.0f, 500.0f, 300.0f});

@@ -2,7 +2,7 @@
 // painted areas in its clan's colour, a plain double gun's bracket near by,
 // the engine's flame and a building's smoke facing the camera, a building in
 // the shade, a rocket's body and a blast's sprite on their first frame, a
-// distant plasma clot with its trace, and a tower's searchlight and a
+// triggered mine's red glow, a distant plasma clot with its trace, and a tower's searchlight and a
 // gatherer's light on the ground at night.
 // Each picture is a 64 x 48 frame seen straight on (identity view, the
 // projection scaling x and y by 0.2, or as the test sets it), read back
@@ -87,7 +87,7 @@ protected:
         // 0), its right half the colour mask's paint (alpha 255); a plain
         // red one for the gun's bracket.
         std::vector<std::uint32_t> paint(16 * 16), red(16 * 16, 0xFFFF0000u), green(16 * 16, 0xFF00FF00u),
-            blue(16 * 16, 0xFF0000FFu);
+            blue(16 * 16, 0xFF0000FFu), white(16 * 16, 0xFFFFFFFFu);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 paint[std::size_t(y * 16 + x)] = x < 8 ? 0x00808080u : 0xFF808080u;
@@ -98,6 +98,7 @@ protected:
         ASSERT_TRUE(WriteImageFile("red.tm", MakeImageLevels(red, 16, 16), false, kImageFormatA8R8G8B8));
         ASSERT_TRUE(WriteImageFile("green.tm", MakeImageLevels(green, 16, 16), false, kImageFormatA8R8G8B8));
         ASSERT_TRUE(WriteImageFile("blue.tm", MakeImageLevels(blue, 16, 16), false, kImageFormatA8R8G8B8));
+        ASSERT_TRUE(WriteImageFile("white.tm", MakeImageLevels(white, 16, 16), false, kImageFormatA8R8G8B8));
         worldtest::SQuadLook painted;
         painted.technique = SHADER_SPECMAP_MASK;
         painted.textures[0] = painted.textures[1] = "TEX_PAINT";
@@ -137,20 +138,25 @@ protected:
                             // Left to load when first drawn.
                             "[MOD_ROCKET]\nFilename=ahead.mdl\nRadius=1\n");
         Write("buildings.ini", "[SMOKING]\nModel=MOD_SMOKING\nTYPE=0\n");
-        Write("tex.ini", "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         "[TEX_GREEN]\nFilename=green.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                         // Left to load when first asked for.
-                         "[TEX_BLUE]\nFilename=blue.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        Write("tex.ini",
+              "[TEX_PAINT]\nFilename=paint.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              "[TEX_RED]\nFilename=red.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              "[TEX_GREEN]\nFilename=green.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              // Left to load when first asked for.
+              "[TEX_BLUE]\nFilename=blue.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+              // The missiles' glow, white.
+              "[TEX_FX_THING_GLOW_MECH]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
         // A blast that is one blue sprite 4 across for a second.
         Write("explo.ini", ReadText("explo.ini") + "[EXP_SPRITE]\nTYPE0=1\nDURATION0=1\nSCALE0=4\nSCALE2_0=4\n"
                                                    "TEXTURE0=TEX_BLUE\n");
         // A small plasma clot (radius 2) with a red trace, a rocket whose
-        // body is the quad; a tower whose gun looks down steeply.
+        // body is the quad, a mine without a body; a tower whose gun looks
+        // down steeply.
         Write("missiles.ini", ReadText("missiles.ini") +
                                   "[MIS_CLOT]\nTYPE=1\nSPEED=300\nSCALE=4\nLIFE_TIME=5\n"
                                   "Texture=TEX_GREEN\nTexture2=TEX_RED\n"
-                                  "[MIS_BODY]\nTYPE=2\nModel=MOD_ROCKET\nSPEED=100\nLIFE_TIME=5\n");
+                                  "[MIS_BODY]\nTYPE=2\nModel=MOD_ROCKET\nSPEED=100\nLIFE_TIME=5\n"
+                                  "[MIS_BARE_MINE]\nTYPE=9\nLIFE_TIME=5\n");
         Write("tower.ini", "[TW_LIGHT]\nANGLE_UP=1.0471976\nANGLE_DOWN=-1.3962634\n");
         Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
         Write("weapons.ini", "[GUN_TWIN]\nModel=MOD_GUN\nTYPE=0\nShootType=1\n"
@@ -614,6 +620,31 @@ TEST_F(UnitPictures, ABlastShowsItsSpriteOnItsFirstFrame)
     const SRgb middle = At(pixels, 32, 24);
     EXPECT_GT(middle.b, 0xC0);
     EXPECT_LT(middle.r, 0x40);
+}
+
+// A triggered mine blinks red: its glow (white here) takes the red of its
+// light. At its brightest blink, seen straight on; the glow is 3 x its
+// radius of 2 across.
+TEST_F(UnitPictures, ATriggeredMinesGlowIsRed)
+{
+    ASSERT_NE(m_pTextures->GetTextureForce(m_pTextures->FindName("TEX_FX_THING_GLOW_MECH")), nullptr);
+    CMatrix at(1.0f);
+    at.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
+    auto* mine = static_cast<CMissileObject*>(
+        g_MissileManager.CreateMissile(Missile("MIS_BARE_MINE"), at, nullptr, 0));
+    ASSERT_NE(mine, nullptr);
+    mine->m_bDetonating = 1;
+    mine->m_fLifeTime = 3.14159265f / 40.0f; // sin(20 x lifetime) = 1
+    const CViewCamera savedCamera = g_ViewCamera;
+    g_ViewCamera.m_Matrix = CMatrix(1.0f);
+    g_ViewCamera.SetPosition(CVector{0.0f, 0.0f, -100.0f});
+    const std::vector<std::uint32_t> pixels = Picture([&] { mine->DrawEffect(0); });
+    g_ViewCamera = savedCamera;
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "mine_glow.png").c_str(), pixels, 64, 48);
+    const SRgb middle = At(pixels, 32, 24);
+    EXPECT_GT(middle.r, 0x90);
+    EXPECT_LT(middle.g, 0x40);
+    EXPECT_LT(middle.b, 0x40);
 }
 
 // A small plasma clot (radius 2) 300 units from the eye, 300 units down
