@@ -243,11 +243,9 @@ SMeshSlot* CLocation::GetWaterMesh(int x, int y, int block, const SWaterEntry* w
     near->m_fLastUse = Now();
     MapQuad& quad = near->m_Quads[block];
     if (quad.m_nLevel == 0) return nullptr;
-    if (quad.m_pWater)
-    {
-        quad.m_pWater->m_fLastUse = Now();
-        return quad.m_pWater;
-    }
+    // A water mesh keeps the stamp of its build, as the far cell's does: a
+    // full pool gives up the mesh built longest ago.
+    if (quad.m_pWater) return quad.m_pWater;
     return GenerateWater(x, y, block, water);
 }
 
