@@ -1,6 +1,9 @@
 // Fuzz target of the readers of "cfg.ini": any bytes as the file, read by
-// the engine settings, the key bindings and the network client's [NET].
-// Whatever the file holds, every setting ends within its range.
+// the engine settings, the key bindings, the network client's [NET] and the
+// options dialog (the whole file, and each page's group as its defaults
+// button reads "default.ini"). Whatever the file holds, every setting ends
+// within its range, and every index the options dialog takes from it points
+// into its list.
 // Built with TVX_FUZZ_WRITE_SEEDS this file is instead the seed writer:
 // fuzz_settings_seeds DIR writes settings files (every key, as mksample
 // writes them, through the profile writer), plus damaged variants of each.
@@ -8,6 +11,7 @@
 #include "platform/Ini.h"
 #ifndef TVX_FUZZ_WRITE_SEEDS
 #include "app/InputConfig.h"
+#include "menus/OptionSettings.h"
 #include "net/NetClient.h"
 #endif
 #include "tests/fuzz/FuzzCommon.h"
@@ -69,6 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           s.TextureCompression, s.UseSystemCursor, s.ForceScreenShots, s.GliderAnimation, s.Video,
           s.ForceLinearFog, s.ForceFeedback, s.UseStaticMapBuffer})
         if (flag > 1) std::abort();
+
+    for (int page = -1; page < options::kPageCount; ++page)
+    {
+        options::SOptionSettings o;
+        options::ReadConfigKeys("DATA\\CONFIG\\cfg.ini", o, page);
+        Within(o.TextureQualityIndex, 0, 2);
+        Within(o.ModelQualityIndex, 0, 2);
+        Within(o.VisibleRadiusIndex, 0, 4);
+        Within(o.Difficulty, 0, 2);
+        Within(o.MusicVolume, 0.0f, 1.0f);
+        Within(o.SoundVolume, 0.0f, 1.0f);
+        Within(o.PlayerFade, 0.0f, 1.0f);
+    }
     return 0;
 }
 
@@ -91,6 +108,8 @@ int main(int argc, char** argv)
         {"CONFIG", "ScreenWidth", "1024"},
         {"CONFIG", "Windowed", "1"},
         {"CONFIG", "MusicVolume", "70"},
+        {"CONFIG", "TextureQuality", "3"},
+        {"CONFIG", "Anisotropy", "4"},
         {"CONFIG", "FixFPS", "25"},
         {"CONFIG", "ModelQuality", "-50"},
         {"CONFIG", "Interval", "0x2"},
