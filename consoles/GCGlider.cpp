@@ -254,6 +254,7 @@ void CGCGlider::OnMouseLClick()
 
 void CGCGlider::ProcessMessages()
 {
+    XTRACE("CGCGlider::ProcessMessages");
     CGCGarage::ProcessMessages();
     if (m_pGoodsList->GetSelectedIndex() == -1)
     {
