@@ -224,29 +224,37 @@ void CGCGlider::OnMouseLClick()
         SetName(m_szGood, item->m_ClassID.name);
         if (const SGoodsParameters* g = g_GoodsManager.FindGoods(FieldText(m_szGood).c_str()))
         {
-            SetName(m_szModel, FieldText(m_szGood).c_str());
+            // The picture is the good's own model, the one its cell in the
+            // list shows; a good whose model the model table lacks keeps
+            // the garage's choice (its key) rather than no picture at all.
+            const std::string own = ModelName(g->m_nModel);
+            if (!own.empty()) SetName(m_szModel, own.c_str());
             m_fWeight = g->m_fMass;
             m_fPrice = g->m_fPrice;
         }
     }
-    if (!SameName(good, m_szGood) && !SameName(model, m_szModel))
+    const bool goodChanged = !SameName(good, m_szGood);
+    const bool goods = m_pGoodsList->GetFilter() != kMechTab;
+    if (goodChanged && !SameName(model, m_szModel))
     {
         m_fPrice = GetGoodPrice();
         if (m_fWeight == 0.0f) m_fWeight = GetGoodWeight();
     }
-    else if (m_pGoodsList->GetFilter() != kMechTab && !SameName(good, m_szGood))
+    else if (goods && goodChanged)
+        m_fPrice = GetGoodPrice();
+    if (goods && goodChanged)
     {
         // The garage's click took a goods item's name for its good, and a
         // goods item is named after its model: its kind and its page came as
         // those of a name found nowhere (a mechanoid's page). The good's own
-        // kind and page now (its model is the garage's already).
-        m_fPrice = GetGoodPrice();
+        // kind (set by its price above) and page now.
         ShowGood();
     }
 }
 
 void CGCGlider::ProcessMessages()
 {
+    XTRACE("CGCGlider::ProcessMessages");
     CGCGarage::ProcessMessages();
     if (m_pGoodsList->GetSelectedIndex() == -1)
     {

@@ -61,6 +61,7 @@ void CGCQuest::Init(const plat::Rect& rect, IUI* screen)
     XTRACE("CGCQuest::Init");
     CGMenu::Init(rect, screen);
     m_ClassID = MakeClassKey("CGCQuest", -1);
+    std::memset(m_szBuilding, 0, sizeof m_szBuilding);
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
     const plat::Rect page{12, 29, W - 260, H - 29};
     const plat::Rect quests{page.right + 12, page.top, W - 12, H - 249};
@@ -129,8 +130,12 @@ void CGCQuest::OnFirstActivation()
         }
     }
     UpdateStatus();
-    if (g_pScriptManager) g_pScriptManager->RunEvent(building.c_str(), "OnEnterBuild", nullptr);
     m_szScriptText[0] = 0;
+    if (g_pScriptManager)
+    {
+        g_pScriptManager->RunEvent(building.c_str(), "OnEnterBuild", nullptr);
+        std::snprintf(m_szScriptText, sizeof m_szScriptText, "%s", g_pScriptManager->GetCurrentScript());
+    }
     ViewScriptResult();
     mech = PlayerMechanoid();
     m_fHeads = mech ? mech->CheckHeads(building.c_str(), false) : 0.0f;

@@ -7,7 +7,10 @@
 #include "common/GarageFixture.h"
 
 #include "consoles/GCGlider.h"
+#include "graphics/ModelManager.h"
+#include "menus/UIRenderObject.h"
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -136,6 +139,53 @@ TEST_F(GliderConsole, AGoodInTheHoldIsDescribedAsAGood)
         g.OnMouseLClick();
     }
     expectGood("clicked");
+}
+
+// The picture of a good is the good's own model (the one its cell in the
+// list draws), not a model that happens to bear the good's key: here the
+// model table has no model under "TOV_FOOD" at all.
+TEST_F(GliderConsole, AGoodsPictureIsItsOwnModel)
+{
+    std::ofstream("main.ini", std::ios::app) << "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"; // Модели
+    std::ofstream("models.ini") << "[MOD_TOV_FOOD]\nFilename=food.mdl\nRadius=1\n";
+    g_ResourceDB.Done();
+    ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
+    CModelManager models;
+    models.Init("\xCC\xEE\xE4\xE5\xEB\xE8");
+    const std::int32_t barrel = models.FindName("MOD_TOV_FOOD");
+    ASSERT_GE(barrel, 0);
+    SGoodsParameters& food = g_GoodsManager.m_Goods.at(std::size_t(g_GoodsManager.FindName("TOV_FOOD")));
+    struct SRestore
+    {
+        CModelManager* manager;
+        SGoodsParameters& goods;
+        std::int32_t model;
+        ~SRestore()
+        {
+            g_pModelManager = manager;
+            goods.m_nModel = model;
+        }
+    } restore{g_pModelManager, food, food.m_nModel};
+    g_pModelManager = &models;
+    food.m_nModel = barrel;
+
+    AddCargo("TOV_FOOD", 3);
+    AddCargo("TOV_ORE", 2);
+    CGCGlider& g = Open();
+    ASSERT_EQ(std::string(g.m_pGoodsList->GetSelected()->m_ClassID.name), "TOV_FOOD");
+    EXPECT_EQ(ResolveUIModel(SUIModelName(g.m_szModel)), barrel) << "opened: " << g.m_szModel;
+    // The ore, which has no model, then the food again, by the player's clicks.
+    for (const char* good : {"TOV_ORE", "TOV_FOOD"})
+    {
+        const int index = g.m_pGoodsList->GetItem(0)->m_ClassID.name == std::string(good) ? 0 : 1;
+        const plat::Rect r = g.m_pGoodsList->GetItem(index)->m_Rect;
+        m_Input.m_Cursor = plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        g.m_pGoodsList->SelectIndex(index);
+        g.OnMouseLClick();
+        EXPECT_EQ(g.m_iGoodKind, CGCGarage::kKindGoods) << good;
+    }
+    EXPECT_EQ(ResolveUIModel(SUIModelName(g.m_szModel)), barrel) << "clicked: " << g.m_szModel;
+    EXPECT_FLOAT_EQ(g.m_fPrice, 20.0f);
 }
 
 TEST_F(GliderConsole, OpensOnTheMechanoidsTabWhenTheHoldHasNoGoods)
