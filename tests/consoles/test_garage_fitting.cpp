@@ -413,13 +413,15 @@ TEST_F(GarageFitting, ThrownOutCargoLeavesTheHoldAsContainersFromTheSeededGenera
     // container with its carrier.
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount() - before, 6);
     // Each throw takes its direction (a, then b) and its speed from rand(),
-    // and a share of 150 to 250 of the glider's motion from the world's
-    // generator (which the carriers draw from too).
+    // after the four draws of its carrier's tumble, and a share of 150 to
+    // 250 of the glider's motion from the world's generator.
     plat::CrtSrand(42);
     int carriers = 0;
     for (CMMObject* object : g_ObjectList.m_Objects)
         if (const auto* carrier = dynamic_cast<const CSplinterObject*>(object))
         {
+            for (int tumble = 0; tumble < 4; ++tumble)
+                plat::CrtRand();
             const float a = 2.0f - 0.4f * float(plat::CrtRand() % 10);
             const float b = 2.0f - 0.4f * float(plat::CrtRand() % 10);
             const float speed = 0.1f * float(plat::CrtRand() % 10) + 0.5f;
