@@ -178,6 +178,12 @@ void CGliderObject::Draw()
         // the hull: it is put out again below).
         if (flashing) muzzleLit = flashing->ShowFireLight(owner, DrawMountMatrix(int(flashing - m_Guns)));
     }
+    float state[4] = {};
+    if (model && g_Settings.GliderAnimation)
+    {
+        UpdateAnimWeights(g_FrameTimer.GetElapsed());
+        AnimState(state);
+    }
     if (model && !(IsPlayer() && g_CameraMode == 6))
     {
         SetWorldTransform(drawing);
@@ -185,21 +191,18 @@ void CGliderObject::Draw()
         model->SetColor(level, level, level, 1.0f);
         // The hull's painted areas wear its clan's colour.
         SetTextureFactor(ClanColour(), kFactorRenderState | kFactorPixelShader);
-        float state[4] = {};
-        if (g_Settings.GliderAnimation)
-        {
-            UpdateAnimWeights(g_FrameTimer.GetElapsed());
-            AnimState(state);
-        }
         model->Render(g_Settings.GliderAnimation ? state : nullptr, m_dwBrokenParts, -1);
         model->ResetColor();
         SetTextureFactor(0xFFFFFFFFu, kFactorRenderState | kFactorPixelShader);
-        // Not in the water's reflection: the picture's target is in use.
-        if (m_nDetailLevel >= 0 && m_nDetailLevel <= 3 && !g_ObjectList.m_bWaterPass)
-        {
-            XTRACE("Render Shadows");
-            DrawShadow(model, g_Settings.GliderAnimation ? state : nullptr);
-        }
+    }
+    // The shadow also under the player's own glider seen from its cockpit,
+    // where the hull itself is left out: looking down, the pilot sees it
+    // on the ground. Not in the water's reflection: the picture's target is
+    // in use.
+    if (model && m_nDetailLevel >= 0 && m_nDetailLevel <= 3 && !g_ObjectList.m_bWaterPass)
+    {
+        XTRACE("Render Shadows");
+        DrawShadow(model, g_Settings.GliderAnimation ? state : nullptr);
     }
     if (muzzleLit) CGun::HideFireLight();
     if (m_bShieldEffect) m_ShieldView.MakeEffects();
@@ -283,11 +286,12 @@ bool CGliderObject::ShadowOf(CComplexObject* model, const float* state, CShadowP
 void CGliderObject::RenderShadowPicture()
 {
     // Only where Draw will lay a shadow: not in the water's reflection, not
-    // for a hidden glider, not for the player's hull seen from inside.
+    // for a hidden glider, not for the player's glider in the view that
+    // draws none of it (mode 0); from the cockpit its shadow is laid.
     m_nShadowTile = CShadowPass::kNoTile;
     m_nShadowPass = m_nSeenPass;
     if (g_ObjectList.m_bWaterPass || IsHidden() || m_nDetailLevel < 0 || m_nDetailLevel > 3 ||
-        (IsPlayer() && (g_CameraMode == 0 || g_CameraMode == 6)))
+        (IsPlayer() && g_CameraMode == 0))
         return;
     CComplexObject* model = GetComplexModel(GetModelId());
     float state[4] = {};
