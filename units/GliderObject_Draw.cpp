@@ -145,7 +145,9 @@ void CGliderObject::Draw()
     XTRACE("CGliderObject::Draw");
     {
         XTRACE("Init Glider");
-        PrepareMounts();
+        // Without its mounts (a hull whose model did not load) the glider
+        // is not drawn at all: its guns would hang at its centre.
+        if (!PrepareMounts()) return;
     }
     if (IsHidden()) return;
     if (IsPlayer() && g_CameraMode == 0)
