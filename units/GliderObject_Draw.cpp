@@ -19,6 +19,7 @@
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "units/EffectSprite.h"
+#include "units/MechConfigManager.h"
 #include "units/Mechanoid.h"
 #include "world/Camera.h"
 #include "world/LightWare.h"
@@ -29,8 +30,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 using namespace plat::d3d;
+
+namespace
+{
+// Runs note when a failure leaves the scope (after the trace entries of
+// the step that failed): the error log then says which glider it was.
+template <class Note> class COnFailure
+{
+public:
+    explicit COnFailure(Note note) : m_note(note), m_uncaught(std::uncaught_exceptions()) {}
+    ~COnFailure()
+    {
+        if (std::uncaught_exceptions() > m_uncaught) m_note();
+    }
+    COnFailure(const COnFailure&) = delete;
+    COnFailure& operator=(const COnFailure&) = delete;
+
+private:
+    Note m_note;
+    int m_uncaught;
+};
+
+const char* NameOr(const char* name, const char* none)
+{
+    return name && name[0] ? name : none;
+}
+} // namespace
 
 void CGliderObject::PreDraw()
 {
@@ -188,6 +216,17 @@ void CGliderObject::Draw()
     }
     if (model && !(IsPlayer() && g_CameraMode == 6))
     {
+        const COnFailure note(
+            [this]
+            {
+                const std::int32_t id = GetModelId();
+                g_ErrorLog.LogError(
+                    "Exeption in glider model=%s",
+                    NameOr(g_pModelManager && id >= 0 ? g_pModelManager->GetName(id) : nullptr, "None"));
+                const std::int32_t config = m_pMechanoid ? m_pMechanoid->m_nConfigIndex : -1;
+                g_ErrorLog.LogError("Glider configuration =%s",
+                                    NameOr(g_MechConfigManager.GetName(config), "None"));
+            });
         SetWorldTransform(drawing);
         const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
         model->SetColor(level, level, level, 1.0f);
@@ -390,6 +429,13 @@ void CGliderObject::DrawFlames()
 void CGliderObject::DrawEffect(int pass)
 {
     XTRACE("CGliderObject::DrawEffect");
+    const COnFailure note(
+        [this]
+        {
+            const std::int32_t id = m_Key.Index();
+            g_ErrorLog.LogError("ERROR in glider %s id",
+                                NameOr(id >= 0 ? g_GliderManager.GetName(id) : nullptr, "None"));
+        });
     if (pass == 1000)
     {
         CComplexObject* sphere = nullptr;
