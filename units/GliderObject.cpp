@@ -287,7 +287,11 @@ void CGliderObject::UpdateGliderConfig()
 
 CVector* CGliderObject::GetDestination(CVector* out)
 {
-    // Without the groups and the AI the glider goes where it is.
+    // Nothing in the game asks a glider where it is bound, so the road node
+    // of its group AI, its AI's goal or its group's point are not looked up
+    // here: that would need a seam into the society (above the units) with
+    // no reader. Whoever comes to need it builds it so; until then the
+    // glider answers with where it is.
     *out = GetPosition();
     return out;
 }

@@ -19,6 +19,7 @@
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "units/EffectSprite.h"
+#include "units/MechConfigManager.h"
 #include "units/Mechanoid.h"
 #include "world/Camera.h"
 #include "world/LightWare.h"
@@ -29,8 +30,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 using namespace plat::d3d;
+
+namespace
+{
+// Runs note when a failure leaves the scope (after the trace entries of
+// the step that failed): the error log then says which glider it was.
+template <class Note> class COnFailure
+{
+public:
+    explicit COnFailure(Note note) : m_note(note), m_uncaught(std::uncaught_exceptions()) {}
+    ~COnFailure()
+    {
+        if (std::uncaught_exceptions() > m_uncaught) m_note();
+    }
+    COnFailure(const COnFailure&) = delete;
+    COnFailure& operator=(const COnFailure&) = delete;
+
+private:
+    Note m_note;
+    int m_uncaught;
+};
+
+const char* NameOr(const char* name, const char* none)
+{
+    return name && name[0] ? name : none;
+}
+} // namespace
 
 void CGliderObject::PreDraw()
 {
@@ -145,7 +173,9 @@ void CGliderObject::Draw()
     XTRACE("CGliderObject::Draw");
     {
         XTRACE("Init Glider");
-        PrepareMounts();
+        // Without its mounts (a hull whose model did not load) the glider
+        // is not drawn at all: its guns would hang at its centre.
+        if (!PrepareMounts()) return;
     }
     if (IsHidden()) return;
     if (IsPlayer() && g_CameraMode == 0)
@@ -178,28 +208,42 @@ void CGliderObject::Draw()
         // the hull: it is put out again below).
         if (flashing) muzzleLit = flashing->ShowFireLight(owner, DrawMountMatrix(int(flashing - m_Guns)));
     }
+    float state[4] = {};
+    if (model && g_Settings.GliderAnimation)
+    {
+        UpdateAnimWeights(g_FrameTimer.GetElapsed());
+        AnimState(state);
+    }
     if (model && !(IsPlayer() && g_CameraMode == 6))
     {
+        const COnFailure note(
+            [this]
+            {
+                const std::int32_t id = GetModelId();
+                g_ErrorLog.LogError(
+                    "Exeption in glider model=%s",
+                    NameOr(g_pModelManager && id >= 0 ? g_pModelManager->GetName(id) : nullptr, "None"));
+                const std::int32_t config = m_pMechanoid ? m_pMechanoid->m_nConfigIndex : -1;
+                g_ErrorLog.LogError("Glider configuration =%s",
+                                    NameOr(g_MechConfigManager.GetName(config), "None"));
+            });
         SetWorldTransform(drawing);
         const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
         model->SetColor(level, level, level, 1.0f);
         // The hull's painted areas wear its clan's colour.
         SetTextureFactor(ClanColour(), kFactorRenderState | kFactorPixelShader);
-        float state[4] = {};
-        if (g_Settings.GliderAnimation)
-        {
-            UpdateAnimWeights(g_FrameTimer.GetElapsed());
-            AnimState(state);
-        }
         model->Render(g_Settings.GliderAnimation ? state : nullptr, m_dwBrokenParts, -1);
         model->ResetColor();
         SetTextureFactor(0xFFFFFFFFu, kFactorRenderState | kFactorPixelShader);
-        // Not in the water's reflection: the picture's target is in use.
-        if (m_nDetailLevel >= 0 && m_nDetailLevel <= 3 && !g_ObjectList.m_bWaterPass)
-        {
-            XTRACE("Render Shadows");
-            DrawShadow(model, g_Settings.GliderAnimation ? state : nullptr);
-        }
+    }
+    // The shadow also under the player's own glider seen from its cockpit,
+    // where the hull itself is left out: looking down, the pilot sees it
+    // on the ground. Not in the water's reflection: the picture's target is
+    // in use.
+    if (model && m_nDetailLevel >= 0 && m_nDetailLevel <= 3 && !g_ObjectList.m_bWaterPass)
+    {
+        XTRACE("Render Shadows");
+        DrawShadow(model, g_Settings.GliderAnimation ? state : nullptr);
     }
     if (muzzleLit) CGun::HideFireLight();
     if (m_bShieldEffect) m_ShieldView.MakeEffects();
@@ -283,11 +327,12 @@ bool CGliderObject::ShadowOf(CComplexObject* model, const float* state, CShadowP
 void CGliderObject::RenderShadowPicture()
 {
     // Only where Draw will lay a shadow: not in the water's reflection, not
-    // for a hidden glider, not for the player's hull seen from inside.
+    // for a hidden glider, not for the player's glider in the view that
+    // draws none of it (mode 0); from the cockpit its shadow is laid.
     m_nShadowTile = CShadowPass::kNoTile;
     m_nShadowPass = m_nSeenPass;
     if (g_ObjectList.m_bWaterPass || IsHidden() || m_nDetailLevel < 0 || m_nDetailLevel > 3 ||
-        (IsPlayer() && (g_CameraMode == 0 || g_CameraMode == 6)))
+        (IsPlayer() && g_CameraMode == 0))
         return;
     CComplexObject* model = GetComplexModel(GetModelId());
     float state[4] = {};
@@ -384,6 +429,13 @@ void CGliderObject::DrawFlames()
 void CGliderObject::DrawEffect(int pass)
 {
     XTRACE("CGliderObject::DrawEffect");
+    const COnFailure note(
+        [this]
+        {
+            const std::int32_t id = m_Key.Index();
+            g_ErrorLog.LogError("ERROR in glider %s id",
+                                NameOr(id >= 0 ? g_GliderManager.GetName(id) : nullptr, "None"));
+        });
     if (pass == 1000)
     {
         CComplexObject* sphere = nullptr;

@@ -92,9 +92,9 @@ void CGliderObject::SetTraction(float t)
 {
     XTRACE("SetTraction(float f)");
     float a = std::fabs(t);
-    // A glider of the world (not the player's) saves its energy when low:
-    // the energy bands of its AI hold for every glider but the player's.
-    if (m_pMechanoid && !IsPlayer())
+    // A glider steered by its AI saves its energy when low; the player's,
+    // and a copy of another machine's glider, drive as asked.
+    if (m_pMechanoid && m_pAI)
     {
         const float e = m_pMechanoid->GetEnergy(0);
         if (e < 0.1f)
@@ -268,7 +268,7 @@ void CGliderObject::Jump(float, bool quick)
 {
     XTRACE("CGliderObject::Jump");
     if (!m_pMechanoid) return;
-    if (!IsPlayer() && (!m_bActive || m_pMechanoid->GetEnergy(0) < 0.3f)) return;
+    if (m_pAI && (!m_bActive || m_pMechanoid->GetEnergy(0) < 0.3f)) return;
     bool release = !quick;
     if (m_fJumpCharge == 0.0f || m_fStrafe != 0.0f)
     {

@@ -11,7 +11,9 @@
 // factor, gives the very same pixels (the picture's alpha is the hull
 // texture's, whatever factor was set before it); and the shadow darkens
 // the ground only inside the square its picture covers (read clamped: the
-// picture no longer repeats around the glider). From the same point and
+// picture no longer repeats around the glider). Seen from its own cockpit,
+// nose down, the glider's shadow lies on the ground though its hull is
+// not drawn ("shadow_pass_cockpit.png"). From the same point and
 // from above it, the glowing spot beside the lamp lights only the disc of
 // its picture, not the rest of the ground patch it is laid on.
 // "shadow_pass.png" is the frame with the shadow, "shadow_pass_turned.png"
@@ -252,6 +254,31 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
     EXPECT_LE(uncovered, darker / 100) << "the patch cut to what the hull covers shades other pixels";
     EXPECT_EQ(differs, 0) << "the picture rendered at once shades other pixels";
     EXPECT_EQ(maxDiff, 0) << "the picture rendered at once shades differently";
+
+    // From the cockpit (the view a game starts in) the own hull is left
+    // out, not its shadow: with the nose pitched down the pilot sees it on
+    // the ground.
+    {
+        CCamera* camera = gametest::g_GameDriver.GetCamera();
+        ASSERT_NE(camera, nullptr);
+        const CVector ahead = glider.ForwardAxis();
+        glider.m_Frame.SetForward(Normalize(CVector{ahead.x, ahead.y, -3.0f}));
+        glider.m_Frame.UpdateAxes();
+        camera->SetMode6(&glider);
+        const std::vector<std::uint32_t> cockpit = still();
+        g_Environment.m_bShadowsOff = true;
+        const std::vector<std::uint32_t> cockpitBare = still();
+        g_Environment.m_bShadowsOff = false;
+        ASSERT_EQ(cockpit.size(), cockpitBare.size());
+        gfxtest::WritePng((gfxtest::PictureDirectory() / "shadow_pass_cockpit.png").c_str(), cockpit, w, h);
+        int seen = 0;
+        for (std::size_t i = 0; i < cockpit.size(); ++i)
+            seen += int(cockpit[i] >> 8 & 0xFF) + 4 < int(cockpitBare[i] >> 8 & 0xFF);
+        EXPECT_GT(seen, 200) << "the glider seen from its cockpit lays no shadow";
+        glider.m_Frame.SetMatrix(level, false);
+        glider.m_Frame.UpdateAxes();
+        gametest::g_GameDriver.SetFreeCamera(false);
+    }
 
     // The glowing spot beside the lamp (a map cover) seen from the same
     // point, and from above it, each with and without it. Its picture is a

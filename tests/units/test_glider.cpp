@@ -55,6 +55,20 @@ public:
     std::vector<float> m_Amounts;
 };
 
+// An AI whose group is, or is not, the player's escort; it counts the hits
+// it hears of.
+class CEscortAI : public IGliderAI
+{
+public:
+    explicit CEscortAI(bool escort) : m_bEscort(escort) {}
+    void Run() override {}
+    void OnHit(CMech*, float) override { ++m_nHits; }
+    void OnCollision(CMech*) override {}
+    bool OnGroupHit(CMech*, float) override { return m_bEscort; }
+    bool m_bEscort;
+    int m_nHits = 0;
+};
+
 class Glider : public CCombatTest
 {
 protected:
@@ -320,6 +334,7 @@ TEST_F(Glider, TractionFollowsTheEnergyBandsOfAGliderOfTheWorld)
     auto m = Fitted();
     CGliderObject g;
     Place(g, *m);
+    g.m_pAI = std::make_unique<CEscortAI>(false);
     const float engine = m->m_Engine.GetValue1();
     const float full = m->GetEnergy(2);
     const struct
@@ -335,11 +350,25 @@ TEST_F(Glider, TractionFollowsTheEnergyBandsOfAGliderOfTheWorld)
         g.SetTraction(c.throttle);
         EXPECT_NEAR(g.m_fDrive, c.traction * engine, 1e-3f) << c.energy << " " << c.throttle;
     }
-    // The player's glider drives as asked.
+    // Made inactive, it does not jump.
+    m->m_fEnergy = full;
+    g.m_bActive = 0;
+    g.Jump(1.0f, true);
+    EXPECT_EQ(g.m_vVelocity.z, 0.0f);
+    // The player's glider (which has no AI) drives as asked, and so does
+    // any other glider without an AI (a copy of another machine's), which
+    // jumps inactive too.
+    g.m_pAI.reset();
     m->m_bPlayer = 1;
     m->m_fEnergy = 0.05f * full;
     g.SetTraction(2.0f);
     EXPECT_FLOAT_EQ(g.m_fDrive, 2.0f * engine);
+    m->m_bPlayer = 0;
+    g.SetTraction(2.0f);
+    EXPECT_FLOAT_EQ(g.m_fDrive, 2.0f * engine);
+    m->m_fEnergy = full;
+    g.Jump(1.0f, true);
+    EXPECT_GT(g.m_vVelocity.z, 0.0f);
     m->m_lpObject = nullptr;
 }
 
@@ -1028,19 +1057,6 @@ public:
     std::vector<std::string> m_Log;
 };
 
-// An AI whose group is, or is not, the player's escort; it counts the hits
-// it hears of.
-class CEscortAI : public IGliderAI
-{
-public:
-    explicit CEscortAI(bool escort) : m_bEscort(escort) {}
-    void Run() override {}
-    void OnHit(CMech*, float) override { ++m_nHits; }
-    void OnCollision(CMech*) override {}
-    bool OnGroupHit(CMech*, float) override { return m_bEscort; }
-    bool m_bEscort;
-    int m_nHits = 0;
-};
 } // namespace
 
 TEST_F(Glider, HitsKillsAndCollisionsReachTheEventSink)

@@ -1,5 +1,6 @@
 // Units drawn through the real Direct3D 8 layer offscreen: a glider's
-// painted areas in its clan's colour, a plain double gun's bracket near by,
+// painted areas in its clan's colour (and nothing at all of one whose
+// hull's model is missing), a plain double gun's bracket near by,
 // the engine's flame and a building's smoke facing the camera, a building in
 // the shade, a rocket's body and a blast's sprite on their first frame, a
 // triggered mine's red glow, a distant plasma clot with its trace, and a tower's searchlight and a
@@ -158,7 +159,9 @@ protected:
                                   "[MIS_BODY]\nTYPE=2\nModel=MOD_ROCKET\nSPEED=100\nLIFE_TIME=5\n"
                                   "[MIS_BARE_MINE]\nTYPE=9\nLIFE_TIME=5\n");
         Write("tower.ini", "[TW_LIGHT]\nANGLE_UP=1.0471976\nANGLE_DOWN=-1.3962634\n");
-        Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
+        // The second hull's model is missing from the model list.
+        Write("gliders.ini", "[GL_LIGHT]\nModel=MOD_PAINTED\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n"
+                             "[GL_MISSING]\nModel=MOD_MISSING\nWEIGHT=100\nMAXWEIGHT=400\nDAMAGE=200\n");
         Write("weapons.ini", "[GUN_TWIN]\nModel=MOD_GUN\nTYPE=0\nShootType=1\n"
                              "[GUN_TWIN_PLASMA]\nModel=MOD_GUN\nTYPE=2\nShootType=4\nDoubleGun=1\n");
         g_ResourceDB.Done();
@@ -386,6 +389,36 @@ TEST_F(UnitPictures, AStunnedGlidersSphereIsQueuedOnlyWhereItsHullIsNotDrawn)
     glider.DrawNVisible();
     EXPECT_EQ(queued(), (std::vector<std::uint32_t>{1u, 1000u}));
     EXPECT_FALSE(glider.m_Guns[0].m_bMounted) << "a hull without a light gun's mount keeps a first gun";
+    mechanoid->m_lpObject = nullptr;
+}
+
+// A glider whose hull has no model (missing from the data) cannot prepare
+// its mounts and draws nothing: no heavy gun hanging at its centre, nothing
+// queued for the effect pass.
+TEST_F(UnitPictures, AGliderWithoutItsHullsModelDrawsNothing)
+{
+    auto mechanoid = Fitted();
+    mechanoid->m_GliderData.Assign(STypeKey(1), 0);
+    CGliderObject glider;
+    CMatrix placement(1.0f);
+    placement.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
+    mechanoid->m_gEqp.m_Config[CFG_GLIDER].m_Key = STypeKey(1);
+    glider.Init(placement, STypeKey(1));
+    glider.AssignMechanoid(&m_Mech, mechanoid.get(), false);
+    glider.m_nDetailLevel = 5;
+    glider.m_Guns[1].Assign(STypeKey(Gun("GUN_TWIN_PLASMA")), 0);
+    ASSERT_TRUE(glider.m_Guns[1].m_bMounted);
+    g_EffectRenderManager.ResetFrame();
+    const std::vector<std::uint32_t> pixels = Picture([&] { glider.Draw(); });
+    int drawn = 0;
+    for (std::uint32_t p : pixels)
+        drawn += (p & 0xFFFFFF) != (pixels.front() & 0xFFFFFF);
+    EXPECT_EQ(drawn, 0);
+    int queued = 0;
+    for (int i = 0; i < g_EffectRenderManager.m_nCount; ++i)
+        queued += g_EffectRenderManager.m_Queue[i].object == &glider;
+    EXPECT_EQ(queued, 0);
+    g_EffectRenderManager.ResetFrame();
     mechanoid->m_lpObject = nullptr;
 }
 
