@@ -33,9 +33,11 @@ bool Killed(const CMech* m)
 {
     return m->m_bDead != 0;
 }
+// Out of play: the organisation's garrison of a building (in its cluster),
+// which neither activates a group nor goes in or out of buildings with it.
 bool OutOfPlay(const CMech* m)
 {
-    return m->m_bAlive == 0;
+    return m->m_bInCluster != 0;
 }
 
 CBuildingObject* FindBuildingObject(const char* id)
