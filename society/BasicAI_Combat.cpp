@@ -274,8 +274,10 @@ void CBasicAI::ProcessAttack()
         J = G;
     }
 
-    // Firing.
-    const float ownFacing = dd >= 100.0f ? facing : 1.0f;
+    // Firing: the nose must point along the aim, the lead on a target that
+    // turned away included.
+    const float aimLength = d.Length();
+    const float ownFacing = dd >= 100.0f && aimLength > 0.0f ? Dot(heading, d * (1.0f / aimLength)) : 1.0f;
     if (ownFacing >= GetFireFacing(difficulty))
     {
         if (dd >= v.fireRangeSq)
