@@ -133,6 +133,7 @@ void CBasicAI::OnHit(CMech* attacker, float damage)
 
 bool CBasicAI::OnGroupHit(CMech* attacker, float damage)
 {
+    XTRACE("CBasicAI::OnGroupHit");
     CGroupAI* ai = GetGroupAI();
     if (!ai) return false;
     ai->OnMemberHit(attacker, damage);
@@ -141,6 +142,7 @@ bool CBasicAI::OnGroupHit(CMech* attacker, float damage)
 
 void CBasicAI::OnCollision(CMech* other)
 {
+    XTRACE("CBasicAI::OnCollision");
     CGroupAI* ai = GetGroupAI();
     const CMechGroup2* own = GetGroup();
     const CMechGroup2* theirs = GetMechGroup(other);
