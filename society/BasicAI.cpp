@@ -244,6 +244,7 @@ float CBasicAI::GetSideCorrection(const CVector& p, const CVector& q) const
 
 bool CBasicAI::CheckPath() const
 {
+    XTRACE("CBasicAI::CheckPath");
     CGliderObject* g = GetGlider();
     if (!g || !g_pPhysics) return true;
     const CVector here = g->GetPosition();
@@ -313,6 +314,7 @@ void CBasicAI::Run()
 
 void CBasicAI::GenerateEvents()
 {
+    XTRACE("CBasicAI::GenerateEvents");
     const CGliderObject* player = GetPlayerGlider();
     const CGliderObject* g = GetGlider();
     const CMechanoid* m = GetMechanoid();
@@ -562,6 +564,7 @@ void CBasicAI::ProcessMove()
 
 void CBasicAI::OnTrouble()
 {
+    XTRACE("CBasicAI::OnTrouble");
     CGroupAI* ai = GetGroupAI();
     if (m_nMode == MODE_BUILDING || !GetGlider() || !ai || ai->m_bOffRoute) return;
     m_bInTrouble = 1;
@@ -655,6 +658,7 @@ void CBasicAI::FixTrouble()
 
 void CBasicAI::ProcessWait()
 {
+    XTRACE("CBasicAI::ProcessWait");
     CGliderObject* g = GetGlider();
     if (!g) return;
     SetBrake(*g, 1.0f);
@@ -681,6 +685,7 @@ void CBasicAI::ProcessWait()
 
 void CBasicAI::ProcessInspect()
 {
+    XTRACE("CBasicAI::ProcessInspect");
     CGliderObject* g = GetGlider();
     if (!g) return;
     static constexpr float kTurns[8] = {0.05f, -0.05f, 0.1f, -0.1f, 0.5f, -0.5f, 3.0f, -3.0f};
@@ -701,6 +706,7 @@ void CBasicAI::ProcessInspect()
 
 void CBasicAI::SaveToStream(CMemStream& stream) const
 {
+    XTRACE("CBasicAI::SaveToStream");
     SRecord r{};
     r.view = m_bView;
     r.talk = m_bTalk;

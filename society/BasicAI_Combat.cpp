@@ -133,6 +133,7 @@ void CBasicAI::OnHit(CMech* attacker, float damage)
 
 bool CBasicAI::OnGroupHit(CMech* attacker, float damage)
 {
+    XTRACE("CBasicAI::OnGroupHit");
     CGroupAI* ai = GetGroupAI();
     if (!ai) return false;
     ai->OnMemberHit(attacker, damage);
@@ -141,6 +142,7 @@ bool CBasicAI::OnGroupHit(CMech* attacker, float damage)
 
 void CBasicAI::OnCollision(CMech* other)
 {
+    XTRACE("CBasicAI::OnCollision");
     CGroupAI* ai = GetGroupAI();
     const CMechGroup2* own = GetGroup();
     const CMechGroup2* theirs = GetMechGroup(other);
@@ -274,8 +276,10 @@ void CBasicAI::ProcessAttack()
         J = G;
     }
 
-    // Firing.
-    const float ownFacing = dd >= 100.0f ? facing : 1.0f;
+    // Firing: the nose must point along the aim, the lead on a target that
+    // turned away included.
+    const float aimLength = d.Length();
+    const float ownFacing = dd >= 100.0f && aimLength > 0.0f ? Dot(heading, d * (1.0f / aimLength)) : 1.0f;
     if (ownFacing >= GetFireFacing(difficulty))
     {
         if (dd >= v.fireRangeSq)

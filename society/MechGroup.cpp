@@ -33,9 +33,11 @@ bool Killed(const CMech* m)
 {
     return m->m_bDead != 0;
 }
+// Out of play: the organisation's garrison of a building (in its cluster),
+// which neither activates a group nor goes in or out of buildings with it.
 bool OutOfPlay(const CMech* m)
 {
-    return m->m_bAlive == 0;
+    return m->m_bInCluster != 0;
 }
 
 CBuildingObject* FindBuildingObject(const char* id)
@@ -125,6 +127,7 @@ void CMechGroup2::InitGroup(const char* org)
 
 void CMechGroup2::SetAI(std::int32_t kind)
 {
+    XTRACE("CMechGroup2::SetAI");
     MakeAI(kind);
     m_pAI->Init(this);
 }
@@ -154,6 +157,7 @@ void CMechGroup2::SetAIObject(std::unique_ptr<CGroupAI> ai)
 
 bool CMechGroup2::AddMech(CMech* mech)
 {
+    XTRACE("CMechGroup2::AddMech");
     if (!mech) return false;
     if (CMechGroup2* old = GetMechGroup(mech); old && old != this) old->RemoveMech(mech);
     for (int i = 0; i < m_nMembers; ++i)
@@ -173,6 +177,7 @@ bool CMechGroup2::AddMech(CMech* mech)
 
 void CMechGroup2::RemoveMech(CMech* mech)
 {
+    XTRACE("CMechGroup2::RemoveMech");
     for (int i = 0; i < m_nMembers; ++i)
         if (m_Members[i] == mech)
         {
@@ -266,6 +271,7 @@ void CMechGroup2::ShowMembers(bool shown)
 
 void CMechGroup2::SpyGroups()
 {
+    XTRACE("CMechGroup2::SpyGroups");
     if (m_pAI) m_pAI->SpyGroups(nullptr);
 }
 
@@ -343,6 +349,7 @@ void CMechGroup2::Assemble()
 
 void CMechGroup2::OnHit(CMechGroup2* attacker, float amount)
 {
+    XTRACE("CMechGroup2::OnHit");
     if (m_pAI) m_pAI->OnHit(attacker, amount, true);
 }
 
@@ -363,6 +370,7 @@ void CMechGroup2::OnKillMech(CMech* mech)
 
 void CMechGroup2::MechEnterBuilding(CMech* mech, const char* building)
 {
+    XTRACE("CMechGroup2::MechEnterBuilding");
     if (mech->m_bInBuilding) return;
     if (CMechanoid* mechanoid = GetMechMechanoid(mech)) mechanoid->CheckHeads(building, false);
     RetireMemberGlider(mech);
@@ -458,6 +466,7 @@ float CMechGroup2::GetWarPower() const
 
 void CMechGroup2::AssignToPlayer(bool assign)
 {
+    XTRACE("CMechGroup2::AssignToPlayer");
     if (m_pAI) m_pAI->AssignToPlayer(assign);
 }
 
@@ -496,6 +505,7 @@ void CMechGroup2::C_Assign()
 
 void CMechGroup2::C_Attack(CGliderObject* glider)
 {
+    XTRACE("CMechGroup2::C_Attack");
     if (m_pAI && glider && glider->m_pMech) m_pAI->Attack1(glider->m_pMech, true);
 }
 
@@ -511,12 +521,14 @@ std::vector<CMechGroup2*> CMechGroup2::Neighbours() const
 
 void CMechGroup2::C_Help()
 {
+    XTRACE("CMechGroup2::C_Help");
     for (CMechGroup2* g : Neighbours())
         if (g->m_pAI) g->m_pAI->Help(this);
 }
 
 void CMechGroup2::C_TryKeepOff()
 {
+    XTRACE("CMechGroup2::C_TryKeepOff");
     for (CMechGroup2* g : Neighbours())
         if (g->m_pAI) g->m_pAI->TryKeepOff(this);
 }
@@ -539,6 +551,7 @@ CMech* PlayerTargetMech()
 
 void CMechGroup2::C_PleaseAttack()
 {
+    XTRACE("CMechGroup2::C_PleaseAttack");
     CMech* target = PlayerTargetMech();
     if (!target) return;
     const CMechGroup2* targetGroup = GetMechGroup(target);
@@ -556,6 +569,7 @@ void CMechGroup2::C_PleaseAttack()
 
 void CMechGroup2::C_Convict(CGliderObject* glider)
 {
+    XTRACE("CMechGroup2::C_Convict");
     CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
     if (!g_pWorld || !glider || !glider->m_pMech) return;
     g_pWorld->OnTryConvict(glider->m_pMech->m_szId, player ? player->m_szOrg : "");
@@ -566,16 +580,19 @@ void CMechGroup2::C_Convict(CGliderObject* glider)
 
 void CMechGroup2::C_Provocation(CGliderObject* glider)
 {
+    XTRACE("CMechGroup2::C_Provocation");
     if (m_pAI && glider && glider->m_pMech) m_pAI->Provocation(GetMechGroup(glider->m_pMech));
 }
 
 void CMechGroup2::C_TryFuck(CGliderObject* glider)
 {
+    XTRACE("CMechGroup2::C_TryFuck");
     if (m_pAI && glider && glider->m_pMech) m_pAI->TryFuck(glider->m_pMech);
 }
 
 void CMechGroup2::C_Suicide(CGliderObject* glider)
 {
+    XTRACE("CMechGroup2::C_Suicide");
     if (!glider) return;
     // No attacker: the glider throws itself up and blows itself apart with
     // two hits of a weapon of nobody's.
@@ -640,7 +657,9 @@ void CMechGroup2::ReadCommon(CMemStream& stream, char org[32])
         }
         if (CMech* m = g_pWorld ? g_pWorld->FindMech(id) : nullptr) AddMech(m);
     }
-    // Adding a live member activates a group; a group saved inactive stays so.
+    // Adding a live member activates a group; a group saved inactive stays so:
+    // a load brings the world back as it was saved, and a group the game had
+    // stopped (flying members left without gliders) is not woken by it.
     m_bActive = active;
 }
 
@@ -705,12 +724,14 @@ void CPlayerMechGroup2::InitGroup(const char* org)
 
 void CPlayerMechGroup2::Run(float /*dt*/)
 {
+    XTRACE("CPlayerMechGroup2::Run");
     if (IsNameSet(m_szTarget)) ResolveTarget();
     UpdateCentre();
 }
 
 void CPlayerMechGroup2::ResolveTarget()
 {
+    XTRACE("CPlayerMechGroup2::ResolveTarget");
     // A saved game's selection comes back once the player's glider and the
     // target's glider exist; until then the key waits.
     CGliderObject* player = PlayerGlider();
@@ -724,6 +745,7 @@ void CPlayerMechGroup2::ResolveTarget()
 
 void CPlayerMechGroup2::MechEnterBuilding(CMech* mech, const char* building)
 {
+    XTRACE("CPlayerMechGroup2::MechEnterBuilding");
     const CMechGroupList2::CWarPowerChange change;
     if (g_pGroupEvents) g_pGroupEvents->OnGroupEvent("OnBuildingSpawn", building);
     (void)mech;

@@ -30,10 +30,10 @@
 // then the 32-byte id of the mech the player's glider has selected (first
 // word -1: none); no AI.
 //
-// Mech record fields used: m_bDead (killed), m_bAlive (false: out of play),
-// m_bAssigned (deployed: a glider was made for it), m_bInBuilding,
-// m_szBuilding, m_pGroup, and its mechanoid: the glider's when it flies,
-// else a CWorldMechanoid's (WorldMechanoid.h).
+// Mech record fields used: m_bDead (killed), m_bInCluster (out of play: a
+// garrison member), m_bAssigned (deployed: a glider was made for it),
+// m_bInBuilding, m_szBuilding, m_pGroup, and its mechanoid: the glider's when
+// it flies, else a CWorldMechanoid's (WorldMechanoid.h).
 //
 // Ownership: a group owns its AI, not its members (the world's). The list
 // owns entries 1 on; entry 0, the player's group, is g_pPlayerGroup's.

@@ -144,6 +144,38 @@ TEST_F(BasicAICombat, FacingNeededToFireByDifficulty)
     }
 }
 
+// A target that shows its back is led; the guns wait until the nose points
+// along the lead, not merely at the target.
+TEST_F(BasicAICombat, TheGunsWaitForTheLeadOnATargetThatTurnedAway)
+{
+    struct SCase
+    {
+        const char* name;
+        float targetHeading; // radians off the own heading
+        float sideSpeed;     // the target's velocity across the line of sight
+        bool fires;
+    };
+    const SCase cases[] = {
+        {"facing us, crossing fast: no lead", 3.1416f, 100.0f, true},
+        {"back to us, crossing slowly: small lead", 0.0f, 20.0f, true},
+        {"back to us, crossing fast: the lead is 45 degrees off", 0.0f, 100.0f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        m_Host.m_nDifficulty = 0;
+        PlaceEnemy(150.0f, 0.0f);
+        m_Enemy.glider.m_Frame.SetForward(
+            CVector{std::sin(c.targetHeading), std::cos(c.targetHeading), 0.0f});
+        m_Enemy.glider.m_vVelocity = CVector{c.sideSpeed, 0.0f, 0.0f};
+        m_pAI->m_pTarget = nullptr;
+        m_pAI->Attack(&m_Enemy.mech);
+        m_pAI->m_Calls.clear();
+        m_pAI->ProcessAttack();
+        EXPECT_EQ(m_pAI->Count('F', 0), c.fires ? 1 : 0) << c.name;
+        EXPECT_EQ(m_pAI->Count('F', 1), c.fires ? 1 : 0) << c.name;
+    }
+}
+
 TEST_F(BasicAICombat, ATargetBeyond1500IsHandedBackAndOneOnTheSpotIgnored)
 {
     m_pAI->Attack(&m_Enemy.mech);

@@ -101,6 +101,42 @@ TEST_F(MechGroup, ABuildingWithoutItsObjectStillKeepsTheGroupThirtyThreeSeconds)
     EXPECT_FLOAT_EQ(g->m_vCentre.x, far);
 }
 
+// A member that stays as its organisation's garrison (in the building's
+// cluster) is out of play: it wakes no group and stays behind when its group
+// leaves the building.
+TEST_F(MechGroup, AGarrisonMemberNeitherWakesItsGroupNorLeavesTheBuildingWithIt)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint8_t garrison;
+        std::uint8_t active;
+        std::uint8_t staysInside;
+    };
+    const SCase cases[] = {
+        {"free member", 0, 1, 0},
+        {"garrison member", 1, 0, 1},
+    };
+    if (g_MechGroupList2.GetCount() == 0) AddPlayerGroup();
+    for (const SCase& c : cases)
+    {
+        auto* g = new CMechGroup2;
+        g_MechGroupList2.AddGroup(g);
+        std::snprintf(g->m_szName, sizeof g->m_szName, "%s", c.name);
+        g->m_vCentre = CVector{GetViewRange() * 2.0f, 0.0f, 0.0f};
+        CMech* m = Mech(c.name);
+        m->m_bInBuilding = 1;
+        m->m_bInCluster = c.garrison;
+        g->AddMech(m);
+        EXPECT_EQ(g->m_bActive, c.active) << c.name;
+        g->OnBuilding();
+        for (int i = 0; i < 340; ++i)
+            g->Run(0.1f);
+        EXPECT_EQ(g->m_bInBuilding, 0) << c.name;
+        EXPECT_EQ(m->m_bInBuilding, c.staysInside) << c.name;
+    }
+}
+
 // --- streams ------------------------------------------------------------------
 
 void WriteI32(CMemStream& s, std::int32_t v)
