@@ -101,6 +101,10 @@ CTankObject::CTankObject()
     m_bCollidable = 1;
     m_bShown = 1;
     m_bDeleteNotify = 1;
+    // Shots, missiles and blasts call Damage only on damageable objects:
+    // without the flag a turret never locked onto whoever shot at it. It
+    // takes no harm.
+    m_bDamageable = 1;
     m_fIdleTimer = g_Random.Random(60.0f);
 }
 

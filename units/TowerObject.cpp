@@ -143,6 +143,11 @@ CTowerObject::CTowerObject()
     m_bShown = 1;
     m_bDeleteNotify = 1;
     m_bSave = 1;
+    // Shots, missiles and blasts call Damage only on damageable objects, and
+    // Damage is how a tower under fire turns on its shooter and calls its
+    // neighbours: without the flag no shot at a tower ever alarmed it. The
+    // tower itself takes no harm.
+    m_bDamageable = 1;
     // The searchlight is placed in PreDraw, which the frame's drawing calls
     // only for objects that ask for it; the light falls on the ground round
     // the target also while the tower itself is out of view.
