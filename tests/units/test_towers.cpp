@@ -413,7 +413,7 @@ TEST_F(Towers, RocketsBlastsAndGunfireTurnTowersAndTurretsOnTheShooter)
         for (const EWay way : {kRocketHit, kBlastBeside, kGunfire})
         {
             SCOPED_TRACE(shot == kHall ? "a building" : shot == kTower ? "a tower" : "a turret");
-            SCOPED_TRACE(way == kRocketHit    ? "a rocket's hit"
+            SCOPED_TRACE(way == kRocketHit     ? "a rocket's hit"
                          : way == kBlastBeside ? "a blast beside"
                                                : "gunfire");
             // Each case far from the others, the camera over it.
