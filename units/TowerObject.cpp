@@ -561,10 +561,7 @@ void CTowerObject::Draw()
         if (CComplexObject* hull = GetComplexModel(m_pKind->m_nHullModel))
         {
             SetWorldTransform(m_Frame.m_Matrix);
-            const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
-            hull->SetColor(level, level, level, 1.0f);
             hull->Render(nullptr, 0, -1);
-            hull->ResetColor();
         }
     }
     XTRACE("DrawGun");
@@ -573,10 +570,7 @@ void CTowerObject::Draw()
     {
         SetWorldTransform(yaw);
         float state[4] = {std::clamp(PitchFraction(), 0.0f, 1.0f), 0.0f, 0.0f, 0.0f};
-        const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
-        gunModel->SetColor(level, level, level, 1.0f);
         gunModel->Render(state, 0, -1);
-        gunModel->ResetColor();
     }
     CGun& gun = m_bWarning ? m_HarmlessGun : m_FightingGun;
     if (gun.m_bMounted)
