@@ -439,6 +439,9 @@ void CBuildingObject::RunService(float dt)
     SRadiusResult near;
     CObjectList::GetObjectsInRadius(&m_Frame.m_vPosition, 0.8f * m_fRadius, OBJ_GLIDER, &near);
     CGliderObject* player = g_pBuildingHost ? g_pBuildingHost->GetPlayerGlider() : nullptr;
+    // The repair loop sounds for the player's repair; the world's gliders
+    // are mended silently.
+    bool playerServiced = false;
     for (int i = 0; i < near.count; ++i)
     {
         if (!IsActiveGlider(near.objects[i])) continue;
@@ -462,6 +465,7 @@ void CBuildingObject::RunService(float dt)
             ammo = dt / 180.0f;
             if (cost == 0.0f) continue;
             m_bServicing = 1;
+            playerServiced = true;
             const float charge = cost * 0.5f / 30.0f * dt;
             if (m.m_Garbage.m_fMoney < charge)
                 step = dt / 180.0f;
@@ -489,7 +493,7 @@ void CBuildingObject::RunService(float dt)
         if (before - step <= 0.0f) glider->m_dwBrokenParts = 0;
         glider->UpdateAmmoPart(ammo);
     }
-    if (m_bServicing && g_pSoundManager)
+    if (playerServiced && g_pSoundManager)
     {
         const std::int32_t sound = g_pSoundManager->FindName("SND_T_REPAIR");
         if (sound >= 0 && !g_pSoundManager->IsPlaying(sound))

@@ -4,7 +4,7 @@
 // picks the fastest glider within 1000 units moving at 144 units/s or more,
 // lays its gun on it and fires; a turret that is shot at locks onto its
 // attacker until that glider leaves the range, is destroyed or deleted. It
-// takes no damage.
+// counts as damageable, so that shots reach its Damage, but takes no harm.
 //
 // A turret sleeps (neither searches, turns nor fires) while the camera is
 // farther than the view range.

@@ -143,6 +143,11 @@ CTowerObject::CTowerObject()
     m_bShown = 1;
     m_bDeleteNotify = 1;
     m_bSave = 1;
+    // Shots, missiles and blasts call Damage only on damageable objects, and
+    // Damage is how a tower under fire turns on its shooter and calls its
+    // neighbours: without the flag no shot at a tower ever alarmed it. The
+    // tower itself takes no harm.
+    m_bDamageable = 1;
     // The searchlight is placed in PreDraw, which the frame's drawing calls
     // only for objects that ask for it; the light falls on the ground round
     // the target also while the tower itself is out of view.
@@ -556,10 +561,7 @@ void CTowerObject::Draw()
         if (CComplexObject* hull = GetComplexModel(m_pKind->m_nHullModel))
         {
             SetWorldTransform(m_Frame.m_Matrix);
-            const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
-            hull->SetColor(level, level, level, 1.0f);
             hull->Render(nullptr, 0, -1);
-            hull->ResetColor();
         }
     }
     XTRACE("DrawGun");
@@ -568,10 +570,7 @@ void CTowerObject::Draw()
     {
         SetWorldTransform(yaw);
         float state[4] = {std::clamp(PitchFraction(), 0.0f, 1.0f), 0.0f, 0.0f, 0.0f};
-        const float level = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
-        gunModel->SetColor(level, level, level, 1.0f);
         gunModel->Render(state, 0, -1);
-        gunModel->ResetColor();
     }
     CGun& gun = m_bWarning ? m_HarmlessGun : m_FightingGun;
     if (gun.m_bMounted)

@@ -4,8 +4,10 @@
 // guns: the harmless gun for warning shots, the fighting gun from alert
 // level 2 and the punitive gun from level 100. Damage to a tower, a
 // neighbouring tower's alarm or a building under fire raise its level
-// (SetTarget); the tower itself takes no damage. A flying tower circles the
-// building it guards 400 units above the ground.
+// (SetTarget); the tower counts as damageable, so that gunfire, missiles
+// and blasts reach its Damage with their shooter, but takes no harm from
+// them. A flying tower circles the building it guards 400 units above the
+// ground.
 //
 // A tower sleeps (neither searches, turns nor fires) while the camera is
 // farther than sqrt(2) x the view range; it runs every frame to tell. The

@@ -6,6 +6,7 @@
 #include "location/ViewCamera.h"
 #include "sound/SoundManager.h"
 #include "units/AnomalZone.h"
+#include "units/BuildingObject.h"
 #include "units/GliderAI.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
@@ -35,9 +36,11 @@ protected:
         std::ofstream out("snd.ini");
         for (const char* name :
              {"SND_SHOT", "SND_END", "SND_BOOM", "SND_GUN_LANDMINE_ALERT", "SND_IDLE", "SND_RUN", "SND_BURN",
-              "SND_G_JUMP_CHARGE_L", "SND_G_SURFACE_WATER_L", "SND_G_HIT_GLIDER"})
+              "SND_G_JUMP_CHARGE_L", "SND_G_SURFACE_WATER_L", "SND_G_HIT_GLIDER", "SND_T_REPAIR"})
             out << "[" << name << "]\nNAME=" << name << "\nFILENAME=tone.wav\n3DSOUND=1\nMINDIST=10\nVOLUME=1.0\n";
         out.close();
+        std::ofstream("main.ini", std::ios::app) << "[Buildings]\nfilename=buildings.ini\n";
+        std::ofstream("buildings.ini") << "[SERVICE]\nTYPE=14\n";
         g_ResourceDB.Done();
         ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(m_manager.InitSnd(m_loop.Device(), m_loop.Primary()));
@@ -67,6 +70,7 @@ protected:
     {
         m_Gun.Assign(STypeKey(-1), 0);
         g_ViewCamera.m_vPosition = m_savedCamera;
+        g_pBuildingHost = nullptr;
         g_pSoundManager = nullptr;
         CCombatTest::TearDown();
     }
@@ -86,6 +90,20 @@ protected:
     CGun m_Gun;
     CMatrix m_Owner;
     CVector m_savedCamera;
+};
+
+// The player's glider for a service platform.
+class CServiceHost : public IBuildingHost
+{
+public:
+    CGliderObject* GetPlayerGlider() override { return m_pPlayer; }
+    void OnEnterBuilding(CBuildingObject&, CGliderObject&) override {}
+    const char* GetGroupName(const CMechGroup2*) override { return nullptr; }
+    CMechGroup2* FindGroup(const char*) override { return nullptr; }
+    bool IsGroupDone(const CMechGroup2*) override { return true; }
+    void OnSpendMoney(float, int) override {}
+    std::int32_t GetOrgIconModel(const char*) override { return -1; }
+    CGliderObject* m_pPlayer = nullptr;
 };
 
 // Whom the glider ran into.
@@ -312,4 +330,43 @@ TEST_F(CombatSound, TwoGlidersThatMeetInTheCollisionPassKnockAreHurtAndTellTheir
     EXPECT_EQ(sources, 2);
     for (SSide& s : sides)
         s.mechanoid->m_lpObject = nullptr;
+}
+
+// The service platform's repair loop sounds while the player's glider is
+// mended on it; a world glider is mended there silently.
+TEST_F(CombatSound, TheRepairLoopSoundsForThePlayersRepairOnly)
+{
+    ASSERT_TRUE(g_BuildingManager.Init("Buildings"));
+    CServiceHost host;
+    g_pBuildingHost = &host;
+    CMatrix at(1.0f);
+    at.SetTranslation(kAt);
+    auto* service = static_cast<CBuildingObject*>(g_BuildingManager.CreateObject("SERVICE", &at, "S1"));
+    ASSERT_NE(service, nullptr);
+    service->m_fRadius = 50.0f;
+    auto mech = Fitted();
+    auto* glider = new CGliderObject;
+    glider->m_pMechanoid = mech.get();
+    mech->m_lpObject = glider;
+    glider->m_fRadius = 5.0f;
+    g_ObjectList.AddObject(glider);
+    glider->SetPosition(kAt);
+    const auto damage = [&]
+    {
+        mech->m_GliderData.m_fDamage = 0.5f * mech->m_GliderData.GetDurability();
+        mech->m_GliderData.m_bDamaged = 1;
+    };
+    damage();
+    service->Run();
+    EXPECT_EQ(service->m_bServicing, 1);
+    EXPECT_FALSE(Playing("SND_T_REPAIR")) << "a world glider's repair";
+
+    mech->m_bPlayer = 1;
+    mech->m_Garbage.m_fMoney = 1000.0f;
+    host.m_pPlayer = glider;
+    damage();
+    Tick();
+    service->Run();
+    EXPECT_TRUE(Playing("SND_T_REPAIR")) << "the player's repair";
+    g_ObjectList.Clear();
 }

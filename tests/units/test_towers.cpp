@@ -3,6 +3,7 @@
 #include "TurretFixture.h"
 
 #include "foundation/MemStream.h"
+#include "foundation/Random.h"
 #include "units/BuildingObject.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,21 @@ TEST_F(Turrets, OnlyFastGlidersAreSearchedButASlowAttackerIsLocked)
     EXPECT_EQ(tank->m_bLocked, 0);
 }
 
+// The idle sound comes back within 60 s, timed by the runtime's rand(): a
+// turret is no roll of the world's sequence, made or idling.
+TEST_F(Turrets, TheIdleSoundIsTimedWithoutTheWorldsSequence)
+{
+    const std::uint32_t sequence = g_Random.GetState();
+    CTankObject* tank = Tank({500.0f, 500.0f, 0.0f});
+    EXPECT_GE(tank->m_fIdleTimer, 0.0f);
+    EXPECT_LE(tank->m_fIdleTimer, 60.0f);
+    tank->m_fIdleTimer = 0.0f;
+    tank->Run();
+    EXPECT_GE(tank->m_fIdleTimer, 0.0f);
+    EXPECT_LE(tank->m_fIdleTimer, 60.0f);
+    EXPECT_EQ(g_Random.GetState(), sequence);
+}
+
 // A turret far from the camera works on: its locked target that leaves
 // its range is dropped there too.
 TEST_F(Turrets, ATurretFarFromTheCameraStillRuns)
@@ -371,11 +387,12 @@ TEST_F(Towers, AShotBuildingTurnsTheTowersThatWatchItOnTheShooter)
                 CTowerObject::kFireError);
 }
 
-// A building under fire calls the towers that watch it: a rocket that hits
-// it, a rocket's blast beside it and the player's gunfire each reach its
-// alarm with the shooter, and the tower turns on him. The rocket stops at
-// the wall; the building takes no harm.
-TEST_F(Towers, RocketsBlastsAndGunfireAtABuildingTurnItsTowerOnTheShooter)
+// A building under fire calls the towers that watch it; a tower or a
+// turret under fire turns on the shooter itself (the turret locks onto him
+// though he stands still). A rocket that hits, a rocket's blast beside and
+// the player's gunfire each reach the alarm with the shooter. The rocket
+// stops at the wall; nothing shot at takes harm.
+TEST_F(Towers, RocketsBlastsAndGunfireTurnTowersAndTurretsOnTheShooter)
 {
     auto pilot = Fitted();
     pilot->m_bPlayer = 1;
@@ -385,51 +402,78 @@ TEST_F(Towers, RocketsBlastsAndGunfireAtABuildingTurnItsTowerOnTheShooter)
         kBlastBeside,
         kGunfire
     };
-    float x = 0.0f;
-    for (const EWay way : {kRocketHit, kBlastBeside, kGunfire})
+    enum EShot
     {
-        SCOPED_TRACE(way == kRocketHit ? "a rocket's hit" : way == kBlastBeside ? "a blast beside" : "gunfire");
-        // Each case far from the others, the camera over it.
-        x += 3000.0f;
-        g_ViewCamera.m_vPosition = CVector{x, 500.0f, 200.0f};
-        auto* hall = new CBuildingObject;
-        g_ObjectList.AddObject(hall);
-        hall->SetPosition({x, 500.0f, 0.0f});
-        // The fixture has no building models: the hall is hit as a sphere.
-        hall->m_bSphereCollider = 1;
-        hall->m_fRadius = 30.0f;
-        CTowerObject* tower = Tower("TW_GUARD", {x, 900.0f, 0.0f}); // 400 from the hall
-        CGliderObject* shooter = Glider({x + 300.0f, 500.0f, 10.0f});
-        if (way == kGunfire)
+        kHall,
+        kTower,
+        kTurret
+    };
+    float x = 0.0f;
+    for (const EShot shot : {kHall, kTower, kTurret})
+        for (const EWay way : {kRocketHit, kBlastBeside, kGunfire})
         {
-            shooter->m_pMechanoid = pilot.get();
-            CGun beam;
-            beam.m_pOwner = shooter;
-            beam.Assign(STypeKey(Gun("GUN_BEAM")), 0);
-            const CMatrix owner = At(shooter->GetPosition());
-            beam.Fire(&owner, CMatrix(1.0f), {-1.0f, 0.0f, 0.0f}, 0, 1.0f);
-            EXPECT_TRUE(beam.m_bFiring);
-            shooter->m_pMechanoid = nullptr;
-        }
-        else
-        {
-            const CVector at{x + (way == kRocketHit ? 40.0f : 15.0f), 500.0f, 0.0f};
-            auto* rocket = static_cast<CMissileObject*>(
-                g_MissileManager.CreateMissile(Missile("MIS_ROCKET"), At(at), nullptr, 0));
-            rocket->SetOwner(shooter);
-            if (way == kRocketHit)
+            SCOPED_TRACE(shot == kHall ? "a building" : shot == kTower ? "a tower" : "a turret");
+            SCOPED_TRACE(way == kRocketHit     ? "a rocket's hit"
+                         : way == kBlastBeside ? "a blast beside"
+                                               : "gunfire");
+            // Each case far from the others, the camera over it.
+            x += 3000.0f;
+            g_ViewCamera.m_vPosition = CVector{x, 500.0f, 200.0f};
+            const CVector place{x, 500.0f, 0.0f};
+            CTowerObject* tower = nullptr;
+            CTankObject* tank = nullptr;
+            CMMObject* target = nullptr;
+            if (shot == kHall)
             {
-                EXPECT_TRUE(rocket->SetColissionObject(hall, {}, {}));
-                EXPECT_TRUE(rocket->HasExploded());
+                auto* hall = new CBuildingObject;
+                g_ObjectList.AddObject(hall);
+                hall->SetPosition(place);
+                tower = Tower("TW_GUARD", {x, 900.0f, 0.0f}); // 400 from the hall
+                target = hall;
+            }
+            else if (shot == kTower)
+                target = tower = Tower("TW_GUARD", place);
+            else
+                target = tank = Tank(place);
+            // The fixture has no models: what is shot at is hit as a sphere.
+            target->m_bSphereCollider = 1;
+            target->m_fRadius = 30.0f;
+            CGliderObject* shooter = Glider({x + 300.0f, 500.0f, 10.0f});
+            if (way == kGunfire)
+            {
+                shooter->m_pMechanoid = pilot.get();
+                CGun beam;
+                beam.m_pOwner = shooter;
+                beam.Assign(STypeKey(Gun("GUN_BEAM")), 0);
+                const CMatrix owner = At(shooter->GetPosition());
+                beam.Fire(&owner, CMatrix(1.0f), {-1.0f, 0.0f, 0.0f}, 0, 1.0f);
+                EXPECT_TRUE(beam.m_bFiring);
+                shooter->m_pMechanoid = nullptr;
             }
             else
             {
-                rocket->Explosion(0);
-                ASSERT_TRUE(RunTheBlast());
+                const CVector at{x + (way == kRocketHit ? 40.0f : 15.0f), 500.0f, 0.0f};
+                auto* rocket = static_cast<CMissileObject*>(
+                    g_MissileManager.CreateMissile(Missile("MIS_ROCKET"), At(at), nullptr, 0));
+                rocket->SetOwner(shooter);
+                if (way == kRocketHit)
+                {
+                    EXPECT_TRUE(rocket->SetColissionObject(target, {}, {}));
+                    EXPECT_TRUE(rocket->HasExploded());
+                }
+                else
+                {
+                    rocket->Explosion(0);
+                    ASSERT_TRUE(RunTheBlast());
+                }
             }
+            if (tower) EXPECT_EQ(tower->m_pTarget, shooter);
+            if (tank)
+            {
+                EXPECT_EQ(tank->m_pTarget, shooter);
+                EXPECT_EQ(tank->m_bLocked, 1);
+            }
+            EXPECT_TRUE(target->m_bAlive);
+            g_ObjectList.Clear();
         }
-        EXPECT_EQ(tower->m_pTarget, shooter);
-        EXPECT_TRUE(hall->m_bAlive);
-        g_ObjectList.Clear();
-    }
 }
