@@ -536,6 +536,7 @@ void CGCCluster::OnMouseLClick()
 
 void CGCCluster::CheckButtonsEnable()
 {
+    XTRACE("CGCCluster::CheckButtonsEnable");
     for (CMenuButton* b : m_apButtons)
         b->Enable(0);
     CMech* mech = CurrentRecord();
@@ -569,6 +570,7 @@ void CGCCluster::CheckButtonsEnable()
 
 void CGCCluster::CheckHighlighted()
 {
+    XTRACE("CGCCluster::CheckHighlighted");
     auto clear = [](CControl* c) { c->m_bState1 = c->m_bState2 = 0; };
     clear(m_pBuildingList);
     clear(m_pCargoList);

@@ -40,7 +40,6 @@ namespace
 constexpr std::uint32_t kBar = 0x26FFFFFF;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kTabColour = 0xFFD46BFF;
-constexpr std::uintptr_t kNoColour = std::uintptr_t(-1);
 
 bool Same(const std::string& a, const char* b)
 {
@@ -152,7 +151,8 @@ void CGCInfo::Init(const Rect& rect, IUI* screen)
 
 void CGCInfo::Add(CHTMLScrollWnd* window, const std::string& text, const std::string& heading, const char* blockId)
 {
-    if (window) window->AddEntry(text.c_str(), heading.c_str(), blockId, kNoColour, nullptr, true, true);
+    if (window)
+        window->AddEntry(text.c_str(), heading.c_str(), blockId, CHTMLWnd::kNoUserValue, nullptr, true, true);
 }
 
 float CGCInfo::Money() const

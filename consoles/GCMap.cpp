@@ -122,7 +122,9 @@ void CGCMap::OnActivated()
     m_PointMarks.clear();
     m_RoadMarks.clear();
     const auto add = [&](const std::string& text, const std::string& heading)
-    { m_pList->AddEntry(text.c_str(), heading.c_str(), nullptr, std::uintptr_t(-1), nullptr, true, false); };
+    {
+        m_pList->AddEntry(text.c_str(), heading.c_str(), nullptr, CHTMLWnd::kNoUserValue, nullptr, true, false);
+    };
 
     // Marks: the target point first, then the marked points.
     std::string marks = "<icon=POINT><a href=POINTER>" + LabelOf("INT_MAP_CAPTION5") + "</a><br>";

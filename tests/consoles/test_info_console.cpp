@@ -232,6 +232,8 @@ TEST_F(InfoConsole, TheMechanoidCardFollowsTheRecordsState)
         info.ShowMechInfo(mech->m_szName);
         const std::string page = AllText(*info.m_pPage);
         EXPECT_NE(page.find(std::string("INT_INFO_TEXT_14") + c.state), std::string::npos) << page;
+        // The card's block carries no data: a page block is text only.
+        EXPECT_EQ(info.m_pPage->GetDocument()->GetBlockData("mech"), 0u);
         mech->m_pGroup = nullptr;
     }
 
