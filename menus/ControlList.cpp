@@ -2,8 +2,8 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Name32.h"
-#include "foundation/Random.h"
 #include "graphics/ModelManager.h"
+#include "platform/Time.h"
 #include "script/TextDB.h"
 #include "script/game/TextDatabase.h"
 #include "sound/SoundManager.h"
@@ -762,7 +762,7 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
             item->m_dwModelColour = 0xFFFFFF;
             item->m_nModelIndex = g_pModelManager ? g_pModelManager->FindName("MOD_TOV_MECHMIND") : -1;
         }
-        item->m_fAngle = float(g_Random.Next() % 360);
+        item->m_fAngle = float(plat::CrtRand() % 360);
     }
     else if (kind == CControlListItem::kEquipment)
     {
@@ -804,6 +804,10 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
             item->SetName(g_MissileManager.GetName(index));
         }
         item->m_dwModifier = value;
+        // A name no table knows keeps the key of its name: under one
+        // "_DEFAULT_" key two such items (no item name, same modifier) would
+        // be taken for one and share a cell, and one of them could then not
+        // be seen or moved. Such a cell draws no type model either way.
         if (index >= 0)
         {
             const char* modelName = g_pModelManager ? g_pModelManager->GetName(model) : nullptr;

@@ -135,8 +135,10 @@ void CControlListItem::Animate(float dt)
         {
             // Back to the rest angle, always turning the negative way: an
             // angle below the rest angle (after a wrap) goes on down to the
-            // rest angle one wrap lower, where it stops, instead of turning
-            // away from it for ever.
+            // rest angle one wrap lower, slowing into it. Turned at -|d|, it
+            // would speed up as it leaves the rest angle and stop wherever
+            // the frame that passes one wrap leaves it: up to spin x dt
+            // beyond, 0.1 at 60 frames a second, 0.6 at 10.
             float d = m_fAngle - RestAngle();
             if (d < -kRestTolerance) d += kAngleWrap;
             m_fSpin = d > kRestTolerance && d <= kAngleWrap ? -d : 0.0f;

@@ -17,11 +17,11 @@ constexpr int kThumbX = 254, kThumbY = 850;
 constexpr int kBoxX = 963, kBoxTicked = 195, kBoxEmpty = 213;
 constexpr int kDropX = 195, kDropHoveredX = 217, kDropY = 941;
 constexpr int kTabSelectedY = 642, kTabY = 617;
-// The open list is opaque, so that nothing it covers shows through it: the
-// dark blue of the menu's item bars, the current row in their lit blue,
-// the items in white with a shadow.
-constexpr std::uint32_t kListFill = 0xFF0E2A40;
-constexpr std::uint32_t kListSelected = 0xFF3A8CC8;
+// The open list: a dark translucent sheet over the page, the current row
+// in the dialogs' lit blue; the items in white with a shadow (the kit's
+// fourth list colour is black, which would not show on the sheet).
+constexpr std::uint32_t kListFill = 0xC7000206;
+constexpr std::uint32_t kListSelected = 0xC75094C6;
 
 IGraphicInterface* GraphicOf(const CControl& control)
 {

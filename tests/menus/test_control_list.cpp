@@ -6,6 +6,7 @@
 
 #include "menus/ControlList.h"
 #include "ui/FakeTextDB.h"
+#include "platform/Time.h"
 #include "ui/markup/CommandArgument.h"
 
 #include <gtest/gtest.h>
@@ -169,10 +170,13 @@ TEST_F(GoodsGrid, AnItemAddedTwiceIsTheOneThere)
     EXPECT_NE(a, b);
     EXPECT_EQ(a->m_dwModifier, 0x2001u);
     EXPECT_EQ(m_Grid.GetItemCount(), 3);
-    // A mechanoid no world knows turns a random whole angle.
+    // A mechanoid no world knows turns a random whole angle, the runtime
+    // library's draw, so that a seeded run lays the cells out again alike.
+    plat::CrtSrand(7);
+    const int draw = plat::CrtRand() % 360;
+    plat::CrtSrand(7);
     CControlListItem* mech = m_Grid.AddControl("NOBODY", CControlListItem::kMechanoid, 0);
-    EXPECT_EQ(mech->m_fAngle, std::floor(mech->m_fAngle));
-    EXPECT_LT(mech->m_fAngle, 360.0f);
+    EXPECT_EQ(mech->m_fAngle, float(draw));
     EXPECT_STREQ(mech->m_szName, "NOBODY");
     m_Grid.RemoveAll();
     EXPECT_EQ(m_Grid.GetItemCount(), 0);

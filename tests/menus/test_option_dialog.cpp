@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -485,6 +486,14 @@ TEST_F(OptionDialog, AnOpenListsRowsStandBelowTheFieldAndPickWhatTheyShow)
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].top, rows[i - 1].top + list.RowHeight()) << i;
     EXPECT_LE(rows.back().top + list.RowHeight(), list.m_ListRect.bottom) << "the last row inside the list";
+    // The list is a dark translucent sheet, the current row lit blue on it.
+    const auto filled = [&](std::uint32_t colour)
+    {
+        return std::count_if(m_Graphic.m_Ops.begin(), m_Graphic.m_Ops.end(), [&](const uitest::SDrawOp& op)
+                             { return op.kind == uitest::SDrawOp::kFill && op.colour == colour; });
+    };
+    EXPECT_EQ(filled(0xC7000206), 1);
+    EXPECT_EQ(filled(0xC75094C6), 1);
 
     // A click in the middle of the second row's text takes the second item.
     const plat::Rect second = rows[1];
