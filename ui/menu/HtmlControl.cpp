@@ -229,7 +229,7 @@ void CHtmlControl::BeginInput(const char* blockId, const char* prefix, const cha
     std::memset(m_szLineBlock, 0, sizeof m_szLineBlock);
     std::strncpy(m_szLineBlock, blockId ? blockId : kConsoleBlock, sizeof m_szLineBlock - 1);
     if (m_bConsoleEnabled && m_pMenu) m_pMenu->m_pModal = this;
-    if (m_pMenu) m_pMenu->m_bTextInput = 1;
+    if (m_pMenu) m_pMenu->SetTextInput(true);
     m_bInputActive = 1;
     const std::string p = prefix ? prefix : "";
     m_nPrefixLength = int(p.size());
@@ -248,7 +248,7 @@ void CHtmlControl::CancelInput()
 {
     if (m_pMenu)
     {
-        m_pMenu->m_bTextInput = 0;
+        m_pMenu->SetTextInput(false);
         if (m_bConsoleEnabled) m_pMenu->m_pModal = nullptr;
     }
     m_bInputActive = 0;
@@ -263,7 +263,7 @@ void CHtmlControl::ExecuteCommand(const char* text)
 {
     if (m_pMenu)
     {
-        m_pMenu->m_bTextInput = 0;
+        m_pMenu->SetTextInput(false);
         if (m_bConsoleEnabled) m_pMenu->m_pModal = nullptr;
     }
     m_bInputActive = 0;
