@@ -193,11 +193,6 @@ void CGraphicInterface::RenderText(const char* text, int x, int y, std::uint32_t
     if (m_pFont && text) m_pFont->RenderText(float(x), float(y), text, colour, 65535);
 }
 
-void CGraphicInterface::RenderTextWidth(const char* text, int x, int y, int width, std::uint32_t colour)
-{
-    if (m_pFont && text) m_pFont->RenderTextWidth(float(x), float(y), float(width), text, colour, 65535);
-}
-
 int CGraphicInterface::TextWidth(const char* text)
 {
     return m_pFont && text ? m_pFont->TextWidth(text) : 0;

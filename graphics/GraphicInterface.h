@@ -47,14 +47,6 @@ public:
     virtual void SetOption(int value) = 0;
     virtual void SelectFont(int big) = 0;
     virtual void RenderText(const char* text, int x, int y, std::uint32_t colour) = 0;
-    // The text stretched to the width by widening its spaces (the font's
-    // width drawing: no more than 20 pixels a space, else as it is); an
-    // interface without one draws it as RenderText does.
-    virtual void RenderTextWidth(const char* text, int x, int y, int width, std::uint32_t colour)
-    {
-        (void)width;
-        RenderText(text, x, y, colour);
-    }
     virtual int TextWidth(const char* text) = 0;
     virtual int GetTextHeight() = 0;
     virtual void SetViewport(const int rect[4]) = 0;
@@ -95,7 +87,6 @@ public:
     void SetOption(int) override {}
     void SelectFont(int big) override;
     void RenderText(const char* text, int x, int y, std::uint32_t colour) override;
-    void RenderTextWidth(const char* text, int x, int y, int width, std::uint32_t colour) override;
     int TextWidth(const char* text) override;
     int GetTextHeight() override;
     void SetViewport(const int rect[4]) override;

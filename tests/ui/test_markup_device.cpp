@@ -207,47 +207,6 @@ TEST_F(MarkupDevice, SamplePageThroughTheDevice)
     graph.m_lpDevice->GetRenderState(D3DRS_FOGENABLE, &fog);
     EXPECT_EQ(fog, 0u);
 }
-
-// A paragraph that wraps is justified: each line the wrapper broke reaches
-// the wrap limit, its spaces widened by the font; the paragraph's last line
-// keeps its natural width.
-TEST_F(MarkupDevice, WrappedLinesReachTheRightEdge)
-{
-    CHTMLObject doc(20, 20, 380, 280, &m_graphic);
-    doc.SetColors(0x00FFFFFF, 0x008CEEFF, 0x008B8A9C, 0x00FFFFFF, 0x00C4635A, 0);
-    doc.AddText("The convoy leaves the northern base at dawn and crosses the old quarry road "
-                "before the storm, with ten crates of crystals for the hall",
-                "PAGE", nullptr, true);
-    const auto pixels = Draw(doc);
-    gfxtest::WritePng((gfxtest::PictureDirectory() / "markup_justified.png").c_str(), pixels, 400, 300);
-    // The rightmost inked column in the rows of an element.
-    auto inkRight = [&](const SHTMLElement& e)
-    {
-        int right = -1;
-        for (int y = e.Top; y < e.Bottom; ++y)
-            for (int x = 0; x < 400; ++x)
-                if ((pixels[std::size_t(y) * 400 + std::size_t(x)] & 0xFF) > 0x80) right = std::max(right, x);
-        return right;
-    };
-    int broken = 0;
-    for (int i = 0; i < doc.m_iStrNum; ++i)
-    {
-        const SHTMLElement& e = doc.m_Elements[std::size_t(i)];
-        const int natural = e.Left + m_graphic.TextWidth(e.Text.c_str());
-        SCOPED_TRACE(e.Text);
-        if (e.LineEnd == 0)
-        {
-            ++broken;
-            ASSERT_EQ(e.Right, 380);
-            ASSERT_GT(e.Right - natural, 12) << "the line must leave room to justify";
-            EXPECT_GT(inkRight(e), 380 - 6);
-        }
-        else
-            EXPECT_LT(inkRight(e), natural + 2);
-    }
-    EXPECT_GE(broken, 2);
-}
-
 // The effect renderer's first slot and a model list of one standing panel.
 class MarkupModel : public MarkupDevice
 {

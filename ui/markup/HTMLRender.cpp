@@ -101,17 +101,14 @@ void CMMHtmlWindow::RenderText(int left, int top, int right, int bottom, int fon
                                std::uint32_t colour)
 {
     XTRACE("CMMHtmlWindow::RenderText");
+    (void)right;
     (void)bottom;
     if (!m_pGraphic || !text) return;
     ClipTo(m_Rect);
     if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
     SelectFont(font);
-    // Drawn across the element's width: a line the wrapper broke reaches
-    // the wrap limit and a justified one its spread edge, and the font
-    // widens the spaces to get there.
-    const int width = right - left;
-    m_pGraphic->RenderTextWidth(text, left + 1, top + 1, width, WithAlpha(0, m_fFade));
-    m_pGraphic->RenderTextWidth(text, left, top, width, WithAlpha(colour, m_fFade));
+    m_pGraphic->RenderText(text, left + 1, top + 1, WithAlpha(0, m_fFade));
+    m_pGraphic->RenderText(text, left, top, WithAlpha(colour, m_fFade));
     Unclip();
 }
 
@@ -389,6 +386,7 @@ void CHTMLObjectView::RenderText(int left, int top, int right, int bottom, int f
                                  std::uint32_t colour)
 {
     XTRACE("CMMHtmlWindow::RenderText");
+    (void)right;
     (void)bottom;
     (void)font;
     m_iLastLineTop = top;
@@ -425,7 +423,7 @@ void CHTMLObjectView::RenderText(int left, int top, int right, int bottom, int f
     }
     const std::uint32_t a = std::uint32_t(std::clamp(int(alpha), 0, 255)) << 24;
     SelectFont(0);
-    m_pGraphic->RenderTextWidth(text, left + 1, top + 1, right - left, a);
-    m_pGraphic->RenderTextWidth(text, left, top, right - left, a | rgb);
+    m_pGraphic->RenderText(text, left + 1, top + 1, a);
+    m_pGraphic->RenderText(text, left, top, a | rgb);
     Unclip();
 }
