@@ -284,6 +284,9 @@ void CMenuHost::JumpToBuilding(const char* gameId)
     XTRACE("CMenuHost::JumpToBuilding");
     auto* building = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(gameId, OBJ_BUILDING));
     if (!building) return;
+    // The named building becomes the current one; nothing in the game reads
+    // that reference alone, so the command goes on as an entrance does and
+    // the building's menu opens.
     g_MMEngine.m_pBuilding = building;
     std::snprintf(g_MMEngine.m_szBuildingId, sizeof g_MMEngine.m_szBuildingId, "%.31s", building->m_szGameId);
     std::snprintf(g_MMEngine.m_szBuildingName, sizeof g_MMEngine.m_szBuildingName, "%.31s",

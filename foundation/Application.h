@@ -66,6 +66,8 @@ public:
     char m_szWindowClassName[20] = {};
     std::uint8_t m_bReady = 0;
     std::uint8_t m_cLastChar = 0;
+    // Set while a console line of a menu takes the typed characters.
+    std::uint8_t m_bTextInput = 0;
     void* m_hInstance = nullptr;
     plat::Window* m_hWnd = nullptr;
     std::uint32_t m_nFlags = 0;

@@ -269,6 +269,8 @@ bool Graphic::CreateDevice(const SDisplayParameters& params, plat::Window* windo
             SetTextureFilter(stage);
         if (m_nFilterMode == 2)
         {
+            // 1 is the least anisotropy a device takes; a setting of 0
+            // would be an invalid state.
             const std::uint32_t anisotropy =
                 std::min(std::uint32_t(std::max(1, params.maxAnisotropy)), m_Caps.MaxAnisotropy);
             for (std::uint32_t stage = 0; stage < 4; ++stage)
@@ -412,8 +414,11 @@ void Graphic::SetTextureFilter(int stage)
     else if (m_nFilterMode == 1)
         mip = D3DTEXF_LINEAR;
     const std::uint32_t s = std::uint32_t(stage);
+    // Anisotropic filtering sets minification first, the other modes
+    // magnification first; a technique's state block records them so.
+    if (m_nFilterMode == 2) m_lpDevice->SetTextureStageState(s, D3DTSS_MINFILTER, min);
     m_lpDevice->SetTextureStageState(s, D3DTSS_MAGFILTER, mag);
-    m_lpDevice->SetTextureStageState(s, D3DTSS_MINFILTER, min);
+    if (m_nFilterMode != 2) m_lpDevice->SetTextureStageState(s, D3DTSS_MINFILTER, min);
     m_lpDevice->SetTextureStageState(s, D3DTSS_MIPFILTER, mip);
 }
 

@@ -203,7 +203,9 @@ const char* SpawnFungus(CScriptManager&, Params p, int)
         CMatrix placement(1.0f);
         placement.SetTranslation(at);
         auto* thing = dynamic_cast<CTheThing*>(g_ThingManager.CreateObject("TT_FUNGUS", &placement, nullptr));
-        if (thing) thing->AddContent(ContentKind(goods), goods, 1);
+        // One unit as plain goods: a name that is no goods type is then
+        // refused by the hold that picks it up, never taken for a captive.
+        if (thing) thing->AddContent(0, goods, 1);
     }
     return nullptr;
 }

@@ -174,6 +174,17 @@ protected:
         return n;
     }
 
+    // "kind amount" of the first fungus holding the name, or empty.
+    std::string FungusEntry(const char* name) const
+    {
+        for (CMMObject* o : g_ObjectList.m_Objects)
+            if (auto* t = dynamic_cast<CTheThing*>(o);
+                t && std::strncmp(t->m_TypeRef, "TT_FUNGUS", sizeof t->m_TypeRef) == 0 && t->m_nContents > 0 &&
+                std::strncmp(t->m_Contents[0].name, name, sizeof t->m_Contents[0].name) == 0)
+                return std::to_string(t->m_Contents[0].kind) + " " + std::to_string(t->m_Contents[0].amount);
+        return "";
+    }
+
     std::unique_ptr<worldtest::CScene> m_scene;
     std::unique_ptr<CMechanoid> m_player;
     std::unique_ptr<CGliderObject> m_glider;
@@ -300,6 +311,9 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          },
          "TOV_ORE 0 4"},
         {97, true, {"TOV_FOOD", "3"}, nullptr, [&] { return std::to_string(CountThings("TT_FUNGUS")); }, "3"},
+        // A fungus holds its one unit as plain goods, whatever the name.
+        {97, true, {"TOV_FOOD", "1"}, nullptr, [&] { return FungusEntry("TOV_FOOD"); }, "0 1"},
+        {97, true, {"NO_SUCH_GOODS", "1"}, nullptr, [&] { return FungusEntry("NO_SUCH_GOODS"); }, "0 1"},
         {10,
          true,
          {"NEW_CRATE", "CONT_SMALL", "GATE"},

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -63,6 +64,14 @@ void PaintCorner(std::vector<std::uint32_t>& sheet, int sheetSize, int x, int y,
             sheet[std::size_t((y + j) * sheetSize + x + i)] =
                 i == 0 || j == 0 ? kOuter : (i < d || j < d ? kRim : kHollow);
 }
+
+struct SThumbLook
+{
+    int u, v;
+    std::uint32_t colour;
+};
+constexpr SThumbLook kThumbLooks[] = {
+    {121, 153, 0xFFFF0000u}, {121, 167, 0xFF00FF00u}, {143, 153, 0xFF0000FFu}, {143, 167, 0xFFFFFFFFu}};
 
 class MenuDrawing : public gfxtest::CGraphicDeviceTest
 {
@@ -100,6 +109,13 @@ protected:
         std::vector<std::uint32_t> all(512 * 512, 0);
         PaintCorner(all, 512, CHtmlControl::kCornerU, CHtmlControl::kCornerV, CHtmlControl::kCorner,
                     CHtmlControl::kEdge);
+        // The markup control's thumb, 7 x 14 in four looks: the framed
+        // style's column and the other style's 22 texels right, each lit
+        // (upper row) and unlit (lower row).
+        for (const auto& [u, v, colour] : kThumbLooks)
+            for (int y = v; y < v + 14; ++y)
+                for (int x = u; x < u + 7; ++x)
+                    all[std::size_t(y * 512 + x)] = colour;
         ASSERT_TRUE(WriteImageFile("all.tm", MakeImageLevels(all, 512, 512), false, kImageFormatA8R8G8B8));
         std::ofstream("db.ini") << "[" << kTextureSection << "]\nfilename=tex.ini\n";
         std::ofstream("tex.ini") << "[TEX_INT_ICONS]\nFilename=icons.tm\nTEXTURETYPE=2\n"
@@ -279,6 +295,50 @@ TEST_F(MenuDrawing, TheFramedMarkupControlsCornersPointOutwards)
         {l - 6, my, kOuter},    {l - 4, my, kRim},    {r + 3, my, kOuter},     {r + 1, my, kRim},
         {mx, t - 5, 0},         {l - 7, my, 0},       {r + 4, my, 0},          {mx, b + 4, 0},
     });
+}
+
+// The thumb takes its style's look (the framed one's column, or 22 texels
+// right of it) and is lit while the mouse is over it.
+TEST_F(MenuDrawing, TheMarkupControlsThumbShowsItsStyleAndLightsUnderTheMouse)
+{
+    struct SCase
+    {
+        bool framed, over;
+        int look; // index into kThumbLooks
+    };
+    const SCase cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 3}, {false, true, 2}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.framed ? "framed" : "plain") + (c.over ? ", under the mouse" : ""));
+        CBaseMenu menu;
+        menu.m_pGraphic = &m_graphic;
+        const int l = 60, t = 40, r = 260, b = 200;
+        auto* html = new CHtmlControl(l, t, r, b, nullptr);
+        html->m_bFramed = c.framed ? 1 : 0;
+        menu.AddControl(html);
+        std::string lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "line<br>";
+        html->GetDocument()->AddText(lines.c_str(), "TEXT", nullptr, true);
+        int total = 0, page = 0, position = 0, top = 0, height = 0;
+        html->ReadScrollFigures(&total, &page, &position);
+        html->ThumbPlace(total, page, position, &top, &height);
+        ASSERT_GT(height, 4);
+        const int x = r - 5, y = top + height / 2;
+        menu.m_Mouse = c.over ? plat::Point{x, y} : plat::Point{l + 5, b - 5};
+        graph.Clear(D3DCLEAR_TARGET, 0xFF000000u);
+        graph.m_lpDevice->BeginScene();
+        html->Render();
+        graph.m_lpDevice->EndScene();
+        CMesh::ResetCurrent();
+        m_pixels.clear();
+        // Drawn at three quarters of the document's fade over black.
+        const std::uint32_t want = kThumbLooks[c.look].colour;
+        const std::uint32_t got = At(x, y);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF) * 3 / 4, 8)
+                << std::hex << got << " for " << (want & 0xFFFFFF);
+    }
 }
 
 TEST_F(MenuDrawing, TheSceneIsDarkenedByTheNoiseAndTheGrey)

@@ -107,6 +107,10 @@ void CMMHtmlWindow::RenderText(int left, int top, int right, int bottom, int fon
     ClipTo(m_Rect);
     if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
     SelectFont(font);
+    // Drawn at the text's own width, not stretched over right - left: the
+    // parser reserves one "A" after every run as its gap to what follows,
+    // and widening the run's spaces to fill it ran the run into the next
+    // element (a sum after its caption), so wrapped lines stay ragged.
     m_pGraphic->RenderText(text, left + 1, top + 1, WithAlpha(0, m_fFade));
     m_pGraphic->RenderText(text, left, top, WithAlpha(colour, m_fFade));
     Unclip();

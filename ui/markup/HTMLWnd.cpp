@@ -250,6 +250,8 @@ void CHTMLScrollWnd::Init(int left, int top, int right, int bottom, IUI* screen)
     CHTMLWnd::Init(left, top, right, bottom, screen);
     m_bShowFrame = 1;
     AddControl(m_pScroll);
+    // The document takes its place inside the frame and beside the bar at
+    // once, as Move gives it, so no text runs under the bar before a move.
     PlaceDocument();
 }
 

@@ -298,6 +298,12 @@ std::uint8_t CBaseMenu::TakeTypedChar()
     return c;
 }
 
+void CBaseMenu::SetTextInput(bool on)
+{
+    m_bTextInput = on ? 1 : 0;
+    if (g_pApplication) g_pApplication->m_bTextInput = m_bTextInput;
+}
+
 bool CBaseMenu::LeftPressed() const
 {
     return m_pInput && m_pInput->IsPressed(uicode::kLeftButton);

@@ -18,7 +18,7 @@
 //
 // The mouse position and the last typed character are read from the
 // application object when there is one (tests set them here); the
-// application's text-input flag is kept here until the application has one.
+// text-input flag is kept here and on the application object alike.
 //
 // Ownership: the menu deletes its elements. Threads: main thread only.
 #pragma once
@@ -173,6 +173,8 @@ public:
 
     // The typed character, cleared for the next reader.
     std::uint8_t TakeTypedChar();
+    // The text-input flag, here and on the application object.
+    void SetTextInput(bool on);
     bool LeftPressed() const;
     bool LeftReleased() const;
     float WheelDelta() const;

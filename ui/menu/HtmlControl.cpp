@@ -229,7 +229,7 @@ void CHtmlControl::BeginInput(const char* blockId, const char* prefix, const cha
     std::memset(m_szLineBlock, 0, sizeof m_szLineBlock);
     std::strncpy(m_szLineBlock, blockId ? blockId : kConsoleBlock, sizeof m_szLineBlock - 1);
     if (m_bConsoleEnabled && m_pMenu) m_pMenu->m_pModal = this;
-    if (m_pMenu) m_pMenu->m_bTextInput = 1;
+    if (m_pMenu) m_pMenu->SetTextInput(true);
     m_bInputActive = 1;
     const std::string p = prefix ? prefix : "";
     m_nPrefixLength = int(p.size());
@@ -248,7 +248,7 @@ void CHtmlControl::CancelInput()
 {
     if (m_pMenu)
     {
-        m_pMenu->m_bTextInput = 0;
+        m_pMenu->SetTextInput(false);
         if (m_bConsoleEnabled) m_pMenu->m_pModal = nullptr;
     }
     m_bInputActive = 0;
@@ -263,7 +263,7 @@ void CHtmlControl::ExecuteCommand(const char* text)
 {
     if (m_pMenu)
     {
-        m_pMenu->m_bTextInput = 0;
+        m_pMenu->SetTextInput(false);
         if (m_bConsoleEnabled) m_pMenu->m_pModal = nullptr;
     }
     m_bInputActive = 0;
@@ -323,7 +323,9 @@ void CHtmlControl::Render()
             int total = 0, page = 0, position = 0;
             ReadScrollFigures(&total, &page, &position);
             g->SetFade(m_pDocument->m_fFade * 0.75f);
-            const int column = m_bFramed ? 108 : 130;
+            // The framed style's pieces, or the second look 22 texels right.
+            const int look = m_bFramed ? 0 : 22;
+            const int column = 108 + look;
             const int track[4] = {r.right - 10, r.top + 12, r.right + 1, r.bottom - 12};
             DrawPiece(track, column, 182, 11, 1, false, false);
             const int up[4] = {r.right - 10, r.top, r.right + 1, r.top + 14};
@@ -338,7 +340,7 @@ void CHtmlControl::Render()
                 ThumbPlace(total, page, position, &top, &height);
                 const int thumb[4] = {r.right - 8, top, r.right - 1, top + height};
                 const bool over = PointInRect(m.x, m.y, thumb[0], thumb[1], thumb[2], thumb[3]);
-                DrawPiece(thumb, 121 + (over ? 22 : 0), 153, 7, 14, false, false);
+                DrawPiece(thumb, 121 + look, over ? 153 : 167, 7, 14, false, false);
             }
         }
         if (m_bFramed)
