@@ -169,6 +169,8 @@ void CMMApp::Render(bool firstFrame)
         CRenderer* renderer = g_pRenderer;
         if (auto* camera = dynamic_cast<CCamera*>(g_pCameraObject)) camera->UpdateView();
         g_Location.PreRender();
+        // With the pre-draw pass: the flight has no map view that draws in
+        // the frame's place (the big map is a console's).
         g_ObjectList.CheckVisibility(true);
         if (g_pMessager) g_pMessager->Run();
         g_EffectRenderManager.RenderScanner();
