@@ -65,6 +65,9 @@ CMMApp* RunningApp()
     return dynamic_cast<CMMApp*>(g_pApplication);
 }
 
+// The stage a failure of the resource lists, the music manager or the
+// frame clock is traced under in error.log, besides the service's name.
+constexpr const char* kResourceStage = "Resource Initialization";
 constexpr int kLogoVideos = 4;
 constexpr int kLogoWidth = 800;
 constexpr int kLogoHeight = 600;
@@ -313,6 +316,8 @@ void CMMApp::AddServices()
                                             graph.m_bWindowed ? "windowed" : "full screen",
                                             graph.m_bHAL ? "HAL" : "REF", graph.m_DepthFormat,
                                             graph.m_bDXT5 ? ", DXT5 textures" : "");
+                        // The full-screen window needs no place in the Z order: the
+                        // device's full-screen window covers the desktop.
                         if (!params.windowed) plat::SetWindowStyle(m_hWnd, plat::WS_POPUP | plat::WS_VISIBLE);
                         return true;
                     },
@@ -322,7 +327,7 @@ void CMMApp::AddServices()
     // The managers the loading screen draws with, on the main thread; then
     // the resource lists and the music manager on the loader thread while
     // the loading screen is redrawn every 50 ms.
-    m_Services.Add({.name = "Resource Initialization",
+    m_Services.Add({.name = kResourceStage,
                     .init =
                         [this]
                     {
@@ -339,6 +344,7 @@ void CMMApp::AddServices()
                     .init =
                         []
                     {
+                        XTRACE(kResourceStage);
                         g_ResourceEngine.GlobalInit(false);
                         return true;
                     },
@@ -350,6 +356,7 @@ void CMMApp::AddServices()
                     .init =
                         []
                     {
+                        XTRACE(kResourceStage);
                         InitMusicManager();
                         return true;
                     },
@@ -361,6 +368,7 @@ void CMMApp::AddServices()
                     .init =
                         [this]
                     {
+                        XTRACE(kResourceStage);
                         g_FrameTimer.Reset();
                         m_fTime = g_FrameTimer.GetFrameTime();
                         Graphic::BuildGammaRamp(graph.m_GammaRamp, g_Settings.Gamma);
@@ -503,6 +511,7 @@ void CMMApp::AddServices()
     m_Services.Add({.name = "Cursors",
                     .init = [this]
                     {
+                        // -1 is "none": texture 0 is a texture of the manager.
                         m_nCursorTexture = m_nCursorHighlightTexture = -1;
                         if (!g_Settings.UseSystemCursor && g_pTextureManager)
                         {

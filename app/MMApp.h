@@ -302,7 +302,9 @@ public:
     static void ResetGameLocation();
     CMechanoid* GetMainMechanoid() const;
 
-    // The time scale of the player's time effect (on, level).
+    // The time scale of the player's time effect (on, level); below this
+    // level an effect that is on runs at its full pace.
+    static constexpr float kTimeEffectFull = 8.0f;
     static float TimeScale(bool effectOn, float level);
     // The view-angle target t of a forward speed factor v.
     static float ViewAngleTarget(float v);

@@ -49,7 +49,7 @@ constexpr int kWideLocationCells = 512;
 
 float CMMApp::TimeScale(bool effectOn, float level)
 {
-    if (effectOn) return level < 8.0f ? 3.0f : (10.1f - level) * 1.5f;
+    if (effectOn) return level < kTimeEffectFull ? 3.0f : (10.1f - level) * 1.5f;
     if (level > 1.0f) return (level - 0.9f) * 1.5f;
     if (level > 0.0f) return 1.1f - level;
     return 1.0f;
@@ -105,8 +105,16 @@ void CMMApp::Render(bool firstFrame)
         m_fTime = unscaled;
         const float hourBefore = g_Environment.m_fTime;
 
-        // The player's time effect (the units carry none yet: scale 1).
-        float scale = TimeScale(false, 0.0f);
+        // The player's time effect is his stasis: while his glider stands
+        // frozen the world speeds up to three times its pace, and after it
+        // slows and comes back to its own (the stasis timer of the player
+        // input is the effect's level). Once it runs at full pace the glider
+        // is cloaked; the end of the stasis shows it again.
+        CGliderObject* player = g_pPlayerGlider;
+        const CMechanoid* mechanoid = player ? player->m_pMechanoid : nullptr;
+        const bool stasis = mechanoid && mechanoid->IsOn(EQP_STASIS_GENERATOR);
+        const float scale = TimeScale(stasis, mechanoid ? m_fStasisTimer : 0.0f);
+        if (stasis && m_fStasisTimer < kTimeEffectFull) player->m_bShown = 0;
         const float dt = m_bPause ? 0.0f : unscaled * scale;
         g_FrameTimer.SetFrameTime(dt);
 
@@ -161,6 +169,8 @@ void CMMApp::Render(bool firstFrame)
         CRenderer* renderer = g_pRenderer;
         if (auto* camera = dynamic_cast<CCamera*>(g_pCameraObject)) camera->UpdateView();
         g_Location.PreRender();
+        // With the pre-draw pass: the flight has no map view that draws in
+        // the frame's place (the big map is a console's).
         g_ObjectList.CheckVisibility(true);
         if (g_pMessager) g_pMessager->Run();
         g_EffectRenderManager.RenderScanner();

@@ -210,6 +210,18 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     EXPECT_TRUE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
     EXPECT_FLOAT_EQ(app.m_fStasisTimer, 10.0f);
     EXPECT_EQ(Glider().m_vForce.z, 0.0f) << "the lift outlasted the stasis";
+    // Meanwhile the world's time slows at first, then runs three times
+    // over, and from then on the glider is cloaked.
+    const auto paceAt = [&](float timer)
+    {
+        app.m_fStasisTimer = timer;
+        Fly(1);
+        return g_FrameTimer.GetFrameTime() / kStep;
+    };
+    EXPECT_NEAR(paceAt(10.0f), 0.15f, 1e-3f);
+    EXPECT_EQ(Glider().m_bShown, 1);
+    EXPECT_NEAR(paceAt(7.5f), 3.0f, 1e-3f);
+    EXPECT_EQ(Glider().m_bShown, 0);
     const CVector held = Glider().GetPosition();
     m_keys.m_held = kW;
     Fly(10);
@@ -225,9 +237,13 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     // seconds after it.
     ASSERT_NE(g_pRenderer, nullptr);
     EXPECT_EQ(g_pRenderer->m_iWarning, CCockpitWarnings::CockpitIndex(7));
-    app.m_fStasisTimer = 0.9f;
-    Fly(1);
+    // Shown again, the glider flies in a world that slows down and comes
+    // back to its own pace over those three seconds.
+    EXPECT_EQ(Glider().m_bShown, 1);
+    EXPECT_NEAR(paceAt(3.0f), 3.15f, 1e-3f);
+    EXPECT_NEAR(paceAt(0.9f), 0.2f, 1e-3f);
     EXPECT_NE(g_pRenderer->m_iWarning, CCockpitWarnings::CockpitIndex(7));
+    EXPECT_NEAR(paceAt(0.0f), 1.0f, 1e-3f);
 
     // A hit that takes the shield out of its top quarter sounds the 75 %
     // warning at the frame's end; the shield lowered as far without a hit
