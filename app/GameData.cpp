@@ -157,15 +157,12 @@ SLoadedGameData ReadChunk(CStreamReader& in, bool lookUpIcon = true)
     for (CName32& name : loaded.captured)
         Terminate(name.name, sizeof name.name);
     loaded.weapons = SGrowArray<SWeaponStatistics>::Read(in, "weapon statistics");
+    // Any gun type reads back: a gun of a type the weapon table adds gets
+    // a record of its own at its first shot (OnShoot), and the type is
+    // only compared, or bounded before it picks a ratio.
     for (const SWeaponStatistics& record : loaded.weapons)
-    {
         if (!std::isfinite(record.shots) || !std::isfinite(record.damage))
             in.Fail("a weapon's shots or damage is not a number");
-        // The records are kept by gun type (or none): another number is
-        // damage, not a gun.
-        if ((record.gunType < 0 || record.gunType >= CGameData::kGunTypes) && record.gunType != CGameData::kNoGun)
-            in.Fail("gun type %d, not 0 to %d or %d", record.gunType, CGameData::kGunTypes - 1, CGameData::kNoGun);
-    }
     if (version < kFirstWithNames) return loaded;
 
     loaded.hasNames = true;

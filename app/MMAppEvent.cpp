@@ -532,8 +532,10 @@ bool CMMAppEvent::RunSpecialAction(int action)
     {
     case 1:
     {
+        // The scripts name the player through the mission's current text.
         CMechanoid* player = scriptargs::PlayerMechanoid();
-        if (g_pMMScriptManager) g_pMMScriptManager->m_CurrentText = player ? Name32(player->m_szName) : "";
+        if (player && g_pMMScriptManager)
+            std::snprintf(player->m_szName, sizeof player->m_szName, "%s", g_pMMScriptManager->m_CurrentText.c_str());
         return true;
     }
     case 2:

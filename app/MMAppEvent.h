@@ -103,9 +103,10 @@ public:
     void OnDamageObject(float damage, int gunType) override;
 
     void UpdateRuntimeScriptMessages(int colour) override;
-    // 0 nothing; 1 the player's name becomes the mission scripts' current
-    // text; 2 that text becomes the player's name; 3 pick-ups scattered over
-    // the location; 4 and 5 end the game cycle with exit reason 7 or 6.
+    // 0 nothing; 1 the mission scripts' current text becomes the player's
+    // name; 2 the name text of "DEF_PLAYERNAME" becomes that text and the
+    // player's name; 3 pick-ups scattered over the location; 4 and 5 end
+    // the game cycle with exit reason 7 or 6.
     bool RunSpecialAction(int action) override;
 
     // IAIEvents and IGroupEvents.

@@ -100,6 +100,8 @@ std::int32_t CSavedGames::ReadOthers(CMemStream& s)
 {
     CStreamReader in(s, "OTHERS");
     const std::uint32_t version = in.U32();
+    // Every save holds 257 here; another word is no record of this
+    // layout, and its camera mode would be a guess.
     if (version != kOthersVersion) in.Fail("version %u, not %u", version, kOthersVersion);
     const std::uint32_t mode = in.U32();
     if (mode > 6) in.Fail("camera mode %u", mode);

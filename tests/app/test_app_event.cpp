@@ -6,8 +6,10 @@
 #include "app/MMAppEvent.h"
 #include "foundation/Random.h"
 #include "script/MMScriptManager.h"
+#include "script/game/ScriptBuiltIns.h"
 #include "script/game/ScriptManager.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/ObjectList.h"
@@ -414,6 +416,34 @@ TEST_F(AppEvent, SpecialActions)
     EXPECT_TRUE(sink.RunSpecialAction(3));
     EXPECT_TRUE(sink.created.empty());
     EXPECT_EQ(draws, CMMAppEvent::kMaxScatterDraws);
+}
+
+// Scripts name the player through the mission's current text: action 2
+// fills it with the default name and names the player so, action 1 names
+// the player with whatever the text holds.
+TEST_F(AppEvent, SpecialActionsNameThePlayerFromTheMissionsText)
+{
+    CMechanoid player;
+    std::snprintf(player.m_szName, sizeof player.m_szName, "Old");
+    static CMechanoid* s_player = nullptr;
+    s_player = &player;
+    CMMScriptManager mission;
+    CMMScriptManager* savedMission = g_pMMScriptManager;
+    g_pMMScriptManager = &mission;
+    auto* savedCall = g_ScriptGameCalls.playerMechanoid;
+    g_ScriptGameCalls.playerMechanoid = [] { return s_player; };
+    sink.names["DEF_PLAYERNAME"] = "Rook";
+
+    EXPECT_TRUE(sink.RunSpecialAction(2));
+    EXPECT_EQ(mission.m_CurrentText, "Rook");
+    EXPECT_STREQ(player.m_szName, "Rook");
+    mission.m_CurrentText = "Vela";
+    EXPECT_TRUE(sink.RunSpecialAction(1));
+    EXPECT_STREQ(player.m_szName, "Vela");
+    EXPECT_EQ(mission.m_CurrentText, "Vela");
+
+    g_ScriptGameCalls.playerMechanoid = savedCall;
+    g_pMMScriptManager = savedMission;
 }
 
 TEST_F(AppEvent, InstallTakesTheSeamsAndTheDestructorGivesThemBack)

@@ -534,7 +534,10 @@ TEST_F(UnsummedSaves, EachRecordsReaderRefusesItsDamage)
         {"ORGDATA", EDamage::kWord, true, "a group share is nan, not a fraction", 44, 0x7FC00000},
         {"ORGDATA", EDamage::kWord, true, "a largest group of 4294967295, at most 1000", 52, 0xFFFFFFFF},
         {"ORGDATA", EDamage::kWord, true, "base level inf, not 0 to 100", 64, 0x7F800000},
-        {"GAMEDATA", EDamage::kWord, true, "gun type 2147483647, not 0 to 4 or 666", 116, 0x7FFFFFFF},
+        {"GAMEDATA", EDamage::kWord, true, "a weapon's shots or damage is not a number", 108, 0x7FC00000},
+        // Any gun type is one: a gun of a type the weapon table adds has
+        // its record too.
+        {"GAMEDATA", EDamage::kWord, false, "", 116, 7},
         {"TRADE", EDamage::kWord, true, "a good's stock, price or mass is not a number", 76, 0x7FC00000},
         {"TRADEEQP", EDamage::kWord, true, "of kind 2147483647, not 1 to 4", 40, 0x7FFFFFFF},
     };

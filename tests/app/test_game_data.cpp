@@ -396,6 +396,7 @@ void Fill(CGameData& data)
     data.m_Kills.Append(SOrgKills{"CLAN_A", 4});
     data.OnCaptureLocation("NORTH");
     data.OnShoot(10.0f, 2);
+    data.OnShoot(1.0f, 7); // a gun of a type the weapon table adds
     SLocInfo& info = data.GetLocInfo("SOUTH");
     info.tickets = 3;
     info.subscription = 1;
