@@ -65,6 +65,15 @@ TEST_F(WorldGroups, TheDescribedGroupsFlyTheSampleRoads)
         ASSERT_TRUE(Frame());
         roads.insert(patrol->GetGroupAI()->m_nCurrentRoad);
     }
+    // Where the patrol stands when the test begins is the runtime
+    // generator's: a patrol already at the hall's node goes into the hall
+    // and stays there a while before it sets out again; it is given up to a
+    // minute more to head for a second node.
+    for (int i = 0; i < 1200 && roads.size() < 2; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        roads.insert(patrol->GetGroupAI()->m_nCurrentRoad);
+    }
     for (const CMechGroup2* g : {guard, patrol})
     {
         EXPECT_EQ(g->m_bAssembled, 0) << g->m_szName << " is near the start";
