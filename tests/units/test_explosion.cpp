@@ -329,15 +329,7 @@ TEST_F(Explo, TheLightFlashSwellsFadesAndGoesOutAfterASecond)
 TEST_F(Explo, ASplintersTrailKeepsItDrawnOffScreen)
 {
     CComplexObject trail;
-    SObjectPart part;
-    part.m_Record.type = 4;
-    part.m_pParticles = std::make_unique<CParticleViewer>();
-    SEmitterParams params = SEmitterParams::Defaults();
-    params.maxParticles = 50;
-    params.rate = 100.0f;
-    params.lifetime = 2.0f;
-    part.m_pParticles->Init(params);
-    trail.m_Parts.push_back(std::move(part));
+    Emitter(trail, 2.0f);
     auto* s = new CSplinterObject;
     CMatrix m(1.0f);
     m.SetTranslation({500.0f, 500.0f, 300.0f});
