@@ -28,6 +28,7 @@ constexpr int kAltKeys[2] = {56, 184};
 
 int CGCGarage::GetSelectedSlot()
 {
+    XTRACE("CGCGarage::GetSelectedSlot");
     for (int i = m_nSlots - 1; i >= 0; --i)
         if (m_apSlots[i]->m_bSelected || m_apSlots[i]->m_bDragging)
         {
@@ -39,6 +40,7 @@ int CGCGarage::GetSelectedSlot()
 
 void CGCGarage::SelectSlot(int index)
 {
+    XTRACE("CGCGarage::SelectSlot");
     GetSelectedSlot();
     for (int i = 0; i < m_nSlots; ++i)
         m_apSlots[i]->m_bSelected = 0;
@@ -51,6 +53,7 @@ void CGCGarage::SelectSlot(int index)
 
 std::string CGCGarage::GetSelectedSlotName()
 {
+    XTRACE("CGCGarage::GetSelectedSlotName");
     for (int i = 0; i < m_nSlots; ++i)
         if (m_apSlots[i]->m_bSelected)
         {
@@ -64,6 +67,7 @@ std::string CGCGarage::GetSelectedSlotName()
 
 bool CGCGarage::IsGliderReady()
 {
+    XTRACE("CGCGarage::IsGliderReady");
     const CMechanoid* m = PlayerMechanoid();
     return m && m->m_GliderData.HasRecord() && (m->m_Engine.HasRecord() || m->m_Engine2.HasRecord()) &&
            (m->m_Reactor.HasRecord() || m->m_Reactor2.HasRecord());
@@ -160,6 +164,7 @@ void CGCGarage::OnCommand(int code, int param)
 
 void CGCGarage::ProcessMessages()
 {
+    XTRACE("CGCGarage::ProcessMessages");
     m_iCount = 1;
     if (m_iGoodKind == kKindMissile)
     {
