@@ -178,7 +178,10 @@ float CEqpTrade::GetEqpPrice(const char* name, std::uint32_t* kind, std::uint32_
         if (level == 0) continue;
         if (const SModifParameters* m = g_ModifManager.GetModif(
                 g_ModifManager.FindModif(CModifManager::CreateModif(0, type, p, level))))
-            factor += m->m_fKChangePrice - 1.0f;
+            // The building asks the whole factor on top of the base for each
+            // property: more than the item's own worth in the tables, which
+            // add only (K_CHANGE_PRICE - 1) x base.
+            factor += m->m_fKChangePrice;
     }
     const float price = base * factor;
     return price > 0.0f ? price : 0.0f;

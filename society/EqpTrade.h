@@ -9,8 +9,9 @@
 //
 // Prices come from the unit tables: the modifier records by name, then the
 // glider, equipment, weapon and missile tables (kinds 1 to 4; missiles are
-// the "other items"). A modifier word adds (K_CHANGE_PRICE - 1) x base for
-// each of its property records, as the equipment tables' own prices do.
+// the "other items"). A modifier word adds K_CHANGE_PRICE x base for each
+// of its property records: a building asks more than the equipment tables'
+// own price, which adds (K_CHANGE_PRICE - 1) x base.
 //
 // TRADEEQP stream (little-endian):
 //     u32 version (3; above 3 refused with an error line, nothing read)
