@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -283,8 +284,15 @@ void CEqpTrade::LoadFromStream(CMemStream& stream)
     std::vector<SEqpItem> common;
     std::vector<SBuilding> buildings;
     const std::uint32_t version = in.U32();
-    // An unknown version is damage like any other: refused whole.
-    if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
+    // A newer stock is refused whole, the lists kept, with the stock's own
+    // line (the caller's line names the file).
+    if (version > kStreamVersion)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=%d", int(version));
+        throw CStreamError(line);
+    }
     ReadItems(in, version, common, "common item count");
     // Each building is at least its name and its count.
     const std::uint32_t count = in.Count(36, "building count");

@@ -14,7 +14,8 @@
 // own price, which adds (K_CHANGE_PRICE - 1) x base.
 //
 // TRADEEQP stream (little-endian):
-//     u32 version (3; above 3 refused with an error line, nothing read)
+//     u32 version (3; above 3 refused with the line "CEqpTrade::LoadFromStream
+//         - version of equipment trade mismatch; iVersion=%d", nothing read)
 //     u32 c, c items     (52 bytes each; 48, without the rate, before 2)
 //     u32 b, then per building: char[32] name, u32 n, n items
 // Before version 3 an item named by a modifier record gets the rate

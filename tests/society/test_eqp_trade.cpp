@@ -294,7 +294,7 @@ TEST_F(EqpTrade, StreamsOfEveryVersion)
     {
         why = e.what();
     }
-    EXPECT_EQ(why, "equipment trade at byte 4: version 4, at most 3");
+    EXPECT_EQ(why, "CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=4");
     EXPECT_EQ(copy.m_Buildings.size(), 2u);
 }
 
