@@ -33,8 +33,10 @@ SEqpItem ReadItem(CStreamReader& in, std::uint32_t version)
     SEqpItem item;
     in.Name(item.m_szName, 32, "item");
     item.m_dwKind = in.U32();
-    if (item.m_dwKind < 1 || item.m_dwKind > 4)
-        in.Fail("item \"%s\" of kind %u, not 1 to 4", EscapeForLog(item.m_szName).c_str(), item.m_dwKind);
+    // Kind 0 is stored too: pricing leaves it for a modifier record of a
+    // weapon or of no item type, and the stock writes what it made.
+    if (item.m_dwKind > 4)
+        in.Fail("item \"%s\" of kind %u, above 4", EscapeForLog(item.m_szName).c_str(), item.m_dwKind);
     item.m_dwModif = in.U32();
     item.m_fPrice = in.F32("price");
     item.m_nCount = in.I32();

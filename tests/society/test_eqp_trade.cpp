@@ -296,6 +296,20 @@ TEST_F(EqpTrade, StreamsOfEveryVersion)
     }
     EXPECT_EQ(why, "CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=4");
     EXPECT_EQ(copy.m_Buildings.size(), 2u);
+
+    // A weapon's modifier sold to a building keeps the kind pricing left it
+    // (0), and the stock that holds it reads back whole.
+    copy.OnSoldEqp("DEPOT", "M_GUN_RATE", 1, 0);
+    ASSERT_EQ(copy.m_Buildings[1].m_Items.size(), 2u);
+    EXPECT_EQ(copy.m_Buildings[1].m_Items[1].m_dwKind, 0u);
+    CMemStream again;
+    copy.SaveToStream(again);
+    again.m_nPosition = 0;
+    CEqpTrade back;
+    back.LoadFromStream(again);
+    ASSERT_EQ(back.m_Buildings.size(), 2u);
+    ASSERT_EQ(back.m_Buildings[1].m_Items.size(), 2u);
+    EXPECT_STREQ(back.m_Buildings[1].m_Items[1].m_szName, "M_GUN_RATE");
 }
 
 TEST_F(EqpTrade, DamagedStreamsAreRefusedWhole)
