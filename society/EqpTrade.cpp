@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,8 +33,10 @@ SEqpItem ReadItem(CStreamReader& in, std::uint32_t version)
     SEqpItem item;
     in.Name(item.m_szName, 32, "item");
     item.m_dwKind = in.U32();
-    if (item.m_dwKind < 1 || item.m_dwKind > 4)
-        in.Fail("item \"%s\" of kind %u, not 1 to 4", EscapeForLog(item.m_szName).c_str(), item.m_dwKind);
+    // Kind 0 is stored too: pricing leaves it for a modifier record of a
+    // weapon or of no item type, and the stock writes what it made.
+    if (item.m_dwKind > 4)
+        in.Fail("item \"%s\" of kind %u, above 4", EscapeForLog(item.m_szName).c_str(), item.m_dwKind);
     item.m_dwModif = in.U32();
     item.m_fPrice = in.F32("price");
     item.m_nCount = in.I32();
@@ -178,7 +181,10 @@ float CEqpTrade::GetEqpPrice(const char* name, std::uint32_t* kind, std::uint32_
         if (level == 0) continue;
         if (const SModifParameters* m = g_ModifManager.GetModif(
                 g_ModifManager.FindModif(CModifManager::CreateModif(0, type, p, level))))
-            factor += m->m_fKChangePrice - 1.0f;
+            // The building asks the whole factor on top of the base for each
+            // property: more than the item's own worth in the tables, which
+            // add only (K_CHANGE_PRICE - 1) x base.
+            factor += m->m_fKChangePrice;
     }
     const float price = base * factor;
     return price > 0.0f ? price : 0.0f;
@@ -280,8 +286,15 @@ void CEqpTrade::LoadFromStream(CMemStream& stream)
     std::vector<SEqpItem> common;
     std::vector<SBuilding> buildings;
     const std::uint32_t version = in.U32();
-    // An unknown version is damage like any other: refused whole.
-    if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
+    // A newer stock is refused whole, the lists kept, with the stock's own
+    // line (the caller's line names the file).
+    if (version > kStreamVersion)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=%d", int(version));
+        throw CStreamError(line);
+    }
     ReadItems(in, version, common, "common item count");
     // Each building is at least its name and its count.
     const std::uint32_t count = in.Count(36, "building count");

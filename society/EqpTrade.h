@@ -9,11 +9,13 @@
 //
 // Prices come from the unit tables: the modifier records by name, then the
 // glider, equipment, weapon and missile tables (kinds 1 to 4; missiles are
-// the "other items"). A modifier word adds (K_CHANGE_PRICE - 1) x base for
-// each of its property records, as the equipment tables' own prices do.
+// the "other items"). A modifier word adds K_CHANGE_PRICE x base for each
+// of its property records: a building asks more than the equipment tables'
+// own price, which adds (K_CHANGE_PRICE - 1) x base.
 //
 // TRADEEQP stream (little-endian):
-//     u32 version (3; above 3 refused with an error line, nothing read)
+//     u32 version (3; above 3 refused with the line "CEqpTrade::LoadFromStream
+//         - version of equipment trade mismatch; iVersion=%d", nothing read)
 //     u32 c, c items     (52 bytes each; 48, without the rate, before 2)
 //     u32 b, then per building: char[32] name, u32 n, n items
 // Before version 3 an item named by a modifier record gets the rate

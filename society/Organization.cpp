@@ -108,7 +108,8 @@ bool COrganization::CanRecruit()
 
 void COrganization::PayConvict(CMech* member)
 {
-    if (member) m_fMoney -= member->GetConvictPrice(0, false);
+    // The price of buying the member out, as a conviction pays it.
+    if (member) m_fMoney -= member->GetConvictPrice(3, true);
 }
 
 void COrganization::PayMechanoid(CMech* member)

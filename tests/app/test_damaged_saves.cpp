@@ -539,7 +539,7 @@ TEST_F(UnsummedSaves, EachRecordsReaderRefusesItsDamage)
         // its record too.
         {"GAMEDATA", EDamage::kWord, false, "", 116, 7},
         {"TRADE", EDamage::kWord, true, "a good's stock, price or mass is not a number", 76, 0x7FC00000},
-        {"TRADEEQP", EDamage::kWord, true, "of kind 2147483647, not 1 to 4", 40, 0x7FFFFFFF},
+        {"TRADEEQP", EDamage::kWord, true, "of kind 2147483647, above 4", 40, 0x7FFFFFFF},
     };
     for (const SCase& c : cases)
     {

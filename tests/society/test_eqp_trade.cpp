@@ -73,10 +73,9 @@ TEST_F(EqpTrade, PricesComeFromTheFirstTableThatKnowsTheName)
         // it was.
         {"M_GUN_RATE", 0, 0.0f, 77},
         {"NO_SUCH_THING", 0, -1.0f, 77},
-        // With modifiers: (K_CHANGE_PRICE - 1) x base for each property,
-        // as the equipment table's own prices.
-        {"REACTOR_1", unittest::kReactorA, 1000.0f, 2},
-        {"GUN_LASER", unittest::kGunRate | unittest::kGunDamage, 1000.0f * (1.0f + 0.2f + 0.5f), 3},
+        // With modifiers: K_CHANGE_PRICE x base for each property.
+        {"REACTOR_1", unittest::kReactorA, 500.0f * (1.0f + 2.0f), 2},
+        {"GUN_LASER", unittest::kGunRate | unittest::kGunDamage, 1000.0f * (1.0f + 1.2f + 1.5f), 3},
         // A factor that takes the whole price and more gives 0.
         {"REACTOR_1", unittest::kReactorB, 0.0f, 2},
     };
@@ -87,10 +86,12 @@ TEST_F(EqpTrade, PricesComeFromTheFirstTableThatKnowsTheName)
         EXPECT_FLOAT_EQ(m_Trade.GetEqpPrice(c.name, &kind, c.modif), c.price);
         EXPECT_EQ(kind, c.kind);
     }
+    // A building asks the base more for the modified property than the
+    // item is worth by the equipment table's own rule.
     SEquipmentParameters modified;
     g_EquipmentManager.GetParam(&modified, Eqp("REACTOR_1"), unittest::kReactorA);
     std::uint32_t kind = 0;
-    EXPECT_FLOAT_EQ(m_Trade.GetEqpPrice("REACTOR_1", &kind, unittest::kReactorA), modified.m_fPrice);
+    EXPECT_FLOAT_EQ(m_Trade.GetEqpPrice("REACTOR_1", &kind, unittest::kReactorA), modified.m_fPrice + 500.0f);
 }
 
 TEST_F(EqpTrade, SoldAndBoughtByRestockRate)
@@ -127,7 +128,7 @@ TEST_F(EqpTrade, SoldAndBoughtByRestockRate)
     const SEqpItem* sold =
         CEqpTrade::Find(m_Trade.FindBuilding("HALL")->m_Items, "REACTOR_1", unittest::kReactorA);
     EXPECT_EQ(sold->m_dwKind, 2u);
-    EXPECT_FLOAT_EQ(sold->m_fPrice, 1000.0f);
+    EXPECT_FLOAT_EQ(sold->m_fPrice, 1500.0f);
     EXPECT_EQ(sold->m_fRate, 0.0f);
     // Buying what the common list offers changes no building.
     m_Trade.AddEqp("ENGINE_1", 0u, 1.0f);
@@ -242,7 +243,7 @@ TEST_F(EqpTrade, StreamsOfEveryVersion)
     const std::size_t second = 100 + 52;
     EXPECT_EQ(text(second), "REACTOR_1");
     EXPECT_EQ(u32(second + 36), unittest::kReactorA); // modifier word
-    EXPECT_FLOAT_EQ(f32(second + 40), 1000.0f);
+    EXPECT_FLOAT_EQ(f32(second + 40), 1500.0f);
     EXPECT_EQ(u32(second + 44), 1u);
     EXPECT_FLOAT_EQ(f32(second + 48), 3.0f); // restock rate
     out.m_nPosition = 0;
@@ -293,8 +294,22 @@ TEST_F(EqpTrade, StreamsOfEveryVersion)
     {
         why = e.what();
     }
-    EXPECT_EQ(why, "equipment trade at byte 4: version 4, at most 3");
+    EXPECT_EQ(why, "CEqpTrade::LoadFromStream - version of equipment trade mismatch; iVersion=4");
     EXPECT_EQ(copy.m_Buildings.size(), 2u);
+
+    // A weapon's modifier sold to a building keeps the kind pricing left it
+    // (0), and the stock that holds it reads back whole.
+    copy.OnSoldEqp("DEPOT", "M_GUN_RATE", 1, 0);
+    ASSERT_EQ(copy.m_Buildings[1].m_Items.size(), 2u);
+    EXPECT_EQ(copy.m_Buildings[1].m_Items[1].m_dwKind, 0u);
+    CMemStream again;
+    copy.SaveToStream(again);
+    again.m_nPosition = 0;
+    CEqpTrade back;
+    back.LoadFromStream(again);
+    ASSERT_EQ(back.m_Buildings.size(), 2u);
+    ASSERT_EQ(back.m_Buildings[1].m_Items.size(), 2u);
+    EXPECT_STREQ(back.m_Buildings[1].m_Items[1].m_szName, "M_GUN_RATE");
 }
 
 TEST_F(EqpTrade, DamagedStreamsAreRefusedWhole)

@@ -735,7 +735,9 @@ void WriteSampleEquipmentStock(CMemStream& out)
     stock.m_Buildings.push_back({"SAMPLE_HALL",
                                  {StockItem("GUN_CANNON", 3, 0, 4000.0f, 2, 1.0f),
                                   StockItem("EQP_BOOSTER", 2, 0, 2000.0f, 1, 0.0f),
-                                  StockItem("REACTOR_SMALL", 2, 0x3001, 1200.0f, 2, 20.0f)}});
+                                  // 800 x (1 + 1.5): its modifier's whole
+                                  // K_CHANGE_PRICE on top, as the stock asks.
+                                  StockItem("REACTOR_SMALL", 2, 0x3001, 2000.0f, 2, 20.0f)}});
     AddSampleGarageStock(stock);
     stock.SaveToStream(out);
 }
