@@ -199,6 +199,34 @@ TEST_F(CodeTree, HostCallsGetNumberAndArguments)
     EXPECT_EQ(script->m_nLastCount, 2);
 }
 
+TEST_F(CodeTree, SharedHostCallHoldersStayApart)
+{
+    // A compiler may write host-call result holders through the symbol
+    // table (flag 1), each with the same empty name. Each call keeps its own
+    // holder and so its own result type; a holder named after a variable is
+    // that variable.
+    CCodeTreeBuilder b;
+    SScriptSymbol* number = b.Var("N", DT_INT);
+    SScriptSymbol* text = b.Var("T", DT_CHAR);
+    SScriptSymbol* direct = b.Var("D", DT_INT);
+    const auto call = [&b](const char* name, std::uint32_t type, int function) {
+        auto* holder = new SScriptSymbol();
+        holder->m_Name.Set(name);
+        holder->m_nKind = IT_OPERATOR;
+        holder->m_nType = type;
+        b.Tree().m_Symbols.Add(holder);
+        return b.Node(OPERATOR_STMT, holder, b.Args({b.Int(function)}));
+    };
+    b.SetRoot(b.List({b.Assign(direct, b.Int(1)), b.Assign(number, call("", DT_INT, 4)),
+                      b.Assign(text, call("", DT_CHAR, 9)), b.Node(EXPR_STMT, call("D", DT_INT, 5))}));
+    auto script = LoadScript(b.Bytes());
+    script->Execute();
+    EXPECT_STREQ(script->GetVarValue("N"), "488");
+    EXPECT_STREQ(script->GetVarValue("T"), "19");
+    EXPECT_STREQ(script->GetVarValue("D"), "588");
+    EXPECT_TRUE(ErrorTexts().empty()) << ErrorTexts()[0];
+}
+
 TEST_F(CodeTree, EveryMatchingCaseRuns)
 {
     CCodeTreeBuilder b;
