@@ -407,17 +407,21 @@ void CTreeNode::EvalCompare(std::uint32_t& type, SScriptValue& value)
         m_pChild[0]->Eval(leftType, left);
     if (m_pChild[1])
         m_pChild[1]->Eval(rightType, right);
-    type = DT_BOOL;
+    // Operands that cannot be compared give no value and no type either: a
+    // condition on the result records a mismatch, and an assignment of it
+    // leaves its variable as it was.
     if (m_nType == EQUAL_EXPR || m_nType == NOTEQUAL_EXPR)
     {
         if (leftType != rightType)
             return;
+        type = DT_BOOL;
         const bool equal = left == right;
         value.Set(equal == (m_nType == EQUAL_EXPR) ? "true" : "false");
         return;
     }
     if (!left.Has() || !right.Has() || leftType != rightType)
-        return; // no value
+        return;
+    type = DT_BOOL; // from here on, even for types without an order
     int order;
     switch (leftType)
     {
