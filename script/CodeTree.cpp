@@ -407,17 +407,21 @@ void CTreeNode::EvalCompare(std::uint32_t& type, SScriptValue& value)
         m_pChild[0]->Eval(leftType, left);
     if (m_pChild[1])
         m_pChild[1]->Eval(rightType, right);
-    type = DT_BOOL;
+    // Operands that cannot be compared give no value and no type either: a
+    // condition on the result records a mismatch, and an assignment of it
+    // leaves its variable as it was.
     if (m_nType == EQUAL_EXPR || m_nType == NOTEQUAL_EXPR)
     {
         if (leftType != rightType)
             return;
+        type = DT_BOOL;
         const bool equal = left == right;
         value.Set(equal == (m_nType == EQUAL_EXPR) ? "true" : "false");
         return;
     }
     if (!left.Has() || !right.Has() || leftType != rightType)
-        return; // no value
+        return;
+    type = DT_BOOL; // from here on, even for types without an order
     int order;
     switch (leftType)
     {
@@ -896,12 +900,17 @@ SScriptSymbol* CCodeTree::ShareSymbol(std::unique_ptr<SScriptSymbol> symbol)
     SScriptSymbol* found = nullptr;
     if (symbol->m_nKind == IT_CONST && symbol->m_Value.Has())
         found = m_Symbols.FindConst(symbol->m_Value.Get(), symbol->m_nType);
-    else if (symbol->m_nKind == IT_VAR)
-        found = m_Symbols.FindVar(symbol->m_Name.Get(), symbol->m_nArea, true);
+    else if (symbol->m_nKind == IT_PROC)
+        // Procedures are shared among procedures of their name and area:
+        // looked up among the variables, a call's symbol would never be the
+        // one its declaration links, and no call would ever run.
+        found = m_Symbols.FindKind(IT_PROC, symbol->m_Name.Get(), symbol->m_nArea);
     else
-        // Procedures (and other named symbols) are shared by name and area
-        // too, so that a call finds the declaration it names.
-        found = m_Symbols.FindKind(symbol->m_nKind, symbol->m_Name.Get(), symbol->m_nArea);
+        // Everything else resolves among the variables only. A host call's
+        // result holder so stays its own (a compiler may write them all with
+        // one name), or is the variable it is named after: two calls never
+        // share one holder and with it the first call's result type.
+        found = m_Symbols.FindVar(symbol->m_Name.Get(), symbol->m_nArea, true);
     if (found)
         return found;
     SScriptSymbol* added = symbol.release();

@@ -69,10 +69,14 @@ TEST_F(CodeTree, ExpressionTable)
         {"2^10", b.Binary(POWER_EXPR, b.Int(2), b.Int(10)), DT_INT, "1024", nullptr},
         {"9-2.5", b.Binary(MINUS_EXPR, b.Int(9), b.Float("2.5")), DT_FLOAT, "6.500000", nullptr},
         {"\"a\"-1", b.Binary(MINUS_EXPR, b.Str("a"), b.Int(1)), DT_CHAR, nullptr, nullptr},
-        {"1=\"1\"", b.Binary(EQUAL_EXPR, b.Int(1), b.Str("1")), DT_BOOL, nullptr, nullptr},
+        // Operands of different types (or a missing value) give neither a
+        // value nor a type.
+        {"1=\"1\"", b.Binary(EQUAL_EXPR, b.Int(1), b.Str("1")), DT_UNKNOWN, nullptr, nullptr},
         {"1<>2", b.Binary(NOTEQUAL_EXPR, b.Int(1), b.Int(2)), DT_BOOL, "true", nullptr},
         {"10>9", b.Binary(GREATER_EXPR, b.Int(10), b.Int(9)), DT_BOOL, "true", nullptr},
-        {"10>\"9\"", b.Binary(GREATER_EXPR, b.Int(10), b.Str("9")), DT_BOOL, nullptr, nullptr},
+        {"10>\"9\"", b.Binary(GREATER_EXPR, b.Int(10), b.Str("9")), DT_UNKNOWN, nullptr, nullptr},
+        {"-\"a\"<\"b\"", b.Binary(LESS_EXPR, b.Node(UMINUS_EXPR, b.Str("a")), b.Str("b")), DT_UNKNOWN, nullptr,
+         nullptr},
         {"true>false", b.Binary(GREATER_EXPR, b.Node(BOOL_STMT, b.Int(1)), b.Node(BOOL_STMT, b.Int(0))), DT_BOOL,
          nullptr, nullptr},
         {"\"10\">\"9\"", b.Binary(GREATER_EXPR, b.Str("10"), b.Str("9")), DT_BOOL, "false", nullptr},
@@ -102,6 +106,25 @@ TEST_F(CodeTree, ExpressionTable)
         else
             EXPECT_TRUE(ErrorTexts().empty()) << c.what << ": " << ErrorTexts()[0];
     }
+}
+
+TEST_F(CodeTree, ComparisonWithoutTypeIsAMismatch)
+{
+    // A comparison of an integer with a text has no type: as a condition it
+    // is a mismatch (false), and assigned it leaves the variable as it was.
+    CCodeTreeBuilder b;
+    SScriptSymbol* flag = b.Var("FLAG", DT_BOOL, "true");
+    SScriptSymbol* taken = b.Var("TAKEN", DT_INT);
+    CTreeNode* mixed = b.Binary(EQUAL_EXPR, b.Int(1), b.Str("1"));
+    b.SetRoot(b.List({b.Assign(flag, mixed), b.If(b.Binary(EQUAL_EXPR, b.Int(1), b.Str("1")), b.Inc(taken))}));
+    auto script = LoadScript(b.Bytes());
+    script->Execute();
+    EXPECT_STREQ(script->GetVarValue("FLAG"), "true");
+    EXPECT_STREQ(script->GetVarValue("TAKEN"), "0");
+    const std::string assignLine = std::to_string(mixed->m_nLine + 1); // the assignment is made after its operand
+    EXPECT_EQ(ErrorTexts(), (std::vector<std::string>{"Runtime error: expression type mismatch at line " + assignLine +
+                                                           ";\n",
+                                                       "Runtime error: expression mismatch"}));
 }
 
 TEST_F(CodeTree, LoopStopsAfterLimitAndRunGoesOn)
@@ -197,6 +220,34 @@ TEST_F(CodeTree, HostCallsGetNumberAndArguments)
     EXPECT_STREQ(script->GetVarValue("T"), "19");
     EXPECT_EQ(script->m_nCalls, 1);
     EXPECT_EQ(script->m_nLastCount, 2);
+}
+
+TEST_F(CodeTree, SharedHostCallHoldersStayApart)
+{
+    // A compiler may write host-call result holders through the symbol
+    // table (flag 1), each with the same empty name. Each call keeps its own
+    // holder and so its own result type; a holder named after a variable is
+    // that variable.
+    CCodeTreeBuilder b;
+    SScriptSymbol* number = b.Var("N", DT_INT);
+    SScriptSymbol* text = b.Var("T", DT_CHAR);
+    SScriptSymbol* direct = b.Var("D", DT_INT);
+    const auto call = [&b](const char* name, std::uint32_t type, int function) {
+        auto* holder = new SScriptSymbol();
+        holder->m_Name.Set(name);
+        holder->m_nKind = IT_OPERATOR;
+        holder->m_nType = type;
+        b.Tree().m_Symbols.Add(holder);
+        return b.Node(OPERATOR_STMT, holder, b.Args({b.Int(function)}));
+    };
+    b.SetRoot(b.List({b.Assign(direct, b.Int(1)), b.Assign(number, call("", DT_INT, 4)),
+                      b.Assign(text, call("", DT_CHAR, 9)), b.Node(EXPR_STMT, call("D", DT_INT, 5))}));
+    auto script = LoadScript(b.Bytes());
+    script->Execute();
+    EXPECT_STREQ(script->GetVarValue("N"), "488");
+    EXPECT_STREQ(script->GetVarValue("T"), "19");
+    EXPECT_STREQ(script->GetVarValue("D"), "588");
+    EXPECT_TRUE(ErrorTexts().empty()) << ErrorTexts()[0];
 }
 
 TEST_F(CodeTree, EveryMatchingCaseRuns)
