@@ -362,6 +362,10 @@ void CPeopleGroupAI::GetNextRoadItem()
                 }
     }
     else
+        // Left on the world's generator for now, where the runtime's rand()
+        // belongs (as the other kinds' wandering): the sample world's day in
+        // the tests (which clan groups the organisations make) hangs on the
+        // world generator's sequence that every crossing of a crowd moves.
         next = usable[std::size_t(g_Random.RandomInt(std::int32_t(usable.size())))];
     if (next < -1 || next >= g_RoadManager.GetNodeCount())
     {

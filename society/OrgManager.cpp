@@ -201,13 +201,16 @@ void COrgManager::LoadFromStream(CMemStream& stream)
     std::vector<float> standard, current;
     // A damaged record throws before a relation changes.
     const std::uint32_t version = in.U32();
-    if (version != kStreamVersion) in.Fail("version %u, not %u", version, kStreamVersion);
+    // Only 256 is written; another word is said and the matrices are read
+    // on (their length still has to fit), so such a save keeps its
+    // relations and loads.
+    if (version != kStreamVersion) g_ErrorLog.LogError("COrgManager::LoadFromStream version error");
     const std::uint32_t left = in.Left();
     const std::uint32_t n = std::uint32_t(std::lround(std::sqrt(double(left / 8))));
     if (left % 8 != 0 || std::uint64_t(n) * n * 8 != left) in.Fail("%u bytes are not two square matrices", left);
     standard.resize(std::size_t(n) * n);
     current.resize(std::size_t(n) * n);
-    // Relations are numbers, the diagonal's too (it is set to 1 after).
+    // Relations are numbers, the diagonal's too.
     for (float& v : standard)
         v = in.F32("standard relation");
     for (float& v : current)
@@ -221,7 +224,10 @@ void COrgManager::LoadFromStream(CMemStream& stream)
         {
             const std::size_t from = std::size_t(i) * n + std::size_t(j);
             const std::size_t to = std::size_t(i) * std::size_t(m_nCount) + std::size_t(j);
-            m_Standard[to] = i == j ? 1.0f : standard[from];
-            m_Current[to] = i == j ? 1.0f : current[from];
+            // The diagonal as saved: a kill within one organisation moves
+            // its current relation with itself (the one two of its groups
+            // judge each other by), and a save keeps it.
+            m_Standard[to] = standard[from];
+            m_Current[to] = current[from];
         }
 }

@@ -5,15 +5,16 @@
 // 60-byte record; two N x N matrices hold the standard relation (where
 // relations return to) and the current one (moved by kills, scripts and
 // politics). Both are used as the lower triangle: the pair (i, j) lives at
-// row max(i, j), column min(i, j); the diagonal is 1.0. Relations are kept
-// within -1 .. 1.
+// row max(i, j), column min(i, j); the diagonal starts at 1.0. Relations
+// have no bounds (scripts and kills take them past -1 .. 1).
 //
 // ORGREL stream (little-endian):
 //     u32 version     256
 //     N x N f32       standard matrix, row-major
 //     N x N f32       current matrix, row-major
-// N is the stream's own (its length is 4 + 8 N^2 bytes). A record of
-// another version or length throws CStreamError (no line of its own: the
+// N is the stream's own (its length is 4 + 8 N^2 bytes). Another version
+// word writes "COrgManager::LoadFromStream version error" and is read on. A
+// record of another length throws CStreamError (no line of its own: the
 // caller refuses the record) and the relations stay; one of another N (the
 // table changed) gives the pairs both tables have and says so.
 //

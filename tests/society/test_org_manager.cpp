@@ -119,6 +119,10 @@ TEST_F(OrgManager, TheStreamRoundTripsAndRefusesWhatItCannotPlace)
 {
     m_Orgs.InitRelations();
     m_Orgs.ChangePolitic(CLAN_A, PLAYER, -0.1f, true);
+    // One of clan B's killed by one of its own: its relation with itself
+    // moves, and the save keeps it.
+    m_Orgs.ChangePolitic(CLAN_B, CLAN_B, -0.1f, true);
+    ASSERT_LT(m_Orgs.GetRelation(CLAN_B, CLAN_B, false), 1.0f);
     CMemStream s;
     m_Orgs.SaveToStream(s);
     EXPECT_EQ(s.m_nPosition, 4u + 2u * 16u * 4u);
@@ -138,6 +142,20 @@ TEST_F(OrgManager, TheStreamRoundTripsAndRefusesWhatItCannotPlace)
     EXPECT_EQ(three.GetRelation(CLAN_A, CLAN_A, false), 1.0f);
     EXPECT_NE(Tree().ErrorLog().find("4 organisations saved, 3 in the table"), std::string::npos);
 
+    // Another version word is said, and the relations are read all the same.
+    {
+        CMemStream other;
+        std::uint8_t* b = other.Allocate(s.m_nCapacity);
+        std::memcpy(b, s.m_pData, s.m_nCapacity);
+        const std::uint32_t version = 255;
+        std::memcpy(b, &version, 4);
+        COrgManager read;
+        tradetest::SetOrgTable(read);
+        read.LoadFromStream(other);
+        EXPECT_EQ(read.m_Current, m_Orgs.m_Current);
+        EXPECT_NE(Tree().ErrorLog().find("COrgManager::LoadFromStream version error"), std::string::npos);
+    }
+
     struct SCase
     {
         const char* what;
@@ -145,7 +163,6 @@ TEST_F(OrgManager, TheStreamRoundTripsAndRefusesWhatItCannotPlace)
         std::uint32_t length;
         const char* reason;
     } cases[] = {
-        {"version", 255, 4 + 128, "version 255, not 256"},
         {"short", 256, 4 + 100, "not two square matrices"},
         {"no version", 256, 2, "4 bytes wanted"},
     };
