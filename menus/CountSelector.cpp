@@ -21,16 +21,6 @@ constexpr int kKeyZero = 0x0B, kKeyPadZero = 0x52;
 // The keypad's digits 1 to 9.
 constexpr int kPadDigits[9] = {0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
-// Home, End, Page Up/Down, minus, plus and the arrows: the keys that step
-// the value rather than edit its digits.
-bool IsStepKey(int code)
-{
-    for (int step : {kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown, kKeyMinus, kKeyPadMinus, kKeyDown, kKeyPadPlus,
-                     kKeyUp})
-        if (code == step) return true;
-    return false;
-}
-
 // The digit 1-9 of a key, 0 for none.
 int DigitOf(int code)
 {
@@ -61,7 +51,6 @@ void CCountField::Create(int left, int top, int right, int bottom, IUI* screen)
 
 void CCountField::SetValue(int value, bool notify)
 {
-    m_bEmptied = false;
     int v = value < 1 ? 1 : value;
     if (v > m_nMaximum)
     {
@@ -99,10 +88,7 @@ void CCountField::ProcessMessages()
 void CCountField::HandleKeys()
 {
     // Worked in 64 bits: appending digits to a large maximum must not wrap.
-    // A field whose last digit was taken away goes on from nothing, as
-    // within one frame: what a run of keys gives does not hang on how many
-    // frames it was typed over ("15", Backspace twice, "3", "0" is 30).
-    std::int64_t n = m_bEmptied ? 0 : m_nValue;
+    std::int64_t n = m_nValue;
     const std::int64_t maximum = m_nMaximum;
     for (int i = 0; i < m_Keys.count; ++i)
     {
@@ -117,9 +103,6 @@ void CCountField::HandleKeys()
         if (code == kKeyPageDown) n -= 10;
         if (code == kKeyMinus || code == kKeyPadMinus || code == kKeyDown) n -= 1;
         if (code == kKeyPadPlus || code == kKeyUp) n += 1;
-        // A step below 1 gives 1, the value shown, whichever frame the next
-        // key falls in; only taking digits away empties the field.
-        if (n < 1 && IsStepKey(code)) n = 1;
         // Stepping past the top wraps to the bottom.
         if (n > maximum) n = 1;
         if (code == kKeyPadPoint || code == kKeyDelete || code == kKeyBackspace) n /= 10;
@@ -133,17 +116,13 @@ void CCountField::HandleKeys()
             n *= 10;
             if (n > maximum) n = 1;
         }
+        // Below 1 the field shows 1, and the next key goes on from the 1
+        // shown, as it does when it comes a frame later: Backspace past the
+        // last digit and then 3 gives 13 however fast it is typed.
+        if (n < 1) n = 1;
     }
     m_Keys.count = 0;
-    SetValue(n < 1 ? 1 : int(n), true);
-    // Emptied: the value is 1 until a digit comes, the field shows nothing
-    // (the caption's format leaves 0 blank). A field that can hold only 1
-    // always shows it.
-    if (n < 1 && m_nMaximum > 1)
-    {
-        m_bEmptied = true;
-        SetText("");
-    }
+    SetValue(int(n), true);
 }
 
 void CCountField::OnMouseLClick()

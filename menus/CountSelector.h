@@ -6,12 +6,12 @@
 // CCountField takes typed digits and editing keys while enabled, every key
 // pressed in the frame (a tap that is up again by the frame's end too):
 // Home 1, End the maximum, Page Up/Down by 10, minus/plus/arrows by 1 with
-// a wrap to 1 past the maximum (a step below 1 gives 1), Delete/Backspace/
-// keypad point drop the last digit, a digit is appended and restarts the
-// number when it would pass the maximum. The keys of a run act alike
-// whatever frames they fall in: a field whose last digit was dropped shows
-// nothing (its value stays 1) and the next digit starts a new number. It tells its owner 4150 when a value above the maximum
-// was cut (not with maximum 1).
+// a wrap to 1 past the maximum, Delete/Backspace/keypad point drop the
+// last digit, a digit is appended and restarts the number when it would
+// pass the maximum. The field never shows less than 1: a step below 1, or
+// the last digit dropped, gives 1, and the next key goes on from that 1
+// (the keys of a run act alike whatever frames they fall in). It tells its
+// owner 4150 when a value above the maximum was cut (not with maximum 1).
 //
 // CCountSelector steps the value with its buttons: one unit on the release
 // of a click, and while a button is held a repeat whose step grows with
@@ -51,9 +51,6 @@ public:
     InputQueue m_Keys;
     int m_nValue = 1;
     int m_nMaximum = 1;
-    // Every digit taken away by the keys: shown empty, the next digit
-    // starts the number afresh; any SetValue fills the field again.
-    bool m_bEmptied = false;
 };
 
 class CCountSelector : public CGroupControl

@@ -155,10 +155,13 @@ void CListRowButton::TakeKeys()
         if (!e.isDown) continue;
         if (e.kind == 0)
         {
-            const char ch = char(e.code & 0xFF);
-            if (ch != ' ' && ch != '\b' && ch != 0)
+            const auto ch = static_cast<unsigned char>(e.code & 0xFF);
+            // Not a space, nor a control character: Enter, Tab and Escape
+            // arrive as characters too (as Backspace does), and a name must
+            // not keep the Enter that confirmed it.
+            if (ch > ' ' && ch != 0x7F)
             {
-                const std::string longer = text + ch;
+                const std::string longer = text + char(ch);
                 const bool fits = m_nMaxLength
                                       ? longer.size() <= m_nMaxLength
                                       : m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6;

@@ -5,12 +5,13 @@
 // subtitle without a title takes the title's place). The texts are cut at
 // the row's sides, never inside their lines: the second font's line may
 // reach below a 38-pixel row, into the gap before the next. An
-// editable row takes typed characters into its subtitle while it has the
-// focus (a blinking caret after the text, an overlay picture from
-// "TEX_INT_UI1" unless no-overlay is set); a double click on a focused
-// row empties its subtitle. A Backspace press removes one character;
-// once Backspace has been held for 0.3 s, each of its repeated presses
-// removes two (the time it went down is one value for all rows). A row
+// editable row takes typed characters (printable ones but space) into its
+// subtitle while it has the focus (a blinking caret after the text, an
+// overlay picture from "TEX_INT_UI1" unless no-overlay is set); a double
+// click on a focused row empties its subtitle. A Backspace press removes
+// one character; once Backspace has been held for 0.3 s, each of its
+// repeated presses removes two (the time it went down is one value for
+// all rows); the query box's input line is such a row too. A row
 // takes characters while its text stays narrower than the row, or, with a
 // maximum length, up to that many characters, showing the end of a text
 // wider than the row; a character it cannot take plays "SND_I_NO".

@@ -35,19 +35,16 @@ std::uint32_t Faded(std::uint32_t colour, float fade)
 
 void CQueryEditField::Create(int left, int top, int right, int bottom)
 {
-    CEdit::Create(left, top, right, bottom, "");
+    CButton::Create(left, top, right, bottom, "", kPush, uicode::kNoCommand);
     m_ClassID = MakeClassKey("CQueryEditField", -1);
+    SetSubtitle("");
+    m_bEditable = 1;
+    m_bRowFocused = 1;
+    // Measured in the small font the box leaves selected, in which the
+    // field's text is drawn.
+    m_iSubtitleFont = 0;
     m_fCaretTimer = 0.0f;
     m_bCaretShown = 0;
-}
-
-void CQueryEditField::ProcessMessages()
-{
-    // The field is the box's only input: it keeps the keys while the box is
-    // open, wherever the mouse is.
-    m_bFocused = 1;
-    CEdit::ProcessMessages();
-    m_bFocused = 1;
 }
 
 void CQueryEditField::Render()
@@ -60,7 +57,8 @@ void CQueryEditField::Render()
         m_bCaretShown = !m_bCaretShown;
         m_fCaretTimer = 0.0f;
     }
-    const int w = g->TextWidth(m_sCaption.GetText());
+    const char* text = GetSubtitle().GetText();
+    const int w = g->TextWidth(text);
     if (w > Width() - 12)
     {
         m_Rect.left += (Width() - w - 12) / 2;
@@ -69,8 +67,8 @@ void CQueryEditField::Render()
     const plat::Rect& r = m_Rect;
     menus::FillRect(g, r, kWhite);
     menus::FillRect(g, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, 0xCC000000);
-    g->RenderText(m_sCaption.GetText(), r.left + 5, r.top + 3, kBlack);
-    g->RenderText(m_sCaption.GetText(), r.left + 4, r.top + 2, kWhite);
+    g->RenderText(text, r.left + 5, r.top + 3, kBlack);
+    g->RenderText(text, r.left + 4, r.top + 2, kWhite);
     if (m_bCaretShown) menus::FillRect(g, {r.left + w + 6, r.top + 3, r.left + w + 7, r.bottom - 3}, kWhite);
 }
 
@@ -182,7 +180,7 @@ void CQueryMessageBox::ResetLines()
 
 std::string CQueryMessageBox::GetInputText() const
 {
-    return m_pInput ? std::string(m_pInput->GetText().GetText()) : std::string();
+    return m_pInput ? std::string(m_pInput->GetSubtitle().GetText()) : std::string();
 }
 
 std::uint32_t CQueryMessageBox::BackgroundColour() const

@@ -15,8 +15,10 @@
 // relative to the screen's main group: the owner adds the box to a group,
 // which moves it by the group's origin, and makes it the screen's popup.
 //
-// CQueryEditField is the box's input line: an edit field that always has
-// the focus while it is shown, drawn white-framed on black with a blinking
+// CQueryEditField is the box's input line: an editable, focused list row
+// (CListRowButton), so that names are typed as into the dialogs' rows (no
+// spaces, no more than the field shows, Backspace held removes faster, a
+// double click empties it), drawn white-framed on black with a blinking
 // caret, widening around its centre (for good) when the text outgrows it.
 //
 // Ownership: the box owns its buttons and field; its owner destroys the box
@@ -25,7 +27,7 @@
 // Main thread only.
 #pragma once
 
-#include "ui/Controls.h"
+#include "menus/ListRowButton.h"
 #include "ui/GroupControl.h"
 
 #include <cstdint>
@@ -34,16 +36,14 @@
 
 class CMenuButton;
 
-// The box's input field: the UI framework's edit field, in place of the
-// dialogs' editable list row (CListRowButton), of which the box needs only
-// the text entry; it does not take the row's look.
-class CQueryEditField : public CEdit
+// The box's input field: a list row with its two text-entry flags (editable
+// and focused) set for good, so typing goes on wherever the mouse is; the
+// typed text is the row's subtitle. Only the look is its own.
+class CQueryEditField : public CListRowButton
 {
 public:
     void Create(int left, int top, int right, int bottom);
     void Render() override;
-    // Typing goes on whether or not the mouse is over the field.
-    void ProcessMessages() override;
 
     float m_fCaretTimer = 0.0f;
     std::uint8_t m_bCaretShown = 0;

@@ -109,12 +109,12 @@ TEST_F(CountSelector, TypedKeysEditTheCountAlikeWhateverFramesTheyFallIn)
         {50, 42, {kKeyHome}, 1, "  1"},
         {999, 42, {kKeyHome, Digit(1), Digit(2)}, 112, "112"}, // Home is 1, and digits follow it
         {999, 457, {kKeyBackspace}, 45, " 45"},
-        // Every digit taken away: the field shows nothing, counts 1, and the
-        // next digit starts the number.
-        {99, 15, {kKeyBackspace, kKeyBackspace}, 1, ""},
-        {999, 15, {kKeyBackspace, kKeyBackspace, Digit(3), Digit(0)}, 30, " 30"},
-        {999, 1, {kKeyBackspace, kKeyBackspace, Digit(7)}, 7, "  7"},
-        {99, 15, {kKeyBackspace, kKeyBackspace, kKeyUp, Digit(3)}, 13, " 13"},
+        // Every digit taken away leaves the 1 shown, and the next keys go on
+        // from it, as they would from a 1 the owner set.
+        {99, 15, {kKeyBackspace, kKeyBackspace}, 1, "  1"},
+        {999, 15, {kKeyBackspace, kKeyBackspace, Digit(3), Digit(0)}, 130, "130"},
+        {999, 1, {kKeyBackspace, kKeyBackspace, Digit(7)}, 17, " 17"},
+        {99, 15, {kKeyBackspace, kKeyBackspace, kKeyUp, Digit(3)}, 23, " 23"},
         {1, 1, {kKeyBackspace}, 1, "  1"}, // a field that holds only 1 shows it
         // Digits appended to a large count compare without wrapping.
         {INT_MAX, 214748364, {Digit(8)}, 8, "  8"},
@@ -134,7 +134,6 @@ TEST_F(CountSelector, TypedKeysEditTheCountAlikeWhateverFramesTheyFallIn)
                                                                   : ", all in one frame"));
             Field().m_nMaximum = c.maximum;
             Field().m_nValue = c.start;
-            Field().m_bEmptied = false;
             m_Sent.clear();
             int changes = 0;
             if (how == kOneFrame)
@@ -169,7 +168,8 @@ TEST_F(CountSelector, TypedKeysEditTheCountAlikeWhateverFramesTheyFallIn)
                     EXPECT_EQ(sender, &m_Selector);
                 }
         }
-    // An emptied field is filled again by its owner's value.
+    // The owner's value after the digits were taken away: typed digits
+    // follow it.
     Field().m_nMaximum = 99;
     Key(kKeyBackspace);
     Key(kKeyBackspace);

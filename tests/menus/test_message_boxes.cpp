@@ -157,17 +157,62 @@ TEST_F(MessageBox, AnEmptyNameCannotBeConfirmed)
     EXPECT_EQ(box.GetInputText(), "Z");
 }
 
+TEST_F(MessageBox, TheFieldTakesPrintableCharactersOtherThanSpace)
+{
+    struct SCase
+    {
+        const char* typed;
+        const char* kept;
+    };
+    const SCase cases[] = {
+        {"Red Baron", "RedBaron"},                // typed as into the dialogs' rows
+        {"\xd0\xe5\xea\xf1", "\xd0\xe5\xea\xf1"}, // code page 1251 letters
+        {"A\tB\x1b\x7f", "AB"},                   // Tab and Escape come as characters too
+    };
+    CQueryMessageBox& box = Open(0x0F);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        box.m_pInput->SetSubtitle("");
+        Frame(m_Screen, 0, 0,
+              [&]
+              {
+                  for (const char* ch = c.typed; *ch; ++ch)
+                      m_Input.Type(*ch);
+              });
+        EXPECT_EQ(box.GetInputText(), c.kept);
+    }
+    // Enter's own character, which comes with the key, is not kept in the
+    // name it confirms.
+    box.m_pInput->SetSubtitle("");
+    Frame(m_Screen, 0, 0,
+          [&]
+          {
+              m_Input.Type('Z');
+              m_Input.Press(uicode::kKeyEnter);
+              m_Input.Type('\r');
+          });
+    EXPECT_EQ(box.GetResult(), 1);
+    EXPECT_EQ(box.GetInputText(), "Z");
+}
+
 TEST_F(MessageBox, ALongNameWidensTheFieldForGood)
 {
     CQueryMessageBox& box = Open(0x0F);
     const plat::Rect before = box.m_pInput->m_Rect;
     ASSERT_EQ(before.right - before.left, 180);
+    // Typing stops where the text would come within 6 pixels of the
+    // field's right side: 21 characters of 8 pixels.
     Frame(m_Screen, 0, 0,
           [&]
           {
               for (char ch : std::string(22, 'W'))
                   m_Input.Type(ch);
           });
+    EXPECT_EQ(box.GetInputText(), std::string(21, 'W'));
+    // A text wider than the field less 12 pixels (as a font with narrower
+    // letters than this fixture's lets one type) widens it.
+    box.m_pInput->SetSubtitle(std::string(22, 'W').c_str());
     box.Render(); // the field takes its row
     box.m_pInput->Render();
     const plat::Rect wide = box.m_pInput->m_Rect;
