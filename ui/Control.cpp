@@ -577,8 +577,11 @@ void CControl::RenderToolTip()
         if (m_nToolTipX + width > area.right - 10) m_nToolTipX -= (m_nToolTipX + width + 10 - area.right) / 2;
         if (m_nToolTipY + height > area.bottom - 10)
             m_nToolTipY -= (m_nToolTipY + height + 10 - area.bottom) / 2;
-        if (m_nToolTipX < area.left + 10) m_nToolTipX += (area.left - m_nToolTipX - 10) / 2;
-        if (m_nToolTipY < area.top + 10) m_nToolTipY += (area.top - m_nToolTipY - 10) / 2;
+        // Towards the inside at the left and top as well: half of the
+        // shortfall to left + 10 (the shortfall taken the other way round
+        // would push it out until it hung 10 pixels past the edge).
+        if (m_nToolTipX < area.left + 10) m_nToolTipX += (area.left + 10 - m_nToolTipX) / 2;
+        if (m_nToolTipY < area.top + 10) m_nToolTipY += (area.top + 10 - m_nToolTipY) / 2;
     }
     const int x = m_nToolTipX, y = m_nToolTipY;
     Fill(plat::Rect{x, y + 3, x + width + 6, y + height + 3}, 0xCC000000);

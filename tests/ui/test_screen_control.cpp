@@ -456,21 +456,50 @@ TEST_F(ScreenControl, TooltipShowsFromSevenTenthsToFourPointSevenSeconds)
 
 TEST_F(ScreenControl, TooltipStaysOnTheScreen)
 {
-    m_Control.SetToolTip("a rather long hint text");
-    m_Control.SetRectXY(590, 440, 640, 480);
-    for (int i = 0; i < 9; ++i)
-        Frame(630, 470);
-    int lastX = 1 << 30;
-    for (int i = 0; i < 12; ++i)
+    // The tooltip starts at the cursor, 25 pixels lower, and moves in by
+    // half of what lies past 10 pixels from the main group's edge (0, 0,
+    // 640, 480) each frame, from whichever side.
+    const char* const hint = "a rather long hint text";
+    const int width = m_Graphic.TextWidth(hint);
+    struct
     {
-        m_Control.RenderToolTip();
-        ASSERT_EQ(m_Control.m_bToolTipShown, 1);
-        EXPECT_LE(m_Control.m_nToolTipX, lastX); // moves in by half the overshoot per frame
-        lastX = m_Control.m_nToolTipX;
+        const char* edge;
+        plat::Rect control;
+        plat::Point cursor;
+        int dx, dy; // the way it moves: -1, 0 or +1
+    } cases[] = {
+        {"right and bottom", {590, 440, 640, 480}, {630, 470}, -1, -1},
+        {"left", {0, 200, 50, 230}, {2, 210}, +1, 0},
+        // A control reaching above the main group: the tooltip starts
+        // above its top.
+        {"top", {300, -40, 350, -20}, {310, -30}, 0, +1},
+    };
+    m_Control.SetToolTip(hint);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.edge);
+        Frame(300, 300); // leaving resets the tooltip's place
+        m_Control.SetRectXY(c.control.left, c.control.top, c.control.right, c.control.bottom);
+        for (int i = 0; i < 9; ++i)
+            Frame(c.cursor.x, c.cursor.y);
+        int lastX = 0, lastY = 0;
+        for (int i = 0; i < 12; ++i)
+        {
+            m_Control.RenderToolTip();
+            ASSERT_EQ(m_Control.m_bToolTipShown, 1);
+            if (i > 0)
+            {
+                EXPECT_GE((m_Control.m_nToolTipX - lastX) * c.dx, 0); // never away from the inside
+                EXPECT_GE((m_Control.m_nToolTipY - lastY) * c.dy, 0);
+            }
+            lastX = m_Control.m_nToolTipX;
+            lastY = m_Control.m_nToolTipY;
+        }
+        EXPECT_LE(m_Control.m_nToolTipX + width, 640 - 10 + 1);
+        EXPECT_LE(m_Control.m_nToolTipY + CDrawRecorder::kLineHeight, 480 - 10 + 1);
+        EXPECT_GE(m_Control.m_nToolTipX, 0 + 10 - 1);
+        EXPECT_GE(m_Control.m_nToolTipY, 0 + 10 - 1);
     }
-    const int width = m_Graphic.TextWidth("a rather long hint text");
-    EXPECT_LE(m_Control.m_nToolTipX + width, 640 - 10 + 1);
-    EXPECT_LE(m_Control.m_nToolTipY + CDrawRecorder::kLineHeight, 480 - 10 + 1);
 }
 
 TEST_F(ScreenControl, HiddenOrDisabledControlIsNeverHoveredAndShowsNoTooltip)
