@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,11 @@ TEST_F(Groups, MoveControlModes)
         CControl controls[4];
         for (CControl& control : controls)
             group.AddControl(&control);
+        // The moved child is under the mouse: a move keeps its hover.
+        m_Screen.m_pHovered = &controls[c.child];
         EXPECT_EQ(group.MoveControl(&controls[c.child], c.mode), c.result);
+        EXPECT_EQ(m_Screen.m_pHovered, &controls[c.child]) << "child " << c.child << " mode " << c.mode;
+        m_Screen.m_pHovered = nullptr;
         std::string order;
         for (int i = 0; i < group.GetChildCount(); ++i)
             order += char('a' + (group.GetChild(i) - controls));
