@@ -74,7 +74,7 @@ void CControl::InitBase()
     m_iBackgroundStyle = 0;
     m_sCaption = "";
     m_dLastClickTime = -1.0;
-    m_dPressTime = -1.0;
+    m_dClickTime = -1.0;
     m_LastToolTipColour = 0xFFFFFFFF;
     m_fRestTime = 0.0f;
     m_nToolTipX = m_nToolTipY = 0;
@@ -209,28 +209,21 @@ void CControl::ProcessMessages()
     if (hovered && rightPressed) OnMouseRClick();
     // A click is reported on the release of the button, followed in the
     // same pass by the release itself: one for each time the button went
-    // up since the last pass, however many the frame held, each timed by
-    // its own press.
+    // up since the last pass, however many the frame held, each at the
+    // time of its own release.
     SButtonChange changes[kMaxButtonChanges];
     const int count = LeftButtonChanges(changes);
     int releases = 0;
     for (int i = 0; i < count; ++i)
         releases += changes[i].down ? 0 : 1;
     const bool released = releases > 0;
-    // Up since the last pass and still up: no press is pending.
-    if (count == 0 && !leftHeld) m_dPressTime = -1.0;
     for (int i = 0; i < count; ++i)
     {
-        if (changes[i].down)
-        {
-            m_dPressTime = changes[i].at;
-            continue;
-        }
-        // A press this control never saw counts at its release.
-        if (m_dPressTime < 0.0) m_dPressTime = changes[i].at;
+        if (changes[i].down) continue;
         const bool last = --releases == 0;
+        m_dClickTime = changes[i].at;
         if (hovered && m_bHovered) OnMouseLClick();
-        m_dPressTime = -1.0;
+        m_dClickTime = -1.0;
         if (last && hovered && m_bHovered && leftHeld) OnMouseLHeld();
         if (hovered && m_bHovered) OnMouseLUp();
     }
@@ -301,9 +294,10 @@ void CControl::OnMouseLClick()
 {
     if (m_pScreen) m_pScreen->SetCapture(this);
     m_bCaptured = 1;
-    // Two clicks are a double click by the time between their presses: the
-    // player's, whatever the frames in between.
-    double at = m_dPressTime;
+    // Two clicks are a double click by the time between them, each taken
+    // when its button came up (the click is the release): the player's,
+    // whatever the frames in between.
+    double at = m_dClickTime;
     if (at < 0.0) at = m_pScreen ? m_pScreen->GetClock()->GetElapsedTicks() : 0.0;
     if (at - m_dLastClickTime < kDoubleClickTime) OnMouseLDblClick();
     m_dLastClickTime = at;
@@ -577,8 +571,11 @@ void CControl::RenderToolTip()
         if (m_nToolTipX + width > area.right - 10) m_nToolTipX -= (m_nToolTipX + width + 10 - area.right) / 2;
         if (m_nToolTipY + height > area.bottom - 10)
             m_nToolTipY -= (m_nToolTipY + height + 10 - area.bottom) / 2;
-        if (m_nToolTipX < area.left + 10) m_nToolTipX += (area.left - m_nToolTipX - 10) / 2;
-        if (m_nToolTipY < area.top + 10) m_nToolTipY += (area.top - m_nToolTipY - 10) / 2;
+        // Towards the inside at the left and top as well: half of the
+        // shortfall to left + 10 (the shortfall taken the other way round
+        // would push it out until it hung 10 pixels past the edge).
+        if (m_nToolTipX < area.left + 10) m_nToolTipX += (area.left + 10 - m_nToolTipX) / 2;
+        if (m_nToolTipY < area.top + 10) m_nToolTipY += (area.top + 10 - m_nToolTipY) / 2;
     }
     const int x = m_nToolTipX, y = m_nToolTipY;
     Fill(plat::Rect{x, y + 3, x + width + 6, y + height + 3}, 0xCC000000);

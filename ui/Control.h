@@ -194,10 +194,10 @@ public:
     int m_nGrabX = 0;
     int m_nGrabY = 0;
 
-    // When the left button went down for the click being made (seconds of
-    // the screen's clock); below 0 while no press is pending, and a click
-    // made then counts at the moment it is reported.
-    double m_dPressTime = -1.0;
+    // When the left button came up for the click being reported (seconds
+    // of the screen's clock); below 0 outside the report, and a click made
+    // then (a tab page's press) counts at the moment it is made.
+    double m_dClickTime = -1.0;
 
 protected:
     // Places the caption by the text alignment (caption x, y, width, height).

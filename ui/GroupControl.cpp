@@ -92,11 +92,8 @@ void CGroupControl::AddControlAt(CControl* control)
     Link(control);
 }
 
-void CGroupControl::RemoveControl(CControl* control)
+void CGroupControl::Unlink(SNode* node)
 {
-    if (m_pScreen && control && m_pScreen->m_pHovered == control) m_pScreen->m_pHovered = nullptr;
-    SNode* node = FindNode(control);
-    if (!node) return;
     if (node->prev)
         node->prev->next = node->next;
     else
@@ -108,23 +105,33 @@ void CGroupControl::RemoveControl(CControl* control)
     delete node;
 }
 
+void CGroupControl::RemoveControl(CControl* control)
+{
+    if (m_pScreen && control && m_pScreen->m_pHovered == control) m_pScreen->m_pHovered = nullptr;
+    SNode* node = FindNode(control);
+    if (node) Unlink(node);
+}
+
 bool CGroupControl::MoveControl(CControl* control, int mode)
 {
     SNode* node = FindNode(control);
     if (!node || mode < 0 || mode > 3) return false;
+    // A move only changes the order: the child stays the screen's hovered
+    // control if it is (a child brought to the top under the mouse keeps
+    // its hover).
     switch (mode)
     {
     case 0: // to the end: drawn last, on top
         if (node != m_pLast)
         {
-            RemoveControl(control);
+            Unlink(node);
             Link(control);
         }
         break;
     case 1: // to the start; the last child keeps its place
         if (node != m_pFirst && node != m_pLast)
         {
-            RemoveControl(control);
+            Unlink(node);
             SNode* head = new SNode{control, m_pFirst, nullptr};
             m_pFirst->prev = head;
             m_pFirst = head;

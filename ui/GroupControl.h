@@ -73,4 +73,6 @@ public:
 protected:
     SNode* FindNode(CControl* control) const;
     void Link(CControl* control);
+    // Takes the node out of the list and frees it.
+    void Unlink(SNode* node);
 };

@@ -204,6 +204,9 @@ bool CTabPage::AddPage(CGroupControl* page, const char* title)
     const int x0 = m_Rect.left + m_nNextTabX;
     const int width = MeasureText(entry.title.GetText()) + 10;
     entry.tab = plat::Rect{x0, m_Rect.top, x0 + width, m_Rect.top + m_nTabHeight - 1};
+    // The running x stays relative to the tab page's left: taken as x0 +
+    // width it would count the left again at every tab and spread the tabs
+    // apart by it.
     m_nNextTabX += width;
     ++m_nPages;
     return true;
@@ -215,7 +218,10 @@ void CTabPage::Render()
     for (int i = 0; i < m_nPages; ++i)
     {
         const SPage& p = m_Pages[i];
-        DrawFrame(*this, p.tab, m_Colours[2], i == m_iCurrent ? m_Colours[2] : m_TabColour);
+        // Framed, then the whole tab filled over it: the current tab solid in
+        // the frame colour, the others flat in the tab colour.
+        DrawFrame(*this, p.tab, m_Colours[2], kLightGrey);
+        Fill(p.tab, i == m_iCurrent ? m_Colours[2] : m_TabColour);
         DrawText(p.title.GetText(), p.tab.left + 5, p.tab.top, m_Colours[3]);
     }
     if (m_iCurrent < m_nPages && m_Pages[m_iCurrent].page) m_Pages[m_iCurrent].page->Render();

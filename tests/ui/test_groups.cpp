@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,11 @@ TEST_F(Groups, MoveControlModes)
         CControl controls[4];
         for (CControl& control : controls)
             group.AddControl(&control);
+        // The moved child is under the mouse: a move keeps its hover.
+        m_Screen.m_pHovered = &controls[c.child];
         EXPECT_EQ(group.MoveControl(&controls[c.child], c.mode), c.result);
+        EXPECT_EQ(m_Screen.m_pHovered, &controls[c.child]) << "child " << c.child << " mode " << c.mode;
+        m_Screen.m_pHovered = nullptr;
         std::string order;
         for (int i = 0; i < group.GetChildCount(); ++i)
             order += char('a' + (group.GetChild(i) - controls));
@@ -218,6 +223,18 @@ TEST_F(Groups, TabPagesSwitchInTheSameFrameAndStayInPlace)
     const std::vector<std::string> texts = m_Graphic.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "b2"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "b1"), 0);
+    // Each tab ends filled whole: the current one in the frame colour, the
+    // other in the tab colour.
+    for (int i = 0; i < 2; ++i)
+    {
+        const plat::Rect& tab = tabs.m_Pages[i].tab;
+        std::uint32_t last = 0;
+        for (const SDrawOp& op : m_Graphic.m_Ops)
+            if (op.kind == SDrawOp::kFill && op.rect.left == tab.left && op.rect.top == tab.top &&
+                op.rect.right == tab.right && op.rect.bottom == tab.bottom)
+                last = op.colour;
+        EXPECT_EQ(last, i == 1 ? CControl::kGrey : tabs.m_TabColour) << "tab " << i;
+    }
 
     // Moving the tab page moves tabs, pages and their children once.
     tabs.Move(10, 20);

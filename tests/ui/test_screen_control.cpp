@@ -62,25 +62,32 @@ TEST_F(ScreenControl, ClickIsReportedOnReleaseThenTheRelease)
 
 TEST_F(ScreenControl, DoubleClickWithinThreeTenthsOfASecond)
 {
+    // A click is its release: two clicks are a double click by the time
+    // between their releases, however long each press was held.
     struct
     {
-        double gap;
+        double hold1, up, hold2; // seconds: first press held, button up, second held
         std::vector<int> expected;
     } cases[] = {
-        {0.29, {kClick, uicode::kDoubleClick, kClick}},
-        {0.31, {kClick, kClick}},
+        {0.1, 0.19, 0.1, {kClick, uicode::kDoubleClick, kClick}}, // released 0.29 s apart
+        {0.1, 0.21, 0.1, {kClick, kClick}},                       // 0.31 s
+        // The first held longer: released 0.29 s apart, pressed 0.45 s.
+        {0.2, 0.25, 0.04, {kClick, uicode::kDoubleClick, kClick}},
+        // The second held longer: pressed 0.25 s apart, released 0.51 s.
+        {0.05, 0.2, 0.31, {kClick, kClick}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.gap);
+        SCOPED_TRACE(testing::Message() << c.hold1 << " " << c.up << " " << c.hold2);
         m_Screen.m_Commands.clear();
         m_Control.m_dLastClickTime = -1.0;
         Frame(20, 20);
-        Press(20, 20);
-        // The two releases are c.gap apart.
-        Release(20, 20, c.gap - 0.1);
-        Press(20, 20);
-        Release(20, 20, 1.0);
+        const auto press = [&] { m_Input.Press(kLeftButton); };
+        const auto release = [&] { m_Input.Release(kLeftButton); };
+        Frame(20, 20, press, c.hold1);
+        Frame(20, 20, release, c.up);
+        Frame(20, 20, press, c.hold2);
+        Frame(20, 20, release, 1.0);
         EXPECT_EQ(ClicksAndDoubles(), c.expected);
     }
 }
@@ -108,7 +115,7 @@ class InputClicks : public testutil::CLogDirTest
 
 // Clicks are counted from the input's own events, whatever the frame rate:
 // two clicks inside one frame are two, and a double click by the time
-// between their presses. The window's queue is emptied before each read
+// between their releases. The window's queue is emptied before each read
 // (as in flight) or after the screen's pass (as in the menus, whose reads
 // so take what came during the frame before).
 TEST_F(InputClicks, EveryClickCountsAtFiveThirtyAndSixtyFramesASecond)
@@ -125,9 +132,9 @@ TEST_F(InputClicks, EveryClickCountsAtFiveThirtyAndSixtyFramesASecond)
          {{10, true}, {50, false}, {110, true}, {150, false}},
          {kClick, uicode::kDoubleClick, kClick}},
         {"two 400 ms apart", {{10, true}, {50, false}, {410, true}, {450, false}}, {kClick, kClick}},
-        // At 5 frames a second the presses fall on either side of a frame's
-        // edge: the reads that take them from a queue emptied after the
-        // pass are 400 ms apart.
+        // At 5 frames a second the two clicks fall on either side of a
+        // frame's edge: the reads that take their presses from a queue
+        // emptied after the pass are 400 ms apart.
         {"two 220 ms apart across a frame's edge",
          {{190, true}, {230, false}, {410, true}, {450, false}},
          {kClick, uicode::kDoubleClick, kClick}},
@@ -456,21 +463,50 @@ TEST_F(ScreenControl, TooltipShowsFromSevenTenthsToFourPointSevenSeconds)
 
 TEST_F(ScreenControl, TooltipStaysOnTheScreen)
 {
-    m_Control.SetToolTip("a rather long hint text");
-    m_Control.SetRectXY(590, 440, 640, 480);
-    for (int i = 0; i < 9; ++i)
-        Frame(630, 470);
-    int lastX = 1 << 30;
-    for (int i = 0; i < 12; ++i)
+    // The tooltip starts at the cursor, 25 pixels lower, and moves in by
+    // half of what lies past 10 pixels from the main group's edge (0, 0,
+    // 640, 480) each frame, from whichever side.
+    const char* const hint = "a rather long hint text";
+    const int width = m_Graphic.TextWidth(hint);
+    struct
     {
-        m_Control.RenderToolTip();
-        ASSERT_EQ(m_Control.m_bToolTipShown, 1);
-        EXPECT_LE(m_Control.m_nToolTipX, lastX); // moves in by half the overshoot per frame
-        lastX = m_Control.m_nToolTipX;
+        const char* edge;
+        plat::Rect control;
+        plat::Point cursor;
+        int dx, dy; // the way it moves: -1, 0 or +1
+    } cases[] = {
+        {"right and bottom", {590, 440, 640, 480}, {630, 470}, -1, -1},
+        {"left", {0, 200, 50, 230}, {2, 210}, +1, 0},
+        // A control reaching above the main group: the tooltip starts
+        // above its top.
+        {"top", {300, -40, 350, -20}, {310, -30}, 0, +1},
+    };
+    m_Control.SetToolTip(hint);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.edge);
+        Frame(300, 300); // leaving resets the tooltip's place
+        m_Control.SetRectXY(c.control.left, c.control.top, c.control.right, c.control.bottom);
+        for (int i = 0; i < 9; ++i)
+            Frame(c.cursor.x, c.cursor.y);
+        int lastX = 0, lastY = 0;
+        for (int i = 0; i < 12; ++i)
+        {
+            m_Control.RenderToolTip();
+            ASSERT_EQ(m_Control.m_bToolTipShown, 1);
+            if (i > 0)
+            {
+                EXPECT_GE((m_Control.m_nToolTipX - lastX) * c.dx, 0); // never away from the inside
+                EXPECT_GE((m_Control.m_nToolTipY - lastY) * c.dy, 0);
+            }
+            lastX = m_Control.m_nToolTipX;
+            lastY = m_Control.m_nToolTipY;
+        }
+        EXPECT_LE(m_Control.m_nToolTipX + width, 640 - 10 + 1);
+        EXPECT_LE(m_Control.m_nToolTipY + CDrawRecorder::kLineHeight, 480 - 10 + 1);
+        EXPECT_GE(m_Control.m_nToolTipX, 0 + 10 - 1);
+        EXPECT_GE(m_Control.m_nToolTipY, 0 + 10 - 1);
     }
-    const int width = m_Graphic.TextWidth("a rather long hint text");
-    EXPECT_LE(m_Control.m_nToolTipX + width, 640 - 10 + 1);
-    EXPECT_LE(m_Control.m_nToolTipY + CDrawRecorder::kLineHeight, 480 - 10 + 1);
 }
 
 TEST_F(ScreenControl, HiddenOrDisabledControlIsNeverHoveredAndShowsNoTooltip)
