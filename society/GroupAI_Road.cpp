@@ -820,9 +820,13 @@ void CGroupAI::ProcessPackToBuilding()
     }
     CGliderObject* entrant = b->m_pApproaching;
     const bool own = entrant && GetMechGroup(entrant->m_pMech) == m_pGroup;
-    if (entrant && entrant->m_pMech)
+    // A group that assembled (the viewer flew off) while on its way in gives
+    // the building up even when no entrant is left: the deleted gliders took
+    // the entrant with them, and an assembled group has none to send to the
+    // door, so it would wait at the node for good.
+    if ((entrant && entrant->m_pMech) || m_pGroup->m_bAssembled)
     {
-        const auto* eai = dynamic_cast<CBasicAI*>(entrant->m_pAI.get());
+        const auto* eai = entrant ? dynamic_cast<CBasicAI*>(entrant->m_pAI.get()) : nullptr;
         const int em = eai ? eai->m_nMode : CBasicAI::MODE_IDLE;
         if (m_pGroup->m_bAssembled ||
             (em != CBasicAI::MODE_BUILDING && em != CBasicAI::MODE_WAIT && em != CBasicAI::MODE_MOVE &&

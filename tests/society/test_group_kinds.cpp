@@ -270,6 +270,23 @@ TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayInAndTheDoorIsFreedWhenIt
     EXPECT_EQ(hall->m_pApproaching, nullptr);
     EXPECT_STREQ(ai->m_szLastBuilding, "HALL_A");
     EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
+
+    // Assembled on its way in (the viewer flew off), the group's glider and
+    // with it the entrant are gone: the group gives the hall up all the same
+    // rather than wait at the node for good.
+    ai->m_szLastBuilding[0] = 0;
+    ai->m_nCurrentRoad = ai->m_nPreviousRoad = -1;
+    ai->SetCurrentRoad(0);
+    glider->m_Frame.SetPosition(CVector{10.0f, 0.0f, 15.0f});
+    ai->PackToBuilding();
+    ai->ProcessPackToBuilding();
+    ASSERT_EQ(hall->m_pApproaching, glider);
+    g->Assemble();
+    g_ObjectList.Pack(false);
+    ASSERT_EQ(hall->m_pApproaching, nullptr);
+    ai->ProcessPackToBuilding();
+    EXPECT_STREQ(ai->m_szLastBuilding, "HALL_A");
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
 }
 
 TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)

@@ -152,11 +152,13 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         SVisit caravanVisit, patrolVisit;
         const float day = 24 * 120.0f;
         float farthest = 0.0f;
+        int patrolAtHall = 0;
         for (float t = 0.0f; t < day; t += 1.0f)
         {
             g_pWorld->RunWorld(1.0f);
             caravanVisit.Watch(caravan, t, hall);
             patrolVisit.Watch(patrol, t, hall);
+            if ((patrol->m_vCentre - g_RoadManager.m_Nodes[size_t(hall)].position).Length() < 20.0f) ++patrolAtHall;
             farthest = std::max(
                 farthest,
                 (patrol->m_vCentre - g_RoadManager.m_Nodes[size_t(round.front())].position).Length());
@@ -167,8 +169,12 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         // does not go into the building it has left.
         EXPECT_GT(caravanVisit.passes, 1);
         EXPECT_EQ(caravanVisit.entries, 1);
-        EXPECT_GE(patrolVisit.in, 0.0f) << "the patrol's round passes the hall";
-        EXPECT_GE(patrolVisit.out, 0.0f);
+        // The patrol's round passes the hall. Whether it also goes in is
+        // drawn: one that was on its way in when it assembled at the start
+        // gave the hall up, and a group does not go back into the building it
+        // gave up.
+        EXPECT_GT(patrolAtHall, 0) << "the patrol's round passes the hall";
+        if (patrolVisit.in >= 0.0f) EXPECT_GT(patrolVisit.out, patrolVisit.in);
         EXPECT_GT(farthest, 400.0f) << "the patrol travels its round";
         // Every group stays by the roads (1000..1800 east by 1000..1600
         // north on the valley's sheet).

@@ -28,8 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,14 +166,21 @@ TEST_F(SampleSociety, TheSampleWorldRunsADayWithItsOrganisations)
         EXPECT_EQ(merchants->m_fDeathTimer, 0.0f);
         EXPECT_EQ(merchants->m_nActive, 2);
         EXPECT_GT(merchants->m_fMoney, funds); // the hall's income
+        // How the recruits split into groups is drawn (the runtime's rand(),
+        // which the turrets and flying machines draw from too): what holds is
+        // who was recruited, the clan's first.
         std::vector<std::string> made;
+        std::map<std::string, int> recruited;
         for (int i = 1; i < g_MechGroupList2.GetCount(); ++i)
         {
             const CMechGroup2* g = g_MechGroupList2.GetGroup(i);
-            made.push_back(std::string(g->m_szOrg) + " " + std::to_string(g->GetMemberCount()));
+            made.push_back(g->m_szOrg);
+            EXPECT_GE(g->GetMemberCount(), 1) << g->m_szName;
+            recruited[g->m_szOrg] += g->GetMemberCount();
         }
-        EXPECT_EQ(made, (std::vector<std::string>{"ORG_SAMPLE 2", "ORG_SAMPLE 2", "ORG_MERCHANTS 1",
-                                                  "ORG_MERCHANTS 1"}));
+        EXPECT_TRUE(std::is_partitioned(made.begin(), made.end(),
+                                        [](const std::string& o) { return o == "ORG_SAMPLE"; }));
+        EXPECT_EQ(recruited, (std::map<std::string, int>{{"ORG_MERCHANTS", 2}, {"ORG_SAMPLE", 4}}));
         for (CMech* t : {traders[1], traders[2]})
         {
             EXPECT_NE(t->m_pGroup, nullptr);
@@ -203,7 +212,8 @@ TEST_F(SampleSociety, TheSampleWorldRunsADayWithItsOrganisations)
         };
         ASSERT_TRUE(SaveWorldFile(*g_pWorld, save.c_str()));
         const std::vector<std::string> groups = describe();
-        ASSERT_EQ(groups.size(), 7u);
+        // The player's, the recruits' and the two described.
+        ASSERT_EQ(groups.size(), 1u + made.size() + 2u);
         engine.LoadWorld("sample.loc");
         g_pWorld->SetPlayerMech(&player);
         g_pWorld->GenerateWorld(false);
