@@ -83,11 +83,11 @@ const char* GiveObject(CScriptManager& m, Params p, int)
 {
     const char* item = Text(p[0]);
     const int count = Number(p[1]);
+    // A count of 0 (or none given) is named, and the item still comes: a
+    // gun, glider or equipment item needs no count, as with the missions'
+    // ADDOBJECT.
     if (count == 0)
-    {
         g_ErrorLog.LogError("CMMScriptManager::AddObject invalid number of objects");
-        return nullptr;
-    }
     m.AddResult(7, std::strncmp(item, "MDF", 3) == 0 ? "INT_MODIFIER" : item, count, false);
     GivePlayerItem(item, count);
     return nullptr;

@@ -319,7 +319,8 @@ int BuildingKindSubType(CScriptManager&, Params p, int)
 }
 
 // Another building that can have an owner (its type's cluster value set),
-// chosen at random; "" when there is none.
+// chosen at random; "" when there is none. A building queued for deletion
+// (no longer alive) is no target for a quest.
 const char* RandomOtherBuilding(CScriptManager& m, Params p, int)
 {
     std::vector<const CBuildingObject*> candidates;

@@ -288,7 +288,10 @@ IScript* CScriptManager::LoadScript(const char* name)
         delete script;
         return refuse(why);
     }
-    // The cache gives up a slot only for a script that loaded.
+    // The cache gives up a slot only for a script that loaded: a script
+    // keeps its variables from one procedure run to the next, and an event
+    // bound to a missing or damaged script would otherwise throw away the
+    // oldest cached script's state every time it is raised.
     SScriptCacheSlot& slot = m_Cache[freeSlot >= 0 ? freeSlot : oldest];
     IScript* victim = slot.script;
     slot.script = nullptr;

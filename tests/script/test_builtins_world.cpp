@@ -961,6 +961,13 @@ TEST_F(SampleBuiltIns, GuardsEndCleanlyWithOneLine)
         EXPECT_TRUE(Logged(c.line)) << c.line;
     }
     EXPECT_EQ(Units("TOV_FOOD"), 0);
+    // A glider given without a count is named as well, and still comes,
+    // with its line in the console.
+    Call(6, true, {"GL_HAULER"});
+    EXPECT_EQ(m_player->m_gEqp.m_Config[CFG_GLIDER].m_Key.Index(), g_GliderManager.FindName("GL_HAULER"));
+    EXPECT_EQ(LastResult().type, 7);
+    EXPECT_STREQ(LastResult().text, "GL_HAULER");
+    EXPECT_EQ(LastResult().value, 0);
     EXPECT_STREQ(dynamic_cast<CStoneObject*>(g_ObjectList.FindByGameId("FIRSTSTONE", 0))->m_TypeRef,
                  "STONE_BOX");
     EXPECT_STREQ(g_pWorld->FindOrganization("ORG_SAMPLE")->GetLeaderId(), "");

@@ -222,6 +222,9 @@ TEST_F(ScriptManager, CacheReplacesInLoadOrderAndKeepsRunningScripts)
         ASSERT_NE(m_manager->LoadScript(name.c_str()), nullptr);
     }
     EXPECT_EQ(m_manager->LoadScript("s0"), first); // a hit, without a new stamp
+    // A script that cannot be loaded takes no slot: s0 is still the oldest.
+    EXPECT_EQ(m_manager->LoadScript("no_such_script"), nullptr);
+    EXPECT_EQ(m_manager->LoadScript("s0"), first);
     m_manager->LoadScript("s20");
     for (int i = 0; i < CScriptManager::kCacheSlots; ++i)
         EXPECT_STRNE(m_manager->GetCacheSlot(i).name, "s0");
