@@ -203,6 +203,7 @@ void CBaseMenu::Render()
     {
         host->EndMenuFrame();
         m_fFrameTime = host->GetFrameTime();
+        if (g_pApplication) g_pApplication->m_fTime = m_fFrameTime;
     }
 }
 
@@ -263,15 +264,22 @@ void CBaseMenu::RemoveAllControls()
 
 void CBaseMenu::PreProcess()
 {
-    if (!m_bManageCursor || m_bCursorShown) return;
-    m_bCursorShown = 1;
+    // The cursor is the application's: a menu shows it when it is hidden
+    // and then hides it again when it ends. One already shown (the game's
+    // pause, or a menu beneath) is left alone, and so is it at the end:
+    // cleared by this menu, the paused game would go on without its cursor.
+    if (!m_bManageCursor || m_bShowedCursor) return;
+    if (g_pApplication && g_pApplication->m_bCursorShown) return;
+    m_bShowedCursor = 1;
+    if (g_pApplication) g_pApplication->m_bCursorShown = 1;
     if (g_pMenuHost) g_pMenuHost->ShowCursor(true);
 }
 
 void CBaseMenu::PostProcess(int)
 {
-    if (!m_bManageCursor || !m_bCursorShown) return;
-    m_bCursorShown = 0;
+    if (!m_bManageCursor || !m_bShowedCursor) return;
+    m_bShowedCursor = 0;
+    if (g_pApplication) g_pApplication->m_bCursorShown = 0;
     if (g_pMenuHost) g_pMenuHost->ShowCursor(false);
 }
 
