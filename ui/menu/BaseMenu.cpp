@@ -9,6 +9,7 @@
 #include "graphics/Font.h"
 #include "graphics/ResourceEngine.h"
 #include "graphics/TextureManager.h"
+#include "location/Environment.h"
 #include "ui/Control.h"
 #include "ui/UICodes.h"
 
@@ -158,6 +159,9 @@ void CBaseMenu::RunCycle(bool modal)
     {
         if (host && host->IsDeviceLost())
         {
+            // A single pass is not held up waiting for the device: its caller
+            // gets its result back at once. (Every menu of the game runs
+            // modal; a modal one retries every pass.)
             if (!modal) break;
             continue;
         }
@@ -187,6 +191,9 @@ void CBaseMenu::Render()
         XTRACE("CBaseMenu::RenderBackGround");
         RenderBackGround();
     }
+    // Whatever the background drew, the tooltip, the cursor and the frame
+    // rate go over it unfogged.
+    g_Environment.SetFog(false, 1.0f, 0.0f);
     if (m_pToolTip)
     {
         XTRACE("CBaseMenu::RenderControls");
@@ -285,6 +292,7 @@ void CBaseMenu::PostProcess(int)
 
 void CBaseMenu::AddControl(CMenuControl* control)
 {
+    XTRACE("CBaseMenu::AddControl");
     if (!control) return;
     control->m_pMenu = this;
     m_Controls.push_back(control);
@@ -349,6 +357,12 @@ void CBaseMenu::RunControls()
                 c->OnMouseUpOutside();
         }
     }
+}
+
+void CBaseMenu::RenderControl()
+{
+    XTRACE("CBaseMenu::RenderControl");
+    RenderControls();
 }
 
 void CBaseMenu::RenderControls()

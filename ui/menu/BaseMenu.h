@@ -139,7 +139,7 @@ public:
     virtual void SetParam(void*) {}
     virtual void RenderToolTips();
     virtual void RenderBackGround() {}
-    virtual void RenderControl() { RenderControls(); }
+    virtual void RenderControl();
     virtual void ProcessMessages();
     virtual void ProcessMusic(int) {}
     virtual void OnInit() {}
