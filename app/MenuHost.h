@@ -78,6 +78,8 @@ public:
     void SaveGame(const char* file, const char* caption, bool inBuilding, const char* building) override;
     // The screen's answer when it chooses saved games (ScreenRequests.h).
     bool GetChosenSave(IUI* screen, std::string* caption, std::string* file) override;
+    // The pause menu keeps no note of where it was opened: it differs from
+    // the main menu by its pause flag alone, and nothing would read one.
     void SetOpenedFromBuilding(IUI*) override {}
     // A screen with a popup open keeps Escape and F10 to itself.
     bool IsScreenBusy(IUI* screen) override { return screen && screen->IsBusy(); }

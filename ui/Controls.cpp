@@ -120,6 +120,7 @@ void CLabel::Render()
     if (m_bAutoWidth) m_Rect.right = m_Rect.left + m_nCaptionWidth;
     RenderBackground();
     RenderScrollBars();
+    // The inside, as the button fills it: the background's frame stays.
     Fill(Inside(m_Rect), m_Colours[1]);
     if (!m_sCaption.IsEmpty()) DrawText(m_sCaption.GetText(), m_Rect.left + 2, m_Rect.top + 1, m_Colours[3]);
 }
@@ -239,6 +240,8 @@ void CEdit::Render()
     Fill(Inside(m_Rect), m_Colours[1]);
     const int x = m_Rect.left + 2, y = m_Rect.top + 1;
     if (!m_sCaption.IsEmpty()) DrawText(m_sCaption.GetText(), x, y, m_Colours[3]);
+    // The cursor stands where the text is drawn (2 across, 1 down): at the
+    // field's own left and top it would cut into the character before it.
     if (!m_sCaption.IsEmpty() && m_bFocused)
     {
         const int cursor = std::clamp(m_nCursor, 0, m_sCaption.GetLength());

@@ -120,6 +120,8 @@ void CListCtrl::OnSubRect2()
 void CListCtrl::ProcessMessages()
 {
     CControl::ProcessMessages();
+    // The keys are for the list under the mouse: two lists on one screen
+    // would otherwise both move at one press.
     if (!m_bHovered) return;
     if (Pressed(uicode::kKeyUp)) Step(-1);
     if (Pressed(uicode::kKeyDown)) Step(1);
@@ -400,6 +402,8 @@ void CListBox::OnSubRect2()
 void CListBox::ProcessMessages()
 {
     CControl::ProcessMessages();
+    // The keys are for the list under the mouse: two lists on one screen
+    // would otherwise both move at one press.
     if (!m_bHovered) return;
     if (Pressed(uicode::kKeyUp)) Step(-1);
     if (Pressed(uicode::kKeyDown)) Step(1);

@@ -158,6 +158,7 @@ void CRenderer::DrawRecorderInfo()
         "F5-\xF4\xE8\xEA\xF1\xE8\xF0\xEE\xE2\xE0\xED\xED\xEE\xE5 \xF1\xEB\xE5\xE6\xE5\xED\xE8\xE5\n"
         "F6-\xEF\xF0\xE8\xE2\xFF\xE7\xEA\xE0 \xEA \xEE\xE1\xFA\xE5\xEA\xF2\xF3",
         0xE000FF80u);
+    // A camera without a speed shows 0 rather than a division by zero.
     const std::string speed =
         FormatNumbers("\xD1\xEA\xEE\xF0\xEE\xF1\xF2\xFC \xEA\xE0\xEC\xE5\xF0\xFB: %5.2f%%",
                       status.cameraSpeed != 0.0f ? 3.0 / status.cameraSpeed : 0.0);

@@ -4,6 +4,7 @@
 
 #include "UITestKit.h"
 
+#include "foundation/Application.h"
 #include "ui/menu/BaseMenu.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,44 @@ TEST_F(BaseMenu, AFailureInsideResumesTheWorldAndTheCursor)
     ASSERT_GE(m_Host.m_Calls.size(), 2u);
     EXPECT_EQ(m_Host.m_Calls[m_Host.m_Calls.size() - 2], "cursor off");
     EXPECT_EQ(m_Host.m_Calls.back(), "resume");
+}
+
+TEST_F(BaseMenu, TheApplicationsCursorIsShownOnlyByAMenuThatFoundItHidden)
+{
+    // Over the flight a menu shows the cursor and hides it at its end; over
+    // the game's pause (the cursor shown already) it leaves it shown, or the
+    // paused game would go on without one.
+    struct CProbe : CTestMenu
+    {
+        using CTestMenu::CTestMenu;
+        void OnInit() override { m_nShownInside = g_pApplication->m_bCursorShown; }
+        int m_nShownInside = -1;
+    };
+    struct
+    {
+        std::uint8_t shownBefore;
+        std::vector<std::string> cursorCalls;
+    } cases[] = {{0, {"cursor on", "cursor off"}}, {1, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.shownBefore));
+        CApplication app;
+        g_pApplication = &app;
+        app.m_bCursorShown = c.shownBefore;
+        m_Host.m_Calls.clear();
+        CProbe menu(m_Host);
+        menu.m_nEndAfter = 1;
+        menu.DoModal(nullptr, true, false);
+        EXPECT_EQ(menu.m_nShownInside, 1);
+        EXPECT_EQ(app.m_bCursorShown, c.shownBefore);
+        std::vector<std::string> cursorCalls;
+        for (const std::string& call : m_Host.m_Calls)
+            if (call.rfind("cursor", 0) == 0) cursorCalls.push_back(call);
+        EXPECT_EQ(cursorCalls, c.cursorCalls);
+        // The menu's frame time is the application's too.
+        EXPECT_EQ(app.m_fTime, m_Host.m_fFrameTime);
+    }
+    EXPECT_EQ(g_pApplication, nullptr);
 }
 
 TEST_F(BaseMenu, TooltipsAfterHalfASecondAndTheModalElementAlone)

@@ -9,6 +9,7 @@
 #include "graphics/Font.h"
 #include "graphics/ResourceEngine.h"
 #include "graphics/TextureManager.h"
+#include "location/Environment.h"
 #include "ui/Control.h"
 #include "ui/UICodes.h"
 
@@ -158,6 +159,9 @@ void CBaseMenu::RunCycle(bool modal)
     {
         if (host && host->IsDeviceLost())
         {
+            // A single pass is not held up waiting for the device: its caller
+            // gets its result back at once. (Every menu of the game runs
+            // modal; a modal one retries every pass.)
             if (!modal) break;
             continue;
         }
@@ -187,6 +191,9 @@ void CBaseMenu::Render()
         XTRACE("CBaseMenu::RenderBackGround");
         RenderBackGround();
     }
+    // Whatever the background drew, the tooltip, the cursor and the frame
+    // rate go over it unfogged.
+    g_Environment.SetFog(false, 1.0f, 0.0f);
     if (m_pToolTip)
     {
         XTRACE("CBaseMenu::RenderControls");
@@ -203,6 +210,7 @@ void CBaseMenu::Render()
     {
         host->EndMenuFrame();
         m_fFrameTime = host->GetFrameTime();
+        if (g_pApplication) g_pApplication->m_fTime = m_fFrameTime;
     }
 }
 
@@ -263,20 +271,28 @@ void CBaseMenu::RemoveAllControls()
 
 void CBaseMenu::PreProcess()
 {
-    if (!m_bManageCursor || m_bCursorShown) return;
-    m_bCursorShown = 1;
+    // The cursor is the application's: a menu shows it when it is hidden
+    // and then hides it again when it ends. One already shown (the game's
+    // pause, or a menu beneath) is left alone, and so is it at the end:
+    // cleared by this menu, the paused game would go on without its cursor.
+    if (!m_bManageCursor || m_bShowedCursor) return;
+    if (g_pApplication && g_pApplication->m_bCursorShown) return;
+    m_bShowedCursor = 1;
+    if (g_pApplication) g_pApplication->m_bCursorShown = 1;
     if (g_pMenuHost) g_pMenuHost->ShowCursor(true);
 }
 
 void CBaseMenu::PostProcess(int)
 {
-    if (!m_bManageCursor || !m_bCursorShown) return;
-    m_bCursorShown = 0;
+    if (!m_bManageCursor || !m_bShowedCursor) return;
+    m_bShowedCursor = 0;
+    if (g_pApplication) g_pApplication->m_bCursorShown = 0;
     if (g_pMenuHost) g_pMenuHost->ShowCursor(false);
 }
 
 void CBaseMenu::AddControl(CMenuControl* control)
 {
+    XTRACE("CBaseMenu::AddControl");
     if (!control) return;
     control->m_pMenu = this;
     m_Controls.push_back(control);
@@ -341,6 +357,12 @@ void CBaseMenu::RunControls()
                 c->OnMouseUpOutside();
         }
     }
+}
+
+void CBaseMenu::RenderControl()
+{
+    XTRACE("CBaseMenu::RenderControl");
+    RenderControls();
 }
 
 void CBaseMenu::RenderControls()

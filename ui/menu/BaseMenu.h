@@ -139,7 +139,7 @@ public:
     virtual void SetParam(void*) {}
     virtual void RenderToolTips();
     virtual void RenderBackGround() {}
-    virtual void RenderControl() { RenderControls(); }
+    virtual void RenderControl();
     virtual void ProcessMessages();
     virtual void ProcessMusic(int) {}
     virtual void OnInit() {}
@@ -195,7 +195,8 @@ public:
     std::uint8_t m_bRestart = 0;
     std::int32_t m_nResult = 0;
     std::uint8_t m_bManageCursor = 1;
-    std::uint8_t m_bCursorShown = 0;
+    // This menu showed the application's cursor (and hides it at its end).
+    std::uint8_t m_bShowedCursor = 0;
 
 private:
     void RunCycle(bool modal);
