@@ -266,6 +266,7 @@ public:
     static constexpr const char* kDefaultMap = "sample.loc";
     static constexpr const char* kStartConfig = "CFG_STARTUP";
     static constexpr const char* kMainMechId = "SMT5001";
+    static constexpr std::int32_t kMainMechGeneration = 5;
     static constexpr int kStartPointKind = 9;
     static constexpr int kStartPointPicks = 100;
     static constexpr float kSimulateFresh = 1000.0f; // seconds, 10 times
@@ -276,8 +277,9 @@ public:
     // the radar's map, the environment at ten o'clock, a clean frame timer
     // and message panel. newGame is not consulted.
     virtual void InitMap(const char* mapFile, bool newGame);
-    // The player's main mechanoid object (id "SMT5001") fitted from
-    // "CFG_STARTUP" (configuration 0, logged, when there is none).
+    // The player's main mechanoid object (id "SMT5001", generation 5)
+    // fitted from "CFG_STARTUP" (configuration 0, logged, when there is
+    // none).
     virtual void LoadStartConfig(int unused);
     // The player's glider for the main mechanoid, placed at a start point,
     // the game camera held on it, the smoke object; a new game gives the

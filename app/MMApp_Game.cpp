@@ -570,6 +570,9 @@ void CMMApp::LoadStartConfig(int)
     ReleaseMainMech();
     g_pMainMech = std::make_unique<CPlayerMech>();
     CopyName(g_pMainMech->m_szId, kMainMechId);
+    // The player is one of the special mechanoids: never freed or convicted,
+    // counted as a leader in the clan's strength.
+    g_pMainMech->m_nGeneration = kMainMechGeneration;
     g_pMainMech->CreateMechanoid();
     CMechanoid* mechanoid = MainMechanoid();
     if (!mechanoid)

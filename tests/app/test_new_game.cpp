@@ -1,9 +1,10 @@
 // A new game on the sample through the real application: the game
 // preparation runs the world's generation (organisations, mechs, groups),
-// the organisations' relations are set, the player's glider is fitted from
-// "CFG_STARTUP" and starts at a start point, the camera holds the glider,
-// and one frame (sky, hills) is read back from the real Direct3D 8 layer
-// offscreen and written as "new_game.png" next to the test program. In the
+// the organisations' relations are set, the player's record counts as a
+// leader in its clan, the player's glider is fitted from "CFG_STARTUP" and
+// starts at a start point, the camera holds the glider, and one frame
+// (sky, hills) is read back from the real Direct3D 8 layer offscreen and
+// written as "new_game.png" next to the test program. In the
 // running game: the frame's rules (the first frame and a paused one give the
 // world no time, the field of view by camera mode), the second mission
 // started by the location's hourly script, its sensor raised by the
@@ -35,6 +36,7 @@
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/World.h"
+#include "world/WorldSeams.h"
 
 #include "SampleAppTest.h"
 #include "graphics/GraphicTestDevice.h"
@@ -164,6 +166,13 @@ TEST_F(NewGame, RunsTheWorldsGenerationAndDrawsTheLocation)
     EXPECT_GT(g_pWorld->m_Mechs.size(), std::size_t(5));
     EXPECT_EQ(g_pWorld->GetPlayerMech(), app.GetMainMech());
     EXPECT_NE(app.GetMainMechanoid(), nullptr);
+    // The player's record is a special mechanoid's (generation 5): its
+    // clan counts it as a leader, twenty times its level.
+    EXPECT_EQ(app.GetMainMech()->m_nGeneration, 5);
+    IWorldOrganization* clan = g_pWorld->FindOrganization("ORG_PLAYER");
+    ASSERT_NE(clan, nullptr);
+    EXPECT_GE(clan->GetPower(), 20 * app.GetMainMech()->m_nLevel);
+    EXPECT_GT(app.GetMainMech()->m_nLevel, 0);
     // The game's own start script ran (the sample's "TARVOXII.src").
     auto* scripts = dynamic_cast<CScriptManager*>(g_pScriptManager);
     ASSERT_NE(scripts, nullptr);
