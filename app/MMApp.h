@@ -423,12 +423,18 @@ public:
     int CountCommandedGroups() const;
     // The glider placed at its start: alive, death timer 5 s, the command
     // menu closed, the sight straight ahead; a new game also clears the
-    // run, cruise and headlight toggles.
+    // run, cruise and night-light toggles.
     void ResetPlayerInput(bool newGame);
+    // The toggles off, the player's glider's light too (a new game, and a
+    // world started afresh in a location entered).
+    void ClearPlayerToggles();
     float m_fSightH = 0.0f;
     float m_fSightV = 0.0f;
+    // The player's toggles: they outlast the glider (a journey to a location
+    // left before, a load) until a world starts afresh.
     bool m_bAlwaysRun = false;
     bool m_bCruise = false;
+    bool m_bNightLight = false;
     std::uint8_t m_bDead = 0;
     float m_fDeathTimer = 5.0f;
     // -1 closed, 0 top level, 1-3 a submenu.

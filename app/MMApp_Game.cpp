@@ -387,7 +387,18 @@ bool CMMApp::PrepareGame()
             return false;
         }
 
-        // The world, by mode.
+        // The world, by mode. A world started afresh (its new game: the
+        // population made, or a location state that cannot be read) starts
+        // the player's movement and light toggles off too; a stored state
+        // or a saved game keeps them as the player left them.
+        const auto freshWorld = [this](bool generate)
+        {
+            if (generate)
+                g_pWorld->GenerateWorld(true);
+            else
+                g_pWorld->NewGame();
+            ClearPlayerToggles();
+        };
         auto simulate = [this, &closed](float seconds)
         {
             for (int i = 1; i <= kSimulateSteps && !closed(); ++i)
@@ -450,20 +461,20 @@ bool CMMApp::PrepareGame()
                 else
                 {
                     // A state that cannot be read: the location starts afresh.
-                    g_pWorld->NewGame();
+                    freshWorld(false);
                     simulate(kSimulateFresh);
                 }
             }
             if (!stored)
             {
-                g_pWorld->GenerateWorld(true);
+                freshWorld(true);
                 simulate(kSimulateFresh);
             }
         }
         else
         {
             g_CameraMode = 6;
-            g_pWorld->GenerateWorld(true);
+            freshWorld(true);
             simulate(kSimulateFresh);
         }
 
@@ -616,6 +627,7 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     g_pPlayerGlider = glider;
     InitGliderOnStartPos(tunnel, m_nGameMode == kModeSavedGame);
     ResetPlayerInput(newGame);
+    glider->m_bHeadlight = m_bNightLight ? 1 : 0;
     g_ObjectList.AddObject(glider);
 
     // The game camera, held on the glider.

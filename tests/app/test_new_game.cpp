@@ -12,7 +12,8 @@
 // marker from the game, and after some game time the groups fly,
 // the hourly steps ran (the organisations, the hour's script event, the
 // location's mesh release) and the relations stay set; a script's journey
-// back into the map brings the location's state along.
+// back into the map brings the location's state along, and the player's
+// night light and always-run stay on.
 #include "app/InputConfig.h"
 #include "common/GameDriver.h"
 
@@ -375,6 +376,16 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
                 anyReleased = true;
     EXPECT_TRUE(anyReleased);
 
+    // The night light switched on and always-run on: they are the
+    // player's, not the glider's.
+    keys.m_held = -1;
+    keys.m_pressed = g_InputConfig.m_Keys[CInputConfig::KEY_NIGHTLIGHT];
+    Tick();
+    ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));
+    keys.Update();
+    EXPECT_EQ(glider->m_bHeadlight, 1);
+    m_App.m_bAlwaysRun = true;
+
     // A script's journey back into the same map: the location's state goes
     // with the journey and comes back on arrival, advanced by 10 x 100 s.
     std::snprintf(m_App.m_szNextMapFile, sizeof m_App.m_szNextMapFile, "%s", m_App.m_szMapFile);
@@ -389,4 +400,8 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     EXPECT_NEAR(g_pWorld->m_fTime, left + 10 * 90.0f, 1.0f);
     ASSERT_TRUE(gametest::g_GameDriver.IsEntered());
     EXPECT_TRUE(Frame());
+    // The glider the player arrives in lights up as the one left behind.
+    ASSERT_NE(g_pPlayerGlider, nullptr);
+    EXPECT_EQ(g_pPlayerGlider->m_bHeadlight, 1);
+    EXPECT_TRUE(m_App.m_bAlwaysRun);
 }
