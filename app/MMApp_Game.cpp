@@ -34,6 +34,7 @@
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/MechGroup.h"
 #include "society/OrgManager.h"
 #include "society/WorldMechanoid.h"
 #include "sound/MusicManager.h"
@@ -629,6 +630,9 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     ResetPlayerInput(newGame);
     glider->m_bHeadlight = m_bNightLight ? 1 : 0;
     g_ObjectList.AddObject(glider);
+    // No group has had the player's command in this game yet (the network
+    // game leaves the flag as it is).
+    if (m_nGameMode != kModeNetGame && g_pPlayerGroup) g_pPlayerGroup->m_bCommanded = 0;
 
     // The game camera, held on the glider.
     auto* camera = new CCamera;
@@ -733,6 +737,9 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
         glider->m_bChanged = 1;
         glider->m_bAlive = 1;
         glider->m_bEnabled = 1;
+        // Out of a stasis's time effect, seen again (a loaded game's
+        // invisibility hides it afterwards).
+        glider->m_bShown = 1;
     }
     std::memset(g_MMEngine.m_nTransfer, 0, sizeof g_MMEngine.m_nTransfer);
     g_MMEngine.m_nTransferIndex = -1;
