@@ -227,8 +227,9 @@ public:
     // follows the player id the server gave (g_pNetClient->m_iSelected),
     // past the ids no network object takes (world/NetIds.h); the
     // game starts at one of the map's buildings of types 1, 4, 6 or 9 (drawn
-    // by g_Random), runs the game cycle, flies again after the player's
-    // death, and at its end tells the server and leaves the location.
+    // by the runtime library's generator, plat::CrtRand), runs the game
+    // cycle, flies again after the player's death, and at its end tells the
+    // server and leaves the location.
     // Without a client connected to a server: one error line and the main
     // menu. The mode it leaves is the main menu, or the end of the program
     // after a window close or a quit.
