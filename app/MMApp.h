@@ -227,8 +227,9 @@ public:
     // follows the player id the server gave (g_pNetClient->m_iSelected),
     // past the ids no network object takes (world/NetIds.h); the
     // game starts at one of the map's buildings of types 1, 4, 6 or 9 (drawn
-    // by g_Random), runs the game cycle, flies again after the player's
-    // death, and at its end tells the server and leaves the location.
+    // by the runtime library's generator, plat::CrtRand), runs the game
+    // cycle, flies again after the player's death, and at its end tells the
+    // server and leaves the location.
     // Without a client connected to a server: one error line and the main
     // menu. The mode it leaves is the main menu, or the end of the program
     // after a window close or a quit.
@@ -266,6 +267,7 @@ public:
     static constexpr const char* kDefaultMap = "sample.loc";
     static constexpr const char* kStartConfig = "CFG_STARTUP";
     static constexpr const char* kMainMechId = "SMT5001";
+    static constexpr std::int32_t kMainMechGeneration = 5;
     static constexpr int kStartPointKind = 9;
     static constexpr int kStartPointPicks = 100;
     static constexpr float kSimulateFresh = 1000.0f; // seconds, 10 times
@@ -276,8 +278,9 @@ public:
     // the radar's map, the environment at ten o'clock, a clean frame timer
     // and message panel. newGame is not consulted.
     virtual void InitMap(const char* mapFile, bool newGame);
-    // The player's main mechanoid object (id "SMT5001") fitted from
-    // "CFG_STARTUP" (configuration 0, logged, when there is none).
+    // The player's main mechanoid object (id "SMT5001", generation 5)
+    // fitted from "CFG_STARTUP" (configuration 0, logged, when there is
+    // none).
     virtual void LoadStartConfig(int unused);
     // The player's glider for the main mechanoid, placed at a start point,
     // the game camera held on it, the smoke object; a new game gives the
@@ -421,12 +424,18 @@ public:
     int CountCommandedGroups() const;
     // The glider placed at its start: alive, death timer 5 s, the command
     // menu closed, the sight straight ahead; a new game also clears the
-    // run, cruise and headlight toggles.
+    // run, cruise and night-light toggles.
     void ResetPlayerInput(bool newGame);
+    // The toggles off, the player's glider's light too (a new game, and a
+    // world started afresh in a location entered).
+    void ClearPlayerToggles();
     float m_fSightH = 0.0f;
     float m_fSightV = 0.0f;
+    // The player's toggles: they outlast the glider (a journey to a location
+    // left before, a load) until a world starts afresh.
     bool m_bAlwaysRun = false;
     bool m_bCruise = false;
+    bool m_bNightLight = false;
     std::uint8_t m_bDead = 0;
     float m_fDeathTimer = 5.0f;
     // -1 closed, 0 top level, 1-3 a submenu.

@@ -34,6 +34,7 @@
 #include "script/game/QuestLog.h"
 #include "script/game/ScriptManager.h"
 #include "script/game/TextDatabase.h"
+#include "society/MechGroup.h"
 #include "society/OrgManager.h"
 #include "society/WorldMechanoid.h"
 #include "sound/MusicManager.h"
@@ -387,7 +388,18 @@ bool CMMApp::PrepareGame()
             return false;
         }
 
-        // The world, by mode.
+        // The world, by mode. A world started afresh (its new game: the
+        // population made, or a location state that cannot be read) starts
+        // the player's movement and light toggles off too; a stored state
+        // or a saved game keeps them as the player left them.
+        const auto freshWorld = [this](bool generate)
+        {
+            if (generate)
+                g_pWorld->GenerateWorld(true);
+            else
+                g_pWorld->NewGame();
+            ClearPlayerToggles();
+        };
         auto simulate = [this, &closed](float seconds)
         {
             for (int i = 1; i <= kSimulateSteps && !closed(); ++i)
@@ -450,20 +462,20 @@ bool CMMApp::PrepareGame()
                 else
                 {
                     // A state that cannot be read: the location starts afresh.
-                    g_pWorld->NewGame();
+                    freshWorld(false);
                     simulate(kSimulateFresh);
                 }
             }
             if (!stored)
             {
-                g_pWorld->GenerateWorld(true);
+                freshWorld(true);
                 simulate(kSimulateFresh);
             }
         }
         else
         {
             g_CameraMode = 6;
-            g_pWorld->GenerateWorld(true);
+            freshWorld(true);
             simulate(kSimulateFresh);
         }
 
@@ -570,6 +582,9 @@ void CMMApp::LoadStartConfig(int)
     ReleaseMainMech();
     g_pMainMech = std::make_unique<CPlayerMech>();
     CopyName(g_pMainMech->m_szId, kMainMechId);
+    // The player is one of the special mechanoids: never freed or convicted,
+    // counted as a leader in the clan's strength.
+    g_pMainMech->m_nGeneration = kMainMechGeneration;
     g_pMainMech->CreateMechanoid();
     CMechanoid* mechanoid = MainMechanoid();
     if (!mechanoid)
@@ -613,7 +628,11 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     g_pPlayerGlider = glider;
     InitGliderOnStartPos(tunnel, m_nGameMode == kModeSavedGame);
     ResetPlayerInput(newGame);
+    glider->m_bHeadlight = m_bNightLight ? 1 : 0;
     g_ObjectList.AddObject(glider);
+    // No group has had the player's command in this game yet (the network
+    // game leaves the flag as it is).
+    if (m_nGameMode != kModeNetGame && g_pPlayerGroup) g_pPlayerGroup->m_bCommanded = 0;
 
     // The game camera, held on the glider.
     auto* camera = new CCamera;
@@ -718,6 +737,9 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
         glider->m_bChanged = 1;
         glider->m_bAlive = 1;
         glider->m_bEnabled = 1;
+        // Out of a stasis's time effect, seen again (a loaded game's
+        // invisibility hides it afterwards).
+        glider->m_bShown = 1;
     }
     std::memset(g_MMEngine.m_nTransfer, 0, sizeof g_MMEngine.m_nTransfer);
     g_MMEngine.m_nTransferIndex = -1;

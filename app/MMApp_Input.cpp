@@ -261,9 +261,15 @@ void CMMApp::ResetPlayerInput(bool newGame)
     m_fStasisTimer = 0.0f;
     g_InputConfig.m_vMouseCarry = CVector{};
     if (auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent)) sink->ForgetLastAttacker();
-    if (!newGame) return;
+    if (newGame) ClearPlayerToggles();
+}
+
+void CMMApp::ClearPlayerToggles()
+{
     m_bAlwaysRun = false;
     m_bCruise = false;
+    m_bNightLight = false;
+    if (g_pPlayerGlider) g_pPlayerGlider->m_bHeadlight = 0;
 }
 
 // ---- what the player is told -------------------------------------------------------
@@ -606,7 +612,12 @@ void CMMApp::ProcessInput()
         glider->m_pTarget = SelectTarget(*glider);
         Play2D(glider->m_pTarget ? "SND_C_LOCK" : "SND_C_LOCK_OFF");
     }
-    if (a.NightLight) glider->m_bHeadlight = glider->m_bHeadlight ? 0 : 1;
+    if (a.NightLight)
+    {
+        glider->m_bHeadlight = glider->m_bHeadlight ? 0 : 1;
+        // The next glider the player flies lights up as this one.
+        m_bNightLight = glider->m_bHeadlight != 0;
+    }
 
     // Jump: at once, or charged while held with the jump concentrator.
     if (!mechanoid->IsOn(EQP_JUMP_CONCENTRATOR))

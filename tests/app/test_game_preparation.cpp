@@ -8,8 +8,9 @@
 // (10 x 100 s for a stored state, 10 x 1000 s for a fresh start) and whose
 // player record shows a fresh start of the population ("fresh": the world's
 // new game gave the player its organisation) rather than a world left
-// empty for a load; what the entry's scripts say is shown right after
-// them ("messages").
+// empty for a load, which also starts the player's movement and light
+// toggles off; what the entry's scripts say is shown right after them
+// ("messages").
 #include "app/GameData.h"
 #include "app/MMApp.h"
 #include "app/SavedGames.h"
@@ -267,12 +268,21 @@ TEST_F(GamePreparation, EachModeTakesItsStepsInOrder)
         std::snprintf(app.m_szModName, sizeof app.m_szModName, "%s", "storm.mmp");
         app.m_sLoadFile = "slot1.sav";
         app.m_bStateReads = c.storedReads;
+        // The player's movement and light toggles are on as the game before
+        // left them.
+        app.m_bAlwaysRun = app.m_bCruise = app.m_bNightLight = true;
         ASSERT_EQ(app.PrepareGame(), c.loads) << Tree().ErrorLog();
         if (!c.loads)
         {
             EXPECT_EQ(app.m_nGameMode, CMMApp::kModeMainMenu);
         }
         EXPECT_EQ(m_Log, c.steps);
+        // A world started afresh starts them off; a stored state and a
+        // saved game keep them.
+        const bool fresh = m_Log.find("fresh") != std::string::npos;
+        EXPECT_EQ(app.m_bAlwaysRun, !fresh);
+        EXPECT_EQ(app.m_bCruise, !fresh);
+        EXPECT_EQ(app.m_bNightLight, !fresh);
         const std::string errors = Tree().ErrorLog();
         int lines = 0;
         for (char ch : errors) lines += ch == '\n' ? 1 : 0;

@@ -1,9 +1,10 @@
 // A new game on the sample through the real application: the game
 // preparation runs the world's generation (organisations, mechs, groups),
-// the organisations' relations are set, the player's glider is fitted from
-// "CFG_STARTUP" and starts at a start point, the camera holds the glider,
-// and one frame (sky, hills) is read back from the real Direct3D 8 layer
-// offscreen and written as "new_game.png" next to the test program. In the
+// the organisations' relations are set, the player's record counts as a
+// leader in its clan, the player's glider is fitted from "CFG_STARTUP" and
+// starts at a start point, the camera holds the glider, and one frame
+// (sky, hills) is read back from the real Direct3D 8 layer offscreen and
+// written as "new_game.png" next to the test program. In the
 // running game: the frame's rules (the first frame and a paused one give the
 // world no time, the field of view by camera mode), the second mission
 // started by the location's hourly script, its sensor raised by the
@@ -11,7 +12,8 @@
 // marker from the game, and after some game time the groups fly,
 // the hourly steps ran (the organisations, the hour's script event, the
 // location's mesh release) and the relations stay set; a script's journey
-// back into the map brings the location's state along.
+// back into the map brings the location's state along, and the player's
+// night light and always-run stay on.
 #include "app/InputConfig.h"
 #include "common/GameDriver.h"
 
@@ -35,6 +37,7 @@
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/World.h"
+#include "world/WorldSeams.h"
 
 #include "SampleAppTest.h"
 #include "graphics/GraphicTestDevice.h"
@@ -164,6 +167,13 @@ TEST_F(NewGame, RunsTheWorldsGenerationAndDrawsTheLocation)
     EXPECT_GT(g_pWorld->m_Mechs.size(), std::size_t(5));
     EXPECT_EQ(g_pWorld->GetPlayerMech(), app.GetMainMech());
     EXPECT_NE(app.GetMainMechanoid(), nullptr);
+    // The player's record is a special mechanoid's (generation 5): its
+    // clan counts it as a leader, twenty times its level.
+    EXPECT_EQ(app.GetMainMech()->m_nGeneration, 5);
+    IWorldOrganization* clan = g_pWorld->FindOrganization("ORG_PLAYER");
+    ASSERT_NE(clan, nullptr);
+    EXPECT_GE(clan->GetPower(), 20 * app.GetMainMech()->m_nLevel);
+    EXPECT_GT(app.GetMainMech()->m_nLevel, 0);
     // The game's own start script ran (the sample's "TARVOXII.src").
     auto* scripts = dynamic_cast<CScriptManager*>(g_pScriptManager);
     ASSERT_NE(scripts, nullptr);
@@ -366,6 +376,16 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
                 anyReleased = true;
     EXPECT_TRUE(anyReleased);
 
+    // The night light switched on and always-run on: they are the
+    // player's, not the glider's.
+    keys.m_held = -1;
+    keys.m_pressed = g_InputConfig.m_Keys[CInputConfig::KEY_NIGHTLIGHT];
+    Tick();
+    ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));
+    keys.Update();
+    EXPECT_EQ(glider->m_bHeadlight, 1);
+    m_App.m_bAlwaysRun = true;
+
     // A script's journey back into the same map: the location's state goes
     // with the journey and comes back on arrival, advanced by 10 x 100 s.
     std::snprintf(m_App.m_szNextMapFile, sizeof m_App.m_szNextMapFile, "%s", m_App.m_szMapFile);
@@ -380,4 +400,8 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     EXPECT_NEAR(g_pWorld->m_fTime, left + 10 * 90.0f, 1.0f);
     ASSERT_TRUE(gametest::g_GameDriver.IsEntered());
     EXPECT_TRUE(Frame());
+    // The glider the player arrives in lights up as the one left behind.
+    ASSERT_NE(g_pPlayerGlider, nullptr);
+    EXPECT_EQ(g_pPlayerGlider->m_bHeadlight, 1);
+    EXPECT_TRUE(m_App.m_bAlwaysRun);
 }
