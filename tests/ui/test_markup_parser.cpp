@@ -154,6 +154,44 @@ TEST_F(Markup, WrapsLongWordsAndSentences)
         EXPECT_LE(x.Right, 400);
 }
 
+TEST_F(Markup, ARunThatOverflowsOnlyByItsBlankKeepsTheGapBehindIt)
+{
+    // Proportional widths: "i" is half a character. "aaaaaaaaaaai " fills a
+    // 100-pixel document to its edge, blank included; only the gap after it
+    // passes the limit, and the run keeps its line without the blank.
+    class CNarrowI : public CTestDocument
+    {
+    public:
+        using CTestDocument::CTestDocument;
+        int GetTextWidth(int, const char* text) override
+        {
+            int w = 0;
+            for (const char* c = text; c && *c; ++c)
+                w += *c == 'i' ? kW / 2 : kW;
+            return w;
+        }
+    };
+    CNarrowI doc(0, 0, 100, 300, &m_Graphic);
+    // A link narrow enough for the blank's room goes after the blank, so to
+    // the next line, never against the last word.
+    doc.AddText("aaaaaaaaaaai <link:i=t>", "L", nullptr, true);
+    auto e = doc.Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].Text, "aaaaaaaaaaai");
+    EXPECT_EQ(e[0].Top, 0);
+    EXPECT_EQ(e[1].Type, SHTMLElement::kLink);
+    EXPECT_EQ(e[1].Left, 0);
+    EXPECT_EQ(e[1].Top, kLH);
+    // A line break after such a run starts the very next line: no empty
+    // piece of the blank leaves a line free.
+    doc.Clear();
+    doc.AddText("aaaaaaaaaaai <br>b", "B", nullptr, true);
+    e = doc.Elements();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[1].Text, "b");
+    EXPECT_EQ(e[1].Top, kLH);
+}
+
 TEST_F(Markup, GlyphWiderThanTheFreeWidthEnds)
 {
     // The document is narrower than one character: every piece is one

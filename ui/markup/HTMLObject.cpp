@@ -84,6 +84,10 @@ void CHTMLObject::AddText(const char* text, const char* blockId, const char* lin
         m_bContinueAtPen = 0;
         throw;
     }
+    // The line-end mark goes on this block's own last element: a text of
+    // tags alone leaves the earlier block's last line as it lies (the mark
+    // is read only by the justification after a block's text is replaced,
+    // and every block ends its own last line here).
     if (m_iStrNum > 0 && m_iStrNum > m_Blocks.back().first) m_Elements[m_iStrNum - 1].LineEnd = 1;
     m_Blocks.back().last = m_iStrNum - 1;
     m_bContinueAtPen = 0;
@@ -138,6 +142,7 @@ void CHTMLObject::DelBlock(const char* blockId, bool fromHere)
         return;
     }
 
+    // FindBlock only compares names and cannot fail: it has no trace step.
     for (int b = FindBlock(blockId); b >= 0; b = FindBlock(blockId))
     {
         XTRACE("DeleteBlock");

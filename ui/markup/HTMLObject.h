@@ -185,6 +185,11 @@ public:
 
     // ---- drawing and measuring (HTMLRender.cpp) ----
     virtual void RenderImage(const std::int32_t element[4], const std::int32_t visible[4], const char* name);
+    // An "object" element has no drawing, and no size, of the document's
+    // own: these defaults are the whole behaviour every markup text of the
+    // game gets (an object tag takes no room and shows nothing; a 3-D model
+    // is shown through an "image" tag naming it). They stay virtual for a
+    // document that would draw objects itself.
     virtual void RenderObject(const std::int32_t*, const std::int32_t*, const char*) {}
     virtual void RenderModel(const std::int32_t element[4], const std::int32_t visible[4], int model);
     virtual void RenderIcon(const std::int32_t element[4], const char* name);
@@ -192,7 +197,9 @@ public:
     virtual void GetIconSize(const char* name, int* w, int* h);
     virtual void GetImageSize(const char* name, int* w, int* h);
     virtual void Render();
-    // Per-frame hook; nothing here.
+    // Per-frame hook with the frame time, called by the windows and the
+    // console line each frame; the document itself has nothing to advance
+    // (link pulses and turning models read the game time when drawn).
     virtual void OnFrame(float) {}
 
     // The model of that name in the model manager, or -1.
@@ -231,6 +238,8 @@ public:
     int m_iPenY = 0;
     CGuidKey m_TexUI1;
     CGuidKey m_TexUII;
+    // No frame image ("SUF_HTML_RAMKA") is looked up: nothing the document
+    // draws uses one, and a lookup would only name a missing asset.
     std::uint8_t m_bWholeLinesOnly = 0;
     std::uint8_t m_bIconsClickable = 1;
     std::uint8_t m_bUseLinkColors = 1;

@@ -445,10 +445,14 @@ void CHTMLObject::Carrying(int index)
         int next = current;
         if (cut != std::string::npos && cut >= text.size())
         {
-            // Only a trailing blank passed the limit: the run keeps its line.
+            // Only a trailing blank passed the limit: the run keeps its line,
+            // and no empty piece of it goes to the next line, where a line
+            // break after it would leave a line free. The pen stays behind
+            // the blank, so that what follows keeps its gap from the last
+            // word and wraps by its own width.
             e.Text = text.substr(0, keep);
             e.Right = e.Left + GetTextWidth(font, e.Text.c_str());
-            m_iPenX = e.Right;
+            m_iPenX = e.Left + textWidth;
             return;
         }
         if (cut != std::string::npos && m_iStrNum < kMaxElements)
