@@ -228,9 +228,11 @@ void CModsList::OnCommand(int code, int param)
 {
     CGroupControl::OnCommand(code, param);
     const int row = code - kFirstCommand;
-    if (row < 0 || row >= GetCount()) return;
-    Select(row);
-    Layout();
+    if (row >= 0 && row < GetCount()) Select(row);
+    // Every command lays the rows out: the scroll bar's arrow steps come
+    // here as commands too, and the rows must follow its position (they
+    // stayed put while the thumb moved).
+    if (m_pScroll) Layout();
 }
 
 void CModsList::ProcessMessages()

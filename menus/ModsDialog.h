@@ -7,7 +7,8 @@
 // CModsList lists the files of the folder in the order the folder is
 // enumerated, one CListRowButton each, four rows at a time with a scroll
 // bar beside them; the first row is selected; Up and Down move the
-// selection (the rows scroll to keep it in view), a click selects a row.
+// selection (the rows scroll to keep it in view), a click selects a row,
+// the bar's arrows and thumb scroll the rows.
 // The folder is read on the list's first frame drawn.
 //
 // CModsDialog shows the list, the selected mod's description and the

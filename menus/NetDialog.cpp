@@ -480,6 +480,10 @@ void CNetDialog::OnCommand(int code, int param)
 void CNetDialog::UpdateScroll()
 {
     if (!m_pScroll) return;
+    // The bar reports a drag (4149) once, until its owner takes the report:
+    // never taken, the first drag scrolled the rows by its first step and no
+    // later move of the thumb scrolled them at all.
+    m_pScroll->TakePosChanged();
     const int first = std::clamp(m_pScroll->GetPos(), 0, std::max(m_pScroll->GetMax(), 0));
     if (first == m_iFirstVisible) return;
     m_iFirstVisible = first;

@@ -197,6 +197,27 @@ TEST_F(ModsDialog, FiveModsScrollInFourRowsAndTheKeysMoveTheSelection)
     EXPECT_EQ(list.GetSelected(), 2);
     Frame(m_Menu);
     EXPECT_TRUE(menutest::HasBlock(*dialog.GetDescription(), "Mod 2"));
+
+    // The bar's arrows scroll the rows with the thumb, one row a click; the
+    // selection stays where it was.
+    CScrollControl& scroll = *list.GetScroll();
+    struct SArrow
+    {
+        bool forward;
+        int first;
+        const char* rows;
+    };
+    for (const SArrow& a : {SArrow{true, 1, "01111"}, SArrow{true, 1, "01111"}, SArrow{false, 0, "11110"}})
+    {
+        SCOPED_TRACE(a.forward ? "forward" : "back");
+        const plat::Rect arrow = (a.forward ? scroll.m_pForward : scroll.m_pBack)->m_Rect;
+        Click(m_Menu, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+        EXPECT_EQ(scroll.GetPos(), a.first);
+        EXPECT_EQ(list.GetFirstVisible(), a.first);
+        EXPECT_EQ(visible(), a.rows);
+        EXPECT_EQ(list.GetSelected(), 2);
+        EXPECT_EQ(list.GetHighlight().top, list.GetRow(2)->m_Rect.top);
+    }
 }
 
 TEST_F(ModsDialog, LoadWritesTheChoiceAndStartsANewGameWithTheModsScript)

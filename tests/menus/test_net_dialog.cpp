@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,6 +341,31 @@ TEST_F(NetDialogTest, TheChosenServersGamesFillAtMostThirtyRowsUnderTheScrollBar
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeGames);
     EXPECT_EQ(m_pDialog->GetRowCount(), CNetDialog::kMaxRows);
     EXPECT_FALSE(m_Screen.IsDone());
+
+    // The rows follow the thumb at every move of a drag, down to the last
+    // eight, and through a second drag back to the top.
+    auto drag = [&](std::initializer_list<int> moves)
+    {
+        const plat::Rect& t = scroll->m_pThumb->m_Rect;
+        const int x = (t.left + t.right) / 2;
+        int y = (t.top + t.bottom) / 2;
+        Frame(x, y);
+        Press(x, y);
+        for (const int move : moves)
+        {
+            SCOPED_TRACE(move);
+            Frame(x, y += move);
+            const int first = scroll->GetPos();
+            EXPECT_EQ(m_pDialog->GetFirstVisibleRow(), first);
+            for (int i = 0; i < CNetDialog::kMaxRows; ++i)
+                EXPECT_EQ(m_pDialog->GetRow(i)->m_bVisible != 0, i >= first && i < first + CNetDialog::kVisibleRows)
+                    << i;
+        }
+        Release(x, y);
+        return scroll->GetPos();
+    };
+    EXPECT_EQ(drag({30, 30, 400}), CNetDialog::kMaxRows - CNetDialog::kVisibleRows);
+    EXPECT_EQ(drag({-30, -1000}), 0);
 }
 
 // A server the client cannot connect to is not a server without games: the
