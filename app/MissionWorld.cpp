@@ -88,20 +88,16 @@ int CGameMissionWorld::CargoMechanoids(const char* name)
     int count = 0;
     for (const SItemRec& e : player->m_Garbage.m_Items)
         if (e.m_nKind == ITEM_MECHANOID && (!name || std::strncmp(e.m_szName, name, sizeof e.m_szName) == 0))
-            count += e.m_nCount > 0 ? e.m_nCount : 1;
+            ++count;
     return count;
 }
 
-int CGameMissionWorld::CargoGoods(const char* name)
+bool CGameMissionWorld::CargoHasGoods(const char* name, int count)
 {
     const CMechanoid* player = Player();
-    if (!player || !name) return 0;
-    int units = 0;
-    for (const SItemRec& e : player->m_Garbage.m_Items)
-        if ((e.m_nKind == ITEM_GOODS || e.m_nKind == ITEM_UNIQUE) &&
-            std::strncmp(e.m_szName, name, sizeof e.m_szName) == 0)
-            units += e.m_nCount;
-    return units;
+    if (!player || !name) return false;
+    const CGarbage& hold = player->m_Garbage;
+    return hold.HasGoods(name, ITEM_GOODS, count) || hold.HasGoods(name, ITEM_UNIQUE, count);
 }
 
 // Straight to the player, not through the game scripts' built-ins: those

@@ -31,7 +31,7 @@ public:
     std::string PlayerGliderType() override;
     bool PlayerHasEquipment(const char* name) override;
     int CargoMechanoids(const char* name) override;
-    int CargoGoods(const char* name) override;
+    bool CargoHasGoods(const char* name, int count) override;
     bool GiveObject(const char* name, int count) override;
     void RemoveGoods(const char* name, int count) override;
     bool PlayerBadlyDamaged() override;

@@ -152,7 +152,7 @@ bool PlayerHas(CMMScriptManager& m, const SArgs& a)
     if (name.compare(0, 3, "EQP") == 0)
         return world.PlayerHasEquipment(name.c_str());
     if (name.compare(0, 3, "TOV") == 0)
-        return world.CargoGoods(name.c_str()) >= a.CountArg(1);
+        return world.CargoHasGoods(name.c_str(), a.CountArg(1));
     return false;
 }
 

@@ -150,6 +150,17 @@ TEST_F(MissionGroups, TaskExistWithoutAFlagAnswersTheEngineSwitch)
     EXPECT_NE(log.find("CMMScriptManager::AddObject invalid number of objects"), std::string::npos) << log;
     std::filesystem::remove(Tree() / "error.log");
 
+    // What the hold has, asked as the hold answers: goods it lacks are not
+    // there even when none are asked for (an empty count is 0).
+    Script("HAS", "PROC ASK\nIF(_PLAYERHAS(TOV_CRYSTAL,))\n{\n_SETEVENT(HAS.NOTHING)\n}\n"
+                  "IF(_PLAYERHAS(TOV_ORE,2))\n{\n_SETEVENT(HAS.ORE)\n}\nIF(_PLAYERHAS(TOV_ORE,3))\n{\n"
+                  "_SETEVENT(HAS.MORE)\n}\nEND\n");
+    ASSERT_FALSE(player.m_Garbage.HasGoods("TOV_CRYSTAL", ITEM_GOODS, 1));
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("HAS", 2, "ASK"));
+    EXPECT_FALSE(g_pMMScriptManager->CheckVar("HAS.NOTHING"));
+    EXPECT_TRUE(g_pMMScriptManager->CheckVar("HAS.ORE"));
+    EXPECT_FALSE(g_pMMScriptManager->CheckVar("HAS.MORE"));
+
     std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
     const float environment = g_PlayerHitIndicators[HIT_ENVIRONMENT];
     ASSERT_TRUE(g_pMMScriptManager->MMRunScript("PLAYER", 2, "DOOM"));
