@@ -3,10 +3,10 @@
 // day count and the frame timer's clock, the sound table's 2-D cues, the
 // player's mechanoid (money, rating level, organisation, glider, cargo,
 // damage; given and taken items through the game scripts' built-ins 6, 21
-// and 22, so that both kinds of script fit a item the same way), the radar's
-// marks, the object list's sensors, the groups (found, shown and hidden) and
-// the road nodes, the quest log's open quests, and the application's pause
-// and the event sink's special actions and messages.
+// and 22, but for a reactor or device given, which joins the extra items),
+// the radar's marks, the object list's sensors, the groups (found, shown and
+// hidden) and the road nodes, the engine's TaskExist switch, and the
+// application's pause and the event sink's special actions and messages.
 //
 // Without a player mechanoid the player's questions answer nothing and
 // changes do nothing. Threads: main thread only.

@@ -6,6 +6,7 @@
 #include "common/GameDriver.h"
 
 #include "foundation/Settings.h"
+#include "units/EquipmentManager.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "society/MechGroup.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -160,6 +162,18 @@ TEST_F(MissionGroups, TaskExistWithoutAFlagAnswersTheEngineSwitch)
     EXPECT_FALSE(g_pMMScriptManager->CheckVar("HAS.NOTHING"));
     EXPECT_TRUE(g_pMMScriptManager->CheckVar("HAS.ORE"));
     EXPECT_FALSE(g_pMMScriptManager->CheckVar("HAS.MORE"));
+
+    // A mission gives a reactor as a new extra item; the fitted reactor
+    // stays.
+    Script("REACTOR", "PROC GIVE\n_ADDOBJECT(REACTOR_GLIDER)\nEND\n");
+    const std::int32_t reactor = g_EquipmentManager.FindName("REACTOR_GLIDER");
+    ASSERT_NE(reactor, -1);
+    const SMechConfig fitted = player.m_gEqp.m_Config[CFG_REACTOR];
+    const int extras = player.m_nAddCount;
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("REACTOR", 2, "GIVE"));
+    ASSERT_EQ(player.m_nAddCount, extras + 1);
+    EXPECT_EQ(player.GetAddEquipment(extras)->GetIndex(), reactor);
+    EXPECT_EQ(std::memcmp(&player.m_gEqp.m_Config[CFG_REACTOR], &fitted, sizeof fitted), 0);
 
     std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
     const float environment = g_PlayerHitIndicators[HIT_ENVIRONMENT];
