@@ -49,7 +49,7 @@ public:
     // A group of that name first (its visibility), else the object by its
     // game id.
     EShowResult ShowObject(const char* name, bool show) override;
-    // The quest log holds an open quest.
+    // The engine settings' TaskExist switch.
     bool TaskExistSwitch() override;
     bool HasRoadNode(const char* name) override;
 
