@@ -453,7 +453,19 @@ void CMMAppEvent::OnGroupEvent(const char* event, const char* id)
 void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
 {
     SINK_TRACE("UpdateRuntimeScriptMessages");
-    if (!m_bMessagesEnabled || !g_pScriptManager) return;
+    if (!m_bMessagesEnabled) return;
+    // The mission scripts' messages (their INFO, JOURNAL and QUEST texts),
+    // each once: the queue lasts until the next outermost mission run.
+    if (CMMScriptManager* missions = g_pMMScriptManager)
+    {
+        for (int i = missions->FirstUnshownMessage(); i < missions->MessageCount(); ++i)
+        {
+            const char* text = missions->Message(i).text.GetText();
+            if (text && *text) AddMessage(text, colour);
+        }
+        missions->MarkMessagesShown();
+    }
+    if (!g_pScriptManager) return;
     SScriptResults* results = g_pScriptManager->GetResults();
     if (!results) return;
     const int count = std::min(results->m_iResultCount, SScriptResults::kCapacity);

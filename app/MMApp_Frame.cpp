@@ -152,7 +152,8 @@ void CMMApp::Render(bool firstFrame)
         if (int(hourBefore) != int(hourAfter))
         {
             if (g_pOrgManager) g_pOrgManager->RelaxRelations(1.0f);
-            if (g_pMMScriptManager) g_pMMScriptManager->RunEachHour(m_szMapFile);
+            if (g_pMMScriptManager && g_pMMScriptManager->RunEachHour(m_szMapFile) && g_pAppEvent)
+                g_pAppEvent->UpdateRuntimeScriptMessages(1);
         }
 
         if (!firstFrame)

@@ -282,7 +282,8 @@ bool CMMApp::PrepareGame()
         if (!journey)
         {
             if (g_pScriptManager) g_pScriptManager->Reset();
-            if (g_pMMScriptManager) g_pMMScriptManager->Reset();
+            // A new game starts with an empty mission message queue too.
+            if (g_pMMScriptManager) g_pMMScriptManager->Init();
             g_GameData.OnNewGame();
             if (g_pQuestLog) g_pQuestLog->Init();
             m_Music.Reset();

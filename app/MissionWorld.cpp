@@ -4,6 +4,7 @@
 
 #include "app/GameData.h"
 #include "app/MMApp.h"
+#include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Settings.h"
 #include "hud/radar/Radar.h"
@@ -12,7 +13,9 @@
 #include "script/game/ScriptManager.h"
 #include "society/MechGroup.h"
 #include "sound/SoundManager.h"
+#include "units/EquipmentManager.h"
 #include "units/GliderObject.h"
+#include "units/GunManager.h"
 #include "units/Mechanoid.h"
 #include "world/TypeManagers.h"
 #include "world/GameWorldState.h"
@@ -88,29 +91,43 @@ int CGameMissionWorld::CargoMechanoids(const char* name)
     int count = 0;
     for (const SItemRec& e : player->m_Garbage.m_Items)
         if (e.m_nKind == ITEM_MECHANOID && (!name || std::strncmp(e.m_szName, name, sizeof e.m_szName) == 0))
-            count += e.m_nCount > 0 ? e.m_nCount : 1;
+            ++count;
     return count;
 }
 
-int CGameMissionWorld::CargoGoods(const char* name)
+bool CGameMissionWorld::CargoHasGoods(const char* name, int count)
 {
     const CMechanoid* player = Player();
-    if (!player || !name) return 0;
-    int units = 0;
-    for (const SItemRec& e : player->m_Garbage.m_Items)
-        if ((e.m_nKind == ITEM_GOODS || e.m_nKind == ITEM_UNIQUE) &&
-            std::strncmp(e.m_szName, name, sizeof e.m_szName) == 0)
-            units += e.m_nCount;
-    return units;
+    if (!player || !name) return false;
+    const CGarbage& hold = player->m_Garbage;
+    return hold.HasGoods(name, ITEM_GOODS, count) || hold.HasGoods(name, ITEM_UNIQUE, count);
 }
 
 // Straight to the player, not through the game scripts' built-ins: those
 // add a result line (a stray line in the next menu that shows results) and
 // refuse a count of 0, which the mission script has already reported.
+//
+// A mission fits only shields, armour and engines into their configuration
+// slots; any other equipment, a reactor too, joins the extra items as a new
+// one, as missions have always given it (the game scripts' built-in fits a
+// reactor into its slot instead).
 bool CGameMissionWorld::GiveObject(const char* name, int count)
 {
-    if (!Player()) return false;
-    GivePlayerItem(name, count);
+    CMechanoid* player = Player();
+    if (!player) return false;
+    const std::int32_t eqp = name ? g_EquipmentManager.FindName(name) : -1;
+    const SEquipmentParameters* type = g_EquipmentManager.GetEquipment(eqp);
+    // Guns and gliders are looked for before equipment.
+    if (!type || g_GunManager.FindName(name) != -1 || g_GliderManager.FindName(name) != -1 ||
+        type->m_nType == EQK_SHIELD || type->m_nType == EQK_ARMOR || type->m_nType == EQK_ENGINE)
+    {
+        GivePlayerItem(name, count);
+        return true;
+    }
+    if (!player->AddEquipment(STypeKey(eqp), 0))
+        g_ErrorLog.LogError("SCRIPT: the player cannot take '%s'", name);
+    player->UpdateEquipment();
+    if (player->m_lpObject) player->m_lpObject->UpdateGliderConfig();
     return true;
 }
 

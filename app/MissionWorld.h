@@ -3,10 +3,10 @@
 // day count and the frame timer's clock, the sound table's 2-D cues, the
 // player's mechanoid (money, rating level, organisation, glider, cargo,
 // damage; given and taken items through the game scripts' built-ins 6, 21
-// and 22, so that both kinds of script fit a item the same way), the radar's
-// marks, the object list's sensors, the groups (found, shown and hidden) and
-// the road nodes, the quest log's open quests, and the application's pause
-// and the event sink's special actions and messages.
+// and 22, but for a reactor or device given, which joins the extra items),
+// the radar's marks, the object list's sensors, the groups (found, shown and
+// hidden) and the road nodes, the engine's TaskExist switch, and the
+// application's pause and the event sink's special actions and messages.
 //
 // Without a player mechanoid the player's questions answer nothing and
 // changes do nothing. Threads: main thread only.
@@ -31,7 +31,7 @@ public:
     std::string PlayerGliderType() override;
     bool PlayerHasEquipment(const char* name) override;
     int CargoMechanoids(const char* name) override;
-    int CargoGoods(const char* name) override;
+    bool CargoHasGoods(const char* name, int count) override;
     bool GiveObject(const char* name, int count) override;
     void RemoveGoods(const char* name, int count) override;
     bool PlayerBadlyDamaged() override;
@@ -49,7 +49,7 @@ public:
     // A group of that name first (its visibility), else the object by its
     // game id.
     EShowResult ShowObject(const char* name, bool show) override;
-    // The quest log holds an open quest.
+    // The engine settings' TaskExist switch.
     bool TaskExistSwitch() override;
     bool HasRoadNode(const char* name) override;
 

@@ -76,7 +76,7 @@ ITextDB* CMMScriptManager::TextDB() const
 
 void CMMScriptManager::Init()
 {
-    m_nMessages = 0;
+    ClearMessages();
     m_nNesting = 0;
     Reset();
 }
@@ -211,7 +211,7 @@ bool CMMScriptManager::MMRunScript(const char* name, std::uint32_t kind, const c
         m_bRestart = false;
         m_bEject = false;
         if (m_nNesting == 0)
-            m_nMessages = 0;
+            ClearMessages();
         CStringPool* lines = MMLoadScript(name, kind);
         if (!lines)
             return false;

@@ -9,7 +9,10 @@
 // of the 61 built-in procedures (MMScriptManager_Procs.cpp), found by its
 // exact name. It keeps the mission state: events, taken tasks, timers (in
 // game days), journal names, the balance and rating accumulators and up to
-// 30 messages queued for the user interface (more are dropped).
+// 30 messages queued for the user interface (more are dropped). The event
+// sink shows the texts of the messages it has not shown yet
+// (FirstUnshownMessage, MarkMessagesShown); an outermost run empties the
+// queue.
 //
 // Runs nest: a procedure may cause another run (through the event sink).
 // A nested run keeps its caller's messages and leaves its caller's place
@@ -158,7 +161,10 @@ public:
 
     // Queues a message unless 30 are queued; false when dropped.
     bool QueueMessage(std::uint32_t type, const char* key, const char* name, const char* text, std::int32_t value);
-    void ClearMessages() { m_nMessages = 0; }
+    void ClearMessages() { m_nMessages = m_nMessagesShown = 0; }
+    // The queued messages from this index on have not been shown yet.
+    int FirstUnshownMessage() const { return static_cast<int>(m_nMessagesShown); }
+    void MarkMessagesShown() { m_nMessagesShown = m_nMessages; }
 
     // The text the game's special actions 1 and 2 pass between the player's
     // name and the scripts.
@@ -212,6 +218,7 @@ private:
     std::string m_Procedure;
     SMissionMessage m_Messages[kMaxMessages];
     std::uint32_t m_nMessages = 0;
+    std::uint32_t m_nMessagesShown = 0;
     std::vector<SMissionTask> m_Tasks;
     std::vector<std::string> m_Journal;
 

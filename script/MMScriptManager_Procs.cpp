@@ -1,13 +1,16 @@
 // The mission scripts' built-in procedures: a statement or condition
 // operand _NAME(args) reaches RunFunction with the name and its arguments
-// (texts). Each name is found by exact comparison; the twenty names that
-// have no behaviour, like names outside the list, are logged as unknown and
-// answer false.
+// (texts). A name is known by its event-name hash, compared with the hashes
+// of the 61 names in the table's order: a name that hashes like a known one
+// is that procedure (the first in the order), as the mission scripts
+// written for the game were run. The twenty names that have no behaviour,
+// like names outside the list, are logged as unknown and answer false.
 #include "script/MMScriptManager.h"
 
 #include "foundation/ErrorLog.h"
 #include "script/TextDB.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -152,7 +155,7 @@ bool PlayerHas(CMMScriptManager& m, const SArgs& a)
     if (name.compare(0, 3, "EQP") == 0)
         return world.PlayerHasEquipment(name.c_str());
     if (name.compare(0, 3, "TOV") == 0)
-        return world.CargoGoods(name.c_str()) >= a.CountArg(1);
+        return world.CargoHasGoods(name.c_str(), a.CountArg(1));
     return false;
 }
 
@@ -383,17 +386,32 @@ const SProcedure kProcedures[] = {
     {"REANIMATE", Reanimate},
 };
 static_assert(sizeof(kProcedures) / sizeof(kProcedures[0]) == 61);
+constexpr std::size_t kProcedureCount = sizeof(kProcedures) / sizeof(kProcedures[0]);
+
+// The names' hashes, made once.
+const std::int32_t* ProcedureIds()
+{
+    static const auto ids = [] {
+        std::array<std::int32_t, kProcedureCount> made{};
+        for (std::size_t i = 0; i < kProcedureCount; ++i)
+            made[i] = MissionNameHash(kProcedures[i].name);
+        return made;
+    }();
+    return ids.data();
+}
 } // namespace
 
 bool CMMScriptManager::RunFunction(const char* name, CStringPool* arguments)
 {
     const SProcedure* found = nullptr;
-    for (const SProcedure& procedure : kProcedures)
-        if (name && std::strcmp(procedure.name, name) == 0)
-        {
-            found = &procedure;
-            break;
-        }
+    if (name)
+    {
+        const std::int32_t id = MissionNameHash(name);
+        const std::int32_t* ids = ProcedureIds();
+        for (std::size_t i = 0; i < kProcedureCount && !found; ++i)
+            if (ids[i] == id)
+                found = &kProcedures[i];
+    }
     if (!found || !found->run)
     {
         g_ErrorLog.LogError("CMMScriptManager::RunFunction Unknown user procedure %s", name ? name : "");

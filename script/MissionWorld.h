@@ -40,8 +40,9 @@ public:
     virtual bool PlayerHasEquipment(const char* /*name*/) { return false; }
     // Cargo entries of kind 2 (mechanoids): with that name, or all for null.
     virtual int CargoMechanoids(const char* /*name*/) { return 0; }
-    // Units of the goods in the cargo hold, of either goods kind.
-    virtual int CargoGoods(const char* /*name*/) { return 0; }
+    // The cargo hold has count units of the goods as goods of one kind or
+    // the other (CGarbage::HasGoods for each kind).
+    virtual bool CargoHasGoods(const char* /*name*/, int /*count*/) { return false; }
     // Gives the player a gun, glider, equipment, missile or goods type
     // (tried in that order); false when the name is none of them.
     virtual bool GiveObject(const char* /*name*/, int /*count*/) { return false; }

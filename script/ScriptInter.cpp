@@ -115,6 +115,8 @@ bool CScriptInter::LoadLines(const std::string& file, CStringPool* pool)
     {
         while (ReadLine(in, line))
         {
+            // Only the line end goes: a last line without one (a file that
+            // does not end in a line end) keeps its last character.
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
                 line.pop_back();
             for (char& c : line)

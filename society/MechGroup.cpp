@@ -466,7 +466,7 @@ float CMechGroup2::GetWarPower() const
 
 void CMechGroup2::AssignToPlayer(bool assign)
 {
-    XTRACE("CMechGroup2::AssignToPlayer");
+    XTRACE("AssignToPlayer");
     if (m_pAI) m_pAI->AssignToPlayer(assign);
 }
 

@@ -118,8 +118,14 @@ std::int32_t CGarbage::RemoveGoods(const SGoodsItem& item, bool counted)
 
 bool CGarbage::HasGoods(const char* name, std::int32_t kind, std::int32_t count) const
 {
-    std::int32_t have = 0;
+    // What is still wanted drops by each matching entry; a hold with no
+    // matching entry has none of it, whatever count was asked.
+    std::int64_t remaining = count;
     for (const SItemRec& e : m_Items)
-        if (e.m_nKind == kind && SameName(e.m_szName, name)) have += e.m_nCount;
-    return have >= count;
+        if (e.m_nKind == kind && SameName(e.m_szName, name))
+        {
+            remaining -= e.m_nCount;
+            if (remaining < 1) return true;
+        }
+    return false;
 }

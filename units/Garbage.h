@@ -73,7 +73,8 @@ public:
     // Takes count units of that name off the entries in order; returns the
     // entry count.
     std::int32_t RemoveGoods(const SGoodsItem& item, bool counted);
-    // At least count units of that name and kind.
+    // At least count units of that name and kind, counted over the entries
+    // in order; false for a hold without any, even for a count below 1.
     bool HasGoods(const char* name, std::int32_t kind, std::int32_t count) const;
     std::int32_t GetCount() const { return std::int32_t(m_Items.size()); }
     // A running cost that comes in a part of a coin each frame (a reactor's

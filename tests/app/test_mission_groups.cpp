@@ -2,10 +2,18 @@
 // script hides the sample patrol (its gliders are no longer drawn) and shows
 // it again, and TASKEXIST without its flag answers the engine's switch,
 // whatever the quest log holds; a script gives the player things, takes
-// goods and kills the player as the game does.
+// goods, asks the hold and kills the player as the game does, and its
+// messages reach the message panel.
 #include "common/GameDriver.h"
 
 #include "foundation/Settings.h"
+#include "hud/messages/Messager.h"
+#include "location/Environment.h"
+#include "script/TextDB.h"
+#include "script/game/TextDatabase.h"
+#include "ui/markup/HTMLObject.h"
+#include "units/EquipmentManager.h"
+#include "world/GameWorldState.h"
 #include "script/MMScriptManager.h"
 #include "script/game/QuestLog.h"
 #include "society/MechGroup.h"
@@ -23,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -149,6 +158,59 @@ TEST_F(MissionGroups, TaskExistWithoutAFlagAnswersTheEngineSwitch)
     EXPECT_EQ(log.find("invalid number of objects"), log.rfind("invalid number of objects")) << log;
     EXPECT_NE(log.find("CMMScriptManager::AddObject invalid number of objects"), std::string::npos) << log;
     std::filesystem::remove(Tree() / "error.log");
+
+    // What the hold has, asked as the hold answers: goods it lacks are not
+    // there even when none are asked for (an empty count is 0).
+    Script("HAS", "PROC ASK\nIF(_PLAYERHAS(TOV_CRYSTAL,))\n{\n_SETEVENT(HAS.NOTHING)\n}\n"
+                  "IF(_PLAYERHAS(TOV_ORE,2))\n{\n_SETEVENT(HAS.ORE)\n}\nIF(_PLAYERHAS(TOV_ORE,3))\n{\n"
+                  "_SETEVENT(HAS.MORE)\n}\nEND\n");
+    ASSERT_FALSE(player.m_Garbage.HasGoods("TOV_CRYSTAL", ITEM_GOODS, 1));
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("HAS", 2, "ASK"));
+    EXPECT_FALSE(g_pMMScriptManager->CheckVar("HAS.NOTHING"));
+    EXPECT_TRUE(g_pMMScriptManager->CheckVar("HAS.ORE"));
+    EXPECT_FALSE(g_pMMScriptManager->CheckVar("HAS.MORE"));
+
+    // A mission gives a reactor as a new extra item; the fitted reactor
+    // stays.
+    Script("REACTOR", "PROC GIVE\n_ADDOBJECT(REACTOR_GLIDER)\nEND\n");
+    const std::int32_t reactor = g_EquipmentManager.FindName("REACTOR_GLIDER");
+    ASSERT_NE(reactor, -1);
+    const SMechConfig fitted = player.m_gEqp.m_Config[CFG_REACTOR];
+    const int extras = player.m_nAddCount;
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("REACTOR", 2, "GIVE"));
+    ASSERT_EQ(player.m_nAddCount, extras + 1);
+    EXPECT_EQ(player.GetAddEquipment(extras)->GetIndex(), reactor);
+    EXPECT_EQ(std::memcmp(&player.m_gEqp.m_Config[CFG_REACTOR], &fitted, sizeof fitted), 0);
+
+    // A mission's message reaches the message panel once: here from the
+    // procedure of a timer that the game's frame finds due.
+    CXAnsiString done, doneName;
+    ASSERT_TRUE(g_pTextDB && g_pTextDB->Lookup(STextKey("Q1_DONE"), done, doneName));
+    const std::string words = std::string(done.GetText()).substr(0, std::string(done.GetText()).find('<'));
+    ASSERT_FALSE(words.empty());
+    auto panelLines = [&words]
+    {
+        int found = 0;
+        CHTMLObjectView* doc = g_pMessager ? g_pMessager->GetDocument() : nullptr;
+        for (int b = 0; doc && b < doc->GetBlockCount(); ++b)
+        {
+            const SHTMLBlock& block = doc->GetBlocks()[b];
+            std::string text;
+            for (int e = block.first; e <= block.last; ++e)
+                text += doc->m_Elements[std::size_t(e)].Text;
+            found += text.find(words) != std::string::npos;
+        }
+        return found;
+    };
+    Script("SAY", "PROC SAY\n_STARTTIMER(SAY,0)\nEND\nPROC SAY_TIMEOUT\n_INFO(Q1_DONE)\nEND\n");
+    ASSERT_TRUE(g_pMMScriptManager->MMRunScript("SAY", 2, "SAY"));
+    ASSERT_EQ(panelLines(), 0);
+    g_Environment.m_fDays += 0.01f;
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(g_pMMScriptManager->Timers().empty()) << "the timer ran";
+    EXPECT_EQ(panelLines(), 1) << "the mission's message is on the panel";
+    g_pAppEvent->UpdateRuntimeScriptMessages(1);
+    EXPECT_EQ(panelLines(), 1) << "and only once";
 
     std::fill(std::begin(g_PlayerAnomalyLevels), std::end(g_PlayerAnomalyLevels), 0.0f);
     const float environment = g_PlayerHitIndicators[HIT_ENVIRONMENT];

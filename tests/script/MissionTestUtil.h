@@ -41,7 +41,11 @@ public:
             n += !name || mech == name;
         return n;
     }
-    int CargoGoods(const char* name) override { return goods.count(name) ? goods[name] : 0; }
+    // As the hold answers: enough units, and none without an entry.
+    bool CargoHasGoods(const char* name, int count) override
+    {
+        return goods.count(name) && count - goods[name] < 1;
+    }
     bool GiveObject(const char* name, int count) override
     {
         goods[name] += count;

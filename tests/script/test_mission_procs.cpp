@@ -91,11 +91,6 @@ TEST_F(MissionProcs, UnknownNamesAndTheNamesWithoutBehaviourAnswerFalse)
     for (const char* line : {"_FOO()", "_SETORGRELATION(A,B,1)", "_PLAYERISENEMY(X)", "_MOREORGKILLED(ORG,2)",
                              "_INFO2(HELLO)", "_info(HELLO)"})
         EXPECT_FALSE(Call(line)) << line;
-    // A name whose hash equals a known one's is not that procedure: names
-    // are compared, not hashed.
-    EXPECT_EQ(MissionNameHash("SOQE"), MissionNameHash("MOVE"));
-    EXPECT_TRUE(Call("_MOVE()"));
-    EXPECT_FALSE(Call("_SOQE()"));
     const std::string log = ReadText("error.log");
     EXPECT_NE(log.find("CMMScriptManager::RunFunction Unknown user procedure FOO"), std::string::npos);
     EXPECT_NE(log.find("Unknown user procedure SETORGRELATION"), std::string::npos);
@@ -104,6 +99,18 @@ TEST_F(MissionProcs, UnknownNamesAndTheNamesWithoutBehaviourAnswerFalse)
     ASSERT_TRUE(m_manager.MMRunScript("COND", 2, "GO"));
     EXPECT_TRUE(m_manager.CheckVar("NO"));
     EXPECT_FALSE(m_manager.CheckVar("YES"));
+}
+
+// Built-ins are known by the hash of their names, as the game's mission
+// scripts were run: a name that hashes like a known one is that procedure.
+TEST_F(MissionProcs, ANameThatHashesLikeABuiltInIsThatBuiltIn)
+{
+    EXPECT_EQ(MissionNameHash("SOQE"), MissionNameHash("MOVE"));
+    EXPECT_EQ(MissionNameHash("NEXT"), MissionNameHash("KNOW"));
+    EXPECT_TRUE(Call("_SOQE()"));
+    EXPECT_TRUE(Call("_NEXT(HELLO)"));
+    EXPECT_EQ(MessageKeys(), std::vector<std::string>{"HELLO"}) << "NEXT queued what KNOW queues";
+    EXPECT_EQ(ReadText("error.log").find("Unknown user procedure"), std::string::npos);
 }
 
 TEST_F(MissionProcs, ActOnTheWorld)

@@ -79,11 +79,16 @@ TEST_F(SharedRecords, CargoCountsAddUpOverEntriesOfTheSameItem)
     {
         std::int32_t count;
         bool has;
-    } cases[] = {{5, true}, {6, false}, {1, true}};
+    } cases[] = {{5, true}, {6, false}, {1, true}, {0, true}};
     for (const auto& c : cases)
         EXPECT_EQ(hold.HasGoods("TOV_RELIC", ITEM_UNIQUE, c.count), c.has) << c.count;
     EXPECT_FALSE(hold.HasGoods("TOV_RELI", ITEM_UNIQUE, 1)) << "whole names only";
-    EXPECT_FALSE(CGarbage().HasGoods("TOV_RELIC", ITEM_UNIQUE, 1));
+    // Without the item a hold has none of it, even when none is asked for.
+    for (std::int32_t count : {1, 0, -3})
+    {
+        EXPECT_FALSE(CGarbage().HasGoods("TOV_RELIC", ITEM_UNIQUE, count)) << count;
+        EXPECT_FALSE(hold.HasGoods("TOV_OTHER", ITEM_UNIQUE, count)) << count;
+    }
 }
 
 TEST_F(SharedRecords, CargoEntriesGrowByFiveAndCloseUpOnRemoval)
