@@ -28,5 +28,8 @@ void CAnomalZoneObject::Init(const CMatrix* placement, const char* typeName)
         if (record && record->m_fRadius > 0.0f) modelRadius = record->m_fRadius;
     }
     m_fRadius = AxisLength(*placement) * modelRadius;
-    m_bMoving = m_pType && m_pType->GetAlphaModelId() != -1;
+    // The anomaly's looping sound is the zone record's (it keeps it going
+    // near the camera); the object running for it too would sound it twice
+    // at the same place. Nothing else of it runs.
+    m_bMoving = 0;
 }

@@ -86,7 +86,8 @@ void CBoundObject::Init(const CMatrix* placement, const char* typeName, const ch
     m_nSegments = 0;
     if (!m_Fence.m_pVertices) m_Fence.Allocate(578, kFenceVertices, kFenceIndices);
     m_Fence.m_nVertexCount = m_Fence.m_nIndexCount = 0;
-    m_bMoving = m_pType && m_pType->GetAlphaModelId() != -1;
+    // A post whose type has a looping sound runs each frame for it.
+    m_bMoving = GetSoundIndex() != -1;
 }
 
 float CBoundObject::AxisLength() const

@@ -69,8 +69,9 @@ void CLampObject::Init(const CMatrix& placement, const char* typeName)
     m_Light.Attenuation1 = 0.01f;
     m_Light.Attenuation2 = 0.001f;
     m_bCollidable = m_pLampType && m_pLampType->m_fScale > 0.5f;
-    // A lamp with a model runs each frame: the base step keeps its SOUND loop.
-    m_bMoving = GetModelId() != -1;
+    // A lamp whose type has a looping sound runs each frame: the base step
+    // keeps it going.
+    m_bMoving = GetSoundIndex() != -1;
     m_bPatchBuilt = 0;
 }
 

@@ -113,6 +113,9 @@ void CObjectList::LoadGame(CMemStream& stream)
             made = MakeSaved(type);
             if (!made)
             {
+                // Records carry no length: nothing after this one can be
+                // found, so the objects stop here, and the caller's one line
+                // refusing the record names the type and the game id.
                 damage = which() + " is of no type the game makes";
                 break;
             }
@@ -190,6 +193,8 @@ void CObjectList::CheckNetDead()
         {
             if (o->m_bLocal) continue;
             if (o->m_bAlive && o->m_dLastNetUpdate >= now - kNetTimeOut) continue;
+            // A dead one was queued when it died (or is no queued kind):
+            // queued again it would be announced twice.
             if (o->m_bQueueOnDelete && o->m_bAlive) DeleteObject(o);
             o->m_bAlive = 0;
             return;

@@ -57,7 +57,9 @@ void CStoneObject::Init(const CMatrix& placement, const char* typeName)
     // Small stones collide as spheres; larger ones by their model's shape.
     m_bSphereCollider = m_fRadius < 2.0f;
     m_bDrawnThisFrame = 0;
-    m_bMoving = GetModelId() != -1;
+    // A stone whose type has a looping sound runs each frame for it (the
+    // type record's third word); one with particles runs for them.
+    m_bMoving = GetSoundIndex() != -1;
     // A stone given another type in place drops the old model's instance.
     if (m_pInstance && (!m_pType || m_pInstance->m_iModel != GetModelId())) m_pInstance.reset();
     if (!m_pInstance && m_pType)
@@ -125,7 +127,7 @@ void CStoneObject::DrawEffect(int pass)
 void CStoneObject::Run()
 {
     XTRACE("CStoneObject::Run");
-    if (GetModelId() != -1) CMMObject::Run();
+    if (GetSoundIndex() != -1) CMMObject::Run();
     if (!m_bDrawnThisFrame || !m_pInstance) return;
     // An undrawn stone's particles wait: nobody sees them.
     m_pInstance->UpdateParticles(g_FrameTimer.GetFrameTime());

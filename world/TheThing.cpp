@@ -291,6 +291,8 @@ void CTheThing::Draw()
             device->LightEnable(kDeviceLight, true);
         }
         if (m_dwTint && device) device->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwTint);
+        // In its rest state: the object keeps no animation state of its own
+        // for a lying thing (only the pick-up effect runs through frames).
         model->Render(nullptr, 0, -1);
         if (light) device->LightEnable(kDeviceLight, false);
     }

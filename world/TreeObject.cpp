@@ -34,9 +34,9 @@ void CTreeObject::Init(const CMatrix& placement, const char* typeName)
     m_pType = m_pTreeType;
     m_fRadius = SceneryRadius(placement, GetModelId());
     // No inverse matrix is kept, as for stones (StoneObject.cpp).
-    // A tree with a model (its instance's model, as a stone's) runs every
-    // frame.
-    m_bMoving = GetModelId() != -1;
+    // A tree whose type has a looping sound runs every frame: the base step
+    // keeps the sound going (the type record's third word, its sound).
+    m_bMoving = GetSoundIndex() != -1;
     if (m_fRadius < kDamageableBelow)
     {
         m_bDamageable = 1;

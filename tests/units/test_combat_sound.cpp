@@ -269,7 +269,10 @@ TEST_F(CombatSound, AHeldChargeWhinesUntilItGoesOffAndFastWaterHisses)
         m_Glider.Run();
         EXPECT_EQ(m_Glider.m_iWaterSound != -1, hiss) << speed;
         EXPECT_EQ(m_manager.IsPlaying(surf), hiss) << speed;
-        if (hiss) EXPECT_EQ(m_manager.GetSource(m_Glider.m_iWaterSound).mode, 2); // the player's own
+        if (hiss)
+        {
+            EXPECT_EQ(m_manager.GetSource(m_Glider.m_iWaterSound).mode, 2); // the player's own
+        }
     }
 }
 

@@ -467,7 +467,10 @@ TEST_F(Towers, RocketsBlastsAndGunfireTurnTowersAndTurretsOnTheShooter)
                     ASSERT_TRUE(RunTheBlast());
                 }
             }
-            if (tower) EXPECT_EQ(tower->m_pTarget, shooter);
+            if (tower)
+            {
+                EXPECT_EQ(tower->m_pTarget, shooter);
+            }
             if (tank)
             {
                 EXPECT_EQ(tank->m_pTarget, shooter);

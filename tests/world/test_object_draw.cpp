@@ -610,11 +610,14 @@ TEST_F(StoneDraw, ParticlesAdvanceOnlyAfterAFrameThatDrewThem)
 {
     CMatrix at(1.0f);
     at.SetTranslation(CVector{5, 6, 0.5f});
-    CStoneObject smoking, bare;
+    CStoneObject smoking, bare, plain;
     smoking.Init(at, "SMOKING");
     bare.Init(at, "BARE");
-    // A stone without a model does not run; one with a model does.
+    plain.Init(at, "TINTED");
+    // A stone runs each frame for its particles or its type's looping sound
+    // only: a model alone does not make it run.
     EXPECT_EQ(bare.m_bMoving, 0);
+    EXPECT_EQ(plain.m_bMoving, 0);
     EXPECT_EQ(smoking.m_bMoving, 1);
     ASSERT_NE(smoking.GetInstance(), nullptr);
     ASSERT_EQ(smoking.GetInstance()->GetParticleCount(), 1);

@@ -207,8 +207,8 @@ TEST_F(Scenery, TreeBreaksIntoWoodExplosionOnlyWithoutWeapon)
     const CMatrix at = Scaled(10.0f, {100, 0, 0});
     auto* tree = static_cast<CTreeObject*>(g_TreeManager.CreateObject("TREE_A", &at, nullptr));
     ASSERT_FLOAT_EQ(tree->m_fHealth, 110.0f);
-    // A tree with a model runs every frame.
-    EXPECT_EQ(tree->m_bMoving, tree->GetModelId() != -1 ? 1 : 0);
+    // A tree whose type has no looping sound does not run.
+    EXPECT_EQ(tree->m_bMoving, 0);
     tree->Damage(500.0f, {}, 0, nullptr, 3, 0);
     EXPECT_FLOAT_EQ(tree->m_fHealth, 110.0f);
     // A collision hurts it by the mover's speed, whatever the mover's size;
