@@ -177,7 +177,15 @@ bool CVideoStudio::StartRecording()
 
 bool CVideoStudio::ContinueRecording()
 {
-    if (m_nState != kRecording) return false;
+    // Recording goes on from where the stream stands: after a held
+    // recording its end, in a replay the frame reached, whose counter and
+    // time it keeps. With no buffer yet it gets one, as a new recording.
+    // A replay, correction or rendering ends first as Stop ends it (the
+    // interface back, the pictures released), the position kept.
+    XTRACE("CVideoStudio::ContinueRecording");
+    Stop();
+    if (!m_Stream.m_pData) NewBuffer();
+    m_nState = kRecording;
     RecordFrame(true);
     return true;
 }

@@ -154,8 +154,9 @@ void DrawLines(const std::vector<SInfoLine>& lines)
     if (!g_pFontSmall) return;
     for (const SInfoLine& line : lines)
     {
-        g_pFontSmall->RenderText(float(line.shadowX), float(line.shadowY), line.text.c_str(),
-                                 line.shadowColour, 0xFFFF);
+        if (line.shadow)
+            g_pFontSmall->RenderText(float(line.shadowX), float(line.shadowY), line.text.c_str(),
+                                     line.shadowColour, 0xFFFF);
         g_pFontSmall->RenderText(float(line.x), float(line.y), line.text.c_str(), line.colour, 0xFFFF);
     }
 }
@@ -403,7 +404,10 @@ std::vector<SInfoLine> TargetBoxLines(const STargetInfo& info, int left, int top
     int y = top + 6;
     const auto add = [&](const std::string& text, std::uint32_t colour)
     {
-        lines.push_back(SInfoLine{text, colour, left + 6, y, left + 7, y + 1});
+        // Over the box's grid the lines stand without a shadow.
+        SInfoLine line{text, colour, left + 6, y, left + 7, y + 1};
+        line.shadow = false;
+        lines.push_back(std::move(line));
         y += h;
     };
     add(info.gliderLine, 0xFFFFFFFFu);
@@ -426,6 +430,44 @@ SMarkerPlace MarkerOnScreen(float x, float y, float w, float radius, int width, 
     place.sy = hh - hh * y / w;
     place.s = std::clamp(float(width) * (1.0f / w) * radius * 0.5f - 8.0f, -8.0f, 128.0f);
     return place;
+}
+
+std::uint32_t TargetMarkerColour(const CMechGroup2* group)
+{
+    const CGroupAI* ai = group ? group->GetGroupAI() : nullptr;
+    for (int i = 0; ai && i < ai->m_nRelations; ++i)
+    {
+        if (ai->m_Relations[i].m_nIndex != 0) continue;
+        if (g_pPlayerGroup &&
+            std::strncmp(group->m_szName, g_pPlayerGroup->m_szName, sizeof group->m_szName) == 0)
+            return 0xFF00FF00u;
+        return ai->m_Relations[i].GetColor();
+    }
+    return 0xFF808080u;
+}
+
+std::vector<SMarkedGlider> TargetMarkedGliders(CGliderObject* target)
+{
+    std::vector<SMarkedGlider> out;
+    if (!target) return out;
+    const CMechGroup2* group = GetMechGroup(target->m_pMech);
+    const std::uint32_t colour = TargetMarkerColour(group);
+    const auto shown = [](const CGliderObject* glider) { return glider->m_bAlive && glider->m_bShown; };
+    // A target outside any group (a record left without one) is marked
+    // alone: there are no mates to walk.
+    if (!group)
+    {
+        if (shown(target)) out.push_back(SMarkedGlider{target, colour});
+        return out;
+    }
+    for (int i = 0; i < group->GetMemberCount(); ++i)
+    {
+        const CMech* member = group->GetMember(i);
+        CGliderObject* glider = GetMemberGlider(member);
+        if (!member || member->m_bDead || member->m_bInBuilding || !glider || !shown(glider)) continue;
+        out.push_back(SMarkedGlider{glider, glider == target ? colour : colour & 0x7FFFFFFFu});
+    }
+    return out;
 }
 
 SMarkerPlace MarkerArrow(float x, float y, float w, int width, int height)
@@ -522,6 +564,51 @@ bool FillAIReport(const CGliderObject& target, const CGliderObject* player, SAIR
     return true;
 }
 
+STargetInfo TargetInfoOf(const CGliderObject& target, const CMechanoid& mechanoid)
+{
+    // The tables' keys by index: a slot or an item the table does not hold
+    // reads as "_DEFAULT_", never as an empty name.
+    STargetInfo info;
+    info.gliderLine = FormatText(TextOf("INT_INF_GLIDERS_IS", true),
+                                 NameOf(g_GliderManager.GetNameOrDefault(target.m_Key.Index())).c_str());
+    if (target.m_Guns[0].m_bMounted)
+        info.lightGunLine =
+            FormatText(TextOf("INT_INF_LIGHTGUN_IS", true),
+                       NameOf(g_GunManager.GetNameOrDefault(target.m_Guns[0].m_Key.Index())).c_str());
+    if (target.m_Guns[1].m_bMounted)
+        info.heavyGunLine =
+            FormatText(TextOf("INT_INF_HEAVYGUN_IS", false),
+                       NameOf(g_GunManager.GetNameOrDefault(target.m_Guns[1].m_Key.Index())).c_str());
+    info.protectionLine = TextOf("INT_INF_SHIELD_IS", false) +
+                          NameOf(g_EquipmentManager.GetNameOrDefault(mechanoid.m_Armor.GetIndex())) + "; " +
+                          NameOf(g_EquipmentManager.GetNameOrDefault(mechanoid.m_Shield.GetIndex()));
+    info.damaged =
+        mechanoid.m_Reactor.m_bDamaged || mechanoid.m_Engine.m_bDamaged || mechanoid.m_GliderData.m_bDamaged;
+    if (!info.damaged)
+        info.damageLine = TextOf("INT_INF_NO_DAMAGES", false);
+    else
+    {
+        const auto state = [](const CMMEqp& item)
+        {
+            const float durability = item.GetDurability();
+            return int(100.0f * (durability > 0.0f ? 1.0f - item.m_fDamage / durability : 0.0f));
+        };
+        const int values[3] = {state(mechanoid.m_GliderData), state(mechanoid.m_Reactor),
+                               state(mechanoid.m_Engine)};
+        info.damageLine = FormatNumbers(TextOf("INT_INF_DAMAGES_IS", false), values, 3);
+    }
+    const float goods = mechanoid.GetGoodsWeight();
+    info.holdFull = goods > 0.0f;
+    if (info.holdFull)
+    {
+        const int weight = int(goods);
+        info.holdLine = FormatNumbers(TextOf("INT_INF_HOLD_IS", false), &weight, 1);
+    }
+    else
+        info.holdLine = TextOf("INT_INF_HOLD_EMPTY", false);
+    return info;
+}
+
 void CRenderer::ShowInfo()
 {
     XTRACE("CRenderer::ShowInfo");
@@ -551,19 +638,16 @@ void CRenderer::DrawTarget()
 {
     XTRACE("CRenderer::DrawTarget");
     if (!m_pTargetGlider) return;
-    // Grey unless the groups tell the relation; the group's other members
-    // come with the groups (only the target is marked until then).
-    const std::uint32_t colour = m_pfnTargetColour ? m_pfnTargetColour(m_pTargetGlider) : 0xFF808080u;
     const int width = graph.m_nScreenWidth, height = graph.m_nScreenHeight;
-    CGliderObject* members[1] = {m_pTargetGlider};
-    for (CGliderObject* glider : members)
+    for (const SMarkedGlider& marked : TargetMarkedGliders(m_pTargetGlider))
     {
+        CGliderObject* glider = marked.glider;
+        const std::uint32_t tint = marked.colour;
         const CVector p = glider->GetPosition();
         const CMatrix& m = g_ViewCamera.m_mViewProjection;
         const float x = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
         const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
         const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-        const std::uint32_t tint = glider == m_pTargetGlider ? colour : colour & 0x7FFFFFFFu;
         if (g_ViewCamera.IsSphereVisible(p, glider->m_fRadius))
         {
             const SMarkerPlace place = MarkerOnScreen(x, y, w, glider->m_fRadius, width, height);
@@ -590,7 +674,9 @@ void CRenderer::DrawTarget()
                 const float ratio =
                     below > 0.0f ? ((hull - damage) * 0.5f + mech->GetArmor(1)) / below : 0.0f;
                 const int y2 = int(top + 1.0f);
-                FillQuad(plat::Rect{barX, y2, barX + int(length * std::clamp(ratio, 0.0f, 1.0f)), y2 + 3},
+                // Hull damage past the maximum would turn the bar over to
+                // the left of its start: it stays empty instead.
+                FillQuad(plat::Rect{barX, y2, barX + int(length * std::max(ratio, 0.0f)), y2 + 3},
                          hull > 0.0f && damage / hull < 0.25f ? 0xA000FF00u : 0xA0FF0000u);
                 const float f = std::min(mech->GetShield(0), 1.0f);
                 FillQuad(plat::Rect{barX, barY, barX + int(length * f), barY + 3}, 0xA04040FFu);
@@ -645,50 +731,18 @@ void CRenderer::DrawTargetInfo()
         {{left - 6, top + 4, left - 3, bottom - 4}, {114, 408000, 626, 1432000}},
         {{right + 4, top + 4, right + 1, bottom - 4}, {-114, 408000, -626, 1432000}},
     };
-    for (const SPiece& piece : pieces)
-        DrawQuad(piece.screen, &piece.texture, m_iTexAll, 0xFFFFFFFFu);
+    // Only the constant alpha is set: the frame and its grid take the
+    // constant colour as it was last set (after the markers, their colour).
     if (g_pTextureManager)
     {
+        CTexture* all = m_iTexAll >= 0 ? g_pTextureManager->GetTexture(m_iTexAll) : nullptr;
+        for (const SPiece& piece : pieces)
+            DrawQuadWith(kTechniqueScreenModulated, piece.screen, &piece.texture, all);
+        const int gridId = g_pTextureManager->FindName("TEX_KT_SETKA");
         const plat::Rect grid{0, 0, 16, 16};
-        DrawQuad(plat::Rect{left - 2, top, right, bottom}, &grid, g_pTextureManager->FindName("TEX_KT_SETKA"),
-                 0xFFFFFFFFu);
+        DrawQuadWith(kTechniqueScreenModulated, plat::Rect{left - 2, top, right, bottom}, &grid,
+                     gridId >= 0 ? g_pTextureManager->GetTexture(gridId) : nullptr);
     }
-    STargetInfo info;
-    info.gliderLine = FormatText(TextOf("INT_INF_GLIDERS_IS", true),
-                                 NameOf(g_GliderManager.GetName(m_pTargetGlider->m_Key.Index())).c_str());
-    if (m_pTargetGlider->m_Guns[0].m_bMounted)
-        info.lightGunLine = FormatText(
-            TextOf("INT_INF_LIGHTGUN_IS", true),
-            NameOf(g_GunManager.GetName(mech->m_gEqp.m_Config[CFG_LIGHTGUN].m_Key.Index())).c_str());
-    if (m_pTargetGlider->m_Guns[1].m_bMounted)
-        info.heavyGunLine = FormatText(
-            TextOf("INT_INF_HEAVYGUN_IS", false),
-            NameOf(g_GunManager.GetName(mech->m_gEqp.m_Config[CFG_HEAVYGUN].m_Key.Index())).c_str());
-    info.protectionLine = TextOf("INT_INF_SHIELD_IS", false) +
-                          NameOf(g_EquipmentManager.GetName(mech->m_Armor.GetIndex())) + "; " +
-                          NameOf(g_EquipmentManager.GetName(mech->m_Shield.GetIndex()));
-    info.damaged = mech->m_Reactor.m_bDamaged || mech->m_Engine.m_bDamaged || mech->m_GliderData.m_bDamaged;
-    if (!info.damaged)
-        info.damageLine = TextOf("INT_INF_NO_DAMAGES", false);
-    else
-    {
-        const auto state = [](const CMMEqp& item)
-        {
-            const float durability = item.GetDurability();
-            return int(100.0f * (durability > 0.0f ? 1.0f - item.m_fDamage / durability : 0.0f));
-        };
-        const int values[3] = {state(mech->m_GliderData), state(mech->m_Reactor), state(mech->m_Engine)};
-        info.damageLine = FormatNumbers(TextOf("INT_INF_DAMAGES_IS", false), values, 3);
-    }
-    const float goods = mech->GetGoodsWeight();
-    info.holdFull = goods > 0.0f;
-    if (info.holdFull)
-    {
-        const int weight = int(goods);
-        info.holdLine = FormatNumbers(TextOf("INT_INF_HOLD_IS", false), &weight, 1);
-    }
-    else
-        info.holdLine = TextOf("INT_INF_HOLD_EMPTY", false);
-    DrawLines(TargetBoxLines(info, left, top, h));
+    DrawLines(TargetBoxLines(TargetInfoOf(*m_pTargetGlider, *mech), left, top, h));
     CMesh::ResetCurrent();
 }

@@ -26,6 +26,7 @@ struct SInfoLine
     int x = 0, y = 0;             // the text
     int shadowX = 0, shadowY = 0; // its shadow
     std::uint32_t shadowColour = 0xFF000000u;
+    bool shadow = true; // the target box's lines go without one
 };
 
 // The player block: configuration, guns, special equipment, height.
@@ -111,6 +112,8 @@ struct STargetInfo
     std::string holdLine;       // "INT_INF_HOLD_IS" formatted or "INT_INF_HOLD_EMPTY"
     bool holdFull = false;
 };
+// The box's texts for a target glider and its mechanoid.
+STargetInfo TargetInfoOf(const CGliderObject& target, const CMechanoid& mechanoid);
 // The lines of the box at (left + 6, top + 6), one font height h apart.
 std::vector<SInfoLine> TargetBoxLines(const STargetInfo& info, int left, int top, int h);
 
@@ -124,4 +127,20 @@ struct SMarkerPlace
     float ax = 0.0f, ay = 0.0f, angle = 0.0f;
 };
 SMarkerPlace MarkerOnScreen(float x, float y, float w, float radius, int width, int height);
+
+class CMechGroup2;
+// The markers' colour for the target's group: the first relation its AI
+// keeps to group index 0 (the player's group) tells it, green when the
+// target's group is the player's own by name; grey without such an entry.
+std::uint32_t TargetMarkerColour(const CMechGroup2* group);
+// The gliders DrawTarget marks, in member order: every member of the
+// target's group that is not killed or inside a building and whose glider
+// is alive and shown; the target in the full colour, the others with the
+// alpha's top bit cleared.
+struct SMarkedGlider
+{
+    CGliderObject* glider = nullptr;
+    std::uint32_t colour = 0;
+};
+std::vector<SMarkedGlider> TargetMarkedGliders(CGliderObject* target);
 SMarkerPlace MarkerArrow(float x, float y, float w, int width, int height);

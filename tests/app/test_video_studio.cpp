@@ -62,7 +62,6 @@ TEST_F(VideoStudio, OperationsAnswerOnlyInTheirStates)
     EXPECT_FALSE(studio.StartEnvironmentCorrection());
     EXPECT_FALSE(studio.Save("x.rec"));
     EXPECT_FALSE(plat::FileExists("x.rec"));
-    EXPECT_FALSE(studio.ContinueRecording());
     EXPECT_EQ(studio.m_nState, CVideoStudio::kIdle);
     Record(studio, 3);
     EXPECT_EQ(studio.m_nState, CVideoStudio::kHeld);
@@ -334,6 +333,54 @@ TEST_F(VideoStudio, RecordingStopsByItselfNearAFullBuffer)
     // The fifth frame leaves less than the reserve.
     EXPECT_EQ(studio.m_nTotalFrames, 5);
     EXPECT_EQ(studio.m_nDataSize, 5 * frame);
+}
+
+// Going on with a recording: after a held one its frames are kept and the
+// new ones follow; from the middle of a replay the frames after the point
+// reached give way; from nothing it is a recording of its own. The frame
+// taken on going on adds no time.
+TEST_F(VideoStudio, RecordingGoesOnFromWhereTheStreamStands)
+{
+    const float step = CVideoStudio::GetFixedFrameTime();
+    struct SCase
+    {
+        const char* name;
+        int recorded;   // frames held before (0: idle)
+        int played;     // frames of it replayed first (0: none)
+        int totalAfter; // after going on with one frame and one more
+    };
+    const SCase cases[] = {
+        {"after a held recording", 3, 0, 5},
+        {"from the second frame of a replay", 3, 2, 4},
+        {"from idle", 0, 0, 2},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVideoStudio studio;
+        if (c.recorded) Record(studio, c.recorded);
+        if (c.played)
+        {
+            ASSERT_TRUE(studio.PlayBack());
+            for (int i = 1; i < c.played; ++i)
+                studio.PlayMoment(false);
+            ASSERT_EQ(studio.m_nState, CVideoStudio::kPlaying);
+        }
+        const float before = studio.m_fTime;
+        ASSERT_TRUE(studio.ContinueRecording());
+        EXPECT_EQ(studio.m_nState, CVideoStudio::kRecording);
+        EXPECT_FLOAT_EQ(studio.m_fTime, before);
+        studio.RecordFrame(false);
+        ASSERT_EQ(studio.StopRecording(), 1);
+        EXPECT_EQ(studio.m_nTotalFrames, c.totalAfter);
+        EXPECT_FLOAT_EQ(studio.m_fLength, before + step);
+        // The stream holds exactly those frames: a replay runs through them.
+        ASSERT_TRUE(studio.PlayBack());
+        for (int i = 1; i < c.totalAfter; ++i)
+            studio.PlayMoment(false);
+        EXPECT_EQ(studio.m_nState, CVideoStudio::kHeld);
+        EXPECT_EQ(studio.m_Stream.m_nPosition, studio.m_nDataSize);
+    }
 }
 
 TEST_F(VideoStudio, RenderFoldersAndPicturesAreNumbered)

@@ -208,8 +208,9 @@ protected:
                                    kImageFormatA8R8G8B8));
         // "Текстуры"
         Tree().WriteText("db.ini", "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n");
-        Tree().WriteText("tex.ini",
-                         "[TEX_INT_UI1]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+        Tree().WriteText(
+            "tex.ini", "[TEX_INT_UI1]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+                       "[TEX_KT_TARGET_CORNER]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(m_models.Init());
         ASSERT_TRUE(m_shaders.Init(false));
@@ -221,10 +222,12 @@ protected:
         m_renderer.m_iTexUI1 = m_textures->FindName("TEX_INT_UI1");
         ASSERT_NE(m_textures->GetTextureForce(m_renderer.m_iTexUI1), nullptr);
         m_clock = g_fEngineTime;
+        m_camera = g_ViewCamera;
     }
     void TearDown() override
     {
         g_fEngineTime = m_clock;
+        g_ViewCamera = m_camera;
         g_pTextureManager = nullptr;
         m_textures.reset();
         m_shaders.Purge();
@@ -234,17 +237,33 @@ protected:
         CMesh::ResetCurrent();
         CGraphicDeviceTest::TearDown();
     }
-    std::vector<std::uint32_t> Draw(std::uint32_t* width)
+    // The cockpit, or the given drawing, over a black screen; the pixels.
+    template <class F> std::vector<std::uint32_t> Draw(std::uint32_t* width, F&& draw)
     {
         Device* d = graph.m_lpDevice;
         d->SetRenderState(D3DRS_ZENABLE, 0);
         graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
         d->BeginScene();
-        m_renderer.DrawKokpit();
+        draw();
         d->EndScene();
         CMesh::ResetCurrent();
         std::uint32_t h = 0;
         return gfxtest::ReadBackBuffer(width, &h);
+    }
+    std::vector<std::uint32_t> Draw(std::uint32_t* width)
+    {
+        return Draw(width, [this] { m_renderer.DrawKokpit(); });
+    }
+    // A view along +z from the origin: clip x = p.x, y = p.y, w = p.z.
+    // TearDown puts the camera back.
+    void LookAlongZ()
+    {
+        g_ViewCamera.m_mView = CMatrix(1.0f);
+        g_ViewCamera.m_mProjection = CMatrix(1.0f);
+        g_ViewCamera.m_mProjection.m[2][3] = 1.0f;
+        g_ViewCamera.m_mProjection.m[3][2] = -1.0f;
+        g_ViewCamera.m_mProjection.m[3][3] = 0.0f;
+        g_ViewCamera.UpdateViewProjection();
     }
 
     CModelManager m_models;
@@ -252,6 +271,7 @@ protected:
     std::unique_ptr<TextureManager> m_textures;
     CRenderer m_renderer;
     float m_clock = 0.0f;
+    CViewCamera m_camera;
 };
 
 TEST_F(CockpitPicture, WarningIconsSitInARowFadingFromRedToWhite)
@@ -278,13 +298,7 @@ TEST_F(CockpitPicture, OnlyATargetInAGroupGetsItsArrow)
     // the screen, and behind it its horizontal position comes out negative,
     // so the arrow stands at the left edge. A glider in no group gets no
     // marker and no arrow.
-    const CViewCamera saved = g_ViewCamera;
-    g_ViewCamera.m_mView = CMatrix(1.0f);
-    g_ViewCamera.m_mProjection = CMatrix(1.0f);
-    g_ViewCamera.m_mProjection.m[2][3] = 1.0f;
-    g_ViewCamera.m_mProjection.m[3][2] = -1.0f;
-    g_ViewCamera.m_mProjection.m[3][3] = 0.0f;
-    g_ViewCamera.UpdateViewProjection();
+    LookAlongZ();
     CMech mech;
     CGliderObject target;
     target.m_pMech = &mech;
@@ -313,6 +327,53 @@ TEST_F(CockpitPicture, OnlyATargetInAGroupGetsItsArrow)
     }
     m_renderer.m_pTargetGlider = nullptr;
     g_MechGroupList2.Clear();
-    g_ViewCamera = saved;
+}
+// The target markers stand on every member of the target's group that is
+// in play: the target in the group's colour (grey: no relation to the
+// player's group), a mate dimmed by the alpha's top bit, a killed member
+// not at all.
+TEST_F(CockpitPicture, TargetMarkersStandOnTheWholeGroup)
+{
+    // Clip x = p.x, y = p.y, w = p.z: a glider at (x, 0, 100) with radius 5
+    // has its brackets 8 pixels off its point, the top-left one spanning
+    // 32 pixels to the left and down from (sx - 8, 201).
+    LookAlongZ();
+    m_renderer.m_iTexTargetCorner = m_textures->FindName("TEX_KT_TARGET_CORNER");
+    ASSERT_NE(m_textures->GetTextureForce(m_renderer.m_iTexTargetCorner), nullptr);
+    CMech mate, target, killed;
+    CGliderObject mateGlider, targetGlider, killedGlider;
+    CMechGroup2 group;
+    const struct
+    {
+        CMech* mech;
+        CGliderObject* glider;
+        float x;
+    } members[] = {
+        {&mate, &mateGlider, -50.0f}, {&target, &targetGlider, 0.0f}, {&killed, &killedGlider, 50.0f}};
+    for (const auto& m : members)
+    {
+        m.mech->m_pObject = m.glider;
+        m.glider->m_pMech = m.mech;
+        m.glider->m_bShown = 1;
+        m.glider->m_fRadius = 5.0f;
+        m.glider->m_Frame.SetPosition(CVector{m.x, 0.0f, 100.0f});
+        group.AddMech(m.mech);
+    }
+    killed.m_bDead = 1;
+    m_renderer.m_pTargetGlider = &targetGlider;
+
+    std::uint32_t w = 0;
+    const auto pixels = Draw(&w, [this] { m_renderer.DrawTarget(); });
+    ASSERT_EQ(w, 640u);
+    auto at = [&](int x, int y) { return pixels[std::size_t(y) * w + std::size_t(x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(296, 225), 0x808080u) << std::hex << at(296, 225);
+    const std::uint32_t dimmed = at(136, 225);
+    EXPECT_GT(dimmed & 0xFF, 0x30u) << std::hex << dimmed;
+    EXPECT_LT(dimmed & 0xFF, 0x50u) << std::hex << dimmed;
+    EXPECT_EQ(at(456, 225), 0u) << "the killed member";
+
+    m_renderer.m_pTargetGlider = nullptr;
+    for (const auto& m : members)
+        group.RemoveMech(m.mech);
 }
 } // namespace

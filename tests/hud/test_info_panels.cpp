@@ -126,9 +126,17 @@ TEST(InfoPanels, TargetBoxAndMarkers)
     EXPECT_EQ(lines[0].x, 106);
     EXPECT_EQ(lines[0].y, 506);
     EXPECT_EQ(lines[3].colour, 0xFFFFFFFFu); // an empty hold in white
+    EXPECT_FALSE(lines[0].shadow) << "the box's lines stand without a shadow";
     info.lightGunLine = "L";
     info.heavyGunLine = "H";
     EXPECT_EQ(TargetBoxLines(info, 100, 500, 12).size(), 6u);
+    // A target fitted with no armour or shield item, on a glider type the
+    // table does not hold: every name reads as the tables' default key.
+    CMechanoid bare;
+    CGliderObject unknown;
+    const STargetInfo defaults = TargetInfoOf(unknown, bare);
+    EXPECT_EQ(defaults.protectionLine, "INT_INF_SHIELD_IS_DEFAULT_; _DEFAULT_");
+    EXPECT_EQ(defaults.holdLine, "INT_INF_HOLD_EMPTY");
 
     // Below -8 (a sphere round the viewer) the brackets stay at -8; near,
     // they stop at 128.
@@ -144,6 +152,89 @@ TEST(InfoPanels, TargetBoxAndMarkers)
     const float k = 1.0f / (1.3f * std::sqrt(0.1f));
     EXPECT_NEAR(behind.ax, (k * 0.01f + 1.0f) * 512.0f, 1e-3f);
     EXPECT_NEAR(behind.angle, std::atan2(0.0f, k * 0.01f) + 3.14159265f, 1e-5f);
+}
+
+// The markers cover the target's group in member order: the target in the
+// colour its group's first relation to the player's group (index 0) gives,
+// green when the group is the player's own by name, grey without such a
+// relation; its mates with the alpha's top bit cleared. Killed members,
+// members in a building, members without a glider and gliders not alive
+// or not shown get none. A target in no group is marked alone.
+TEST(InfoPanels, TargetMarkersCoverTheGroupInItsRelationsColour)
+{
+    CMech mate, target, killed, walker, hidden;
+    CGliderObject mateGlider, targetGlider, killedGlider, hiddenGlider;
+    const std::pair<CMech*, CGliderObject*> members[] = {{&mate, &mateGlider},
+                                                         {&target, &targetGlider},
+                                                         {&killed, &killedGlider},
+                                                         {&walker, nullptr},
+                                                         {&hidden, &hiddenGlider}};
+    for (const auto& [mech, glider] : members)
+        if (glider)
+        {
+            mech->m_pObject = glider;
+            glider->m_pMech = mech;
+            glider->m_bShown = 1;
+        }
+    killed.m_bDead = 1;
+    hiddenGlider.m_bShown = 0;
+
+    const auto marked = [&](std::uint32_t* colour)
+    {
+        std::vector<CGliderObject*> gliders;
+        for (const SMarkedGlider& m : TargetMarkedGliders(&targetGlider))
+        {
+            gliders.push_back(m.glider);
+            colour[m.glider == &targetGlider ? 0 : 1] = m.colour;
+        }
+        return gliders;
+    };
+    std::uint32_t colours[2] = {};
+    EXPECT_EQ(marked(colours), std::vector<CGliderObject*>{&targetGlider}) << "no group";
+    EXPECT_EQ(colours[0], 0xFF808080u);
+
+    CMechGroup2 group;
+    group.SetAI(1);
+    std::strcpy(group.m_szName, "GROUP_A");
+    for (const auto& [mech, glider] : members)
+        group.AddMech(mech);
+    CPlayerMechGroup2 player;
+    CPlayerMechGroup2* const savedPlayer = g_pPlayerGroup;
+    g_pPlayerGroup = &player;
+    CGroupAI& ai = *group.GetGroupAI();
+    struct SCase
+    {
+        const char* playerName;
+        std::vector<std::pair<int, std::uint32_t>> relations; // group index, state
+        std::uint32_t colour;
+    };
+    const SCase cases[] = {
+        {"OTHER", {}, 0xFF808080u},
+        {"OTHER", {{3, 1}, {0, 5}, {0, 1}}, 0xFF0000FFu}, // the first for index 0
+        {"GROUP_A", {{0, 1}}, 0xFF00FF00u},
+        {"GROUP_A", {{2, 1}}, 0xFF808080u}, // by name only with a relation for index 0
+    };
+    for (const SCase& c : cases)
+    {
+        std::strcpy(player.m_szName, c.playerName);
+        ai.m_nRelations = int(c.relations.size());
+        for (std::size_t i = 0; i < c.relations.size(); ++i)
+        {
+            ai.m_Relations[i].m_nIndex = c.relations[i].first;
+            ai.m_Relations[i].m_nState = c.relations[i].second;
+        }
+        EXPECT_EQ(marked(colours), (std::vector<CGliderObject*>{&mateGlider, &targetGlider})) << c.playerName;
+        EXPECT_EQ(colours[0], c.colour) << c.playerName;
+        EXPECT_EQ(colours[1], c.colour & 0x7FFFFFFFu) << c.playerName;
+    }
+    mate.m_bInBuilding = 1;
+    EXPECT_EQ(marked(colours), std::vector<CGliderObject*>{&targetGlider}) << "a mate inside a building";
+    targetGlider.m_bAlive = 0;
+    EXPECT_TRUE(marked(colours).empty()) << "the target's own glider no longer alive";
+
+    g_pPlayerGroup = savedPlayer;
+    for (const auto& [mech, glider] : members)
+        group.RemoveMech(mech);
 }
 
 // The report comes from the target's own AI, its group and the group's AI:
