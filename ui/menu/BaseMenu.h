@@ -94,6 +94,9 @@ public:
     CMenuControl(const CMenuControl&) = delete;
     CMenuControl& operator=(const CMenuControl&) = delete;
 
+    // Empty here: an element kind fills what it needs (the markup control
+    // all but the hover, which it leaves empty too: it follows the mouse in
+    // its Run).
     virtual void Render() {}
     virtual void OnMouseOver() {}
     virtual void OnMouseDown() {}
