@@ -194,10 +194,11 @@ bool AddRecords(DataBase& db)
              db.SetField("TextureDetail", land.gid == kSampleLandGrass ? "TEX_LAND_BLADES" : "") &&
              db.SetField("SPECDETAIL", std::int32_t(0)) && db.SetField("DIFFBUMP", std::int32_t(0)) &&
              db.SetField("IDHORIZONT", land.key) && db.SetField("SELFILLUM", std::int32_t(0));
-        // The detail objects: columns MODEL0..MODEL9 (see SampleDatabase.cpp).
+        // The detail objects: columns MODEL1..MODEL9, MODEL: (see
+        // SampleDatabase.cpp).
         for (int k = 0; k < 2 && land.details[k].model; ++k)
         {
-            const std::string d(1, char('0' + k));
+            const std::string d(1, char(49 + k));
             ok = ok && db.SetField(("MODEL" + d).c_str(), land.details[k].model) &&
                  db.SetField(("FREQ" + d).c_str(), land.details[k].frequency) &&
                  db.SetField(("SCALE" + d).c_str(), land.details[k].scale) &&
