@@ -440,6 +440,10 @@ void CEnvironment::InitResources()
 {
     XTRACE("CEnvironment::InitResources");
     UpdateHorizont();
+    // The working record's cloud fields are not looked up again: they hold
+    // ids already (-1 in the default record, the texture's id in a copy of
+    // a loaded one), and an id read as a name would lose the clouds of a
+    // game started a second time.
     m_mCloud[0] = CMatrix(1.0f);
     m_mCloud[0].m[0][0] = m_mCloud[0].m[1][1] = m_Work.cloudScale1;
     m_mCloud[1] = CMatrix(1.0f);

@@ -83,6 +83,15 @@ static_assert(offsetof(SEnvRecord, fogStart) == 421 - 337 && offsetof(SEnvRecord
               offsetof(SEnvRecord, cloudScroll1) == 505 - 337 && offsetof(SEnvRecord, cloudScroll2) == 517 - 337 &&
               offsetof(SEnvRecord, weight) == 605 - 337 && offsetof(SEnvRecord, wind) == 677 - 337 &&
               offsetof(SEnvRecord, weatherIntensity) == 693 - 337 && offsetof(SEnvRecord, fogMode) == 80);
+// The two clocks, hours of one day. Run takes 24 off once a step, so an
+// hour far outside the day never comes back (at 1e9 a float step is 64
+// hours): the day, the switches and the weather would stand still for good.
+struct SClock
+{
+    std::uint32_t offset;
+    const char* what;
+};
+constexpr SClock kClocks[] = {{0, "time of day"}, {4, "moon clock"}};
 // The working record's fog mode: 0 default, 1 exp, 2 exp2, 3 linear.
 constexpr std::uint32_t kFogModeAt = 337 + 80;
 constexpr std::int32_t kFogModes = 4;
@@ -130,6 +139,17 @@ std::string CEnvironment::CheckState(const CMemStream& stream)
                 return why;
             }
         }
+    for (const SClock& clock : kClocks)
+    {
+        float hours;
+        std::memcpy(&hours, in + clock.offset, 4);
+        if (hours < 0.0f || hours > 24.0f)
+        {
+            std::snprintf(why, sizeof why, "the environment state's %s at byte %u is %g hours, not 0 to 24",
+                          clock.what, clock.offset, double(hours));
+            return why;
+        }
+    }
     std::int32_t fogMode;
     std::memcpy(&fogMode, in + kFogModeAt, 4);
     if (fogMode < 0 || fogMode >= kFogModes)

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 CLocation g_Location;
 
@@ -421,6 +420,9 @@ SMeshSlot* CLocation::GetMeshSlot(int pool)
         }
         if (!chosen) chosen = &slots[0];
     }
+    // The slot's own device link goes too: the renderer draws a linked mesh
+    // from its device slot without copying it again, so the new mesh would
+    // show the old one's geometry from a slot any other mesh may now take.
     if (chosen->m_pDevice)
     {
         chosen->m_pDevice->m_bTaken = 0;
@@ -543,16 +545,9 @@ void CLocation::Done()
     m_pNear.reset();
     m_pFar.reset();
     m_pDetails.reset();
-    // How many frames asked for how many cells (the last count: that many or
-    // more), on one labelled line: "0=198 1=2 ..." alone says nothing.
-    std::string counts;
+    // How many frames queued how many cells: counter i counts the frames that
+    // queued i cells (the last one, that many or more), one line each.
     for (int i = 0; i < kLoadStats; ++i)
-    {
-        if (!m_nLoadStats[i]) continue;
-        char entry[32];
-        std::snprintf(entry, sizeof entry, " %d%s=%u", i, i == kLoadStats - 1 ? "+" : "", m_nLoadStats[i]);
-        counts += entry;
-    }
-    if (!counts.empty()) g_ErrorLog.LogDebug("Location: frames by cells requested (cells=frames):%s", counts.c_str());
+        g_ErrorLog.LogDebug("%d=%d num", i, int(m_nLoadStats[i]));
     g_Environment.ReleaseResources();
 }

@@ -104,6 +104,10 @@ SNearSlot* CLocation::TakeNearSlot()
     // The oldest stamp; of equal stamps the later slot. Each slot that
     // becomes the running minimum is nudged a microsecond older; stamps in
     // the future of the clock (a clock set back by a new game) come back to it.
+    // Every near and far stamp, the one a load sets included, is the game
+    // clock: the frame timer's clock runs on through menus and pauses, so a
+    // load stamped with it would look newer than every cell in view, and the
+    // cells in view would be taken first and read again each frame.
     const float now = static_cast<float>(g_GameTime);
     float minimum = 1e11f;
     SNearSlot* chosen = &slots[0];

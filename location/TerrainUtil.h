@@ -11,7 +11,8 @@
 float* UnpackNormal(float* out, std::int32_t packed);
 // Per channel red, green, blue: (a x b + 127) div 256; alpha 0.
 std::uint32_t ModulateColor(std::uint32_t a, std::uint32_t b);
-// Per channel red, green, blue: c x k div 256; alpha 0.
+// Per channel red, green, blue: c x k div 256, at most 255 (a factor above
+// 256 would otherwise carry into the next channel); alpha 0.
 std::uint32_t ScaleColor(std::uint32_t c, std::uint32_t k);
 // The texture list's "Color" of a texture id (loading it when needed); 0 for -1.
 std::uint32_t GetTextureColor(std::int32_t textureId);

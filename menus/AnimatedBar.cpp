@@ -1,10 +1,10 @@
 #include "menus/AnimatedBar.h"
 
 #include "foundation/Name32.h"
-#include "foundation/Random.h"
 #include "graphics/GraphicInterface.h"
 #include "menus/UIRenderObject.h"
 #include "menus/WidgetPictures.h"
+#include "platform/Time.h"
 #include "ui/GroupControl.h"
 #include "ui/UI.h"
 #include "ui/markup/CommandArgument.h"
@@ -29,7 +29,10 @@ void Piece(IGraphicInterface* g, const char* sheet, const plat::Rect& dest, int 
 
 CAnimatedBar::CAnimatedBar()
 {
-    m_fAngle = float(g_Random.Next() % 360);
+    // The runtime library's draw, as the goods grid's items take theirs: the
+    // world's own generator stays untouched by the tiles a console builds, so
+    // a seeded game plays the same whether or not a garage was opened.
+    m_fAngle = float(plat::CrtRand() % 360);
     ClearModel();
     CAnimatedBar::SetUID(CGuidKey());
 }

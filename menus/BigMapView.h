@@ -10,9 +10,10 @@
 // further point of its route. The console can make the view glide to a
 // place (glide target and gliding flag); a drag cancels a glide.
 //
-// The wheel zooms by 1.05 per notch of 120, in fractions of a notch too:
-// a delta w multiplies the zoom by 1.05^(w / 120), so the small deltas of
-// smooth scrolling zoom a little in the wheel's direction.
+// The wheel zooms by 1.05 a notch of 120; notches read together in one
+// frame multiply by their count (a delta w multiplies the zoom by
+// (w / 120) x 1.05, and divides it so for a negative w). The input device
+// reports whole notches only.
 //
 // The view centre is kept inside the location (0 to its width and height
 // x 10 world units) however it moves.

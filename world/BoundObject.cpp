@@ -124,6 +124,9 @@ void CBoundObject::Link(CBoundObject* other, bool both)
     if (both)
     {
         // Mirrors this side: other links back only when this one linked.
+        // Done from other's side as from this one, the unlink of a link
+        // made one way only would add the link the other way round, and a
+        // script's removal would leave the fence standing.
         if (!other->Unlink(this) && IsLinked(other)) other->Append(this);
         other->RebuildFence();
     }

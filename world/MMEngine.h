@@ -77,6 +77,8 @@ class CMMEngine
 {
 public:
     static constexpr int kSingleIds = 6;
+    // The entry of m_nSingleIds holding "SND_G_MISC_PICKUP".
+    static constexpr int kPickupSound = 3;
     static constexpr int kResourceIds = 24;
     // Entries of m_nResourceIds: "TEX_FX_ROCKET_SMOKE" (the missiles' and
     // gliders' smoke), "MOD_FX_FORCE_3" (the shield model), "MOD_GUN_CORBEL"

@@ -12,6 +12,7 @@
 #include "graphics/ModelManager.h"
 #include "sound/SoundManager.h"
 #include "world/LocObjectRecord.h"
+#include "world/MMEngine.h"
 #include "world/NetDescriptor.h"
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
@@ -188,6 +189,9 @@ void CMMObject::RenderTypeModel(float level, bool terrainTint, float* state)
         VectorTransformNormal(&local, &inverse, &dir);
         model->SetSortingByView(-local, false);
     }
+    // Every part: the model's render takes a part group, not a detail
+    // level (group g draws only the parts whose mask has bit g), so the
+    // visibility pass's level would leave out the parts of ungrouped models.
     model->Render(state, 0, -1);
     model->ResetColor();
 }
@@ -202,7 +206,13 @@ const void* CMMObject::GetShapeData()
 
 void CMMObject::PlayPickupSound()
 {
-    const std::int32_t sound = GetSoundIndex();
+    // The pick-up sound every pick-up makes, the world engine's, not the
+    // type's looping one: a thing's type carries none, so a gatherer's
+    // pick-up was silent. The thing's lying state is left alone: the
+    // gatherer takes only mechanoids, and a container that stopped lying
+    // would rise and delete itself with the mechanoids it could not take
+    // aboard; the gatherer removes an emptied one itself.
+    const std::int32_t sound = g_MMEngine.m_nSingleIds[CMMEngine::kPickupSound];
     if (sound == -1 || !g_pSoundManager) return;
     const CVector p = GetPosition();
     const CVector l = GetViewerPosition();

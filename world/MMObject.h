@@ -163,7 +163,8 @@ public:
     // a radius away along x and y, so that a shaded centre does not darken
     // all of a large object.
     float GroundLight() const;
-    // Plays the type's pick-up sound once at the object (gatherers).
+    // Plays the world engine's pick-up sound once at the object (a thing
+    // taken by a glider or a gatherer).
     void PlayPickupSound();
     // The model id of the type (-1 without a type record).
     std::int32_t GetModelId() const;

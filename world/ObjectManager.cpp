@@ -339,33 +339,57 @@ void CBoundaryManager::LoadObjectsFrom(CPakStream& stream)
             g_ErrorLog.LogError("%s: boundary block at offset %u, entry %d: %s", GetFileName(stream), start,
                                 entry, reason);
         };
+        // An entry cut short or with a negative link count leaves bytes that
+        // cannot be told from the sections that should follow: nothing more
+        // of the file is read, and the posts read so far are still linked.
+        auto stop = [&](const char* reason, std::int32_t entry)
+        {
+            fail(reason, entry);
+            stream.Seek(0, SEEK_END);
+        };
         if (stream.ReadBytes(&header, sizeof header) != sizeof header) return fail("header cut short", -1);
         for (std::int32_t e = 0; e < header.count; ++e)
         {
             SLocObjectRecord r{};
             std::int32_t k = 0;
             if (stream.ReadBytes(&r, sizeof r) != sizeof r || stream.ReadBytes(&k, 4) != 4)
-                return fail("record cut short", e);
+            {
+                stop("record cut short", e);
+                break;
+            }
             // The own number plus at most three links; more is outside the
             // format: the surplus numbers are read past and not linked.
             const std::uint32_t length = stream.GetLength();
             const std::uint32_t left = length > stream.Tell() ? length - stream.Tell() : 0;
-            if (k < 1 || std::uint64_t(k) * 4 > left)
+            if (k < 0 || std::uint64_t(k) * 4 > left)
             {
                 const std::string reason =
-                    "link count " + std::to_string(k) + (k < 1 ? " below 1" : " past the end of the file");
-                return fail(reason.c_str(), e);
+                    "link count " + std::to_string(k) + (k < 0 ? " below 0" : " past the end of the file");
+                stop(reason.c_str(), e);
+                break;
             }
             std::int32_t numbers[1 + kMaxBoundaryLinks] = {};
             const std::int32_t kept = std::min(k, 1 + kMaxBoundaryLinks);
             if (stream.ReadBytes(numbers, std::uint32_t(kept) * 4) != std::uint32_t(kept) * 4)
-                return fail("link numbers cut short", e);
-            for (std::int32_t extra = kept; extra < k; ++extra)
+            {
+                stop("link numbers cut short", e);
+                break;
+            }
+            bool cut = false;
+            for (std::int32_t extra = kept; extra < k && !cut; ++extra)
             {
                 std::int32_t skipped;
-                if (stream.ReadBytes(&skipped, 4) != 4) return fail("link numbers cut short", e);
+                cut = stream.ReadBytes(&skipped, 4) != 4;
+            }
+            if (cut)
+            {
+                stop("link numbers cut short", e);
+                break;
             }
             if (k > kept) fail("more than three links; the surplus is ignored", e);
+            // A whole entry without its own number: the post stands, unlinked,
+            // under the number the object list gives it.
+            if (k == 0) fail("no object number; the post is not linked", e);
             if (!IsRecordPlacementUsable(r))
             {
                 fail("placement out of range", e);
@@ -380,6 +404,7 @@ void CBoundaryManager::LoadObjectsFrom(CPakStream& stream)
             UpperCaseAscii(r.gameId);
             const CMatrix m = GetRecordMatrix(r);
             auto* post = static_cast<CBoundObject*>(CreateObject(type.c_str(), &m, Name32(r.gameId).c_str()));
+            if (k == 0) continue;
             post->m_nObjectNumber = numbers[0];
             post->m_nLinkNumbers = kept - 1;
             for (std::int32_t i = 1; i < kept; ++i)

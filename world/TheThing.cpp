@@ -42,8 +42,7 @@ constexpr int kTechniqueGlow = 19;
 constexpr std::uint32_t kGlowFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr int kGlowVertices = 512;
 constexpr int kGlowIndices = 1152;
-// The pick-up sound and the pick-up effect model among the engine's ids.
-constexpr int kPickupSound = 3;
+// The pick-up effect model among the engine's ids.
 constexpr int kPickupEffect = 18;
 constexpr std::uint32_t kOldVersion = 2457;
 constexpr float kTwoPi = 6.2831853f;
@@ -215,14 +214,7 @@ void CTheThing::Collect()
         // Emptied into the glider, it only rises out of sight now: a save
         // taken during the rise would bring it back lying, an empty crate.
         m_bSave = 0;
-        if (g_pSoundManager && g_MMEngine.m_nSingleIds[kPickupSound] != -1)
-        {
-            const CVector p = GetPosition();
-            const CVector l = GetViewerPosition();
-            const float at[3] = {p.x, p.y, p.z};
-            const float listener[3] = {l.x, l.y, l.z};
-            g_pSoundManager->Play3DMotionlessById(g_MMEngine.m_nSingleIds[kPickupSound], at, listener, true);
-        }
+        PlayPickupSound();
         return;
     }
 }

@@ -430,6 +430,10 @@ TEST_F(EnvironmentTest, DamagedStateFieldsAreNamed)
         {605, 0x7FFFFFFF, "record weight at byte 605 is not a number"},
         {685, 0x7FC00000, "wind at byte 685 is not a number"},
         {693, 0x7F800000, "weather at byte 693 is not a number"},
+        // A clock outside the day would never come back into it.
+        {0, 0x4E6E6B28, "time of day at byte 0 is 1e+09 hours, not 0 to 24"},
+        {0, 0xBF800000, "time of day at byte 0 is -1 hours, not 0 to 24"},
+        {4, 0x41F00000, "moon clock at byte 4 is 30 hours, not 0 to 24"},
         {417, 7, "fog mode at byte 417 is 7, not 0 to 3"},
         {417, 0xFFFFFFFF, "fog mode at byte 417 is -1, not 0 to 3"},
     };

@@ -1,9 +1,12 @@
 // The item tile: its fill gauge, a model flag without a model, the model's
-// growth while dragged, its sheet, and a drop over overlapping targets.
+// growth while dragged, its sheet, its first angle, and a drop over
+// overlapping targets.
 
 #include "WidgetTestKit.h"
 
+#include "foundation/Random.h"
 #include "menus/AnimatedBar.h"
+#include "platform/Time.h"
 #include "ui/markup/CommandArgument.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,21 @@ TEST_F(ItemTile, TheUserIdAlwaysNamesTheWidgetSheet)
     m_Tile.SetUID(other);
     EXPECT_STREQ(m_Tile.GetUID().name, "TEX_INT_UII");
     EXPECT_EQ(m_Tile.GetUID().id, CGuidKey::kUnresolved);
+}
+
+TEST_F(ItemTile, ANewTileTurnsFromTheRuntimesDrawAndLeavesTheWorldsGeneratorAlone)
+{
+    // A console builds its tiles at every building entry: the game's own
+    // sequence, which the world draws from, must not move with them.
+    const std::uint32_t kept = g_Random.GetState();
+    g_Random.SetState(1234);
+    plat::CrtSrand(7);
+    const int draw = plat::CrtRand() % 360;
+    plat::CrtSrand(7);
+    CAnimatedBar tile;
+    EXPECT_EQ(tile.m_fAngle, float(draw));
+    EXPECT_EQ(g_Random.GetState(), 1234u);
+    g_Random.SetState(kept);
 }
 
 TEST_F(ItemTile, TheModelGrowsOutWhileDraggedAndComesBack)

@@ -1,6 +1,6 @@
 // The big-map view: the view kept inside the location, the wheel and keypad
-// zoom (smooth-scroll deltas too), the bearing by right click with and
-// without Shift, the glide and its stop, and the scroll bars' steps.
+// zoom (several notches in one frame too), the bearing by right click with
+// and without Shift, the glide and its stop, and the scroll bars' steps.
 
 #include "WidgetTestKit.h"
 

@@ -308,6 +308,64 @@ TEST_F(ObjectManagers, BoundaryEntriesWithTooManyLinksOrCutShort)
               std::string::npos);
 }
 
+// A damaged third entry of a boundary block: the two posts before it keep
+// their link; a whole entry without its own number still stands and the
+// block reads on; bytes that cannot be read past end the file instead of
+// being taken for the sections that follow.
+TEST_F(ObjectManagers, PostsBeforeADamagedBoundaryEntryKeepTheirLink)
+{
+    struct SCase
+    {
+        const char* name;
+        std::int32_t count; // the third entry's link count; -2: its record cut short
+        bool readsOn;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"no own number", 0, true, "entry 2: no object number; the post is not linked"},
+        {"negative count", -1, false, "entry 2: link count -1 below 0"},
+        {"record cut short", -2, false, "entry 2: record cut short"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_ObjectList.Clear();
+        CMemStream block;
+        const std::int32_t type = OBJ_BOUND;
+        const SLocObjectBlockHeader header{0, 4};
+        block.Write(&type, 4);
+        block.Write(&header, sizeof header);
+        const auto entry = [&](float x, std::int32_t k, std::vector<std::int32_t> numbers)
+        {
+            const SLocObjectRecord r = MakeLocObjectRecord(At(x, 0), "POST", "");
+            block.Write(&r, c.count == -2 && x == 200 ? 100 : sizeof r);
+            if (c.count == -2 && x == 200) return;
+            block.Write(&k, 4);
+            for (std::int32_t n : numbers)
+                block.Write(&n, 4);
+        };
+        entry(0, 2, {40, 41});
+        entry(100, 2, {41, 40});
+        entry(200, c.count, {});
+        if (c.count != -2) entry(300, 1, {43});
+        CPakStream& stream = Open(block);
+        g_BoundaryManager.LoadObjectsFrom(stream);
+
+        auto* a = static_cast<CBoundObject*>(g_ObjectList.FindByNumberAndType(40, OBJ_BOUND));
+        auto* b = static_cast<CBoundObject*>(g_ObjectList.FindByNumberAndType(41, OBJ_BOUND));
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->IsLinked(b) && b->IsLinked(a));
+        EXPECT_EQ(a->m_nSegments, 1);
+        EXPECT_NE(ReadText("error.log").find(c.logged), std::string::npos);
+        EXPECT_EQ(g_ObjectList.FindByNumberAndType(43, OBJ_BOUND) != nullptr, c.readsOn);
+        EXPECT_EQ(stream.Tell(), stream.GetLength());
+        int posts = 0;
+        for (CMMObject* o : Objects())
+            posts += o->m_nType == OBJ_BOUND;
+        EXPECT_EQ(posts, c.readsOn ? 4 : 2);
+    }
+}
+
 TEST_F(ObjectManagers, PostsLinkBothWaysAndUnlinkOnASecondLink)
 {
     CBoundObject* posts[5];

@@ -6,6 +6,7 @@
 #include "sound/SoundManager.h"
 #include "world/KindManagers.h"
 #include "world/LampObject.h"
+#include "world/MMEngine.h"
 #include "world/MMObject.h"
 #include "world/ObjectList.h"
 #include "world/ObjectTypeRecord.h"
@@ -109,4 +110,31 @@ TEST_F(ObjectSound, ALampsLoopIsHeard)
     g_ObjectList.AddObject(lamp);
     g_ObjectList.Run();
     EXPECT_NE(lamp->m_iSoundSource, -1);
+}
+
+// A pick-up (a gatherer's, a glider's) sounds the world engine's pick-up
+// sound, whatever the taken thing's type loops; without one it is silent.
+TEST_F(ObjectSound, APickUpPlaysTheEnginesPickUpSound)
+{
+    const std::int32_t hum = m_manager.Lookup("SND_HUM");
+    std::int32_t& pickup = g_MMEngine.m_nSingleIds[CMMEngine::kPickupSound];
+    const std::int32_t saved = pickup;
+    struct SCase
+    {
+        std::int32_t engineSound;
+        std::int32_t typeSound;
+        bool heard;
+    };
+    for (const SCase& c : {SCase{-1, hum, false}, SCase{hum, -1, true}})
+    {
+        pickup = c.engineSound;
+        SObjectTypeHeader::SetId(m_type.SOUND, c.typeSound);
+        CMMObject o;
+        o.m_pType = &m_type;
+        o.m_Frame.SetPosition(CVector{50, 0, 0});
+        o.PlayPickupSound();
+        EXPECT_EQ(m_manager.IsPlaying(hum), c.heard) << "engine sound " << c.engineSound;
+        EXPECT_EQ(o.m_iSoundSource, -1); // a one-shot: the object keeps no source
+    }
+    pickup = saved;
 }
