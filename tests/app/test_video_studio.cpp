@@ -196,8 +196,14 @@ TEST_F(VideoStudio, TheRecordersValues)
     {
         CVideoStudio studio;
         if (c.state != CVideoStudio::kIdle) Record(studio, 2);
-        if (c.state == CVideoStudio::kRecording) ASSERT_TRUE(studio.StartRecording());
-        if (c.state == CVideoStudio::kPlaying) ASSERT_TRUE(studio.PlayBack());
+        if (c.state == CVideoStudio::kRecording)
+        {
+            ASSERT_TRUE(studio.StartRecording());
+        }
+        if (c.state == CVideoStudio::kPlaying)
+        {
+            ASSERT_TRUE(studio.PlayBack());
+        }
         ASSERT_EQ(studio.m_nState, c.state);
         EXPECT_EQ(studio.StartCorrection(7, true), c.starts) << c.state;
         EXPECT_EQ(studio.m_nState, c.starts ? CVideoStudio::kCorrectingOwn : c.state);

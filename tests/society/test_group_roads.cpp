@@ -265,7 +265,10 @@ TEST_F(GroupRoads, AnEscortEndsWhenAnyMemberIsLeftBehind)
         const bool ends = c.event && std::string(c.event).find("LeftBehind") != std::string::npos;
         EXPECT_EQ(ai->m_bAssigned, ends ? 0 : 1) << c.name;
         EXPECT_EQ(m_Events.m_Events.size(), c.event ? 1u : 0u) << c.name;
-        if (c.event) EXPECT_EQ(m_Events.Count(c.event), 1) << c.name;
+        if (c.event)
+        {
+            EXPECT_EQ(m_Events.Count(c.event), 1) << c.name;
+        }
         for (int i = 0; i < 2; ++i)
             g->GetMember(i)->m_pObject = nullptr;
     }

@@ -174,7 +174,10 @@ TEST_F(SampleGroups, ACaravanReachesTheHallWithinAGameDayAndTheDescribedGroupsTr
         // gave the hall up, and a group does not go back into the building it
         // gave up.
         EXPECT_GT(patrolAtHall, 0) << "the patrol's round passes the hall";
-        if (patrolVisit.in >= 0.0f) EXPECT_GT(patrolVisit.out, patrolVisit.in);
+        if (patrolVisit.in >= 0.0f)
+        {
+            EXPECT_GT(patrolVisit.out, patrolVisit.in);
+        }
         EXPECT_GT(farthest, 400.0f) << "the patrol travels its round";
         // Every group stays by the roads (1000..1800 east by 1000..1600
         // north on the valley's sheet).
