@@ -434,6 +434,9 @@ void CMMEngine::LoadObjects()
     try
     {
         g_ObjectList.Clear();
+        // The road block refills the nodes; without one, the last
+        // location's roads would stay on the radar and in name lookups.
+        g_RoadManager.ClearNodes();
     }
     catch (...)
     {

@@ -61,6 +61,9 @@ public:
 
     // The road block, then one road object per node (CreateRoadObjects).
     void LoadObjects() override;
+    // Forgets the nodes of the location loaded before: a location whose
+    // objects file has no road block has no roads.
+    void ClearNodes() { m_Nodes.clear(); }
     void LoadObjectsFrom(CPakStream& stream);
     // Adds a road object per node to the object list, each linked to the
     // nodes after it that it links to, so every pair has one band

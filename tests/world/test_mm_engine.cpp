@@ -16,6 +16,7 @@
 #include "world/MMEngine.h"
 #include "world/MechGroupList.h"
 #include "world/ObjectManager.h"
+#include "world/RoadManager.h"
 #include "world/World.h"
 #include "world/WorldTerrain.h"
 
@@ -118,15 +119,19 @@ protected:
         std::ofstream out(m_dir / "Data" / "Locs" / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(s.m_pData), bytes);
     }
-    // Three sections (lights, an unknown code, lights) and blocks 1 to 4.
-    void ObjectsFile(CMemStream& s)
+    // Three sections (lights, an unknown code, lights), with roads a fourth
+    // (two linked nodes, GATE and PIER), and blocks 1 to 4.
+    void ObjectsFile(CMemStream& s, bool roads = false)
     {
-        Put32(s, 3);
+        Put32(s, roads ? 4 : 3);
         CMatrix m(1.0f);
         m.SetTranslation(CVector{10.0f, 20.0f, 30.0f});
         WriteObjectSection(s, OBJ_LIGHT, {MakeLocObjectRecord(m, "L", "lamp_a")});
         WriteObjectSection(s, 99, {MakeLocObjectRecord(m, "X", "odd1"), MakeLocObjectRecord(m, "Y", "odd2")});
         WriteObjectSection(s, OBJ_LIGHT, {MakeLocObjectRecord(m, "L", "lamp_b")});
+        if (roads)
+            WriteRoadSection(s, {SRoadEntry{MakeLocObjectRecord(m, "R", "GATE:1"), 1, {2}},
+                                 SRoadEntry{MakeLocObjectRecord(m, "R", "PIER"), 2, {}}});
         CMemStream groups;
         CMechGroupDesc group;
         std::strcpy(group.m_szName, "GRP");
@@ -267,7 +272,7 @@ TEST_F(MMEngine, AMissingObjectsFileIsSaidOnceAndTheMapIsStillLoaded)
 TEST_F(MMEngine, ALocationWithoutItsBlocksKeepsNothingOfTheLastOne)
 {
     CMemStream full;
-    ObjectsFile(full);
+    ObjectsFile(full, true);
     WriteFile("Port12.loo", full, full.m_nPosition);
     CMemStream cut; // no section, and the file ends there
     Put32(cut, 0);
@@ -286,8 +291,13 @@ TEST_F(MMEngine, ALocationWithoutItsBlocksKeepsNothingOfTheLastOne)
         ASSERT_NE(g_MechGroupList.Find("GRP"), nullptr);
         ASSERT_TRUE(trade->m_bFilled);
         ASSERT_STREQ(m_Engine.m_LocMusic.m_szMusic2, "MUS_NIGHT");
+        ASSERT_EQ(g_RoadManager.FindRoadNode("GATE"), 0);
 
         m_Engine.LoadWorld(location);
+        // No road block: no roads, not the last location's on the radar
+        // and in the name lookups.
+        EXPECT_EQ(g_RoadManager.GetNodeCount(), 0) << location;
+        EXPECT_EQ(g_RoadManager.FindRoadNode("GATE"), -1) << location;
         EXPECT_EQ(g_MechGroupList.GetCount(), 0) << location;
         EXPECT_FALSE(trade->m_bFilled) << location;
         EXPECT_STREQ(m_Engine.m_LocMusic.m_szMusic2, "") << location;
