@@ -82,7 +82,13 @@ template <class F> void ToTargetGroup(CMMObject* target, F&& order)
 
 int CMMApp::CountCommandedGroups() const
 {
-    return int(PlayerGroups().size());
+    // Only groups still in play count against the player's limit: a wiped-out
+    // escort goes inactive but keeps its flag, and would otherwise bar a
+    // low-level player from ever taking another group.
+    int n = 0;
+    for (const CMechGroup2* g : PlayerGroups())
+        if (g->m_bActive) ++n;
+    return n;
 }
 
 namespace

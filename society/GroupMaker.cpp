@@ -207,6 +207,9 @@ void MechKilled(CMech* mech)
     if (CMechGroup2* group = GetMechGroup(mech))
     {
         // The member's clan hears of it first (it may give up a building).
+        // A group without a clan goes on like any other: stopping here would
+        // leave the record on the glider deleted at the end of the frame and
+        // the dead member inside its group.
         if (auto* org = dynamic_cast<COrganization*>(group->m_pOrg)) org->OnKillMech(mech);
         const bool player = g_pWorld && mech == g_pWorld->GetPlayerMech();
         if (CGliderObject* g = GetMemberGlider(mech); g && !player)

@@ -229,10 +229,13 @@ void CCamera::Run()
                 m_Frame.m_Matrix.m[r][c] = rotation.m[r][c];
     }
 
-    // Never below the ground: the position is raised directly.
+    // Never below the ground: the position is raised directly. Outside the
+    // map the ground counts as height 0, as the terrain's own queries give it
+    // there, so a camera past the map's edge does not sink either.
     CVector& p = m_Frame.m_vPosition;
     float g = 0.0f;
-    if (g_pWorldTerrain && g_pWorldTerrain->GetHeight(p, &g) && p.z < g + kGroundClearance)
+    if (g_pWorldTerrain && !g_pWorldTerrain->GetHeight(p, &g)) g = 0.0f;
+    if (g_pWorldTerrain && p.z < g + kGroundClearance)
     {
         p.z = g + kGroundClearance;
         m_Frame.m_Matrix.m[3][2] = p.z;

@@ -53,7 +53,10 @@ void CMech::Run(float dt)
         const float d = float(m_nLevel - m_nBaseLevel);
         const float f = std::max(0.5f, d > 0.0f ? std::exp(2.0f * d) : std::exp(d / 2.0f));
         m_fLevel += dt / (f * kSecondsPerLevel);
-        m_nLevel = std::int32_t(m_fLevel);
+        // As after a kill: a float level still below -1 (a record killed more
+        // than once and let out again) must not give a negative level, which
+        // the record's reader refuses in a save.
+        SetLevelFromFloat(*this);
     }
     IWorldOrganization* org = g_pWorld ? g_pWorld->FindOrganization(m_szOrg) : nullptr;
     if (m_bDead && m_bInBuilding && m_bAlive)

@@ -218,6 +218,8 @@ bool CPathFinder::FindPath(const char* startName, const char* endName, SPathRout
 bool CPathFinder::GetZone(const char* name, float radius, std::vector<std::int32_t>& out)
 {
     XTRACE("CPathFinder::GetZone");
+    // The zone replaces what the list held: old entries zeroed in place
+    // would read as node 0, and keep node 0 out of the zone.
     out.clear();
     if (!m_pGraph) return false;
     const std::int32_t home = m_pGraph->FindRoadNode(name);

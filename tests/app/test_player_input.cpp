@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -466,6 +467,35 @@ TEST_F(PlayerInput, NumberKeysInTheOpenCommandMenu)
     EXPECT_FALSE(app.PlayerCommand(3, 5));
     EXPECT_EQ(g_pMessager->GetDocument()->GetBlockCount(), lines + 1) << "the order was not said";
     EXPECT_TRUE(other->m_bAlive);
+
+    // Below level 5 the player commands one group at a time; a commanded
+    // group wiped out (no members left, so no longer active) no longer
+    // counts, and "1" to a glider of the player's clan takes its group again.
+    {
+        CPlayerMech* player = dynamic_cast<CPlayerMech*>(Glider().m_pMech);
+        ASSERT_NE(player, nullptr);
+        ASSERT_LT(player->m_nLevel, 5);
+        CMechGroup2* escort = GetMechGroup(other->m_pMech);
+        ASSERT_NE(escort, nullptr);
+        char org[32];
+        std::memcpy(org, other->m_pMech->m_szOrg, sizeof org);
+        std::memcpy(other->m_pMech->m_szOrg, player->m_szOrg, sizeof org);
+        escort->AssignToPlayer(true);
+        EXPECT_EQ(app.CountCommandedGroups(), 1);
+        EXPECT_EQ(app.CommandMenuKey(3, 1), 0) << "a second group at a low level";
+        std::vector<CMech*> members;
+        for (int i = 0; i < escort->GetMemberCount(); ++i)
+            members.push_back(escort->GetMember(i));
+        for (CMech* m : members)
+            escort->RemoveMech(m);
+        ASSERT_EQ(escort->m_bActive, 0);
+        EXPECT_EQ(app.CountCommandedGroups(), 0);
+        EXPECT_EQ(app.CommandMenuKey(3, 1), 31);
+        for (CMech* m : members)
+            escort->AddMech(m);
+        escort->AssignToPlayer(false);
+        std::memcpy(other->m_pMech->m_szOrg, org, sizeof org);
+    }
 
     Glider().m_pTarget = nullptr;
     app.m_nCommandMenu = -1;

@@ -86,6 +86,21 @@ TEST_F(Camera, EveryModeKeepsFiveUnitsOverTheGround)
         camera.Run();
         EXPECT_FLOAT_EQ(camera.GetPosition().z, 205.0f) << mode;
     }
+
+    // Past the map's edge the terrain has no height to give: the ground
+    // counts as 0 there, as the terrain's own queries have it.
+    struct COutside : CFlatTerrain
+    {
+        bool GetHeight(const CVector& p, float* height) override
+        {
+            return p.x >= 0.0f && CFlatTerrain::GetHeight(p, height);
+        }
+    } outside;
+    CCamera camera;
+    camera.SetFollowMode(nullptr);
+    camera.SetPosition(CVector{-50.0f, 1000.0f, -20.0f});
+    camera.Run();
+    EXPECT_FLOAT_EQ(camera.GetPosition().z, 5.0f);
 }
 
 TEST_F(Camera, RestoreModeOutsideTheModesDoesNothing)

@@ -232,6 +232,22 @@ TEST_F(WorldState, GrowthDependsOnTheDistanceToTheBaseLevel)
         EXPECT_NEAR(m.m_fLevel, c.level + 0.5f, 1e-3f) << c.level << "/" << c.base;
         EXPECT_EQ(m.m_nLevel, c.level);
     }
+
+    // A free record whose float level is still below -1 (killed twice by the
+    // player, then let out of the player's hold) grows at level 0, and the
+    // save that holds it loads back.
+    CMech low;
+    low.m_fLevel = -1.5f;
+    low.Run(1.0f);
+    EXPECT_LT(low.m_fLevel, -1.0f);
+    EXPECT_EQ(low.m_nLevel, 0);
+    CMemStream saved;
+    low.SaveToStream(saved);
+    CMemStream in;
+    std::memcpy(in.Allocate(saved.m_nPosition), saved.m_pData, saved.m_nPosition);
+    CMech read;
+    EXPECT_NO_THROW(read.LoadFromStream(in));
+    EXPECT_EQ(read.m_nLevel, 0);
 }
 
 TEST_F(WorldState, KillsPricesAndCommand)
