@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/Random.h"
+#include "platform/Time.h"
 #include "society/MMTrade.h"
 #include "society/MechGroup.h"
 #include "units/Garbage.h"
@@ -362,11 +363,9 @@ void CPeopleGroupAI::GetNextRoadItem()
                 }
     }
     else
-        // Left on the world's generator for now, where the runtime's rand()
-        // belongs (as the other kinds' wandering): the sample world's day in
-        // the tests (which clan groups the organisations make) hangs on the
-        // world generator's sequence that every crossing of a crowd moves.
-        next = usable[std::size_t(g_Random.RandomInt(std::int32_t(usable.size())))];
+        // The runtime's rand(), as the other kinds' wandering: a crossing of
+        // a crowd leaves the world's generator to trade and fights.
+        next = usable[std::size_t(plat::CrtRand() % std::int32_t(usable.size()))];
     if (next < -1 || next >= g_RoadManager.GetNodeCount())
     {
         g_ErrorLog.LogError("iNextPos!=NOID");

@@ -10,6 +10,7 @@
 #include "graphics/ModelManager.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
+#include "platform/Time.h"
 #include "sound/SoundManager.h"
 #include "units/ExploObject.h"
 #include "units/Gun.h"
@@ -169,7 +170,7 @@ std::int32_t CFlyTehObject::GetNextRoadItem()
         if (node.links[i] != m_nPrevRoadItem) choices[n++] = node.links[i];
     std::int32_t next;
     if (n > 0)
-        next = choices[g_Random.RandomInt(n)];
+        next = choices[plat::CrtRand() % n]; // the runtime's rand(), not the world's sequence
     else if (links > 0)
         next = m_nPrevRoadItem; // a dead end: back the way it came
     else
@@ -215,6 +216,8 @@ void CFlyTehObject::MoveTo(const CVector& goal)
     else if (distance > 1.0f)
     {
         XTRACE("not physics move");
+        // At most to the goal: a long frame does not carry it past the
+        // node and back again.
         const float step = std::min(kPlacedSpeed * dt, distance);
         SetPosition(GetPosition() + to * (step / distance));
     }

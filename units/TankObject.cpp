@@ -6,6 +6,7 @@
 #include "foundation/Graphic.h"
 #include "foundation/Random.h"
 #include "foundation/ResourceDB.h"
+#include "platform/Time.h"
 #include "graphics/ComplexObject.h"
 #include "graphics/ModelManager.h"
 #include "location/EffectRenderManager.h"
@@ -28,6 +29,13 @@ CTankManager g_TankManager;
 namespace
 {
 constexpr float kPi = std::numbers::pi_v<float>;
+
+// 0 to 60 s from the runtime library's rand(): the turrets' idle sounds
+// leave the world's own sequence (money drops, the AI's rolls) alone.
+float IdleSoundDelay()
+{
+    return float(plat::CrtRand()) * 60.0f / 32767.0f;
+}
 
 std::int32_t ModelId(const char* record, const char* key)
 {
@@ -105,7 +113,7 @@ CTankObject::CTankObject()
     // without the flag a turret never locked onto whoever shot at it. It
     // takes no harm.
     m_bDamageable = 1;
-    m_fIdleTimer = g_Random.Random(60.0f);
+    m_fIdleTimer = IdleSoundDelay();
 }
 
 CTankObject::~CTankObject() = default;
@@ -151,7 +159,7 @@ void CTankObject::Run()
     m_fIdleTimer -= dt;
     if (m_fIdleTimer <= 0.0f)
     {
-        m_fIdleTimer = g_Random.Random(60.0f);
+        m_fIdleTimer = IdleSoundDelay();
         if (m_pKind) PlayMotionless(m_pKind->m_nIdleSound, GetPosition());
     }
     if (m_pTarget)

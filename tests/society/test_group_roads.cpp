@@ -16,6 +16,7 @@
 
 #include "AITestFixture.h"
 
+#include "foundation/Random.h"
 #include "platform/Time.h"
 #include "units/GliderObject.h"
 
@@ -148,6 +149,24 @@ TEST_F(GroupRoads, WanderingChoicesAtDeadEndsLonelyNodesAndForks)
     m_pGroup->m_vCentre = CVector{2000, 2000, 0};
     people->GetNextRoadItem();
     EXPECT_EQ(people->m_nCurrentRoad, 9);
+    // At the fork they keep to the main net (8 is a side node) and draw
+    // from the runtime's rand() as well: the world's generator, which trade
+    // and fights draw from, is not moved by a crowd's wandering.
+    const struct
+    {
+        std::uint32_t seed;
+        std::int32_t expected;
+    } forks[] = {{1, 5}, {6, 3}}; // rand() 41 and 58, mod 2 over links 3 and 5
+    for (const auto& f : forks)
+    {
+        CGroupAI* crowd = Traveller(2, 2);
+        crowd->m_nPreviousRoad = 1;
+        const std::uint32_t world = g_Random.GetState();
+        plat::CrtSrand(f.seed);
+        crowd->GetNextRoadItem();
+        EXPECT_EQ(crowd->m_nCurrentRoad, f.expected) << "seed " << f.seed;
+        EXPECT_EQ(g_Random.GetState(), world) << "seed " << f.seed;
+    }
 }
 
 TEST_F(GroupRoads, OneLongFrameAdvancesAtMostSixNodes)

@@ -4,6 +4,7 @@
 #include "CombatFixture.h"
 
 #include "world/GameWorldState.h"
+#include "foundation/Random.h"
 #include "location/ViewCamera.h"
 #include "units/FlyTehObject.h"
 #include "units/KindManagers.h"
@@ -86,12 +87,15 @@ TEST_F(FlyingMachine, ADeadEndTurnsItBackAndAnUnknownKindIsLogged)
     CFlyTehObject* m = Machine({810.0f, 500.0f, 20.0f});
     EXPECT_EQ(m->m_nRoadItem, 1);
     EXPECT_EQ(m->m_nPrevRoadItem, -1);
-    // From the middle node either end; from an end only back.
+    // From the middle node either end; from an end only back. The choice
+    // is the runtime's rand(), no roll of the world's sequence.
+    const std::uint32_t sequence = g_Random.GetState();
     m->m_nPrevRoadItem = 0;
     EXPECT_EQ(m->GetNextRoadItem(), 2);
     EXPECT_EQ(m->GetNextRoadItem(), 1) << "the end node's only link leads back";
     EXPECT_EQ(m->m_nPrevRoadItem, 2);
     EXPECT_EQ(m->GetNextRoadItem(), 0);
+    EXPECT_EQ(g_Random.GetState(), sequence);
 
     // Within 50 of the goal (20 above the node) the next node is taken.
     m->m_nRoadItem = 1;

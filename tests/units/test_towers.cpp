@@ -3,6 +3,7 @@
 #include "TurretFixture.h"
 
 #include "foundation/MemStream.h"
+#include "foundation/Random.h"
 #include "units/BuildingObject.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,21 @@ TEST_F(Turrets, OnlyFastGlidersAreSearchedButASlowAttackerIsLocked)
     tank->ProcessDelete(fast);
     EXPECT_EQ(tank->m_pTarget, nullptr);
     EXPECT_EQ(tank->m_bLocked, 0);
+}
+
+// The idle sound comes back within 60 s, timed by the runtime's rand(): a
+// turret is no roll of the world's sequence, made or idling.
+TEST_F(Turrets, TheIdleSoundIsTimedWithoutTheWorldsSequence)
+{
+    const std::uint32_t sequence = g_Random.GetState();
+    CTankObject* tank = Tank({500.0f, 500.0f, 0.0f});
+    EXPECT_GE(tank->m_fIdleTimer, 0.0f);
+    EXPECT_LE(tank->m_fIdleTimer, 60.0f);
+    tank->m_fIdleTimer = 0.0f;
+    tank->Run();
+    EXPECT_GE(tank->m_fIdleTimer, 0.0f);
+    EXPECT_LE(tank->m_fIdleTimer, 60.0f);
+    EXPECT_EQ(g_Random.GetState(), sequence);
 }
 
 // A turret far from the camera works on: its locked target that leaves
