@@ -65,10 +65,12 @@ std::vector<std::uint8_t> SampleStart()
                 // Every clan starts at odds with every other (about -0.4),
                 // and at that the road's guards and patrol, two to one,
                 // shot a new pilot down before the hall's door. The pilot's
-                // clan starts at -0.2 with theirs: they leave a pilot who
+                // clan starts at -0.1 with theirs: they leave a pilot who
                 // leaves them alone in peace, and a rocket into one of them
-                // still turns the pair on the pilot.
-                b.Oper(kSetOrgRelation, DT_CHAR, {s("ORG_PLAYER"), s("ORG_SAMPLE"), s("-2")})}));
+                // still turns the pair on the pilot. (At -0.2 the tenth a
+                // group adds or takes when it first judges the pilot turned
+                // the guards, a touchy pair, on a new pilot one time in three.)
+                b.Oper(kSetOrgRelation, DT_CHAR, {s("ORG_PLAYER"), s("ORG_SAMPLE"), s("-1")})}));
     CTreeNode* enterDecl =
         b.ProcDecl(enter, {object},
                    b.List({b.Oper(kCreateGroup, DT_CHAR, {s("GUARD1"), s(""), s("0")}),
