@@ -306,16 +306,21 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
     mechanoid.m_fArmor = mechanoid.GetArmor(2) * 0.4f;
     mechanoid.m_fShield = 0.0f;
     glider.m_Frame.UpdateAxes();
+    // The explosions already there: a piece broken off a glider in one of
+    // the world's fights leaves one of the same kind.
+    SPointerArray<CMMObject> explosions;
+    g_ObjectList.GetObjectList(OBJ_EXPLOSION, explosions);
+    const std::vector<CMMObject*> earlier(explosions.items, explosions.items + explosions.count);
     // From behind and a little below: the fin, up and back, is spared.
     glider.Damage(mechanoid.GetArmor(2) * 0.2f,
                   glider.GetPosition() - glider.ForwardAxis() * 10.0f - glider.UpAxis() * 3.0f, 1, nullptr, -1, 666);
     EXPECT_EQ(glider.m_dwBrokenParts, 1u << 2);
     EXPECT_EQ(glider.m_dwLostFirePoints, 1u);
-    SPointerArray<CMMObject> explosions;
     g_ObjectList.GetObjectList(OBJ_EXPLOSION, explosions);
     int pieces = 0;
     for (int i = 0; i < explosions.count; ++i)
-        if (static_cast<CExploObject*>(explosions.items[i])->m_iType == g_ExploManager.FindName("EXP_GL_PART"))
+        if (static_cast<CExploObject*>(explosions.items[i])->m_iType == g_ExploManager.FindName("EXP_GL_PART") &&
+            std::find(earlier.begin(), earlier.end(), explosions.items[i]) == earlier.end())
         {
             ++pieces;
             // Behind the glider, where the nozzle was.

@@ -126,8 +126,11 @@ TEST_F(ReplayMode, NumberKeysRecordAndReplayAndTheDeathCameraStaysWithTheLastAtt
     other->SetPosition(far);
     for (int i = 0; i < 3; ++i)
     {
+        // Against the attacker where the frame drew it, as above: one
+        // flying fast is well past the camera after the frame's step.
+        const CVector drawn = other->GetPosition();
         Fly(1);
-        const CVector away = g_pCameraObject->GetPosition() - other->GetPosition();
+        const CVector away = g_pCameraObject->GetPosition() - drawn;
         EXPECT_LT(away.Length(), 12.0f) << "frame " << i;
     }
     EXPECT_GT((g_pCameraObject->GetPosition() - wreck).Length(), CCamera::kFreeRange);
