@@ -75,6 +75,8 @@ void CModelInstance::Init(std::int32_t modelId, CComplexObject* object)
     {
         if (index < 0) return nullptr;
         SObjectPart& part = object->GetPart(index);
+        // The marker's frame is read from its mesh: a marker part whose
+        // model is missing counts as no marker.
         return part.Type() == 1 && part.m_pModel ? &part : nullptr;
     };
     for (std::int32_t k = 0; k < m_nParticles; ++k)
@@ -108,6 +110,8 @@ void CModelInstance::Render(float* state, std::int32_t group, bool renderModel)
 
 void CModelInstance::Update(const CMatrix& world, const CVector& a, const CVector& b)
 {
+    // Done() or ClearParticles() empties the slots but leaves the flag set:
+    // then there is no first system to take the bounds from.
     if (!m_bParticles || m_nParticles == 0) return;
     CMatrix m = world;
     const float scaleSq = m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2];
@@ -116,6 +120,8 @@ void CModelInstance::Update(const CMatrix& world, const CVector& a, const CVecto
     m_pParticles[0]->GetBoundingSphere(&centre, &radius);
     VectorTransformCoord(&m_vParticleCentre, &m, &centre);
     m_fParticleRadius = radius * scaleSq;
+    // A matrix scaled to nothing keeps its rows: dividing them by zero would
+    // turn the camera's axes below into NaN and every quad would vanish.
     if (std::fabs(scaleSq - 1.0f) > 0.01f && scaleSq > 0.0f) m.ScaleRotation(1.0f / std::sqrt(scaleSq));
     CMatrix r(1.0f);
     CMatrix::InvertRotation(m, r);

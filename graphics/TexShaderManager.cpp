@@ -592,6 +592,8 @@ void TexShaderManager::GetCaps()
         if (plat::Succeeded(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         {
             const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(16) * locked.Pitch;
+            // A target with alpha keeps blue in the same byte: it is probed
+            // like one without rather than passed as an unknown format.
             if (graph.m_DisplayFormat == D3DFMT_X8R8G8B8 || graph.m_DisplayFormat == D3DFMT_A8R8G8B8)
             {
                 const std::uint8_t blue = row[16 * 4];

@@ -549,6 +549,56 @@ TEST_F(TechniquePixels, FamiliesDrawTheColoursOfTheirStates)
     DrawCases(m_manager, kPixelCases, std::size(kPixelCases));
 }
 
+// The terrain's bump lighting drawn twice over the frame, one draw after the
+// other and as a run in batch mode (the detail batches draw it so): there
+// the second draw's first pass starts from the second pass's states, and
+// the re-entry block must take them back, or the frame is brightened where
+// it should be darkened. The normal map points along +x; the vertex colour
+// holds the light. Pass 0 multiplies the frame by 1 - dot(normal, -light),
+// pass 1 adds the frame times dot(normal, light).
+TEST_F(TechniquePixels, BumpLightingRepeatedInBatchModeDrawsAsSingleDraws)
+{
+    ASSERT_TRUE(InitWith(kFull));
+    ASSERT_EQ(m_manager.m_Techniques[SHADER_BUMP_DIFFUSE].m_iPassCount, 2);
+    Device* d = graph.m_lpDevice;
+    auto normals = SolidTexture(0xFFFF8080);
+    struct SCase
+    {
+        const char* what;
+        std::uint32_t light, background, expected;
+    };
+    const SCase cases[] = {
+        {"light from behind: halved twice", 0xFF408080, 0xFF808080, 0x202020},
+        {"light in front: 1.5 times twice", 0xFFC08080, 0xFF404040, 0x919191},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto quad = ScreenQuad(64, 48, c.light, 0);
+        for (bool batch : {false, true})
+        {
+            SCOPED_TRACE(batch ? "batch" : "single");
+            SetDefaultStates();
+            d->SetRenderState(D3DRS_ZENABLE, 0);
+            graph.Clear(D3DCLEAR_TARGET, c.background);
+            d->BeginScene();
+            if (batch) m_manager.InvalidateState();
+            for (int i = 0; i < 2; ++i)
+                m_manager.ApplyStateBlock(SHADER_BUMP_DIFFUSE, quad.get(), normals.get());
+            if (batch) m_manager.RestoreState();
+            d->EndScene();
+            std::uint32_t w = 0;
+            const auto pixels = gfxtest::ReadBackBuffer(&w);
+            ASSERT_FALSE(pixels.empty());
+            const std::uint32_t got = pixels[24 * w + 32];
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6)
+                    << std::hex << "got " << got << " expected " << c.expected;
+            CMesh::ResetCurrent();
+        }
+    }
+}
+
 // Water through its vertex program, seen from straight above with
 // identity matrices and no waves. The diffuse alpha c13.w * s + 1 (s = 1
 // here) weighs the reflection against the water colour (vertex colour x
