@@ -9,7 +9,10 @@ namespace
 {
 
 // 5 and 6 bits widen to 8 by repeating their top bits in the low ones, so
-// that 31 and 63 become 255 as they do on the GPU.
+// that 31 and 63 become 255 as they do on the GPU. This decoder only stands
+// in for a device that refuses DXT5 textures (ours takes them), so it must
+// give the picture the device shows for the same file; a plain shift (31 to
+// 248) would leave such a texture a shade darker.
 std::uint32_t Expand565(std::uint16_t c)
 {
     const std::uint32_t r5 = (c >> 11) & 31, g6 = (c >> 5) & 63, b5 = c & 31;

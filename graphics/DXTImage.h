@@ -38,7 +38,9 @@ public:
 
     // DXT5 blocks of m_Compressed into a new zero-filled m_Decoded of
     // width x height pixels. Partial blocks at the right and bottom edges
-    // are decoded as far as the image reaches. False (and nothing decoded)
+    // are decoded as far as the image reaches: the device reads such a
+    // level as rows of whole blocks too, and one under 4 pixels as one
+    // block rather than as nothing. False (and nothing decoded)
     // when m_Compressed holds fewer bytes than the blocks need.
     bool Decode();
     // The same for DXT3 blocks, into m_Decoded (made when it is missing).

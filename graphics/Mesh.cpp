@@ -316,6 +316,9 @@ void CMesh::Render(bool bind)
     {
         const std::uint32_t type = m_nPrimitiveKind == 1 ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLESTRIP;
         const std::uint32_t count = PrimitiveCount();
+        // No triangles, no call: a strip of 0 or 1 indices would ask for
+        // index count - 2 primitives, wrapped past 4e9; fewer indices than
+        // a triangle needs draw nothing either way.
         if (count > 0 && Failed(device->DrawIndexedPrimitive(type, std::uint32_t(m_nFirstVertex),
                                                              std::uint32_t(m_nVertexCount),
                                                              std::uint32_t(m_nStartIndex), count)))
