@@ -17,8 +17,11 @@ namespace
 
 constexpr int kReadSize = 4096;
 // Bytes read in search of a page before the file is taken for something
-// other than Ogg.
+// other than Ogg: at least one page of the largest size (kMaxOggPage), which
+// a single read of kReadSize cannot hold. A Vorbis stream's first page is
+// small, so valid files find it in their first read either way.
 constexpr std::uint32_t kMaxSearch = 65536;
+static_assert(kMaxSearch >= kMaxOggPage, "a whole page fits in the search");
 
 // The decoder state of one logical stream; cleared in the reverse order of
 // its set-up, whatever step failed.
@@ -87,6 +90,7 @@ public:
     // Decodes one logical stream that starts with page; false on failure.
     bool DecodeStream(ogg_page* page, bool first, plat::ds::WaveFormat* format)
     {
+        m_bDecoding = false;
         SStreamState s;
         ogg_stream_init(&s.stream, ogg_page_serialno(page));
         s.hasStream = true;
@@ -167,6 +171,7 @@ public:
         s.hasDsp = true;
         vorbis_block_init(&s.dsp, &s.block);
         s.hasBlock = true;
+        m_bDecoding = true;
         const int channels = s.info.channels;
         const int perStep = kReadSize / channels;
         bool eos = false;
@@ -214,6 +219,8 @@ public:
     }
 
     bool Truncated() const { return m_bTruncated; }
+    // Past the current stream's headers, decoding its samples.
+    bool Decoding() const { return m_bDecoding; }
 
 private:
     // Interleaved 16-bit samples, never past maxBytes.
@@ -247,6 +254,7 @@ private:
     ogg_sync_state m_sync{};
     CPakStream m_file;
     bool m_bTruncated = false;
+    bool m_bDecoding = false;
 };
 
 } // namespace
@@ -285,8 +293,10 @@ bool DecodeOggSound(const char* path, std::uint32_t maxBytes, plat::ds::WaveForm
     }
     catch (const std::bad_alloc&)
     {
-        g_ErrorLog.LogError(first ? "Exeption while read first page in ogg file: %s"
-                                  : "Exeption while read ogg file: %s",
+        // The text tells a stream's headers (of the first stream or of a
+        // chained one) from its samples.
+        g_ErrorLog.LogError(reader.Decoding() ? "Exeption while read ogg file: %s"
+                                              : "Exeption while read first page in ogg file: %s",
                             path);
         return false;
     }
