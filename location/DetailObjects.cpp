@@ -10,6 +10,7 @@
 #include "foundation/Graphic.h"
 #include "foundation/Random.h"
 #include "foundation/Settings.h"
+#include "foundation/SortIndices.h"
 #include "graphics/ComplexObject.h"
 #include "graphics/LandTypes.h"
 #include "graphics/Model.h"
@@ -218,13 +219,16 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
         }
     }
 
-    // The index list by radius, ascending (stable for equal radii).
+    // The index list by radius, ascending, in the order the game's shared
+    // index sort gives equal radii: the walk of a coarse block stops at the
+    // first object too far for its size, so among equal radii this order
+    // picks the ones that are drawn.
+    static_assert(sizeof(SDetailObject) % sizeof(float) == 0);
+    std::int32_t order[SDetailSlot::kMaxObjects];
+    SortIndicesByFloat(&set->m_pObjects[0].radius, int(sizeof(SDetailObject) / sizeof(float)), set->m_nCount,
+                       order);
     for (int i = 0; i < set->m_nCount; ++i)
-        set->m_pOrder[i] = std::uint16_t(i);
-    const SDetailObject* objects = set->m_pObjects.get();
-    std::stable_sort(set->m_pOrder.get(), set->m_pOrder.get() + set->m_nCount,
-                     [objects](std::uint16_t a, std::uint16_t b)
-                     { return objects[a].radius < objects[b].radius; });
+        set->m_pOrder[i] = std::uint16_t(order[i]);
     quad.m_bDetail = 1;
     if (hadState) g_Random.SetState(pushed);
 }

@@ -447,7 +447,8 @@ void CLocation::RenderCell4(int x, int y)
     SMeshSlot* mesh = GetQuadObject(unsigned(x), unsigned(y), 4, kLevelFar);
     if (!mesh) return;
     // A miss, as for the near blocks, is a mesh drawn without a slot of its
-    // own (the pool full), not one copied into a free slot.
+    // own (the pool full), not one copied into a free slot: the terrain
+    // bench counts the frame's fallback draws from these counters.
     if (mesh->m_pDevice)
     {
         ++m_Stats.slotHits[3];

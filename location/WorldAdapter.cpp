@@ -106,7 +106,10 @@ float CLocationWorldAdapter::GetRoughHeight(const CVector& p, bool water)
     if (!GetHeight(nearest, &h)) return 0.0f;
     const int ix = int(nearest.x * 0.1f), iy = int(nearest.y * 0.1f);
     const SWaterEntry* w = g_Location.GetCell(ix >> 6, iy >> 6).m_pWater;
-    if (water && w) h = std::max(h, w->record.level + 3.0f);
+    // Only over the vertex's water mark, as the location's own rough
+    // height: the dry shore of a lake's cell keeps its ground.
+    const SGroundCell* ground = g_Location.GetGround(unsigned(ix >> 6), unsigned(iy >> 6));
+    if (water && w && ground && ground->Water(iy & 63, ix & 63)) h = std::max(h, w->record.level + 3.0f);
     return h;
 }
 

@@ -1,13 +1,15 @@
 // Detail objects: a block without detail entries gets an empty set and is
 // marked generated; a released block is regenerated identically whatever
 // the generator did meanwhile; a 17th land type of a block gets nothing;
-// the 8000-object limit stops the block with its message; the list's
+// the 8000-object limit stops the block with its message; objects of equal
+// radius lie in the order of the game's shared index sort; the list's
 // choice by distance (kind-0 alpha above 0.95 up to d2n 1265, faded to
 // 2025) and its 3999-entry limit.
 #include "LandTypeFixture.h"
 #include "LocationFixture.h"
 
 #include "foundation/Random.h"
+#include "foundation/SortIndices.h"
 #include "location/ViewCamera.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,30 @@ TEST_F(DetailObjects, EightThousandStopTheBlockWithItsMessage)
     m_location->GenerateDetails(0, 0, 0);
     EXPECT_EQ(Quad(0).m_pDetail->m_nCount, SDetailSlot::kMaxObjects);
     EXPECT_NE(ReadText("error.log").find("\xCF\xF0\xE5\xE2\xFB\xF8\xE5\xED\xEE"), std::string::npos);
+}
+
+// Hundreds of objects of one entry draw their sizes from 10000 steps, so
+// many share a radius. Their order is the shared index sort's (which moves
+// equal keys past each other), not their order of making: a coarse block's
+// walk stops at the first object too far for its radius, so among equal
+// radii the order decides which of them are drawn.
+TEST_F(DetailObjects, EqualRadiiLieInTheSharedSortsOrder)
+{
+    AddType(1, 10.0f);
+    OpenTypes([](int, int) { return 1; });
+    m_location->GenerateDetails(0, 0, 0);
+    const SDetailSlot* set = Quad(0).m_pDetail;
+    ASSERT_NE(set, nullptr);
+    ASSERT_GT(set->m_nCount, 300);
+    std::vector<std::int32_t> expected;
+    SortIndicesByFloat(&set->m_pObjects[0].radius, int(sizeof(SDetailObject) / sizeof(float)), set->m_nCount,
+                       expected);
+    const std::vector<std::int32_t> order(set->m_pOrder.get(), set->m_pOrder.get() + set->m_nCount);
+    EXPECT_EQ(order, expected);
+    int ties = 0;
+    for (std::size_t i = 1; i < expected.size(); ++i)
+        ties += set->m_pObjects[expected[i]].radius == set->m_pObjects[expected[i - 1]].radius ? 1 : 0;
+    EXPECT_GT(ties, 0);
 }
 
 TEST_F(DetailObjects, TheListFadesKindZeroAndHoldsAtMost3999)

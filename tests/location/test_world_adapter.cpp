@@ -1,5 +1,5 @@
 // The location seen through the world's seams: exact heights and normals
-// on a tilted plane, and a box dropped from the air settling on the ground
+// on a tilted plane, heights over a lake and its shore, and a box dropped from the air settling on the ground
 // through the object list's physics, and the view frame a camera frame
 // gives the sprites and particles; an object's light in a hill's shadow,
 // and the sun's glare hidden behind a hill or an object.
@@ -142,6 +142,23 @@ TEST_F(WorldAdapter, TheHeightOverWaterIsTheSurfaceAndSaysSo)
             EXPECT_NEAR(h, c.height, 1e-3f) << c.at.x;
         }
     }
+    // The rough height at the nearest vertex keeps 3 above the surface only
+    // where that vertex lies under the lake: its cell's dry shore (ground 32
+    // at vertex 44, above the surface) keeps its own height.
+    const struct
+    {
+        float x;
+        bool water;
+        float height;
+    } rough[] = {
+        {201.0f, true, 33.0f}, // vertex 20, ground 20 under the lake
+        {201.0f, false, 20.0f},
+        {441.0f, true, 32.0f}, // vertex 44, the shore
+        {700.0f, true, 45.0f}, // a cell without water
+    };
+    for (const auto& c : rough)
+        EXPECT_NEAR(m_Adapter.GetRoughHeight(CVector{c.x, 100.0f, 0.0f}, c.water), c.height, 1e-3f)
+            << c.x << (c.water ? " over water" : "");
 }
 
 // A steep shore: the first two quads carry the lake's mark (their first
