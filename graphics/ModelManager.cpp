@@ -428,6 +428,10 @@ CMesh* CModelManager::CopyPiece(std::int32_t slot, const CGeometryBuffer* piece,
         r->m_nFirstVertex += r->m_nVertexCount;
         r->m_nStartIndex += r->m_nIndexCount;
         r->m_nVertexCount = 0;
+        // The index count goes too: left standing, the empty piece would be
+        // drawn as the previous piece's index count read from behind that
+        // piece (stale indices), and the next piece would skip those
+        // indices a second time.
         r->m_nIndexCount = 0;
         return r;
     };
@@ -596,7 +600,10 @@ CGeometryBuffer* CModelManager::SetScreenQuad(const int screen[4], const int* te
         if (texture && texture[2] != 0 && texture[3] != 0)
         {
             // One screen pixel is one texel: texture[0..1] is the source
-            // corner, texture[2..3] the texture's size.
+            // corner, texture[2..3] the texture's size itself, not a far
+            // corner to subtract the source corner from. Every caller (the
+            // HUD, radar, markup, effect and image draws) passes the size
+            // there; a rectangle that starts at 0 means the same either way.
             u = (float(texture[0]) + float(cu) * width) / float(texture[2]);
             w = (float(texture[1]) + float(cv) * height) / float(texture[3]);
             if (inset)

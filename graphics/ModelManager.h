@@ -172,6 +172,8 @@ public:
     void InvalidateDeviceObjects();
     void RestoreDeviceObjects();
 
+    // texture: the source corner's left and top, then the texture's width
+    // and height (not the far corner); null spans the texture once.
     CGeometryBuffer* SetScreenQuad(const int screen[4], const int* texture, bool inset);
     CGeometryBuffer* SetScreenQuadUV(const int screen[4], int textureWidth, int textureHeight,
                                      const int* texture, bool rotate);

@@ -260,7 +260,14 @@ void CSurfaceManager::RenderSurfaceEx(Surface* surface, int technique, const Rec
         // Block-aligned in the image; the remainder before the wanted pixels
         // shifts the texture rectangle.
         const int left = x0 + t.image.left, top = y0 + t.image.top;
-        const Rect copy{left & ~3, top & ~3, Up4(x0 + t.image.right), Up4(y0 + t.image.bottom)};
+        Rect copy{left & ~3, top & ~3, Up4(x0 + t.image.right), Up4(y0 + t.image.bottom)};
+        // A full tile of a source that does not start on a block edge spans
+        // up to 259 texels once aligned out: more than the work texture
+        // holds. The copy stops at its edge (a direct copy would write past
+        // the texture, a staged one be refused), and the last texels of
+        // such a tile come from the work texture's edge.
+        copy.right = std::min(copy.right, copy.left + kTile);
+        copy.bottom = std::min(copy.bottom, copy.top + kTile);
         CopyTile(surface, copy);
         m_pLastSurface = surface;
         m_LastTile = copy;

@@ -107,6 +107,19 @@ TEST_F(ModelManagerDevice, RingsAppendRestartAndAge)
     // An empty piece keeps the ring where it is.
     CGeometryBuffer empty;
     EXPECT_EQ(m_manager.GetRenderSingleBufMesh(slot, &empty)->m_nVertexCount, 0);
+    // Nor does an empty piece behind a piece draw that piece's indices
+    // again, or push the next piece past them a second time.
+    CGeometryBuffer small;
+    Piece(small, 1, 3);
+    CMesh* behind = m_manager.GetRenderSingleBufMesh(slot, &small);
+    const std::int32_t start = behind->m_nStartIndex, firstVertex = behind->m_nFirstVertex;
+    CMesh* nothing = m_manager.GetRenderSingleBufMesh(slot, &empty);
+    EXPECT_EQ(nothing->m_nVertexCount, 0);
+    EXPECT_EQ(nothing->m_nIndexCount, 0);
+    CMesh* next = m_manager.GetRenderSingleBufMesh(slot, &small);
+    EXPECT_EQ(next, behind);
+    EXPECT_EQ(next->m_nStartIndex, start + 3);
+    EXPECT_EQ(next->m_nFirstVertex, firstVertex + 1);
 }
 
 TEST_F(ModelManagerDevice, FourRingsAndQuads)

@@ -200,4 +200,35 @@ TEST_F(SurfaceManagerDevice, DrawsAPartOfAnImageFromUnalignedSourceEdges)
     EXPECT_EQ(border[0] - border[1], 3);
 }
 
+TEST_F(SurfaceManagerDevice, AFullTileFromAnUnalignedSourceStaysInsideTheWorkTexture)
+{
+    // 264 x 264: green left of x 128, blue right of it, white below y 200 on
+    // the right. The source starts 2 pixels in on both axes, so its first
+    // tile, aligned out to blocks, would span 260 texels: more than the
+    // 256 x 256 work texture holds, by either copy.
+    WriteBmp("big.bmp", 264, 264,
+             [](int x, int y) { return x < 128 ? kGreen : y < 200 ? kBlue : kWhite; });
+    std::ofstream("images.ini", std::ios::app) << "[BIG]\nFilename=big.bmp\nWIDTH=0\n";
+    ASSERT_TRUE(g_pSurfaceManager->Init(kImageSection));
+    for (const std::uint8_t direct : {1, 0})
+    {
+        SCOPED_TRACE(direct ? "direct copy" : "staging texture");
+        g_Settings.DirectCopy = direct;
+        const auto pixels = Frame(
+            [&]
+            {
+                g_pSurfaceManager->DrawSurfaceEx(Id("BIG"), kImageTechnique, plat::Rect{0, 0, 260, 260},
+                                                 plat::Rect{2, 2, 262, 262}, false);
+            });
+        ASSERT_FALSE(pixels.empty());
+        // Source (x + 2, y + 2) lands at (x, y).
+        for (const auto& [x, y] : {std::pair{5, 5}, {120, 100}, {5, 230}})
+            EXPECT_EQ(At(pixels, x, y), kGreen) << "at " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{130, 5}, {240, 190}})
+            EXPECT_EQ(At(pixels, x, y), kBlue) << "at " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{130, 202}, {240, 230}})
+            EXPECT_EQ(At(pixels, x, y), kWhite) << "at " << x << ", " << y;
+    }
+}
+
 } // namespace
