@@ -275,6 +275,7 @@ void CParticleEmitter::MoveParticle(std::int32_t id, float dt)
 
 void CParticleEmitter::Emit(int count)
 {
+    XTRACE("CParticleEmitter::NextGeneration");
     m_fAccumulator = 0.0f;
     const CMatrix& m = m_Params.matrix;
     const float spread = m_Params.spread;
@@ -325,7 +326,10 @@ void CParticleEmitter::Emit(int count)
         // during this step, so a fast emitter leaves a trail, not clumps.
         if (moving) p.position += ev * -(g_Random.Random(1.0f) * m_fLastFrame);
         p.angle = 0.0f;
-        if (m_Pool.Alloc(p) < 0) return; // full pool: the rest are dropped
+        // A full pool drops this one; the rest of the count is still built
+        // and dropped, so the shared generator moves by the same draws
+        // whether the pool had room or not.
+        m_Pool.Alloc(p);
     }
 }
 
