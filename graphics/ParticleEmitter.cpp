@@ -98,6 +98,7 @@ void CParticleEmitter::SetMotion(const CMatrix& matrix, float dt)
     const CVector now{matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]};
     const CVector before{m_Params.matrix.m[3][0], m_Params.matrix.m[3][1], m_Params.matrix.m[3][2]};
     m_vDisplacement = now - before;
+    // A frame of no length keeps the last velocity rather than divide by 0.
     if (dt != 0.0f) m_Params.emitterVelocity = m_vDisplacement * (1.0f / dt);
     m_Params.matrix = matrix;
 }
