@@ -98,6 +98,7 @@ void CParticleEmitter::SetMotion(const CMatrix& matrix, float dt)
     const CVector now{matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]};
     const CVector before{m_Params.matrix.m[3][0], m_Params.matrix.m[3][1], m_Params.matrix.m[3][2]};
     m_vDisplacement = now - before;
+    // A frame of no length keeps the last velocity rather than divide by 0.
     if (dt != 0.0f) m_Params.emitterVelocity = m_vDisplacement * (1.0f / dt);
     m_Params.matrix = matrix;
 }
@@ -275,6 +276,7 @@ void CParticleEmitter::MoveParticle(std::int32_t id, float dt)
 
 void CParticleEmitter::Emit(int count)
 {
+    XTRACE("CParticleEmitter::NextGeneration");
     m_fAccumulator = 0.0f;
     const CMatrix& m = m_Params.matrix;
     const float spread = m_Params.spread;
@@ -325,7 +327,10 @@ void CParticleEmitter::Emit(int count)
         // during this step, so a fast emitter leaves a trail, not clumps.
         if (moving) p.position += ev * -(g_Random.Random(1.0f) * m_fLastFrame);
         p.angle = 0.0f;
-        if (m_Pool.Alloc(p) < 0) return; // full pool: the rest are dropped
+        // A full pool drops this one; the rest of the count is still built
+        // and dropped, so the shared generator moves by the same draws
+        // whether the pool had room or not.
+        m_Pool.Alloc(p);
     }
 }
 

@@ -281,17 +281,28 @@ HResult CBinkPlayer::InitOnScreen(Window* window, const Rect& rVideo)
     m_nMode = 3;
     m_bOnScreen = true;
     m_VideoRect = rVideo;
+    // A set-up that fails is undone, as every Init's is: no half-made
+    // texture is left for ShowFrame to draw.
     m_pTexture = new CTexture();
     m_pTexture->CreateTexture(kTextureSide, kTextureSide, 0, d3d::D3DFMT_A8R8G8B8, d3d::D3DPOOL_MANAGED, 0);
-    if (!m_pTexture->m_lpTexture) return E_FAIL;
+    if (!m_pTexture->m_lpTexture)
+    {
+        Done();
+        return E_FAIL;
+    }
     const HResult hr = m_pTexture->m_lpTexture->GetSurfaceLevel(0, &m_lpTextureSurface);
     if (Failed(hr))
     {
         m_lpTextureSurface = nullptr;
+        Done();
         return hr;
     }
     m_nSurfaceType = m_pCalls->D3DSurfaceType(m_lpTextureSurface);
-    if (UnusableType(m_nSurfaceType)) return E_FAIL;
+    if (UnusableType(m_nSurfaceType))
+    {
+        Done();
+        return E_FAIL;
+    }
     m_pCalls->SetSoundSystem();
     return S_OK;
 }
@@ -502,7 +513,9 @@ void CBinkPlayer::ShowFrame(bool reopen, bool ownFrame)
         screen.top += band;
         screen.bottom -= band;
     }
-    if (graph.m_lpDevice && g_pModelManager)
+    // Without its texture (never set up, or a set-up that failed) the video
+    // still runs but draws nothing over the caller's frame.
+    if (m_pTexture && graph.m_lpDevice && g_pModelManager)
     {
         graph.m_lpDevice->BeginScene();
         g_pModelManager->DrawTexturedRect(screen.left, screen.top, screen.right, screen.bottom, tex[0],

@@ -121,6 +121,26 @@ TEST(ParticleEmitter, FullPoolDropsNewParticles)
     e.Update(0.25f);
     EXPECT_EQ(e.m_Pool.GetCount(), 3);
     EXPECT_FALSE(e.IsFinished());
+
+    // The dropped ones take their draws as placed ones do: a pool that fills
+    // must not move the generator weapons and AI share by another count.
+    SEmitterParams p = Params(16.0f, 4); // four a 0.25 s step
+    p.jitter = 0.5f;
+    p.lifetime = 100.0f;
+    CParticleEmitter full, room;
+    full.Init(p);
+    p.maxParticles = 8;
+    room.Init(p);
+    full.Update(0.25f);
+    room.Update(0.25f);
+    g_Random.SetState(11);
+    full.Update(0.25f); // all four dropped
+    const std::uint32_t afterFull = g_Random.GetState();
+    g_Random.SetState(11);
+    room.Update(0.25f); // all four placed
+    EXPECT_EQ(full.m_Pool.GetCount(), 4);
+    EXPECT_EQ(room.m_Pool.GetCount(), 8);
+    EXPECT_EQ(afterFull, g_Random.GetState());
 }
 
 TEST(ParticleEmitter, RatesPastIntFillThePool)

@@ -57,6 +57,10 @@ public:
         ++nexts;
         ++bink->FrameNum;
     }
+    std::uint32_t D3DSurfaceType(d3d::Surface* surface) override
+    {
+        return rejectSurface ? video::kVideoSurfaceNone : CVideoCalls::D3DSurfaceType(surface);
+    }
     void SetSoundSystem() override {}
     void Sleep(std::uint32_t ms) override
     {
@@ -67,6 +71,7 @@ public:
     std::int64_t Frequency() override { return 1000000; }
 
     std::uint32_t width = 320, height = 240, frames = 3, failAt = 0, missing = 0, damagedPictures = 0;
+    bool rejectSurface = false;
     int opens = 0, closes = 0, decoded = 0, nexts = 0;
     std::vector<std::array<std::uint32_t, 3>> copies;
     std::vector<std::uint32_t> sleeps;
@@ -180,6 +185,20 @@ TEST_F(CVideoPlayerTest, OnScreenLoopReopensAfterTheEnd)
     EXPECT_EQ(m_fake.opens, 2);
     ASSERT_NE(m_player.m_hBink, nullptr);
     EXPECT_EQ(m_player.m_hBink->FrameNum, 2u);
+}
+
+TEST_F(CVideoPlayerTest, FailedOnScreenSetUpIsUndone)
+{
+    // The texture cannot be made without a device, and one made on a device
+    // left by another test is refused by the library.
+    m_fake.rejectSurface = true;
+    EXPECT_TRUE(Failed(m_player.InitOnScreen(nullptr, Rect{0, 0, 421, 407})));
+    EXPECT_EQ(m_player.m_nMode, 0);
+    EXPECT_EQ(m_player.m_pTexture, nullptr);
+    // The menu still opens and shows it every frame: it runs, drawing nothing.
+    m_player.Open("menu.bik");
+    m_player.ShowFrame(true, false);
+    EXPECT_EQ(m_fake.decoded, 1);
 }
 
 TEST_F(CVideoPlayerTest, WindowedCentresInTheArea)
