@@ -291,7 +291,6 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
         {29, false, {"TOV_FOOD"}, "40", nullptr, ""},
         {88, false, {"TOV_ORE"}, "2", nullptr, ""},
         {29, false, {"TOV_NONE"}, "999", nullptr, ""},
-        {28, true, {"SAMPLE_HALL"}, "TOV_MECHANOID", nullptr, ""},
         // Objects of the location.
         {79,
          true,
@@ -434,6 +433,12 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          "-2"},
     };
     RunRows(cases);
+    // A goods type the hall holds less than a unit of: which one is the
+    // world generator's draw among them, and the world's loading moves it.
+    const std::string missing = Call(28, true, {"SAMPLE_HALL"});
+    ASSERT_GE(g_GoodsManager.FindName(missing.c_str()), 0) << missing;
+    const STradeGood* held = g_pTrade->FindBuilding("SAMPLE_HALL")->FindGood(missing.c_str());
+    EXPECT_TRUE(!held || held->m_fStock < 1.0f) << missing;
     EXPECT_EQ(Call(34, true, {}), std::string(g_pWorld->m_szLocationName));
     mech("MECH_B")->m_pObject = nullptr;
     m_glider->m_pTarget = nullptr;
