@@ -56,8 +56,10 @@ protected:
         }
     }
     // The player held as above until each member has fired its light gun
-    // at the player's glider (a shot of the last two frames toward it), or
-    // for the frames given: which members fired.
+    // at the player's glider (a shot of the last two frames toward it, its
+    // AI after the player: a guard fighting one of the world's gliders that
+    // passes beyond the player fires the same way), or for the frames
+    // given: which members fired.
     std::array<bool, 2> FireAtThePlayer(const CVector& at, int frames)
     {
         std::array<bool, 2> fired{};
@@ -68,6 +70,8 @@ protected:
             {
                 const CGliderObject* g = GetMemberGlider(m_pGuard->GetMember(m));
                 if (!g) continue;
+                const CBasicAI* ai = m_pGuard->GetMemberAI(m);
+                if (!ai || ai->m_pTarget != m_pPlayer->m_pMech) continue;
                 const CGun& gun = g->m_Guns[0];
                 const CVector to = Normalize(m_pPlayer->GetPosition() - g->GetPosition());
                 fired[m] = fired[m] || (gun.m_fSinceShot < 0.1f && Dot(gun.m_vDirection, to) > 0.9f);
