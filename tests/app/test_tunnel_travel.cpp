@@ -154,8 +154,19 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     // into it and back with every journey and must not be counted twice.
     const float weight = player->GetGoodsWeight();
     const std::uint32_t missiles = player->m_nMissileCount;
+    // Every location entered starts at ten o'clock, while the day count,
+    // the clock of the script timers and of the journal's times left, runs
+    // on across the journey (one frame of the arrival at most).
+    const auto expectClock = [](float days, const char* where)
+    {
+        EXPECT_NEAR(g_Environment.m_fTime, 10.0f, 0.01f) << where;
+        EXPECT_NEAR(g_Environment.m_fDays, days, 0.001f) << where;
+    };
+    g_Environment.m_fTime = 12.94f;
+    g_Environment.m_fDays = 3.54f;
 
     ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    expectClock(3.54f, "in the north");
     EXPECT_EQ(m_nJourneyMusic, 4) << "the journey is not the music's journey state";
     player = g_pPlayerGlider->m_pMechanoid;
     ASSERT_NE(player, nullptr);
@@ -176,7 +187,10 @@ TEST_F(TunnelTravel, ToTheSecondLocationAndBackWithTheMechanoidMoneyAndCargo)
     EXPECT_EQ(g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING), nullptr);
 
     g_GameData.GetLocInfo("sample").subscription = 1;
+    g_Environment.m_fTime = 10.7f;
+    g_Environment.m_fDays = 4.25f;
     ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    expectClock(4.25f, "back home");
     player = g_pPlayerGlider->m_pMechanoid;
     ASSERT_NE(player, nullptr);
     EXPECT_FLOAT_EQ(player->m_Garbage.m_fMoney, 12345.0f);
