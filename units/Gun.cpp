@@ -257,7 +257,20 @@ bool CGun::IsShotVisible() const
 {
     if (!m_pRecord) return false;
     if (m_pRecord->m_bVType) return m_fIntensity > 0.0f;
-    return m_fSinceShot > 0.0f && m_fSinceShot < m_pRecord->m_fFxTime;
+    const float age = ShotAge();
+    return age > 0.0f && age < m_pRecord->m_fFxTime;
+}
+
+float CGun::ShotAge() const
+{
+    // A shot of this frame or of the one just run (its burst not yet over)
+    // has its first picture still to come. On a slow machine one frame can
+    // outlast the beam's whole visible life, and a shot aged by it would
+    // never be drawn: the player holds the trigger and sees nothing. Its
+    // first picture shows it as young as a frame at 20 a second would; the
+    // frames after age it as they run.
+    if (m_nBurstFrames != 0) return std::min(m_fSinceShot, kFirstSightAge);
+    return m_fSinceShot;
 }
 
 bool CGun::PayEnergy(float cost)

@@ -89,6 +89,9 @@ public:
     const SGunParameters* GetGunDesc() const { return m_pRecord; }
     bool IsFiring() const { return m_bMounted && m_nBurstFrames != 0; }
     bool IsShotVisible() const;
+    // The time since the last shot as the shot's pictures show it (below).
+    float ShotAge() const;
+    static constexpr float kFirstSightAge = 0.05f;
 
     // Drawing. owner: the owner's world matrix; mount: the gun's place in it.
     void Draw(const CMatrix& owner, const CMatrix& mount, int detail, const CMatrix* alternative);

@@ -207,7 +207,8 @@ void CGun::SetFireLight(const CMatrix& owner, const CMatrix& mount)
 
 bool CGun::ShowFireLight(const CMatrix& owner, const CMatrix& mount)
 {
-    if (m_fSinceShot > 0.0f && m_fSinceShot < kFireLightTime)
+    const float age = ShotAge();
+    if (age > 0.0f && age < kFireLightTime)
     {
         SetFireLight(owner, mount);
         return true;
@@ -248,7 +249,7 @@ void CGun::DrawEffect(bool matricesOnly, int detail)
     BarrelMatrices(0, barrels);
     if (flash)
     {
-        const bool shows = g.m_bVType ? m_fIntensity > 0.0f : m_fSinceShot < g.m_fFxModelTime;
+        const bool shows = g.m_bVType ? m_fIntensity > 0.0f : ShotAge() < g.m_fFxModelTime;
         // The barrel that fired shows the flash: a single barrel always;
         // of a double gun the one that fired last, or both for weapons of
         // other kinds than 1.
@@ -345,9 +346,10 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
     }
     case 6:
     {
-        if (m_fSinceShot > 0.7f || !tex0) break;
+        const float age = ShotAge();
+        if (age > 0.7f || !tex0) break;
         const int points = std::clamp(1 + int(m_fBeamLength * 0.1f), 1, kMaxLightning);
-        const float alpha = m_fSinceShot < 0.6f ? 1.0f : (0.7f - m_fSinceShot) * 5.0f;
+        const float alpha = age < 0.6f ? 1.0f : (0.7f - age) * 5.0f;
         const CVector end =
             barrels == 2 ? (m_vBeamEnd[0] + m_vBeamEnd[1]) * 0.5f : m_vBeamEnd[0] + m_vDirection * 3.0f;
         for (int b = 0; b < barrels; ++b)
@@ -375,7 +377,7 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
     case 8:
     case 10:
     {
-        const float t = m_fSinceShot, fx = g.m_fFxTime > 0.0f ? g.m_fFxTime : 0.25f;
+        const float t = ShotAge(), fx = g.m_fFxTime > 0.0f ? g.m_fFxTime : 0.25f;
         if (t > fx || !tex0) break;
         const float w = t >= fx * 0.5f ? g.m_fShootScale * 2.0f * t / fx : g.m_fShootScale;
         for (int b = 0; b < barrels; ++b)

@@ -292,6 +292,33 @@ TEST_F(Gun, AFanFiresXStateMissilesClampedToOneAndFifty)
     }
 }
 
+// On a slow machine a frame lasts longer than a beam's visible life (0.25 s
+// here): the shot the trigger made in such a frame is still drawn once, in
+// the picture that frame ends with, and is gone by the next as usual.
+TEST_F(Gun, AShotMadeInALongFrameIsSeenInThatFramesPicture)
+{
+    const struct
+    {
+        float frame;
+        bool nextFrameShows;
+    } cases[] = {{0.05f, true}, {0.2f, false}, {0.3f, false}, {0.5f, false}, {1.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.frame);
+        g_FrameTimer.SetFixedStep(c.frame);
+        Tick();
+        Mount("GUN_BEAM");
+        PlentyOfEnergy();
+        Frame();
+        ASSERT_FLOAT_EQ(m_Gun.m_fSinceShot, c.frame) << "the gun fired";
+        EXPECT_TRUE(m_Gun.IsShotVisible());
+        EXPECT_GT(m_Gun.m_fShotFlash, 0.0f); // the beam ribbon's own condition
+        Frame(false);
+        EXPECT_EQ(m_Gun.IsShotVisible(), c.nextFrameShows);
+    }
+    g_FrameTimer.SetFixedStep(0.0f);
+}
+
 TEST_F(Gun, AWeaponOfNoShootTypeThrowsNothingYetKeepsItsPace)
 {
     Mount("GUN_DUD"); // 2 shots a second, POWER 2: 1.0 a shot
