@@ -20,6 +20,7 @@
 #include "graphics/PngWriter.h"
 #include "graphics/TextureManager.h"
 #include "hud/CockpitMath.h"
+#include "hud/messages/Messager.h"
 #include "hud/Renderer.h"
 #include "hud/radar/Radar.h"
 #include "menus/SimpleMessageBox.h"
@@ -52,6 +53,7 @@
 namespace
 {
 constexpr int kEnter = 28;
+constexpr int kKeyPause = 0xC5;
 
 class FlightInterface : public apptest::CRunningAppTest
 {
@@ -451,8 +453,52 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
     EXPECT_EQ(m_Menus.m_nMenus, after);
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
 }
-TEST_F(FlightInterface, EveryWarningAndThePauseHaveANameToShow)
+// The Pause key freezes the game and opens the message panel over it, 384
+// pixels high and framed, with the messages it still holds (with none it is
+// empty); its fill, a grid line every 16 pixels, leaves the game to be seen
+// between its lines rather than washing the whole panel pale.
+TEST_F(FlightInterface, ThePauseKeyShowsTheMessagesOverTheGameAndEveryWarningAndThePauseHaveAName)
 {
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+    HoldStill();
+    ASSERT_NE(g_pMessager, nullptr);
+    // The grid, loaded before it is drawn (the game's loads are asynchronous).
+    ASSERT_NE(g_pTextureManager->GetTextureForce(g_pTextureManager->FindName("TEX_KT_SETKA")), nullptr);
+    g_pMessager->AddMessage(CXAnsiString("WWWWWWWWWWWW"), 1, nullptr);
+    const std::vector<std::uint32_t> flying = Picture();
+    PressInOneInputStep(kKeyPause);
+    ASSERT_EQ(m_App.m_bPause, 1);
+    const std::vector<std::uint32_t> paused = Picture();
+    const std::filesystem::path picture = gfxtest::PictureDirectory() / "pause_panel.png";
+    gfxtest::WritePng(picture.c_str(), paused, m_nWidth, m_nHeight);
+    std::printf("pause panel: %s\n", picture.c_str());
+    const auto at = [&](const std::vector<std::uint32_t>& p, int x, int y, int c)
+    { return int(p[std::size_t(y) * m_nWidth + std::size_t(x)] >> c & 0xFF); };
+    // The message's green letters on the panel's first line.
+    int green = 0;
+    for (int y = 12; y < 32; ++y)
+        for (int x = 202; x < 400; ++x)
+            green += at(paused, x, y, 8) > 180 && at(paused, x, y, 16) < 140;
+    EXPECT_GT(green, 40) << "the message is not shown in the paused panel";
+    // Below it, the panel's fill over the frozen game: a grid with a line
+    // every 16 pixels, plainly seen, and between its lines the game as it
+    // was.
+    int cells = 0, kept = 0, lines = 0;
+    for (int y = 64; y < 380; ++y)
+        for (int x = 210; x < int(m_nWidth) - 230; ++x)
+        {
+            int most = 0;
+            for (int c = 0; c < 24; c += 8)
+                most = std::max(most, std::abs(at(paused, x, y, c) - at(flying, x, y, c)));
+            ++cells;
+            kept += most <= 6;
+            lines += most > 16;
+        }
+    EXPECT_GT(kept, cells * 3 / 4) << "the panel's fill hides the game";
+    EXPECT_GT(lines, cells / 20) << "the panel's grid is not seen";
+    PressInOneInputStep(kKeyPause);
+    EXPECT_EQ(m_App.m_bPause, 0);
+
     ASSERT_NE(g_pTextDB, nullptr);
     for (int w = 0; w <= 8; ++w)
     {

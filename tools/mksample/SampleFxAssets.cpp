@@ -212,11 +212,15 @@ std::vector<STexture> Textures()
                  return Argb(std::max(0.0f, std::max(std::fabs(x), std::fabs(y)) - 0.7f) * 2.0f, 0);
              });
          }},
-        {"TEX_KT_SETKA", "Data\\Textures\\kt_grid.tm", 64,
+        // One cell of the message panel's grid: the panel lays it a texel
+        // to a pixel, every 16 pixels, so the cell holds a single line on
+        // its top and left edge (finer lines crowd into every other pixel
+        // there and wash the panel pale, hiding the game behind it).
+        {"TEX_KT_SETKA", "Data\\Textures\\kt_grid.tm", 16,
          [] {
-             return Picture(64, [](float x, float y) {
-                 const int i = int((x + 1.0f) * 32.0f), j = int((y + 1.0f) * 32.0f);
-                 return i % 8 == 0 || j % 8 == 0 ? Argb(0.35f, 0xA0E0FF) : 0u;
+             return Picture(16, [](float x, float y) {
+                 const int i = int((x + 1.0f) * 8.0f), j = int((y + 1.0f) * 8.0f);
+                 return i == 0 || j == 0 ? Argb(0.35f, 0xA0E0FF) : 0u;
              });
          }},
         {"TEX_KT_ALL", "Data\\Textures\\kt_all.tm", 512, AllSheet},
