@@ -484,6 +484,19 @@ int Channel(std::uint32_t c, int shift)
     return int((c >> shift) & 0xFF);
 }
 
+// The back buffer's pixel in the middle of the test quad against the
+// expected colour, each channel within 6.
+void ExpectMiddlePixel(std::uint32_t expected)
+{
+    std::uint32_t w = 0;
+    const auto pixels = gfxtest::ReadBackBuffer(&w);
+    ASSERT_FALSE(pixels.empty());
+    const std::uint32_t got = pixels[24 * w + 32];
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(Channel(got, shift), Channel(expected, shift), 6)
+            << std::hex << "got " << got << " expected " << expected;
+}
+
 const SPixelCase kPixelCases[] = {
     // tex x diffuse
     {"opaque", SHADER_NORMAL, 0xFFC86432, 0, 0xFF80FFFF, 0, 0xFFFFFFFF, 0xFF000000, 0x00646432},
@@ -532,13 +545,7 @@ void DrawCases(TexShaderManager& manager, const SPixelCase* cases, std::size_t c
         d->BeginScene();
         manager.ApplyStateBlock(c.id, quad.get(), t0.get(), t1.get());
         d->EndScene();
-        std::uint32_t w = 0;
-        const auto pixels = gfxtest::ReadBackBuffer(&w);
-        ASSERT_FALSE(pixels.empty());
-        const std::uint32_t got = pixels[24 * w + 32];
-        for (int shift : {16, 8, 0})
-            EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6)
-                << std::hex << "got " << got << " expected " << c.expected;
+        ExpectMiddlePixel(c.expected);
         CMesh::ResetCurrent();
     }
 }
@@ -587,13 +594,7 @@ TEST_F(TechniquePixels, BumpLightingRepeatedInBatchModeDrawsAsSingleDraws)
                 m_manager.ApplyStateBlock(SHADER_BUMP_DIFFUSE, quad.get(), normals.get());
             if (batch) m_manager.RestoreState();
             d->EndScene();
-            std::uint32_t w = 0;
-            const auto pixels = gfxtest::ReadBackBuffer(&w);
-            ASSERT_FALSE(pixels.empty());
-            const std::uint32_t got = pixels[24 * w + 32];
-            for (int shift : {16, 8, 0})
-                EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6)
-                    << std::hex << "got " << got << " expected " << c.expected;
+            ExpectMiddlePixel(c.expected);
             CMesh::ResetCurrent();
         }
     }
@@ -662,13 +663,7 @@ TEST_F(TechniquePixels, WaterMixesReflectionAndWaterColourByTheEyeAngle)
         d->BeginScene();
         m_manager.ApplyStateBlock(SHADER_WATER, &quad, water.get(), bumps.get(), reflection.get());
         d->EndScene();
-        std::uint32_t w = 0;
-        const auto pixels = gfxtest::ReadBackBuffer(&w);
-        ASSERT_FALSE(pixels.empty());
-        const std::uint32_t got = pixels[24 * w + 32];
-        for (int shift : {16, 8, 0})
-            EXPECT_NEAR(Channel(got, shift), Channel(c.expected, shift), 6)
-                << std::hex << "got " << got << " expected " << c.expected;
+        ExpectMiddlePixel(c.expected);
         CMesh::ResetCurrent();
     }
 }
