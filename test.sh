@@ -6,10 +6,13 @@ cd "$(dirname "$0")"
 ./tools/deps.sh
 
 BUILD=build/asan
+# TARVOX_JOBS caps the build's and the tests' parallel jobs (all cores by
+# default), for a machine shared with other work.
+JOBS=${TARVOX_JOBS:-$(nproc)}
 # The benchmarks are timed in a Release build of their own (README); they are
 # compiled here too, so that one that no longer builds shows at once.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOX_SANITIZE=ON -DTARVOX_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "$JOBS"
 
 export SDL_VIDEODRIVER=offscreen
 export ALSOFT_DRIVERS=null
@@ -50,7 +53,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # No test is retried: one that fails now and then is a fault to find.
 log="$BUILD/ctest-output.log"
 set +e
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@" 2>&1 | tee "$log"
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
 set -e
 if [ "$rc" -ne 0 ]; then
