@@ -261,12 +261,14 @@ void CRadar::DrawMinimap()
 
 namespace
 {
-// What this client made and sends to the others (the player's shots, the
-// goods the player dropped): the radar warns of what comes from outside,
-// and the player's own fan of shots would cover it in red.
-bool OwnedHere(const CMMObject* object)
+// What this client made (the player's shots, the goods the player dropped):
+// the radar warns of what comes from outside, and the player's own fan of
+// shots would cover it in red. In the network game such objects carry both
+// network flags; alone, no object carries them, and the player's own shots
+// are known by their owner, the player's glider.
+bool OwnedHere(const CMMObject* object, const CMMObject* player)
 {
-    return object->m_bNetwork && object->m_bLocal;
+    return (object->m_bNetwork && object->m_bLocal) || (player && object->m_pOwner == player);
 }
 } // namespace
 
@@ -310,7 +312,7 @@ void CRadar::RenderObjects()
     for (int i = 0; i < near.count; ++i)
     {
         const auto* thing = static_cast<const CTheThing*>(near.objects[i]);
-        if (thing->m_nKind > 514 || OwnedHere(thing)) continue;
+        if (thing->m_nKind > 514 || OwnedHere(thing, m_pPlayerObject)) continue;
         float rx, ry;
         turn(thing->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;
@@ -324,7 +326,7 @@ void CRadar::RenderObjects()
     SetTextureFactor(0xFFFF0000u, kFactorRenderState | kFactorPixelShader);
     for (int i = 0; i < near.count; ++i)
     {
-        if (OwnedHere(near.objects[i])) continue;
+        if (OwnedHere(near.objects[i], m_pPlayerObject)) continue;
         float rx, ry;
         turn(near.objects[i]->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;
