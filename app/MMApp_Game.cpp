@@ -631,6 +631,15 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     ResetPlayerInput(newGame);
     glider->m_bHeadlight = m_bNightLight ? 1 : 0;
     g_ObjectList.AddObject(glider);
+    if (m_nGameMode == kModeSavedGame)
+    {
+        // Saved hovering at a door, it stays out until it drives in.
+        SPointerArray<CMMObject> buildings;
+        g_ObjectList.GetObjectList(OBJ_BUILDING, buildings);
+        for (int i = 0; i < buildings.count; ++i)
+            if (auto* building = dynamic_cast<CBuildingObject*>(buildings.items[i]))
+                building->GuardPlacedGlider(glider);
+    }
     // No group has had the player's command in this game yet (the network
     // game leaves the flag as it is).
     if (m_nGameMode != kModeNetGame && g_pPlayerGroup) g_pPlayerGroup->m_bCommanded = 0;

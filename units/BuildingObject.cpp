@@ -298,6 +298,7 @@ void CBuildingObject::ProcessDelete(CMMObject* deleted)
 {
     if (deleted && deleted == m_pApproaching) m_pApproaching = nullptr;
     if (deleted && deleted == m_pLeaving) m_pLeaving = nullptr;
+    if (deleted && deleted == m_pPlaced) m_pPlaced = nullptr;
 }
 
 void CBuildingObject::InvalidateResources()
@@ -322,6 +323,16 @@ void CBuildingObject::ProcessDoors()
     if (!m_pKind || !m_pKind->m_bInitialised) return;
     const float dt = g_FrameTimer.GetFrameTime();
     CGliderObject* player = g_pBuildingHost ? g_pBuildingHost->GetPlayerGlider() : nullptr;
+    if (m_pPlaced)
+    {
+        if (m_pPlaced == player)
+        {
+            CVector local = player->GetPosition() - GetPosition();
+            VectorTransformNormal(&local, &m_Frame2.m_Matrix, &local);
+            if (AtTheDoor(*player, local)) m_pLeaving = player;
+        }
+        m_pPlaced = nullptr;
+    }
     if (player)
     {
         CGliderObject* candidates[2] = {player, m_pApproaching};
@@ -347,10 +358,7 @@ void CBuildingObject::ProcessDoors()
                 // in after), or a way out of the door's zones (a blast may
                 // throw it over them) and away from the building itself,
                 // makes it a glider like any other again.
-                const CVector off = c->GetPosition() - GetPosition();
-                const bool atTheDoor = into || IsOverBox(k.m_Open, local) || IsOverBox(k.m_Open1, local) ||
-                                       off.x * off.x + off.y * off.y < m_fRadius * m_fRadius;
-                if (!atTheDoor || DrivesInward(*c, local))
+                if (!(into || AtTheDoor(*c, local)) || DrivesInward(*c, local))
                     m_pLeaving = nullptr;
                 else if (into)
                     continue;
@@ -413,6 +421,21 @@ void CBuildingObject::ProcessDoors()
     default:
         break;
     }
+}
+
+bool CBuildingObject::AtTheDoor(const CGliderObject& glider, const CVector& local) const
+{
+    const SBuildingType& k = *m_pKind;
+    const CVector off = glider.GetPosition() - GetPosition();
+    return IsInsideBox(k.m_Into, local) || IsInsideBox(k.m_Into1, local) || IsOverBox(k.m_Open, local) ||
+           IsOverBox(k.m_Open1, local) || off.x * off.x + off.y * off.y < m_fRadius * m_fRadius;
+}
+
+void CBuildingObject::GuardPlacedGlider(CGliderObject* glider)
+{
+    // Settled by the door step once the model's zones are known (a loaded
+    // game may place the glider before its building's model is read).
+    m_pPlaced = glider;
 }
 
 bool CBuildingObject::DrivesInward(const CGliderObject& glider, const CVector& local) const

@@ -129,6 +129,11 @@ public:
     // World centre of the INTO box (0) or the INTO1 box (other); the zero
     // vector when that box is absent.
     CVector GetEntrancePoint(int which);
+    // A player's glider put down at this building's door by a loaded game
+    // is guarded as one just out of it (m_pLeaving): the guard is not saved,
+    // and a glider saved hovering at the door drifted into the entry zone
+    // and was taken in with no key pressed.
+    void GuardPlacedGlider(CGliderObject* glider);
 
     const SBuildingType* GetKind() const { return m_pKind; }
     std::int32_t GetKindCode() const;
@@ -142,6 +147,8 @@ public:
     // or another glider that pushes it back through the doorway does not
     // take it in.
     CGliderObject* m_pLeaving = nullptr;
+    // A glider GuardPlacedGlider put down, until the next door step.
+    CGliderObject* m_pPlaced = nullptr;
     std::uint8_t m_bExitTaken[3] = {};
     float m_fExitTimer[3] = {};
     float m_fDoorOpening = 0.0f;
@@ -166,6 +173,9 @@ private:
     // across it) takes it from the entry zone nearest local (its place in
     // the model's space) towards the building's middle, within 60 degrees.
     bool DrivesInward(const CGliderObject& glider, const CVector& local) const;
+    // In the entry zones, over the door zones or within the building's
+    // radius (local: the glider's place in model space).
+    bool AtTheDoor(const CGliderObject& glider, const CVector& local) const;
     void RunAmbientSound(float dt);
     void RunService(float dt);
     void RunPlatform(float dt);

@@ -228,6 +228,38 @@ TEST_F(Building, AGliderThatTheFrameCarriesThroughTheEntryZoneGoesIn)
     EXPECT_EQ(player->m_fDrive, 0.0f);
 }
 
+// A loaded game's glider put down hovering at the door is guarded as one
+// just out of it: drifting into the entry zone with no drive it stays out;
+// its own drive takes it in. A glider put down away from the door is not
+// guarded. (Unguarded, the drift took the player in with no key pressed.)
+TEST_F(Building, AGliderALoadPutsAtTheDoorIsTakenInOnlyByItsDrive)
+{
+    CBuildingObject* b = Make("HALL", "HALL1");
+    CGliderObject* player = Glider(kAt + CVector{0, -40, 0}, true);
+    player->m_Frame.SetForward(CVector{0, 1, 0});
+    b->GuardPlacedGlider(player);
+    // Five units a second towards the door, unsteered, for four seconds.
+    const int frames = int(4.0f / Dt());
+    for (int i = 0; i < frames && m_Host.m_Entered.empty(); ++i)
+    {
+        player->SetPosition(kAt + CVector{0, -40.0f + 5.0f * Dt() * float(i), 0});
+        Frames(b, 1);
+    }
+    EXPECT_TRUE(m_Host.m_Entered.empty()) << "drifted in";
+    player->SetTraction(1.0f);
+    Frames(b, 1);
+    ASSERT_EQ(m_Host.m_Entered.size(), 1u) << "its drive takes it in";
+
+    // Put down far from the door: no guard, in at once when there.
+    player->SetTraction(0.0f);
+    player->SetPosition(kAt + CVector{2000, -40, 0});
+    b->GuardPlacedGlider(player);
+    Frames(b, 1);
+    player->SetPosition(kAt + CVector{0, -25, 0});
+    Frames(b, 1);
+    EXPECT_EQ(m_Host.m_Entered.size(), 2u);
+}
+
 // Leaving: by the exit object's exits (AI gliders wait 2 s while one is
 // taken, the player takes the first free one or the third), by the door
 // zone, or 300 units behind a building without parts, turned by pi.
