@@ -319,6 +319,11 @@ public:
     // is kept). -1 without any.
     static int ChooseStartPoint(const std::vector<std::string>& names, const char* wanted, bool tunnel,
                                 const std::function<int()>& draw);
+    // A new glider's orientation at its start: the camera's turned by pi
+    // about the vertical, so that it faces the way the camera looks from
+    // behind it; each axis keeps its height (a start point's pitch and
+    // roll stay as they are). The translation is left as it was.
+    static CMatrix TurnedAboutVertical(const CMatrix& orientation);
 
     // The smoothed view-angle state (0 to 1.1) and the angle it gave.
     float m_fViewAngleState = 0.0f;

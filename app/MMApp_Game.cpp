@@ -670,6 +670,17 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     }
 }
 
+CMatrix CMMApp::TurnedAboutVertical(const CMatrix& orientation)
+{
+    // The axes are the matrix's columns; by pi about z, each one's x and y
+    // change sign and its z stays.
+    CMatrix turned = orientation;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            turned.m[r][c] = -turned.m[r][c];
+    return turned;
+}
+
 void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
 {
     XTRACE("CMMApp::InitGliderOnStartPos");
@@ -725,13 +736,7 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
     {
         CVector p = view.m_vPosition;
         p.z = g_Location.GetRoughHeight(p) + kStartHeight;
-        // The glider faces the way the camera looks from behind it.
-        CObjectFrame turned;
-        turned.SetMatrix(view.m_Matrix, true);
-        turned.UpdateAxes();
-        turned.SetForward(turned.m_vForward * -1.0f);
-        turned.RebuildMatrix();
-        placement = turned.m_Matrix;
+        placement = TurnedAboutVertical(view.m_Matrix);
         placement.SetTranslation(p);
     }
     g_ViewCamera.SetMatrix(view.m_Matrix, true);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,29 @@ TEST(StartPoint, TheNamedPointElseARandomOneOfTheRightTunnelKind)
     auto counted = [&] { return picks++ % 2; };
     EXPECT_EQ(CMMApp::ChooseStartPoint({"A", "B"}, "", true, counted), (CMMApp::kStartPointPicks) % 2);
     EXPECT_EQ(picks, CMMApp::kStartPointPicks + 1);
+}
+
+// A new glider faces the way the camera looks from behind it: the camera's
+// orientation turned by pi about the vertical, a pitched start point's
+// pitch kept (not mirrored), and with no start point (no turn) its forward
+// stays up the vertical.
+TEST(StartPoint, TheGliderIsTheCameraTurnedByPiAboutTheVertical)
+{
+    // Pitched 0.3 up, facing +y; the axes are the columns: side (1, 0, 0),
+    // up (0, -sin, cos), forward (0, cos, sin).
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    CMatrix pitched(1.0f);
+    pitched.m[1][1] = -s;
+    pitched.m[2][1] = c;
+    pitched.m[1][2] = c;
+    pitched.m[2][2] = s;
+    const CMatrix turned = CMMApp::TurnedAboutVertical(pitched);
+    const float expected[3][3] = {{-1, 0, 0}, {0, s, -c}, {0, c, s}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(turned.m[r][k], expected[r][k], 1e-6f) << r << "," << k;
+    const CMatrix none = CMMApp::TurnedAboutVertical(CMatrix(1.0f));
+    EXPECT_EQ(none.m[2][2], 1.0f) << "forward stays (0, 0, 1)";
 }
 
 TEST(LocationNumber, TheLastTwoDigitsAfterAOneElseTheLastDigit)
