@@ -147,6 +147,11 @@ struct SCockpitState
 // charge is what is left of its firing time, the condition how far its
 // reload has come, the state code the result of this frame's trigger.
 SCockpitState::SGun ReadCockpitGun(const CGun& gun);
+// The anomaly part: the zone the frame's zones reported (-1 none), and the
+// damage alarm by the environment damage the glider is taking (its hit
+// amount, decaying to nothing), whatever the zone's level: a harmful level-0
+// zone alarms, a harmless one of a higher level does not.
+void ReadCockpitAnomaly(SCockpitState& s, int zone, float environmentDamage);
 
 // What the warnings sound through.
 class IWarningSounds

@@ -59,12 +59,17 @@ SCockpitState ReadCockpitState(float stasisTimer)
     // Only the warning reads whether a tower watches: no engine flag keeps it.
     s.watched = IsWatchedByTower(glider->GetPosition());
     // The anomaly the frame's zones reported (their level is the zone's id,
-    // -1 none); the zones above level 0 hurt.
-    s.anomalyZone = g_ZoneWarningLevel;
-    s.anomalyDamage = g_ZoneWarningLevel > 0;
+    // -1 none).
+    ReadCockpitAnomaly(s, g_ZoneWarningLevel, g_PlayerHitIndicators[HIT_ENVIRONMENT]);
     return s;
 }
 } // namespace
+
+void ReadCockpitAnomaly(SCockpitState& s, int zone, float environmentDamage)
+{
+    s.anomalyZone = zone;
+    s.anomalyDamage = environmentDamage != 0.0f;
+}
 
 SCockpitState::SGun ReadCockpitGun(const CGun& gun)
 {

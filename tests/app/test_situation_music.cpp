@@ -282,6 +282,25 @@ TEST_F(CockpitWarnings, ShieldDropsSoundByTheBandLeft)
     EXPECT_TRUE(sounds.log.empty());
 }
 
+// The damage alarm follows the damage the zone deals, not its level: a
+// harmful level-0 zone alarms, a harmless level-2 one only warns.
+TEST(CockpitAnomaly, TheDamageAlarmFollowsTheDamageTakenNotTheZonesLevel)
+{
+    const struct
+    {
+        int zone;
+        float damage;
+        bool alarm;
+    } cases[] = {{-1, 0.0f, false}, {0, 4.5f, true}, {2, 0.0f, false}, {3, 0.1f, true}};
+    for (const auto& c : cases)
+    {
+        SCockpitState s;
+        ReadCockpitAnomaly(s, c.zone, c.damage);
+        EXPECT_EQ(s.anomalyZone, c.zone);
+        EXPECT_EQ(s.anomalyDamage, c.alarm) << "zone " << c.zone << ", damage " << c.damage;
+    }
+}
+
 TEST_F(CockpitWarnings, AlarmsLoopWhileTheyLastAndStopWithDeath)
 {
     SCockpitState s = Alive();
