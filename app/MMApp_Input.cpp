@@ -451,7 +451,14 @@ void CMMApp::ProcessInput()
         if (!cameraControlled || g_CameraMode == 2)
         {
             controlled->SetTraction(a.Thrust);
-            if (a.Strafe != 0.0f && !cameraControlled) glider->StrafeLeft(a.Strafe);
+            // The free camera's strafe is its sideways push.
+            if (a.Strafe != 0.0f)
+            {
+                if (cameraControlled)
+                    camera->SidePush(a.Strafe);
+                else
+                    glider->StrafeLeft(a.Strafe);
+            }
         }
         // A lift on the push the physics adds each step, as long as it lasts.
         if (Pressed(kKeyBackslash)) controlled->m_vForce.z += 6.0f;

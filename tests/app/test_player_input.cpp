@@ -28,6 +28,7 @@
 #include "units/GliderObject.h"
 #include "units/HitIndicators.h"
 #include "units/Mechanoid.h"
+#include "world/Camera.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
 #include "world/ObjectList.h"
@@ -165,6 +166,21 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     EXPECT_EQ(saves.m_calls[2], "load quicksave.sav header");
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);
     g_pSavedGames = nullptr;
+
+    // The free camera (F8) flies on the strafe keys too: A pushes it left.
+    app.m_bFreeCamera = 1;
+    press(0x42);
+    auto* camera = dynamic_cast<CCamera*>(g_pCameraObject);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(g_CameraMode, 2);
+    camera->m_Frame.UpdateAxes();
+    const CVector side = camera->m_Frame.m_vSide, from = camera->GetPosition();
+    m_keys.m_held = 0x1E;
+    Fly(3);
+    m_keys.m_held = -1;
+    EXPECT_LT(Dot(camera->GetPosition() - from, side), -0.1f) << "the strafe key left the free camera where it was";
+    press(0x3C);
+    EXPECT_NE(g_CameraMode, 2);
 
     // The command menu: grave opens and closes it; 3 needs a target; 2 then
     // 1 calls for help, which needs a target too and then closes it.
