@@ -733,9 +733,9 @@ void CMMApp::CreateMainClasses()
     sink->ShowVitalResults = [this](const char* key)
     {
         using EShown = CMMAppEvent::EVitalShown;
-        // In flight (no dialog runs) the message-box screen shows each key
-        // once the frame is drawn (ShowVitalBoxes).
-        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kOne : EShown::kNone;
+        // In flight (no dialog runs) the message-box screen shows the whole
+        // batch once the frame is drawn (ShowVitalBoxes).
+        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kBatch : EShown::kNone;
         auto* dialog = dynamic_cast<CUIDialog*>(m_pDialog);
         auto* view = dialog ? dynamic_cast<IVitalResultsView*>(dialog->m_pScreen) : nullptr;
         return view && view->ShowVitalResults() ? EShown::kBatch : EShown::kNone;

@@ -47,6 +47,7 @@
 #include "foundation/Application.h"
 #include "foundation/Graphic.h"
 #include "platform/Types.h"
+#include "script/game/ScriptManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -552,18 +553,24 @@ public:
     class CSmokeObject* m_pBombMarker = nullptr;
 
     // ---- Vital script results in flight (MMApp_Frame.cpp).
-    // A vital result raised while no dialog runs: its key (at most 32
-    // characters) waits, after those raised before it, for the message-box
-    // screen, which the frame opens as a modal dialog once its picture is
-    // shown, so that no world step or object run is inside it. True: a box
-    // will show it.
+    // A batch of script results with a vital one, raised while no dialog
+    // runs: its key (at most 32 characters) and a copy of the whole batch
+    // (texts, items, money, journal, close lock, link prefixes) wait, after
+    // those raised before them, for the message-box screen, which the frame
+    // opens as a modal dialog once its picture is shown, so that no world
+    // step or object run is inside it. True: a box will show the batch.
     bool QueueVitalBox(const char* key);
-    // The waiting keys' boxes, one after the other in the order raised, each
-    // run until the player closes it (OK, Enter or Escape); the game stands
-    // still meanwhile and the time in the boxes does not count for the next
-    // frame.
+    // The waiting batches' boxes, one after the other in the order raised,
+    // each showing its whole batch and run until the player closes it (OK,
+    // Enter or Escape); the game stands still meanwhile and the time in the
+    // boxes does not count for the next frame.
     void ShowVitalBoxes();
-    std::vector<std::string> m_VitalBoxKeys;
+    struct SVitalBox
+    {
+        std::string key;
+        std::vector<SScriptResult> batch;
+    };
+    std::vector<SVitalBox> m_VitalBoxes;
 
     // ---- What the application tells the player (a save that failed, a
     // saved game refused), by text key (MMApp_Input.cpp). In flight the

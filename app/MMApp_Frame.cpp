@@ -233,7 +233,7 @@ void CMMApp::Render(bool firstFrame)
         if (firstFrame) g_FrameTimer.SkipElapsed();
         // A vital script result of this frame: its box, over the picture
         // just shown.
-        if (!m_VitalBoxKeys.empty()) ShowVitalBoxes();
+        if (!m_VitalBoxes.empty()) ShowVitalBoxes();
     }
     catch (const std::exception& e)
     {
@@ -247,7 +247,13 @@ void CMMApp::Render(bool firstFrame)
 
 bool CMMApp::QueueVitalBox(const char* key)
 {
-    m_VitalBoxKeys.emplace_back(key ? key : "", key ? strnlen(key, 32) : 0);
+    SVitalBox box{std::string(key ? key : "", key ? strnlen(key, 32) : 0), {}};
+    if (SScriptResults* results = g_pScriptManager ? g_pScriptManager->GetResults() : nullptr)
+    {
+        const int count = std::clamp(results->m_iResultCount, 0, SScriptResults::kCapacity);
+        box.batch.assign(results->m_Results, results->m_Results + count);
+    }
+    m_VitalBoxes.push_back(std::move(box));
     return true;
 }
 
@@ -256,13 +262,24 @@ void CMMApp::ShowVitalBoxes()
     XTRACE("CMMApp::ShowVitalBoxes");
     // Taken first: a box's own script results may queue more for the next
     // frame.
-    const std::vector<std::string> keys = std::move(m_VitalBoxKeys);
-    m_VitalBoxKeys.clear();
-    for (const std::string& name : keys)
+    const std::vector<SVitalBox> boxes = std::move(m_VitalBoxes);
+    m_VitalBoxes.clear();
+    for (const SVitalBox& waiting : boxes)
     {
-        // The screen reads the key as a 32-character name.
+        // The batch pending again, as when it was raised: the box shows it
+        // whole as it opens, and empties it. In flight nothing else is
+        // pending here: every event's results were shown and cleared.
+        SScriptResults* results = g_pScriptManager ? g_pScriptManager->GetResults() : nullptr;
+        if (results)
+        {
+            std::copy(waiting.batch.begin(), waiting.batch.end(), results->m_Results);
+            results->m_iResultCount = std::int32_t(waiting.batch.size());
+        }
+        // The screen reads the key as a 32-character name. Not given with
+        // the batch: the batch holds the key's own entry, and the box would
+        // show its text twice.
         char key[33] = {};
-        std::memcpy(key, name.data(), std::min(name.size(), sizeof key - 1));
+        if (!results) std::memcpy(key, waiting.key.data(), std::min(waiting.key.size(), sizeof key - 1));
         // Over the game as it was, cockpit and all, neither dimmed nor
         // faded in: the box is part of the flight.
         CUIBoxDialog dialog;

@@ -341,14 +341,18 @@ TEST_F(FlightInterface, EachGunOfTheColumnShowsItsOwnIcon)
     Resume();
 }
 
-TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlayersKey)
+// A batch of script results with two vital ones, raised in flight, opens
+// one box once the frame is drawn, showing the whole batch (both texts), and
+// staying until Enter. (The box showed the key alone, the rest of the batch
+// lost, and a second box followed for the second vital result.)
+TEST_F(FlightInterface, VitalResultsInFlightOpenOneBoxWithTheWholeBatchUntilThePlayersKey)
 {
     ASSERT_TRUE(Frame());
     const std::vector<std::uint32_t> flight = Picture();
     auto* sink = dynamic_cast<CMMAppEvent*>(g_pAppEvent);
     ASSERT_NE(sink, nullptr);
     ASSERT_NE(g_pScriptManager, nullptr);
-    // Two vital results (type 2) of one frame, whose keys are the sample's
+    // Two vital results (type 2) of one batch, whose keys are the sample's
     // autosave and quicksave captions.
     const std::vector<std::string> keys = {"OTH_AUTOSAVE", "OTH_QUICKSAVE"};
     SScriptResults* results = g_pScriptManager->GetResults();
@@ -361,17 +365,14 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
         std::snprintf(vital.text, sizeof vital.text, "%s", key.c_str());
     }
     sink->UpdateRuntimeScriptMessages(1);
-    EXPECT_EQ(m_App.m_VitalBoxKeys, keys);
+    ASSERT_EQ(m_App.m_VitalBoxes.size(), 1u);
+    EXPECT_EQ(m_App.m_VitalBoxes[0].batch.size(), keys.size());
 
-    // The boxes open when the frame is drawn, one after the other in the
-    // results' order, each staying until Enter. One follows the other with
-    // no read of the input between them: a box is told from the one before
-    // by the key it shows.
+    // The box opens when the frame is drawn and stays until Enter.
     const int menus = m_Menus.m_nMenus;
-    std::vector<std::string> shown; // the key of each box, as it opened
-    std::vector<int> passes;        // each box's passes
-    int first = 0;                  // the first pass of the box in front
-    std::vector<std::uint32_t> firstFrame; // the first box's first frame
+    bool whole = false;             // the first one showed both texts
+    int passes = 0;                 // its passes
+    std::vector<std::uint32_t> firstFrame; // the box's first frame
     plat::Rect boxRect{};
     m_Menus.m_Script = [&](IUI& screen, int pass)
     {
@@ -380,32 +381,21 @@ TEST_F(FlightInterface, VitalResultsInFlightOpenTheirBoxesInTurnEachUntilThePlay
         {
             firstFrame = gfxtest::ReadFrontBuffer();
             boxRect = box->m_pBox->m_Rect;
+            const CHTMLObject* text = box->m_pBox->m_pText ? box->m_pBox->m_pText->GetDocument() : nullptr;
+            whole = text != nullptr;
+            for (const std::string& k : keys)
+                whole = whole && text->FindBlock(k.c_str()) >= 0;
         }
-        const CHTMLObject* text =
-            box && box->m_pBox && box->m_pBox->m_pText ? box->m_pBox->m_pText->GetDocument() : nullptr;
-        std::string key = box ? "a box without the key" : "another screen";
-        for (const std::string& k : keys)
-            if (text && text->FindBlock(k.c_str()) >= 0) key = k;
-        if (shown.empty() || key != shown.back())
-        {
-            shown.push_back(key);
-            passes.push_back(0);
-            first = pass;
-        }
-        const int at = pass - first;
-        passes.back() = at + 1;
-        if (at == 5) m_Menus.Press(kEnter);
-        if (at == 6) m_Menus.Release(kEnter);
+        passes = pass + 1;
+        if (pass == 5) m_Menus.Press(kEnter);
+        if (pass == 6) m_Menus.Release(kEnter);
     };
     ASSERT_TRUE(Frame());
     m_Menus.m_Script = nullptr;
-    EXPECT_EQ(shown, keys) << "the message-box screens, with their keys";
-    for (int n : passes)
-    {
-        EXPECT_GE(n, 6) << "a box waited for the key";
-        EXPECT_LT(n, 40) << "and ended on it (after its fade)";
-    }
-    EXPECT_TRUE(m_App.m_VitalBoxKeys.empty());
+    EXPECT_TRUE(whole) << "the box does not show the whole batch";
+    EXPECT_GE(passes, 6) << "the box waited for the key";
+    EXPECT_LT(passes, 40) << "and ended on it (after its fade), with no second box";
+    EXPECT_TRUE(m_App.m_VitalBoxes.empty());
 
     // The first frame of the box against the flight before it: the box's
     // frame at its rectangle's left and right edges; outside it the game as
