@@ -875,7 +875,13 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
                 // Files, saves and settings were written whole as they were
                 // made; the session is left and the window goes. Freeing
                 // every service (the world, the textures, the device) and
-                // the libraries' own ends would take seconds on a busy core.
+                // the libraries' own ends would take seconds on a busy core,
+                // in which a TERM's sender (a session ending) may kill the
+                // process midway, its window still up. The end's first step
+                // stays: the waiting screen with a newly chosen picture
+                // (none once the window is closed or a TERM came).
+                if (application->m_Services.GetEntered() > 0 && graph.m_lpDevice && g_pSurfaceManager)
+                    application->DrawWaitScreen(-1, "", true);
                 application->EndWithProcess();
                 g_ErrorLog.LogDebug("%s ended with code %d", title, exitCode);
                 std::fflush(nullptr);

@@ -926,7 +926,9 @@ void CMMApp::CloseGame()
     // a new game) starts running.
     if (m_bPause) TogglePause();
     // The program ends with this game and its process right after: the
-    // world's teardown would only free what the process gives back anyway.
+    // world's teardown would only free what the process gives back anyway,
+    // and took seconds on a busy core, in which a TERM's sender (a session
+    // ending) may kill the process midway, with the window still up.
     if (m_nGameMode == kModeQuit && m_bEndsWithProcess) return;
     try
     {
