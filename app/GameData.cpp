@@ -467,6 +467,7 @@ void CGameData::LoadFromStream(CMemStream& stream)
 
 void CGameData::RatingToLevel(float points, std::int32_t& level, float& fraction)
 {
+    XTRACE("CGameData::RatingToLevel");
     level = 0;
     fraction = 0.0f;
     if (!(points > 0.0f)) return;
@@ -484,6 +485,7 @@ void CGameData::RatingToLevel(float points, std::int32_t& level, float& fraction
 
 float CGameData::SpotLevel(float points)
 {
+    XTRACE("CGameData::SpotLevel");
     std::int32_t level = 0;
     float fraction = 0.0f;
     RatingToLevel(points, level, fraction);
@@ -516,6 +518,24 @@ void CGameData::DeductRating(SRatingPair& rating, float amount)
     else
         rating.spent = rating.points;
     UpdatePlayerClass();
+}
+
+void CGameData::ChangeRating0(float amount)
+{
+    XTRACE("CGameData::ChangeRating0");
+    ChangeRating(0, amount);
+}
+
+void CGameData::ChangeRating1(float amount)
+{
+    XTRACE("CGameData::ChangeRating1");
+    ChangeRating(1, amount);
+}
+
+void CGameData::ChangeRating2(float amount)
+{
+    XTRACE("CGameData::ChangeRating2");
+    ChangeRating(2, amount);
 }
 
 void CGameData::ChangeRating(int kind, float amount)
@@ -564,6 +584,7 @@ void CGameData::SetRatingLevel(int kind, int level)
 
 void CGameData::UpdatePlayerClass()
 {
+    XTRACE("CGameData::UpdatePlayerClass");
     CPlayerMech* player = PlayerRecord();
     if (!player) return;
     const float l0 = GetRatingLevel(0);
@@ -575,6 +596,7 @@ void CGameData::UpdatePlayerClass()
 
 void CGameData::SetMechLevel(CMech& record, float level)
 {
+    XTRACE("CGameData::SetMechLevel");
     record.m_fLevel = level;
     record.m_nLevel = static_cast<std::int32_t>(level);
     record.m_nBaseLevel = record.m_nLevel;
@@ -659,6 +681,8 @@ void CGameData::GetStatistics(const char* location, SGameStatistics& out, bool w
                 own = statistics.power;
             }
         }
+        // 0 when no organisation has strength: own / 0 would put NaN into
+        // the statistics that the log console prints and the save keeps.
         record->playerShare = total > 0.0f ? own / total : 0.0f;
     }
 

@@ -208,9 +208,9 @@ public:
     // Never more than what remains: spent reaches points at most.
     void DeductRating(SRatingPair& rating, float amount);
     // Positive amounts add, others deduct their negation.
-    void ChangeRating0(float amount) { ChangeRating(0, amount); }
-    void ChangeRating1(float amount) { ChangeRating(1, amount); }
-    void ChangeRating2(float amount) { ChangeRating(2, amount); }
+    void ChangeRating0(float amount);
+    void ChangeRating1(float amount);
+    void ChangeRating2(float amount);
     void ChangeRating(int kind, float amount);
     // At least 1.0 for kinds 0-2; 0 (logged) for any other kind.
     float GetRatingLevel(int kind) const;

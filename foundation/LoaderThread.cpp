@@ -109,6 +109,8 @@ bool RunBehindLoadingScreen(const std::function<bool()>& work, const std::functi
     if (redraw) redraw();
     SLoaderArgs args{&work, false};
     plat::Handle loader = plat::CreateThread(LoaderProc, &args, nullptr);
+    // Above normal, as each loader asks (a hint the platform may ignore).
+    if (loader) plat::SetThreadPriority(loader, plat::THREAD_PRIORITY_ABOVE_NORMAL);
     if (!loader) args.ok = RunWork(work);
 
     std::unique_lock<std::mutex> guard(g_Screen.lock);
