@@ -193,8 +193,8 @@ public:
     // all). The joystick option goes to the device.
     void LoadKeyConfig(const char* fileName, std::uint16_t* keys, SInputOptions* options);
     // Writes them back in the order of the options page; a code the table
-    // does not name is written as unbound, so that a reload agrees with
-    // what the game used.
+    // does not name is not written (the file keeps the binding it had) and
+    // one error-log line names them all.
     void SaveKeyConfig(const char* fileName, const std::uint16_t* keys, const SInputOptions* options);
 
     // The key-name table: first match wins; null / 0 when absent.

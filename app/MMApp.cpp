@@ -633,6 +633,10 @@ void CMMApp::ParseCommandLine(const char* commandLine)
         {
             m_bFreeCamera = 1;
         }
+        // Two names beside the three: no screen leads to the network game
+        // (none yields its mode), so "netdialog" is the only way into it;
+        // and "replay" names the recording that replay mode loads, which
+        // nothing else names.
         else if (plat::CompareNoCase1251(names[i], "netdialog") == 0)
         {
             m_bNetDialog = 1;

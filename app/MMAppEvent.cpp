@@ -510,6 +510,8 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
             }
         }
     }
+    // The count only, the entries left as they are: every reader of the
+    // results stops at the count.
     results->m_iResultCount = 0;
 }
 

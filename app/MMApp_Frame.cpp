@@ -100,6 +100,9 @@ void CMMApp::Render(bool firstFrame)
     {
         // The clock of this frame; the player input reads the devices
         // (CInputConfig::ProcessInput), so that no key press is lost.
+        // Updated here rather than at the frame's end: the same span, read
+        // one pass later, and a frame that ends early (a menu, the cycle's
+        // exit) still counts its time instead of handing it to the next.
         const float unscaled = g_FrameTimer.Update();
         UpdateViewAngle(unscaled);
         m_fTime = unscaled;
@@ -229,7 +232,10 @@ void CMMApp::Render(bool firstFrame)
         // The game's cursor only while it is shown (pause, menus); hidden in flight.
         if (m_bCursorShown && interfaceShown) RenderCursor();
         m_nShownGameFrame = graph.Present();
-        // The time before the first frame does not count.
+        // The time before the first frame does not count. Skipped, not
+        // reset: a reset's ten frames of 1/40 s would give the next frames,
+        // on a machine at a few frames a second, a mean frame time several
+        // times too short, the world slowed until the mean caught up.
         if (firstFrame) g_FrameTimer.SkipElapsed();
         // A vital script result of this frame: its box, over the picture
         // just shown.

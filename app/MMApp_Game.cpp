@@ -572,7 +572,7 @@ void CMMApp::InitMap(const char* mapFile, bool /*newGame*/)
     g_Environment.StartGame();
     const float frameTime = g_FrameTimer.Update();
     g_ResourceEngine.GlobalRun(frameTime);
-    g_FrameTimer.SkipElapsed();
+    g_FrameTimer.Reset();
     if (g_pMessager) g_pMessager->Clear();
     g_EffectRenderManager.ClearScanner();
 }
@@ -644,7 +644,8 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     // game leaves the flag as it is).
     if (m_nGameMode != kModeNetGame && g_pPlayerGroup) g_pPlayerGroup->m_bCommanded = 0;
 
-    // The game camera, held on the glider.
+    // The game camera, held on the glider. Its two shown flags are not
+    // cleared for the addition and set after it: no code reads a camera's.
     auto* camera = new CCamera;
     camera->m_Frame = glider->m_Frame;
     camera->SetMode6(glider);
@@ -767,6 +768,8 @@ void CMMApp::InitGliderOnStartPos(bool tunnel, bool loaded)
 void CMMApp::CycleGame(int kind)
 {
     XTRACE("CMMApp::CycleGame");
+    // The exit flag and reason only: the two per-cycle counters the cycle's
+    // start also clears are kept by nothing, since no step reads them.
     g_MMEngine.m_bLeaveCycle = 0;
     g_MMEngine.m_nExitReason = 0;
     DrawWaitScreen(-1, "", false);
@@ -963,6 +966,8 @@ void CMMApp::CycleNetGame()
         m_nGameMode = kModeMainMenu;
         return;
     }
+    // The mission-script manager has no network flag to set: no step reads
+    // one.
     g_Settings.MapShadows = 1;
     g_pPlayerGlider = nullptr;
     DrawWaitScreen(-1, "", false);
@@ -1093,7 +1098,8 @@ void CMMApp::RunNetFrame()
     // shown. The seconds are those of the updates' own stamps: counted on
     // the frame timer, whose seconds fall elsewhere, a change sent in the
     // frame of a stamp's whole second was followed by a second update, with
-    // nothing new, in the frame of the timer's.
+    // nothing new, in the frame of the timer's: two in a second where the
+    // wire's document (docs/network.md) gives the host one.
     if (glider && std::floor(before) != std::floor(now)) glider->m_bChanged = 1;
     const plat::HResult sent = client->Senddata(false);
     if (std::floor(before / 5.0) == std::floor(now / 5.0)) return;

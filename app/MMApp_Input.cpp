@@ -144,7 +144,8 @@ SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn
         const float to = (i + 1 < steps ? std::clamp(turnFrom[i + 1], 0.0f, 1.0f) : 1.0f) * dt;
         // An offset that has drifted back so far that its turn would not
         // show steers no more: the turn ends at 0 instead of shrinking for
-        // a minute, a new value in every frame.
+        // a minute, a new value in every frame, each of which marks the
+        // glider changed and, in the network game, sends it to the host.
         float offset = offsets[i] * MeanDecay(hBase, from, to);
         if (std::fabs(2.0f * offset) < yawFloor) offset = 0.0f;
         const float mean = std::clamp(offset - turn[i] * 0.5f, -0.5f, 0.5f);
@@ -157,6 +158,8 @@ SSightStep SteerSight(float h, float v, const float* turnFrom, const float* turn
     s.yaw = s.stepYaw[steps - 1];
     s.forward = std::sqrt(first * first + 1.0f - v * v);
     float vMean = v * MeanDecay(kSightDown, 0.0f, dt);
+    // Cut below the smallest shown pitch as the yaw is, for the same
+    // reason: no update a frame for a turn nobody sees.
     if (std::fabs(5.0f * vMean) < pitchFloor) vMean = 0.0f;
     s.pitch = vMean == 0.0f
                   ? 0.0f
@@ -355,8 +358,11 @@ void CMMApp::ProcessInput()
         }
         else if (!g_pSavedGames && m_SavedGames.LastCheck().found)
         {
-            // A quick save there is but that cannot be loaded; none at all
-            // says nothing.
+            // A quick save there is but that cannot be loaded (damaged);
+            // none at all says nothing. Said, though the player input tells
+            // nothing of a failed load: unsaid, the player goes on counting
+            // on a quick save that is lost, and loses the play since it at
+            // the next death.
             TellPlayer(kTextNotLoaded);
         }
         return;
@@ -495,7 +501,11 @@ void CMMApp::ProcessInput()
         else if (m_fDeathTimer > kDeathEnd)
             m_fDeathTimer = kDeathEnd; // no attacker to watch
         // From wherever it stands, the camera follows the pilot's capsule
-        // (thrown when the glider blew up) with its eyes.
+        // (thrown when the glider blew up) with its eyes. The Parts disagree:
+        // the input's death step only moves the camera over the attacker,
+        // the wreck's hands the capsule to the camera to follow; both are
+        // kept, the camera over the attacker and its eyes on the capsule
+        // (so the mouse and the camera's thrust do not turn it meanwhile).
         if (camera && g_pPlayerCapsule && (g_CameraMode != 4 || camera->m_pModeTarget != g_pPlayerCapsule))
             camera->SetMode4(g_pPlayerCapsule);
         m_fDeathTimer -= dt;
@@ -553,6 +563,8 @@ void CMMApp::ProcessInput()
             endCycle = RunGliderMenu(2);
         else if (a.ShowMap)
             endCycle = RunGliderMenu(1);
+        // The cycle ends in this frame (a journey, the main menu): no weapon
+        // fires and no device switches in a world the menu has left.
         if (endCycle) return;
     }
 
@@ -657,6 +669,9 @@ void CMMApp::ProcessInput()
     }
     glider->m_vSight = sight;
 
+    // No camouflage step: the mechanoid has no camouflage device and no
+    // binding sets the action state's camouflage flag, so nothing is on for
+    // it to switch off.
     // Shield, booster and invisibility switches.
     // The key switches the fitted shield itself (the disperse shield is a
     // device that stays on); a shield switched off neither charges nor
@@ -678,7 +693,9 @@ void CMMApp::ProcessInput()
         (a.Invisibility || (mechanoid->IsOn(EQP_INVISIBILITY_SHIELD) && mechanoid->m_fEnergy < dt * 1000.0f)))
     {
         // Without the energy to keep it, a running invisibility goes off
-        // (it is never switched on that way).
+        // (it is never switched on that way). The on flag alone: the
+        // mechanoid's run sets the device's active flag from it, with the
+        // glider's cloak, before anything reads it.
         mechanoid->SetDeviceOn(EQP_INVISIBILITY_SHIELD, !mechanoid->IsOn(EQP_INVISIBILITY_SHIELD));
         Play2D("SND_C_CAMOUFLAGE");
     }

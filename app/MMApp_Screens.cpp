@@ -140,6 +140,9 @@ void CMMApp::TakeThumbnail(const char* trace, bool drawScene)
     }
     SSurfaceDesc desc{};
     if (back) back->GetDesc(&desc);
+    // In the copy source's own format, not X8R8G8B8: CopyRects does not
+    // convert, and fails between formats (a 16-bit back buffer); the front
+    // buffer is read as A8R8G8B8 whatever the screen's.
     Surface* copy = nullptr;
     if (plat::Failed(device->CreateImageSurface(back ? desc.Width : std::uint32_t(graph.m_nScreenWidth),
                                                 back ? desc.Height : std::uint32_t(graph.m_nScreenHeight),
@@ -150,7 +153,9 @@ void CMMApp::TakeThumbnail(const char* trace, bool drawScene)
         return;
     }
     // A copy that failed leaves nothing worth scaling: the thumbnail keeps
-    // the picture it had rather than the temporary surface's contents.
+    // the picture it had rather than the temporary surface's contents,
+    // which the device leaves undefined (not cleared) and which would go
+    // into the save as a picture of nothing, other in every save.
     const plat::HResult copied =
         back ? device->CopyRects(back, nullptr, 0, copy, nullptr) : device->GetFrontBuffer(copy);
     if (back) back->Release();

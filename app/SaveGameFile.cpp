@@ -136,6 +136,8 @@ bool WriteArchiveFile(const std::string& path, const char* what, const std::func
     g_ErrorLog.KeepRoom();
     bool ok = false;
     {
+        // Not from the class factory: its archive (a FileArchive) cannot
+        // tell the watcher of each record written, which this one does.
         CWatchedArchive archive(watcher);
         archive.SetSummed(true);
         try
@@ -391,6 +393,7 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
     XTRACE("CMMApp::LoadGame");
     m_bHeaderRead = false;
     const std::string path = SavePath(file);
+    // Made here: the class factory's archive is this very class.
     FileArchive archive;
     archive.SetQuiet(true);
     m_LastCheck = SSaveCheck{};
@@ -646,6 +649,7 @@ bool CSavedGames::LoadLoc(const char* file)
 {
     XTRACE("CMMApp::LoadLoc");
     const std::string path = LocPath(file);
+    // Made here: the class factory's archive is this very class.
     FileArchive archive;
     if (!plat::FileExists(path.c_str()) || !archive.Open(path.c_str()))
     {
@@ -698,6 +702,9 @@ bool CSavedGames::SaveMainMech()
         g_ErrorLog.LogError("CMMApp::SaveMainMech: no player mechanoid");
         return false;
     }
+    // Grown only below the minimum, not whenever the position came within
+    // 500 bytes of the end: the stream is written from its start, and its
+    // writes grow it as they need.
     if (m_Transfer.m_nCapacity < kTransferMinimum) m_Transfer.Allocate(kTransferMinimum);
     m_Transfer.m_nPosition = 0;
     g_pPlayerGlider->UpdateAmmo(false, false);

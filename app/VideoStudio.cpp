@@ -179,9 +179,12 @@ bool CVideoStudio::ContinueRecording()
 {
     // Recording goes on from where the stream stands: after a held
     // recording its end, in a replay the frame reached, whose counter and
-    // time it keeps. With no buffer yet it gets one, as a new recording.
-    // A replay, correction or rendering ends first as Stop ends it (the
-    // interface back, the pictures released), the position kept.
+    // time it keeps. With no buffer yet it gets one, as a new recording
+    // (without one the first frame would be written into nothing). A
+    // replay, correction or rendering ends first as Stop ends it (the
+    // interface back, the pictures released), the position kept: recording
+    // never calls Stop, and the interface a correction hid and the
+    // replay's fixed frame time would stay for the rest of the game.
     XTRACE("CVideoStudio::ContinueRecording");
     Stop();
     if (!m_Stream.m_pData) NewBuffer();
