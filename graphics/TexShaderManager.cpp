@@ -121,6 +121,22 @@ void SetSkyDrawStates()
     d->SetRenderState(D3DRS_SPECULARENABLE, 0);
 }
 
+void SetScreenMaskStages()
+{
+    Device* d = graph.m_lpDevice;
+    if (!d) return;
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
+    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+}
+
 void SetGroundMarkStates()
 {
     if (Device* d = graph.m_lpDevice) d->SetRenderState(D3DRS_LIGHTING, 0);
@@ -458,6 +474,23 @@ int TexShaderManager::WarmUpPrograms(const std::function<bool()>& stop)
                 refused = plat::Failed(d->SetVertexShader(draw.fvf)) || !prepareProgram(draw.fvf);
             }
             if (t.m_hClose != kNoBlock && t.m_hClose != 0) d->ApplyStateBlock(t.m_hClose);
+        }
+        // The death view's screen mask (CRenderer::DrawScreenMask), drawn
+        // outside any technique after the cockpit, in the screen quad's
+        // format: the factor's colour, the interlace pattern blended over it
+        // by its alpha on the second stage's own coordinates, both stages'
+        // alpha fixed by the draw. Missed, its program was built in the
+        // death's first frame.
+        if (round == 0 && !refused && !stopped())
+        {
+            SetDefaultStates();
+            d->SetTexture(0, plain);
+            d->SetTexture(1, plain);
+            SetScreenMaskStages();
+            refused = plat::Failed(d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX2)) ||
+                      !prepareProgram(D3DFVF_XYZRHW | D3DFVF_TEX2);
+            d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+            d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         }
         for (const SWarmUpStage& stage : kWarmUpScreenStages)
         {

@@ -179,6 +179,13 @@ void SetTerrainDrawStates();
 // no lighting (it draws where the ground lies, nothing else). The warm-up
 // prepares the depth-only technique with it in the terrain's formats.
 void SetGroundMarkStates();
+// The death view's screen mask's two stages (CRenderer::DrawScreenMask):
+// the texture factor's colour with the second stage's texture blended over
+// it by its alpha, read through the second texture coordinates; both
+// stages' alpha fixed (the vertex's, passed on), since the mask's blend
+// reads the colour alone and an alpha left by the last draw would ask for
+// a program of its own. The warm-up prepares it in the screen quad's format.
+void SetScreenMaskStages();
 // What the sky changes over the default state around its draws: no
 // lighting, no specular. The warm-up prepares the sky's techniques with it
 // (the glow band's and the clouds' with their texture transforms).

@@ -108,16 +108,23 @@ void CRenderer::DrawScreenMask()
     }
     d->SetPixelShader(0);
     d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x00C0C0FFu);
+    // The stages' alpha as the last draw left it is put back after the
+    // mask: the draws after it find it as before.
+    std::uint32_t keptAlpha[2][2] = {};
+    for (std::uint32_t s = 0; s < 2; ++s)
+    {
+        d->GetTextureStageState(s, D3DTSS_ALPHAOP, &keptAlpha[s][0]);
+        d->GetTextureStageState(s, D3DTSS_ALPHAARG1, &keptAlpha[s][1]);
+    }
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     if (CTexture* interlace = FindLoadedTexture("TEX_INT_INTERLACE"))
     {
         interlace->SetToStage(1);
-        d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-        d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-        d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
+        SetScreenMaskStages();
     }
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
@@ -126,6 +133,11 @@ void CRenderer::DrawScreenMask()
         mesh->Render(true);
     d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
     d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    for (std::uint32_t s = 0; s < 2; ++s)
+    {
+        d->SetTextureStageState(s, D3DTSS_ALPHAOP, keptAlpha[s][0]);
+        d->SetTextureStageState(s, D3DTSS_ALPHAARG1, keptAlpha[s][1]);
+    }
     if (CTexture* mask = FindLoadedTexture("TEX_INT_SCREEN_MASK"); mask && g_pTexShaderManager)
     {
         if (CMesh* mesh = g_pModelManager->GetRenderSingleBufMesh(g_pModelManager->m_iScreenSlot, quad))

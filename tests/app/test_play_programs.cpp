@@ -1,8 +1,9 @@
 // No program compiled during play: the real application over the sample
 // tree warms every program its drawing needs while the loading screen shows,
 // so that a flight through the sample's day, night and rain, firing the
-// light gun, hit by a rocket (its trail, fireball and debris), and into the
-// hall and out again makes the Direct3D layer compile none after loading (a
+// light gun, hit by a rocket (its trail, fireball and debris), into the hall
+// and out again, shot down (the wreck, the capsule, the death view) and a
+// quick save loaded makes the Direct3D layer compile none after loading (a
 // program built in a frame stalls that frame). A program the warm-up missed
 // is named, key and all, in the debug output.
 #include "common/GameDriver.h"
@@ -111,4 +112,17 @@ TEST_F(PlayPrograms, AFlightThroughDayNightRainAFightAndTheHallCompilesNone)
     EXPECT_EQ(g_MMEngine.m_bInBuilding, 0);
     Fly(10);
     EXPECT_EQ(CompiledAfterLoading(), 0u) << "the hall";
+
+    // Quick-saved, then shot down (by the hall, as a turret shoots): the
+    // wreck's blast, the pilot's capsule and the death view over the
+    // attacker; then the quick save loaded and flown.
+    g_MMEngine.m_bOutsideSave = 1;
+    PressInOneInputStep(kKeyF5);
+    glider->Damage(1e6f, glider->GetPosition() + glider->ForwardAxis() * 10.0f, 1, hall, -1, 666);
+    ASSERT_TRUE(glider->m_pMechanoid->IsKilled());
+    Fly(30);
+    EXPECT_EQ(CompiledAfterLoading(), 0u) << "the death";
+    ASSERT_TRUE(QuickLoad());
+    Fly(20);
+    EXPECT_EQ(CompiledAfterLoading(), 0u) << "the load";
 }
