@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -270,9 +272,17 @@ void COrganization::GetCounters(std::int32_t out[8])
 void COrganization::ClanDeath()
 {
     if (g_pWorld)
-        for (CMech* m : g_pWorld->m_Mechs)
+    {
+        // Each conviction runs script events, and a script may make or
+        // delete mechs, which moves the world's list: the members are named
+        // first and found again one by one.
+        std::vector<std::string> members;
+        for (const CMech* m : g_pWorld->m_Mechs)
             if (m && SameName(m->m_szOrg, m_szName) && m->m_nGeneration < kLeaderRank)
-                g_pWorld->OnTryConvict(m->m_szId, kFree);
+                members.emplace_back(m->m_szId, strnlen(m->m_szId, sizeof m->m_szId));
+        for (const std::string& id : members)
+            g_pWorld->OnTryConvict(id.c_str(), kFree);
+    }
     {
         const CMechGroupList2::CWarPowerChange change;
         CWorld::RaiseScriptEvent(m_szName, "OnClanDeath", "");

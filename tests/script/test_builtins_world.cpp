@@ -15,6 +15,7 @@
 #include "society/GroupMaker.h"
 #include "society/MechGroup.h"
 #include "society/OrgManager.h"
+#include "society/Organization.h"
 #include "society/WorldMechanoid.h"
 #include "units/KindManagers.h"
 #include "units/MechConfigManager.h"
@@ -45,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace
 {
@@ -655,6 +657,40 @@ TEST_F(SampleBuiltIns, NamesPointsAndConvictionAttempts)
     g_pAppEvent = nullptr;
     EXPECT_EQ(sink.m_Events, std::vector<std::string>{"MECH_A OnTryConvict ORG_MERCHANTS"});
     EXPECT_EQ(Log(), "");
+}
+
+// A dying clan hands its members over one by one, each conviction running
+// the scripts; one of them makes a new mech, which moves the world's list
+// of mechs while the clan's members are still being handed over.
+TEST_F(SampleBuiltIns, AScriptMakingAMechWhileTheClanDiesLeavesTheHandOverWhole)
+{
+    RegisterGroupMaker();
+    struct SMakingSink : CRecordingSink
+    {
+        std::function<void()> make;
+        void OnScriptEvent(const char* object, const char* event, const char argument[32]) override
+        {
+            CRecordingSink::OnScriptEvent(object, event, argument);
+            if (make && std::strcmp(event, "OnTryConvict") == 0) std::exchange(make, nullptr)();
+        }
+    } sink;
+    sink.make = [&] { Call(42, true, {"NEWCOMER", "SAMPLE_HALL", "MECH_PATROL"}); };
+    auto* clan = dynamic_cast<COrganization*>(g_pWorld->FindOrganization("ORG_SAMPLE"));
+    ASSERT_NE(clan, nullptr);
+    clan->m_Clan.m_bImmortal = 0;
+    // The list full: the new mech must move it.
+    g_pWorld->m_Mechs.shrink_to_fit();
+    g_pAppEvent = &sink;
+    clan->Run(120.0f);
+    g_pAppEvent = nullptr;
+    EXPECT_EQ(clan->m_fDeathTimer, -1.0f);
+    EXPECT_NE(g_pWorld->FindMech("NEWCOMER"), nullptr);
+    EXPECT_EQ(sink.m_Events, (std::vector<std::string>{"MECH_A OnTryConvict ORG_FREE", "MECH_B OnTryConvict ORG_FREE",
+                                                        "ORG_SAMPLE OnClanDeath "}));
+    g_MechGroupList2.Clear();
+    g_pfnCreateGroup = nullptr;
+    g_pfnRunGroups = nullptr;
+    g_pfnMechKilled = nullptr;
 }
 
 TEST_F(SampleBuiltIns, TheSampleHallsFinaleEndsTheGame)
