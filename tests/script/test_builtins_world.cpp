@@ -435,12 +435,12 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          "-2"},
     };
     RunRows(cases);
-    // A goods type the hall holds less than a unit of: which one is the
-    // world generator's draw among them, and the world's loading moves it.
-    const std::string missing = Call(28, true, {"SAMPLE_HALL"});
-    ASSERT_GE(g_GoodsManager.FindName(missing.c_str()), 0) << missing;
-    const STradeGood* held = g_pTrade->FindBuilding("SAMPLE_HALL")->FindGood(missing.c_str());
-    EXPECT_TRUE(!held || held->m_fStock < 1.0f) << missing;
+    // A goods type the hall holds less than a unit of, among those the
+    // trade draws (sold by a building that is no depot): the depot's ore once
+    // the hall has none; the goods table's other rows, which nobody sells,
+    // never.
+    g_pTrade->FindBuilding("SAMPLE_HALL")->FindGood("TOV_ORE")->m_fStock = 0.0f;
+    EXPECT_EQ(Call(28, true, {"SAMPLE_HALL"}), "TOV_ORE");
     EXPECT_EQ(Call(34, true, {}), std::string(g_pWorld->m_szLocationName));
     mech("MECH_B")->m_pObject = nullptr;
     m_glider->m_pTarget = nullptr;
@@ -778,8 +778,8 @@ TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
         return std::string(m_player->GetSumWeight() > emptyWeight ? "heavier" : "as heavy") +
                (m_glider->m_fMass == std::max(m_player->GetSumWeight(), 1.0f) ? ", as its hold" : ", stale");
     };
-    // The hall holds some of every goods type but TOV_FOOD: less than a
-    // unit of each, yet an amount of 1 or more.
+    // The hall holds some of every goods type but TOV_ORE, which the depot
+    // sells: less than a unit of each, yet an amount of 1 or more.
     SExBuildingTrade* hall = g_pTrade->FindBuilding("SAMPLE_HALL");
     ASSERT_NE(hall, nullptr);
     auto stockHall = [&]
@@ -790,7 +790,7 @@ TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
             STradeGood good;
             std::snprintf(good.m_szName, sizeof good.m_szName, "%s", g_GoodsManager.GetName(i));
             good.m_fUnitMass = 50.0f;
-            good.m_fStock = std::strcmp(good.m_szName, "TOV_FOOD") == 0 ? 0.5f : 30.0f;
+            good.m_fStock = std::strcmp(good.m_szName, "TOV_ORE") == 0 ? 0.5f : 30.0f;
             hall->m_Goods.push_back(good);
         }
     };
@@ -862,9 +862,9 @@ TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
         {nullptr, 80, true, {"MECH_A", "10000000"}, nullptr, wounds, "killed, dead"},
         {nullptr, 6, true, {"TOV_ORE", "5"}, nullptr, load, "heavier, as its hold"},
         // The amount held, not the units it makes, decides; asked thrice.
-        {stockHall, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
-        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
-        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
+        {stockHall, 28, true, {"SAMPLE_HALL"}, "TOV_ORE", nullptr, ""},
+        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_ORE", nullptr, ""},
+        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_ORE", nullptr, ""},
         // Fungus grows on dry ground, asked for again over the lake; after
         // five wet spots it floats on the surface; off the map, at a node.
         {shoreAt(0, true), 97, true, {"TOV_FOOD", "1"}, nullptr, grown, "1 probes, at height 7"},
