@@ -264,18 +264,23 @@ bool CScriptInter::RunBlock(CStringPool* lines)
         }
         return false;
     };
+    // An IF or ELSE whose next line is not "{" is refused, and that line is
+    // left to run next: a script writing "IF(X) {" on one line loses no
+    // statement.
     if (line == "ELSE")
     {
-        if (LineAt(lines, m_nCurrentLine++) != "{")
+        if (LineAt(lines, m_nCurrentLine) != "{")
             return false;
+        ++m_nCurrentLine;
         skipBlock();
         return true;
     }
     if (line.compare(0, 2, "IF") == 0)
     {
         const bool holds = CheckCondition(line.c_str());
-        if (LineAt(lines, m_nCurrentLine++) != "{")
+        if (LineAt(lines, m_nCurrentLine) != "{")
             return false;
+        ++m_nCurrentLine;
         if (holds)
         {
             ++m_nDepth;
