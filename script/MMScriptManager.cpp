@@ -22,9 +22,11 @@ template <std::size_t N> void SetField(char (&field)[N], const char* text)
     std::snprintf(field, N, "%s", text ? text : "");
 }
 
+// A name is looked up as it is stored: cut to the field's N - 1 characters
+// (a timer named after a long script's name, its ".NEXTTASK", is found).
 template <std::size_t N> bool FieldIs(const char (&field)[N], const char* text)
 {
-    return text && std::strncmp(field, text, N - 1) == 0 && std::strlen(text) < N;
+    return text && std::strncmp(field, text, N - 1) == 0;
 }
 
 void WriteU32(CMemStream& stream, std::uint32_t value)
