@@ -431,10 +431,11 @@ void CMMScriptManager::OnTimer()
         return;
     if (m_Timers[static_cast<std::size_t>(m_iNextTimer)].fireDay > World().GameClock())
         return;
-    // Removed before its procedure runs, which may start or stop timers.
+    // The timer stays while its timeout runs (a _TASKEXIST there still sees
+    // it) and goes after. The timeout may start or stop timers, which moves
+    // the list: the timer is found again by its name and fire day, and one
+    // the timeout stopped itself is gone already.
     const SMissionTimer timer = m_Timers[static_cast<std::size_t>(m_iNextTimer)];
-    m_Timers.erase(m_Timers.begin() + m_iNextTimer);
-    UpdateNextTimer();
     // The procedure that started the timer names its timeout. A timer that
     // knows none (started by a script's main body, or brought back from a
     // saved game, which keeps no procedure) falls back to its own name, so
@@ -443,6 +444,14 @@ void CMMScriptManager::OnTimer()
         (timer.procedure.empty() ? std::string(timer.name) : timer.procedure) + "_TIMEOUT";
     MMRunScript(timer.script, static_cast<std::uint32_t>(timer.kind), procedure.c_str());
     World().OnTimerRun();
+    for (std::size_t i = 0; i < m_Timers.size(); ++i)
+        if (std::strncmp(m_Timers[i].name, timer.name, sizeof timer.name) == 0 &&
+            m_Timers[i].fireDay == timer.fireDay)
+        {
+            m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    UpdateNextTimer();
 }
 
 // ---------------------------------------------------------------------------
