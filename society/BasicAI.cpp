@@ -488,6 +488,7 @@ void CBasicAI::ProcessMove()
         }
     }
 
+    m_fSpeedMul = m;
     const float K = m * 3000.0f + 5000.0f;
     if (along < 0.0f && w > 100.0f && dd < K && m_fSideStep < 3.0f)
     {
