@@ -186,8 +186,10 @@ void COrganization::StartGroupConstruct(std::uint32_t kind)
                     "COrganization::CreateGroupContruct configuration '%s' not found. Replaced to Default.", name);
             g.m_nConfigs[i] = std::uint32_t(std::max(index, 0));
         }
-        g.m_nConfigCount = planned;
     }
+    // The player's clan draws none (its recruits are copies of the player's
+    // default mechanoid), but its count is the planned size all the same.
+    g.m_nConfigCount = planned;
     g.m_bIdle = 0;
     m_Construct = g;
 }
