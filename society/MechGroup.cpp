@@ -667,6 +667,8 @@ void CMechGroup2::SaveToStream(CMemStream& s)
 {
     XTRACE("CMechGroup2::SaveToStream");
     Assemble();
+    // The name too, which scripts and the buildings' visitor lists find the
+    // group by after a load (MechGroup.h).
     s.Write(&kNameMarker, 4);
     s.Write(m_szName, 32);
     WriteCommon(s);
