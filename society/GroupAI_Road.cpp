@@ -409,6 +409,11 @@ void CGroupAI::ProcessMove(float dt)
             if (m_pGroup->m_bInBuilding || m_nMode == MODE_WAIT) break;
         }
         if (m_fProgress > m_fSegmentLength) m_fProgress = m_fSegmentLength;
+        // Not for a group that went in this frame: going in set its progress
+        // to 0, which would put it back at the previous node, a whole road
+        // segment from the building it is in and comes out of. A segment of
+        // length 0 (two nodes at one place) is its node: the division would
+        // make the centre NaN.
         if (ValidNode(m_nPreviousRoad) && !m_pGroup->m_bInBuilding)
             m_pGroup->m_vCentre = m_fSegmentLength > 0.0f ? Node(m_nPreviousRoad).position +
                                                                 m_vSegment * (m_fProgress / m_fSegmentLength)
