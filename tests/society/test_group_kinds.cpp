@@ -172,6 +172,36 @@ TEST_F(GroupKinds, ACaravanStopsOnlyAtItsRouteEndsUnloadsAndBuysWhatTheOtherEndW
     EXPECT_FLOAT_EQ(Units("HALL_A", "TOV_FOOD"), 50.0f);
 }
 
+// Passing a building on its way (HALL_B, between HALL_A and HOME), an
+// assembled caravan goes on to the next node: the building, its last one
+// now, no longer holds it, where it stood before the node for good.
+TEST_F(GroupKinds, AnAssembledCaravanTravelsOnPastABuildingOnItsWay)
+{
+    CMechGroup2* g = KindGroup(0, 1);
+    auto* ai = static_cast<CTransGroupAI*>(g->GetGroupAI());
+    ai->SetRoute("HALL_A", "HOME", false);
+    ASSERT_EQ(ai->m_Route, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(g->m_bAssembled, 1);
+    ai->SetCurrentRoad(1);
+    Arrive(g, 2);
+    EXPECT_EQ(g->m_bInBuilding, 0);
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+    EXPECT_STREQ(ai->m_szLastBuilding, "HALL_B");
+    ai->GetNextRoadItem();
+    EXPECT_EQ(ai->m_nCurrentRoad, 4);
+
+    // Disassembled, it does not pack into the building either.
+    ai->m_szLastBuilding[0] = 0;
+    ai->m_nCurrentRoad = ai->m_nPreviousRoad = -1;
+    ai->SetCurrentRoad(1);
+    ai->SetCurrentRoad(2);
+    g->m_bAssembled = 0;
+    ai->PackToBuilding();
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+    EXPECT_EQ(g->m_pBuilding, nullptr);
+}
+
 TEST_F(GroupKinds, ACaravanTakesTheLastUnitsButNeverMoreThanTheStock)
 {
     Stock("HALL_A", "TOV_ORE", 3, 0, 10);
