@@ -804,7 +804,7 @@ void CGroupAI::ProcessPackToBuilding()
     if (!b || m_pGroup->m_bInBuilding) return;
     auto* nodeBuilding =
         dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(Node(m_nCurrentRoad).name, OBJ_BUILDING));
-    const CVector entrance = b->GetEntrancePoint(0);
+    const CVector entrance = b->GetEntrance();
     if (!b->m_pApproaching)
     {
         float best = 1e30f;

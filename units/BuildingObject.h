@@ -129,6 +129,9 @@ public:
     // World centre of the INTO box (0) or the INTO1 box (other); the zero
     // vector when that box is absent.
     CVector GetEntrancePoint(int which);
+    // The door groups go in by: INTO's centre, or INTO1's when that is
+    // nearer the road node of the building's game id (computed once).
+    CVector GetEntrance();
 
     const SBuildingType* GetKind() const { return m_pKind; }
     std::int32_t GetKindCode() const;
