@@ -368,6 +368,9 @@ void CGroupAI::ProcessMove(float dt)
             (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f)
         {
             GetNextRoadItem();
+            // Nor after packing began: Move would end the way into the
+            // building GetNextRoadItem just chose (the plain kind never
+            // packs, so this changes nothing today).
             if (m_nMode != MODE_WAIT && m_nMode != MODE_PACK) Move();
         }
         if ((m_pGroup->m_vCentre - m_vDestination).LengthSq() < 0.7f * 1800000.0f) m_bEscortFar = 0;
@@ -395,10 +398,10 @@ void CGroupAI::ProcessMove(float dt)
         return;
     }
     if (m_pGroup->m_bInBuilding) return;
-    const float step = (g_Random.Random(1.0f) + 0.5f) * m_pGroup->m_fSpeedFactor * 150.0f * dt;
+    const auto step = [&] { return (g_Random.Random(1.0f) + 0.5f) * m_pGroup->m_fSpeedFactor * 150.0f * dt; };
     if (!m_bAssigned)
     {
-        m_fProgress += step;
+        m_fProgress += step();
         if (m_nCurrentRoad == -1 && m_nPreviousRoad == -1) GetNextRoadItem();
         const int n = std::clamp(int(std::lround(3.0f * dt)), 5, 100);
         for (int i = 0; i <= n && m_fProgress > m_fSegmentLength; ++i)
@@ -420,13 +423,14 @@ void CGroupAI::ProcessMove(float dt)
                                                           : Node(m_nPreviousRoad).position;
         return;
     }
-    // An assembled escort keeps beside the player's group.
-    m_fProgress = step;
+    // An assembled escort keeps beside the player's group; its progress is
+    // drawn only while the player's mechanoid flies.
+    if (GetPlayerGlider()) m_fProgress = step();
     if (g_pPlayerGroup) m_pGroup->m_vCentre = g_pPlayerGroup->m_vCentre;
     for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
     {
         const CMech* m = m_pGroup->GetMember(i);
-        if (GetMechMechanoid(m) && !m->m_bDead && !m->m_bInBuilding && m->m_bAlive)
+        if (GetMechMechanoid(m) && !m->m_bDead && !m->m_bInBuilding && !m->m_bInCluster)
         {
             if (!leftBehind(m, m_pGroup->m_vCentre)) farBehind(m);
             break;
@@ -881,8 +885,9 @@ void CGroupAI::FindThing()
     const CVector c = m_pGroup->m_vCentre;
     CObjectList::GetObjectsInRadius(&c, 200.0f, OBJ_THING, &things);
     // The nearest thing no member is after yet, within the height window.
-    // Any member may take it: the world's mech record keeps no status that
-    // would bar one from looking, and PickUp sends only those that fly.
+    // Any member may take it: the world's mech record keeps no status value
+    // to bar one from looking (the nearest field, its comeback count, no code
+    // raises), and PickUp sends only those that fly.
     bool any = false;
     CVector nearest;
     float nearestSq = 0.0f;
