@@ -736,6 +736,9 @@ void CGroupAI::LoadFromStream(CMemStream& stream)
         }
         m_Relations[i] = e;
     }
+    // The roads through SetCurrentRoad rather than as read: a node the road
+    // table does not have (a damaged or foreign save) becomes -1, where
+    // taken as read it would index past the table at the next step.
     m_nCurrentRoad = m_nPreviousRoad = -1;
     SetCurrentRoad(r.previous);
     SetCurrentRoad(r.current);

@@ -234,6 +234,21 @@ void COrganization::RemoveMech(CMech*)
     UpdateMechInfo();
 }
 
+void COrganization::ReassignMech(CMech* member)
+{
+    XTRACE("COrganization::ReassignMech");
+    if (!member) return;
+    member->m_bAssigned = 0;
+    member->m_bInBuilding = 1;
+    UpdateMechInfo();
+    AssignMech(member);
+}
+
+void COrganization::OnMechChanged(CMech*)
+{
+    UpdateMechInfo();
+}
+
 void COrganization::AddMech(CMech* member)
 {
     UpdateMechInfo();
@@ -406,22 +421,25 @@ void COrganization::SaveToStream(CMemStream& s)
     CopyName(base, m_szBase);
     s.Write(base, 32);
     PutF(s, m_fFactor);
-    const SGroupConstruct& g = m_Construct;
-    s.Write(&g.m_bIdle, 1);
-    Put32(s, g.m_nKind);
-    Put32(s, g.m_nPlanned);
-    const std::uint32_t n = std::min(g.m_nMembers, SGroupConstruct::kMaxMembers);
-    Put32(s, n);
-    for (std::uint32_t i = 0; i < n; ++i)
     {
-        char id[32] = {};
-        if (g.m_pMembers[i]) CopyName(id, g.m_pMembers[i]->m_szId);
-        s.Write(id, 32);
+        XTRACE("SGroupConstruct::SaveToStream");
+        const SGroupConstruct& g = m_Construct;
+        s.Write(&g.m_bIdle, 1);
+        Put32(s, g.m_nKind);
+        Put32(s, g.m_nPlanned);
+        const std::uint32_t n = std::min(g.m_nMembers, SGroupConstruct::kMaxMembers);
+        Put32(s, n);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            char id[32] = {};
+            if (g.m_pMembers[i]) CopyName(id, g.m_pMembers[i]->m_szId);
+            s.Write(id, 32);
+        }
+        const std::uint32_t c = std::min(g.m_nConfigCount, SGroupConstruct::kMaxMembers);
+        Put32(s, c);
+        for (std::uint32_t i = 0; i < c; ++i)
+            Put32(s, g.m_nConfigs[i]);
     }
-    const std::uint32_t c = std::min(g.m_nConfigCount, SGroupConstruct::kMaxMembers);
-    Put32(s, c);
-    for (std::uint32_t i = 0; i < c; ++i)
-        Put32(s, g.m_nConfigs[i]);
     char second[32];
     CopyName(second, m_szSecondName);
     s.Write(second, 32);
