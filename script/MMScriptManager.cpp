@@ -198,6 +198,9 @@ bool CMMScriptManager::MMRunScript(const char* name, std::uint32_t kind, const c
 {
     try
     {
+        // Bounded: a procedure that runs its own script again (a timeout
+        // starting itself, two scripts running each other) would nest until
+        // the stack overflows.
         if (m_nNesting >= static_cast<std::uint32_t>(kMaxNesting))
         {
             g_ErrorLog.LogError("CMMScriptManager::MMRunScript '%s' not run: runs nested %d deep", name ? name : "",
@@ -268,6 +271,9 @@ void CMMScriptManager::SetEvent(const char* event)
 {
     if (!event || m_Events.Find(event) >= 0)
         return;
+    // The pool grows as every string pool grows, by half, not by 50 slots
+    // and 4000 bytes: the same events are held either way, and a fixed step
+    // would copy a long mission's events again every fiftieth one.
     m_Events.Add(event);
     const std::string text = event;
     const std::size_t dot = text.rfind('.');
@@ -508,6 +514,8 @@ bool CMMScriptManager::LoadFromStream(CMemStream& stream)
         if (length >= 255)
         {
             version = length;
+            // A later version's fields are unknown: read as this one's, they
+            // would be taken for the mission's name, events and timers.
             if (version > kVersion)
                 in.Fail("version %u, at most %u known", version, kVersion);
             length = in.U32();
@@ -548,6 +556,8 @@ bool CMMScriptManager::LoadFromStream(CMemStream& stream)
             task.name[31] = '\0';
 
         m_MissionName = name;
+        // The events as read; the stream's capacities are room, not content,
+        // and the pool sizes itself to what it holds.
         m_Events.Empty();
         for (std::uint32_t i = 0; i < events.GetCount(); ++i)
             m_Events.Add(events.Get(i));

@@ -93,12 +93,6 @@ bool CScriptInter::LoadLines(const std::string& file, CStringPool* pool)
             g_ErrorLog.LogError("CScriptInter::LoadScript '%s' includes itself", file.c_str());
             return false;
         }
-    if (m_including.size() >= static_cast<std::size_t>(kMaxIncludeDepth))
-    {
-        g_ErrorLog.LogError("CScriptInter::LoadScript '%s' included more than %d deep", file.c_str(),
-                            kMaxIncludeDepth);
-        return false;
-    }
     std::FILE* in = plat::FOpen(file.c_str(), "rb");
     if (!in)
     {
