@@ -22,9 +22,11 @@ template <std::size_t N> void SetField(char (&field)[N], const char* text)
     std::snprintf(field, N, "%s", text ? text : "");
 }
 
+// A name is looked up as it is stored: cut to the field's N - 1 characters
+// (a timer named after a long script's name, its ".NEXTTASK", is found).
 template <std::size_t N> bool FieldIs(const char (&field)[N], const char* text)
 {
-    return text && std::strncmp(field, text, N - 1) == 0 && std::strlen(text) < N;
+    return text && std::strncmp(field, text, N - 1) == 0;
 }
 
 void WriteU32(CMemStream& stream, std::uint32_t value)
@@ -196,6 +198,9 @@ bool CMMScriptManager::MMRunScript(const char* name, std::uint32_t kind, const c
 {
     try
     {
+        // Bounded: a procedure that runs its own script again (a timeout
+        // starting itself, two scripts running each other) would nest until
+        // the stack overflows.
         if (m_nNesting >= static_cast<std::uint32_t>(kMaxNesting))
         {
             g_ErrorLog.LogError("CMMScriptManager::MMRunScript '%s' not run: runs nested %d deep", name ? name : "",
@@ -266,6 +271,9 @@ void CMMScriptManager::SetEvent(const char* event)
 {
     if (!event || m_Events.Find(event) >= 0)
         return;
+    // The pool grows as every string pool grows, by half, not by 50 slots
+    // and 4000 bytes: the same events are held either way, and a fixed step
+    // would copy a long mission's events again every fiftieth one.
     m_Events.Add(event);
     const std::string text = event;
     const std::size_t dot = text.rfind('.');
@@ -429,10 +437,11 @@ void CMMScriptManager::OnTimer()
         return;
     if (m_Timers[static_cast<std::size_t>(m_iNextTimer)].fireDay > World().GameClock())
         return;
-    // Removed before its procedure runs, which may start or stop timers.
+    // The timer stays while its timeout runs (a _TASKEXIST there still sees
+    // it) and goes after. The timeout may start or stop timers, which moves
+    // the list: the timer is found again by its name and fire day, and one
+    // the timeout stopped itself is gone already.
     const SMissionTimer timer = m_Timers[static_cast<std::size_t>(m_iNextTimer)];
-    m_Timers.erase(m_Timers.begin() + m_iNextTimer);
-    UpdateNextTimer();
     // The procedure that started the timer names its timeout. A timer that
     // knows none (started by a script's main body, or brought back from a
     // saved game, which keeps no procedure) falls back to its own name, so
@@ -441,6 +450,14 @@ void CMMScriptManager::OnTimer()
         (timer.procedure.empty() ? std::string(timer.name) : timer.procedure) + "_TIMEOUT";
     MMRunScript(timer.script, static_cast<std::uint32_t>(timer.kind), procedure.c_str());
     World().OnTimerRun();
+    for (std::size_t i = 0; i < m_Timers.size(); ++i)
+        if (std::strncmp(m_Timers[i].name, timer.name, sizeof timer.name) == 0 &&
+            m_Timers[i].fireDay == timer.fireDay)
+        {
+            m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    UpdateNextTimer();
 }
 
 // ---------------------------------------------------------------------------
@@ -497,6 +514,8 @@ bool CMMScriptManager::LoadFromStream(CMemStream& stream)
         if (length >= 255)
         {
             version = length;
+            // A later version's fields are unknown: read as this one's, they
+            // would be taken for the mission's name, events and timers.
             if (version > kVersion)
                 in.Fail("version %u, at most %u known", version, kVersion);
             length = in.U32();
@@ -537,6 +556,8 @@ bool CMMScriptManager::LoadFromStream(CMemStream& stream)
             task.name[31] = '\0';
 
         m_MissionName = name;
+        // The events as read; the stream's capacities are room, not content,
+        // and the pool sizes itself to what it holds.
         m_Events.Empty();
         for (std::uint32_t i = 0; i < events.GetCount(); ++i)
             m_Events.Add(events.Get(i));

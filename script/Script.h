@@ -35,6 +35,9 @@ public:
     virtual const char* ExecuteProc(const char* name, int count, const char* const* args) = 0;
     virtual SScriptErrors GetErrors() = 0;
     virtual void SaveToStream(CMemStream& stream) = 0;
+    // (The interface has no operation of one pointer that always answers
+    // false between these two: nothing calls one, and no caller reaches a
+    // script through a slot number.)
     virtual bool LoadFromStream(CMemStream& stream) = 0;
     virtual CXAnsiString UserFunc(int number, const char* p1, const char* p2, const char* p3, const char* p4,
                                   const char* p5, int count) = 0;

@@ -93,12 +93,6 @@ bool CScriptInter::LoadLines(const std::string& file, CStringPool* pool)
             g_ErrorLog.LogError("CScriptInter::LoadScript '%s' includes itself", file.c_str());
             return false;
         }
-    if (m_including.size() >= static_cast<std::size_t>(kMaxIncludeDepth))
-    {
-        g_ErrorLog.LogError("CScriptInter::LoadScript '%s' included more than %d deep", file.c_str(),
-                            kMaxIncludeDepth);
-        return false;
-    }
     std::FILE* in = plat::FOpen(file.c_str(), "rb");
     if (!in)
     {
@@ -264,18 +258,23 @@ bool CScriptInter::RunBlock(CStringPool* lines)
         }
         return false;
     };
+    // An IF or ELSE whose next line is not "{" is refused, and that line is
+    // left to run next: a script writing "IF(X) {" on one line loses no
+    // statement.
     if (line == "ELSE")
     {
-        if (LineAt(lines, m_nCurrentLine++) != "{")
+        if (LineAt(lines, m_nCurrentLine) != "{")
             return false;
+        ++m_nCurrentLine;
         skipBlock();
         return true;
     }
     if (line.compare(0, 2, "IF") == 0)
     {
         const bool holds = CheckCondition(line.c_str());
-        if (LineAt(lines, m_nCurrentLine++) != "{")
+        if (LineAt(lines, m_nCurrentLine) != "{")
             return false;
+        ++m_nCurrentLine;
         if (holds)
         {
             ++m_nDepth;

@@ -3,8 +3,8 @@
 // LoadScript reads a script below "SCRIPT\" into a string pool, one cleaned
 // line per string: upper case, without blanks, tabs, ';' and line ends;
 // lines holding "//" are dropped whole; "INCLUDE <name>" loads another file
-// in place (at most kMaxIncludeDepth deep; a file that is already being
-// included is refused with a log line). RunScript runs the pool from its
+// in place (a file that is already being included is refused with a log
+// line, which ends every cycle; a chain of distinct files has no limit). RunScript runs the pool from its
 // start or from "PROC<name>" until END or a line holding RETURN:
 //     _NAME(A,B)      call of NAME through RunFunction
 //     IF(cond) {      block when cond holds; ELSE { } otherwise
@@ -32,8 +32,6 @@
 class CScriptInter
 {
 public:
-    static constexpr int kMaxIncludeDepth = 8;
-
     CScriptInter();
     virtual ~CScriptInter();
     CScriptInter(const CScriptInter&) = delete;

@@ -134,12 +134,14 @@ void CBasicAI::SetBrake(CGliderObject& g, float brake)
 
 void CBasicAI::SetMech(CMech* mech)
 {
+    XTRACE("CBasicAI::SetMech");
     m_lpMech = mech;
     m_bPickUp = 0;
 }
 
 void CBasicAI::Inspect()
 {
+    XTRACE("CBasicAI::Inspect");
     m_nMode = MODE_INSPECT;
 }
 
@@ -156,6 +158,7 @@ void CBasicAI::Wait()
 
 void CBasicAI::FaceTarget(CMech* target)
 {
+    XTRACE("CBasicAI::FaceTarget");
     m_nMode = MODE_FACE;
     m_pTarget = target;
 }
@@ -170,6 +173,8 @@ void CBasicAI::MoveTo(float x, float y, float z)
     CGroupAI* ai = GetGroupAI();
     CGliderObject* g = GetGlider();
     const CMechanoid* m = GetMechanoid();
+    // The present flag too: a mech taken out of the world keeps its glider
+    // only until the object list frees it, and an order would steer that.
     if (!m_lpMech || !ai || !m_lpMech->m_bAlive || m_lpMech->m_bDead || !g || !m || m->IsKilled()) return;
 
     m_fBestSq = 1e8f;
@@ -177,7 +182,8 @@ void CBasicAI::MoveTo(float x, float y, float z)
     // gets a threshold of days: its lack of progress along the road tells
     // of it being stuck instead (ProcessMove). The trouble timer runs on
     // over the orders; the group's FixTrouble clears it.
-    const float speed = std::max(g->m_vVelocity.Length(), 0.001f);
+    const float length = g->m_vVelocity.Length();
+    const float speed = length == 0.0f ? 0.001f : length;
     m_fTroubleThreshold = std::fabs(2.0f * (p - g->GetPosition()).Length() / speed);
     if (ai->m_nMode == CGroupAI::MODE_PACK) m_fTroubleThreshold *= 2.0f;
     m_vDestination = p;
@@ -213,6 +219,8 @@ void CBasicAI::TurnTo(float x, float y, float z)
     if (const CMechanoid* m = GetMechanoid(); m && m->IsFitted(EQP_CONTROL_BUSTER))
         boosted = m->IsOn(EQP_CONTROL_BUSTER) && GetFrameTime() != 0.0f;
 
+    // The sines are clamped: with the point exactly abeam a rounding past 1
+    // would make the angle NaN, and the glider would not turn that frame.
     const float yaw = std::asin(std::clamp(a.y * u.x - a.x * u.y, -1.0f, 1.0f));
     const float k = (boosted ? 0.6f : 1.0f) * f;
     if (std::isnan(yaw) || std::isnan(k)) return;
@@ -232,6 +240,7 @@ void CBasicAI::TurnTo(float x, float y, float z)
 
 float CBasicAI::GetSideCorrection(const CVector& p, const CVector& q) const
 {
+    XTRACE("CBasicAI::GetSideCorrection");
     const CGliderObject* g = GetGlider();
     if (!g) return 0.0f;
     const CVector a = p - g->GetPosition();
@@ -259,6 +268,8 @@ void CBasicAI::Run()
     XTRACE("CBasicAI::Run");
     CGliderObject* g = GetGlider();
     const CMechanoid* m = GetMechanoid();
+    // The glider is asked for here, first: the later step's line
+    // "Mechanoid hasn't glider" can never be reached, and is not written.
     if (!g || !m || m->IsKilled()) return;
     GenerateEvents();
     // The target goes when it can no longer be fought or faced; also when
@@ -488,6 +499,7 @@ void CBasicAI::ProcessMove()
         }
     }
 
+    m_fSpeedMul = m;
     const float K = m * 3000.0f + 5000.0f;
     if (along < 0.0f && w > 100.0f && dd < K && m_fSideStep < 3.0f)
     {

@@ -191,7 +191,9 @@ public:
     float m_fNoProgress = 0.0f;
     float m_fSideStep = 0.0f;
     float m_fSlow = 0.0f;
-    float m_fSpeedMul = 1.0f;
+    // The speed multiplier of the last ProcessMove (1.0, 1.05 or 2.0; 0
+    // before the first), shown by the debug AI panel.
+    float m_fSpeedMul = 0.0f;
     float m_fWaitTimer = 0.0f;
     std::uint8_t m_bView = 0;
     std::uint8_t m_bTalk = 0;

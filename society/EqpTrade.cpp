@@ -68,6 +68,8 @@ void SetOldRate(SEqpItem& item)
     if (!m) return;
     std::uint32_t type = 0, property = 0, level = 0;
     CModifManager::GetProperties(m->m_dwUnicumId, &type, &property, &level);
+    // Level 0 would divide by 0: an infinite rate, a unit every hour; the
+    // stream's rate is kept.
     if (level == 0) return;
     item.m_fRate = 19.0f * m->m_fProbability / std::pow(float(level), 0.8f);
 }
@@ -186,6 +188,8 @@ float CEqpTrade::GetEqpPrice(const char* name, std::uint32_t* kind, std::uint32_
             // add only (K_CHANGE_PRICE - 1) x base.
             factor += m->m_fKChangePrice;
     }
+    // Never below 0: a negative price (factors below -1, a negative base in
+    // a map's table) would pay the player for taking the item.
     const float price = base * factor;
     return price > 0.0f ? price : 0.0f;
 }
@@ -216,7 +220,9 @@ void CEqpTrade::RestockEqp()
     for (SBuilding& b : m_Buildings)
         for (SEqpItem& item : b.m_Items)
         {
-            // Unlimited items and rates that are not a positive number stay.
+            // Unlimited items and rates that are not a positive number stay:
+            // a negative rate gives a negative period, which the floor of one
+            // below turns into a new unit every hour, an endless supply.
             if (!(item.m_fRate > 0.0f) || item.m_nCount < 0) continue;
             if (((g_Random.Next() >> 8) & 7) == 7 && item.m_nCount > 0) --item.m_nCount;
             const float every = 120.0f / item.m_fRate;

@@ -512,9 +512,11 @@ int CGroupAI::FindRelation(const CMechGroup2* group) const
 //     i32 tick                 i32 spy counter
 //     f32 think clock (a fresh draw replaces it on reading)
 //     f32 mode timer           i32 mode            3 x f32 destination
-//     u32 n (at most 4096), n x i32 route nodes (-1 entries dropped)
+//     u32 n, n x i32 route nodes (-1 entries dropped)
 //     u32 m (at most 40), m x 32-byte SGroupRelationRecord (pointer word
-//         written as it is, cleared on reading)
+//         written as 0: a pointer of this process fits no 32-bit word and
+//         would make two saves of one state differ; it is cleared on
+//         reading whatever it holds)
 //     i32 current road, i32 reserved 0, i32 previous road, f32 progress,
 //     f32 segment length, i32 spare, u8 forward, 3 x f32 segment direction,
 //     32 route start, 32 route end,
@@ -533,7 +535,6 @@ int CGroupAI::FindRelation(const CMechGroup2* group) const
 namespace
 {
 constexpr std::uint32_t kRecordVersion = 4;
-constexpr std::uint32_t kMaxRouteNodes = 4096;
 
 bool MemberHasRecord(const CMech* m)
 {
@@ -653,8 +654,9 @@ void CGroupAI::LoadFromStream(CMemStream& stream)
     r.modeTimer = f32();
     r.mode = in.I32();
     in.Bytes(&r.destination, 12);
+    // No bound but the record's bytes: a zone of a large net is a route of
+    // any length, and the writer saves it whole.
     const std::uint32_t n = in.Count(4, "route nodes");
-    if (n > kMaxRouteNodes) in.Fail("route of %u nodes", n);
     for (std::uint32_t i = 0; i < n; ++i)
         if (const std::int32_t node = in.I32(); node != -1) r.route.push_back(node);
     const std::uint32_t m = in.Count(sizeof(SGroupRelationRecord), "relations");
@@ -734,6 +736,9 @@ void CGroupAI::LoadFromStream(CMemStream& stream)
         }
         m_Relations[i] = e;
     }
+    // The roads through SetCurrentRoad rather than as read: a node the road
+    // table does not have (a damaged or foreign save) becomes -1, where
+    // taken as read it would index past the table at the next step.
     m_nCurrentRoad = m_nPreviousRoad = -1;
     SetCurrentRoad(r.previous);
     SetCurrentRoad(r.current);

@@ -131,8 +131,8 @@ public:
     // The AI's record (version 4; the layout is above SaveToStream).
     virtual void SaveToStream(CMemStream& stream) const;
     // Versions 1 to 4. Throws CStreamError on a damaged record (a bad
-    // version, a count past its bytes, more than 4096 route nodes or 40
-    // relations), leaving the AI as it was.
+    // version, a count past its bytes or more than 40 relations), leaving
+    // the AI as it was.
     virtual void LoadFromStream(CMemStream& stream);
     virtual void Run(float dt);
     // Admits the groups near this one into the relation table (hint: a

@@ -94,12 +94,44 @@ void CTransGroupAI::SetRoute(const char* from, const char* to, bool start)
     if (m_pGroup && Road(m_nCurrentRoad)) m_pGroup->m_vCentre = Road(m_nCurrentRoad)->position;
 }
 
+// Doing nothing at such a building would leave the road step meeting it
+// again each time (it only moves on past the last building), and the
+// caravan standing before it for good; a disassembled caravan would pack
+// into it and, never taken in, stay there.
+bool CTransGroupAI::PassesBy()
+{
+    const CRoadManager::SNode* node = Road(m_nCurrentRoad);
+    if (!node || !IsNameSet(m_szRouteStart) || !IsNameSet(m_szRouteEnd) || SameName(node->name, m_szRouteStart) ||
+        SameName(node->name, m_szRouteEnd))
+        return false;
+    CopyName(m_szLastBuilding, node->name);
+    return true;
+}
+
+void CTransGroupAI::PackToBuilding()
+{
+    if (!PassesBy())
+    {
+        CGroupAI::PackToBuilding();
+        return;
+    }
+    GetNextRoadItem();
+    Move();
+}
+
 void CTransGroupAI::OnBuilding(const char* building)
 {
     XTRACE("CTransGroupAI::OnBuilding");
-    // A caravan stops only at the ends of its route.
+    // A caravan stops only at the ends of its route; at any other building
+    // it travels on.
     const CRoadManager::SNode* node = Road(m_nCurrentRoad);
-    if (!node || (!SameName(node->name, m_szRouteStart) && !SameName(node->name, m_szRouteEnd))) return;
+    if (!node) return;
+    if (PassesBy())
+    {
+        if (m_pGroup && m_pGroup->m_bAssembled && !m_pGroup->m_bInBuilding) GetNextRoadItem();
+        return;
+    }
+    if (!SameName(node->name, m_szRouteStart) && !SameName(node->name, m_szRouteEnd)) return;
     CGroupAI::OnBuilding(building);
     if (!IsNameSet(m_szRouteStart) || !IsNameSet(m_szRouteEnd)) return;
     const char* other = SameName(node->name, m_szRouteStart) ? m_szRouteEnd : m_szRouteStart;

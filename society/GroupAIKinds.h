@@ -29,12 +29,18 @@ public:
     CTransGroupAI() { m_nKind = 0; }
     void Init(CMechGroup2* group) override;
     void OnBuilding(const char* building) override;
+    void PackToBuilding() override;
     void ProcessMove(float dt) override;
     void ProcessWait() override;
     void Retreat(CMechGroup2* from) override;
     // A route between two buildings by the path finder; with start, the
     // group is put on a random node of it. Same names or no path: nothing.
     void SetRoute(const char* from, const char* to, bool start);
+
+private:
+    // At a building node that ends neither side of its route: the building
+    // becomes the last one, which the road step passes by; true.
+    bool PassesBy();
 };
 
 class CHunterGroupAI : public CGroupAI

@@ -221,8 +221,16 @@ void CGroupAI::SpyGroups(CMechGroup2* hint)
     };
     if (m_nRelations < kMaxRelations && g_MechGroupList2.GetCount() > 0)
     {
+        // An entry still unresolved after a load is known by its index: it
+        // is resolved when the review below reaches it.
         for (int i = 0; i < m_nRelations; ++i)
-            if (m_Relations[i].m_pGroup) known.Add(m_Relations[i].m_pGroup);
+        {
+            const SGroupRelation& r = m_Relations[i];
+            CMechGroup2* g = r.m_pGroup;
+            if (!g && r.m_nIndex >= 0 && r.m_nIndex < g_MechGroupList2.GetCount())
+                g = g_MechGroupList2.GetGroup(r.m_nIndex);
+            if (g) known.Add(g);
+        }
         std::int32_t always[2] = {0, hint ? g_MechGroupList2.IndexOf(hint) : -1};
         const int count = always[1] > 0 ? 2 : 1;
         int next = 0;

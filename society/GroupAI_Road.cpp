@@ -368,6 +368,9 @@ void CGroupAI::ProcessMove(float dt)
             (m_pGroup->m_vCentre - m_vDestination).LengthSq() < 6400.0f)
         {
             GetNextRoadItem();
+            // Nor after packing began: Move would end the way into the
+            // building GetNextRoadItem just chose (the plain kind never
+            // packs, so this changes nothing today).
             if (m_nMode != MODE_WAIT && m_nMode != MODE_PACK) Move();
         }
         if ((m_pGroup->m_vCentre - m_vDestination).LengthSq() < 0.7f * 1800000.0f) m_bEscortFar = 0;
@@ -395,10 +398,10 @@ void CGroupAI::ProcessMove(float dt)
         return;
     }
     if (m_pGroup->m_bInBuilding) return;
-    const float step = (g_Random.Random(1.0f) + 0.5f) * m_pGroup->m_fSpeedFactor * 150.0f * dt;
+    const auto step = [&] { return (g_Random.Random(1.0f) + 0.5f) * m_pGroup->m_fSpeedFactor * 150.0f * dt; };
     if (!m_bAssigned)
     {
-        m_fProgress += step;
+        m_fProgress += step();
         if (m_nCurrentRoad == -1 && m_nPreviousRoad == -1) GetNextRoadItem();
         const int n = std::clamp(int(std::lround(3.0f * dt)), 5, 100);
         for (int i = 0; i <= n && m_fProgress > m_fSegmentLength; ++i)
@@ -409,19 +412,25 @@ void CGroupAI::ProcessMove(float dt)
             if (m_pGroup->m_bInBuilding || m_nMode == MODE_WAIT) break;
         }
         if (m_fProgress > m_fSegmentLength) m_fProgress = m_fSegmentLength;
+        // Not for a group that went in this frame: going in set its progress
+        // to 0, which would put it back at the previous node, a whole road
+        // segment from the building it is in and comes out of. A segment of
+        // length 0 (two nodes at one place) is its node: the division would
+        // make the centre NaN.
         if (ValidNode(m_nPreviousRoad) && !m_pGroup->m_bInBuilding)
             m_pGroup->m_vCentre = m_fSegmentLength > 0.0f ? Node(m_nPreviousRoad).position +
                                                                 m_vSegment * (m_fProgress / m_fSegmentLength)
                                                           : Node(m_nPreviousRoad).position;
         return;
     }
-    // An assembled escort keeps beside the player's group.
-    m_fProgress = step;
+    // An assembled escort keeps beside the player's group; its progress is
+    // drawn only while the player's mechanoid flies.
+    if (GetPlayerGlider()) m_fProgress = step();
     if (g_pPlayerGroup) m_pGroup->m_vCentre = g_pPlayerGroup->m_vCentre;
     for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
     {
         const CMech* m = m_pGroup->GetMember(i);
-        if (GetMechMechanoid(m) && !m->m_bDead && !m->m_bInBuilding && m->m_bAlive)
+        if (GetMechMechanoid(m) && !m->m_bDead && !m->m_bInBuilding && !m->m_bInCluster)
         {
             if (!leftBehind(m, m_pGroup->m_vCentre)) farBehind(m);
             break;
@@ -799,7 +808,7 @@ void CGroupAI::ProcessPackToBuilding()
     if (!b || m_pGroup->m_bInBuilding) return;
     auto* nodeBuilding =
         dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(Node(m_nCurrentRoad).name, OBJ_BUILDING));
-    const CVector entrance = b->GetEntrancePoint(0);
+    const CVector entrance = b->GetEntrance();
     if (!b->m_pApproaching)
     {
         float best = 1e30f;
@@ -876,8 +885,9 @@ void CGroupAI::FindThing()
     const CVector c = m_pGroup->m_vCentre;
     CObjectList::GetObjectsInRadius(&c, 200.0f, OBJ_THING, &things);
     // The nearest thing no member is after yet, within the height window.
-    // Any member may take it: the world's mech record keeps no status that
-    // would bar one from looking, and PickUp sends only those that fly.
+    // Any member may take it: the world's mech record keeps no status value
+    // to bar one from looking (the nearest field, its comeback count, no code
+    // raises), and PickUp sends only those that fly.
     bool any = false;
     CVector nearest;
     float nearestSq = 0.0f;

@@ -119,6 +119,9 @@ void CMechGroup2::InitGroup(const char* org)
     m_pOrg = g_pWorld ? g_pWorld->FindOrganization(m_szOrg) : nullptr;
     m_fSpeedFactor = 0.35f + g_Random.Random(0.3f);
     m_bDisbanded = m_bInBuilding = m_bShown = 0;
+    // Not active yet: AddMech makes the group active with its first live
+    // member, and a group given only killed or out-of-play members (a
+    // described group made anew) would be active with nobody to act.
     m_bAssembled = 1;
     m_fBuildingTimer = 0.0f;
     m_vCentre = CVector{};
@@ -159,6 +162,9 @@ bool CMechGroup2::AddMech(CMech* mech)
 {
     XTRACE("CMechGroup2::AddMech");
     if (!mech) return false;
+    // Through the old group's RemoveMech, so that its active flag follows the
+    // loss at once (an old group left empty is no longer active). A member of
+    // this group keeps its place: the group AI and the saved ids go by it.
     if (CMechGroup2* old = GetMechGroup(mech); old && old != this) old->RemoveMech(mech);
     for (int i = 0; i < m_nMembers; ++i)
         if (m_Members[i] == mech) return true;
@@ -193,6 +199,7 @@ void CMechGroup2::RemoveMech(CMech* mech)
 
 void CMechGroup2::UpdateActive()
 {
+    XTRACE("CMechGroup2::UpdateActive");
     if (!m_bAssembled && !m_bInBuilding && m_bActive && !m_pBuilding)
     {
         bool any = false;
@@ -206,6 +213,7 @@ void CMechGroup2::UpdateActive()
 
 void CMechGroup2::UpdateCentre()
 {
+    XTRACE("CMechGroup2::UpdateCentre");
     CVector sum;
     int n = 0;
     for (int i = 0; i < m_nMembers; ++i)
@@ -457,6 +465,7 @@ void CMechGroup2::OnExitFromBuilding()
 
 float CMechGroup2::GetWarPower() const
 {
+    XTRACE("CMechGroup2::GetWarPower");
     float power = 0.01f;
     for (int i = 0; i < m_nMembers; ++i)
         if (!Killed(m_Members[i]))
@@ -480,26 +489,32 @@ CBasicAI* CMechGroup2::GetMemberAI(int i) const
 
 void CMechGroup2::C_FollowOn()
 {
+    XTRACE("CMechGroup2::C_FollowOn");
     if (m_pAI) m_pAI->m_bFollow = 1;
 }
 void CMechGroup2::C_FollowOff()
 {
+    XTRACE("CMechGroup2::C_FollowOff");
     if (m_pAI) m_pAI->m_bFollow = 0;
 }
 void CMechGroup2::C_ReactionLow()
 {
+    XTRACE("CMechGroup2::C_ReactionLow");
     if (m_pAI) m_pAI->m_fReaction = 0.1f;
 }
 void CMechGroup2::C_ReactionFull()
 {
+    XTRACE("CMechGroup2::C_ReactionFull");
     if (m_pAI) m_pAI->m_fReaction = 1.0f;
 }
 void CMechGroup2::C_LeaveMe()
 {
+    XTRACE("CMechGroup2::C_LeaveMe");
     AssignToPlayer(false);
 }
 void CMechGroup2::C_Assign()
 {
+    XTRACE("CMechGroup2::C_Assign");
     AssignToPlayer(true);
 }
 
@@ -573,7 +588,10 @@ void CMechGroup2::C_Convict(CGliderObject* glider)
     CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
     if (!g_pWorld || !glider || !glider->m_pMech) return;
     g_pWorld->OnTryConvict(glider->m_pMech->m_szId, player ? player->m_szOrg : "");
-    // The machine's scripts hear that it went over to the player.
+    // The machine's scripts hear that it went over to the player: the event
+    // sink has an OnAcceptConviction handler and the scripts' event table
+    // names it, but nothing else raises it, so without this a mission's
+    // handler for a machine bought over would never run.
     if (player && g_pAppEvent && std::strcmp(glider->m_pMech->m_szOrg, player->m_szOrg) == 0)
         g_pAppEvent->OnAcceptConviction(glider);
 }
@@ -667,6 +685,8 @@ void CMechGroup2::SaveToStream(CMemStream& s)
 {
     XTRACE("CMechGroup2::SaveToStream");
     Assemble();
+    // The name too, which scripts and the buildings' visitor lists find the
+    // group by after a load (MechGroup.h).
     s.Write(&kNameMarker, 4);
     s.Write(m_szName, 32);
     WriteCommon(s);

@@ -20,7 +20,11 @@
 //    94   4 member count n     98  32n member mech ids
 //    then i32 AI kind (-1 none) and, unless -1, the AI's record.
 // Offsets after the marker are from its end. The marker is a NaN as a
-// float, which no saved centre is, so older streams read as before.
+// float, which no saved centre is, so older streams read as before. The
+// name is saved because everything that finds a group after a load finds it
+// by name (scripts' group built-ins, the buildings' visitor lists, which
+// are saved as group names, the group descriptions): a group loaded
+// nameless would be lost to all of them.
 // A count outside 0..20 logs "Load error" and stops the load (the group
 // has no members, no AI and no organisation); ids past the five slots are
 // read past and logged; ids of no mech are skipped; an unknown organisation

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -26,12 +27,15 @@ void Put32(CMemStream& s, std::uint32_t v)
 
 // Relations have no bounds: scripts set them beyond -1 .. 1 and kills push
 // them past it, and every reader (attitudes, music, the info page, the
-// script's getter) judges by thresholds. Only a NaN is kept out: it would
-// spread through the politics to every relation of the clan and make the
-// save unreadable.
+// script's getter) judges by thresholds. Only what is not a number is kept
+// out: a NaN would spread through the politics to every relation of the
+// clan, and a relation run past the float range (a save's relation near it,
+// moved by a kill) would turn into one at the next relaxing; either makes
+// the save unreadable. An overflow stays at the largest float.
 float Number(float v)
 {
-    return std::isnan(v) ? 0.0f : v;
+    if (std::isnan(v)) return 0.0f;
+    return std::clamp(v, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
 } // namespace
 
@@ -175,11 +179,13 @@ void COrgManager::RelaxRelations(float t)
     for (std::int32_t i = 1; i < m_nCount; ++i)
         for (std::int32_t j = 0; j < i; ++j)
         {
-            const float s = m_Standard[Cell(i, j)];
+            // In double: the distance between two relations far apart in
+            // the float range is beyond it.
+            const double s = m_Standard[Cell(i, j)];
             float& c = m_Current[Cell(i, j)];
-            const float d = c - s;
-            const float q = (1.0f + std::fabs(d) * 0.0000000001f) * kRelaxBase;
-            c = s + d / std::pow(q, t);
+            const double d = double(c) - s;
+            const double q = (1.0 + std::fabs(d) * 0.0000000001) * double(kRelaxBase);
+            c = Number(float(s + d / std::pow(q, double(t))));
         }
 }
 

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -184,8 +186,10 @@ void COrganization::StartGroupConstruct(std::uint32_t kind)
                     "COrganization::CreateGroupContruct configuration '%s' not found. Replaced to Default.", name);
             g.m_nConfigs[i] = std::uint32_t(std::max(index, 0));
         }
-        g.m_nConfigCount = planned;
     }
+    // The player's clan draws none (its recruits are copies of the player's
+    // default mechanoid), but its count is the planned size all the same.
+    g.m_nConfigCount = planned;
     g.m_bIdle = 0;
     m_Construct = g;
 }
@@ -230,6 +234,21 @@ void COrganization::RemoveMech(CMech*)
     UpdateMechInfo();
 }
 
+void COrganization::ReassignMech(CMech* member)
+{
+    XTRACE("COrganization::ReassignMech");
+    if (!member) return;
+    member->m_bAssigned = 0;
+    member->m_bInBuilding = 1;
+    UpdateMechInfo();
+    AssignMech(member);
+}
+
+void COrganization::OnMechChanged(CMech*)
+{
+    UpdateMechInfo();
+}
+
 void COrganization::AddMech(CMech* member)
 {
     UpdateMechInfo();
@@ -270,9 +289,17 @@ void COrganization::GetCounters(std::int32_t out[8])
 void COrganization::ClanDeath()
 {
     if (g_pWorld)
-        for (CMech* m : g_pWorld->m_Mechs)
+    {
+        // Each conviction runs script events, and a script may make or
+        // delete mechs, which moves the world's list: the members are named
+        // first and found again one by one.
+        std::vector<std::string> members;
+        for (const CMech* m : g_pWorld->m_Mechs)
             if (m && SameName(m->m_szOrg, m_szName) && m->m_nGeneration < kLeaderRank)
-                g_pWorld->OnTryConvict(m->m_szId, kFree);
+                members.emplace_back(m->m_szId, strnlen(m->m_szId, sizeof m->m_szId));
+        for (const std::string& id : members)
+            g_pWorld->OnTryConvict(id.c_str(), kFree);
+    }
     {
         const CMechGroupList2::CWarPowerChange change;
         CWorld::RaiseScriptEvent(m_szName, "OnClanDeath", "");
@@ -394,22 +421,25 @@ void COrganization::SaveToStream(CMemStream& s)
     CopyName(base, m_szBase);
     s.Write(base, 32);
     PutF(s, m_fFactor);
-    const SGroupConstruct& g = m_Construct;
-    s.Write(&g.m_bIdle, 1);
-    Put32(s, g.m_nKind);
-    Put32(s, g.m_nPlanned);
-    const std::uint32_t n = std::min(g.m_nMembers, SGroupConstruct::kMaxMembers);
-    Put32(s, n);
-    for (std::uint32_t i = 0; i < n; ++i)
     {
-        char id[32] = {};
-        if (g.m_pMembers[i]) CopyName(id, g.m_pMembers[i]->m_szId);
-        s.Write(id, 32);
+        XTRACE("SGroupConstruct::SaveToStream");
+        const SGroupConstruct& g = m_Construct;
+        s.Write(&g.m_bIdle, 1);
+        Put32(s, g.m_nKind);
+        Put32(s, g.m_nPlanned);
+        const std::uint32_t n = std::min(g.m_nMembers, SGroupConstruct::kMaxMembers);
+        Put32(s, n);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            char id[32] = {};
+            if (g.m_pMembers[i]) CopyName(id, g.m_pMembers[i]->m_szId);
+            s.Write(id, 32);
+        }
+        const std::uint32_t c = std::min(g.m_nConfigCount, SGroupConstruct::kMaxMembers);
+        Put32(s, c);
+        for (std::uint32_t i = 0; i < c; ++i)
+            Put32(s, g.m_nConfigs[i]);
     }
-    const std::uint32_t c = std::min(g.m_nConfigCount, SGroupConstruct::kMaxMembers);
-    Put32(s, c);
-    for (std::uint32_t i = 0; i < c; ++i)
-        Put32(s, g.m_nConfigs[i]);
     char second[32];
     CopyName(second, m_szSecondName);
     s.Write(second, 32);

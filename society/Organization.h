@@ -150,6 +150,12 @@ public:
     // or the organisation can recruit.
     bool WantsMech(CMech* member) override;
     void AssignMech(CMech* member) override;
+    // A member sent back to its building to be placed again: deployed flag
+    // cleared, in-building flag set, the counts anew, then AssignMech.
+    // Nothing calls it yet: the world moves members itself.
+    void ReassignMech(CMech* member);
+    // A member's state changed: the counts anew. Nothing calls it yet.
+    void OnMechChanged(CMech* member);
     void SetFunds(double funds) override { m_fMoney = float(funds); }
     double GetFunds() override { return m_fMoney; }
     // The record's colour; white without a record.

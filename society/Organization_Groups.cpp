@@ -224,7 +224,8 @@ void COrganization::AddMechToGroupConstruct(CMech* member)
     for (std::uint32_t i = 0; i < c.m_nMembers; ++i)
         if (c.m_pMembers[i] == member) return;
     // Equipping: a member that has no mechanoid gets one of its slot's
-    // configuration (one it has already is kept, not thrown away).
+    // configuration. One it has already is kept: a new one in its place
+    // would throw away that mechanoid's fitting, cargo and money.
     if (!member->m_pMechanoid)
     {
         XTRACE("COrganization::CreateMechEqp");

@@ -207,6 +207,12 @@ CVector CBuildingObject::GetEntrancePoint(int which)
     return ToWorld(BoxCentre(box));
 }
 
+CVector CBuildingObject::GetEntrance()
+{
+    if (PrepareParts(true)) ComputeEntrance();
+    return m_vEntrance;
+}
+
 void CBuildingObject::Run()
 {
     XTRACE("CBuildingObject::Run");

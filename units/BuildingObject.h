@@ -134,6 +134,9 @@ public:
     // and a glider saved hovering at the door drifted into the entry zone
     // and was taken in with no key pressed.
     void GuardPlacedGlider(CGliderObject* glider);
+    // The door groups go in by: INTO's centre, or INTO1's when that is
+    // nearer the road node of the building's game id (computed once).
+    CVector GetEntrance();
 
     const SBuildingType* GetKind() const { return m_pKind; }
     std::int32_t GetKindCode() const;

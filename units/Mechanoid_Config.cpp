@@ -216,6 +216,9 @@ float CMechanoid::AddToConfig(const char* item, const char* building, std::int32
 {
     XTRACE("CMechanoid::AddToConfig");
     if (!item) return -1.0f;
+    // Glider before gun, the fitting's own order; a mission's ADDOBJECT names
+    // the gun table first, which tells only for a name in both tables, and
+    // one order serves both.
     if (const std::int32_t glider = g_GliderManager.FindName(item); glider != -1)
         return FitGlider(glider, modif, building, returnToStock);
     if (const std::int32_t gun = g_GunManager.FindName(item); gun != -1)

@@ -154,7 +154,11 @@ bool CWorld::SaveGame(IArchive* archive)
     ok = Store(archive, "TRADE", s) && ok;
 
     s.m_nPosition = 0;
-    if (m_pEqpTrade) m_pEqpTrade->SaveToStream(s);
+    if (m_pEqpTrade)
+    {
+        XTRACE("TradeEqp");
+        m_pEqpTrade->SaveToStream(s);
+    }
     ok = Store(archive, "TRADEEQP", s) && ok;
 
     s.m_nPosition = 0;
@@ -263,6 +267,7 @@ bool CWorld::LoadGame(IArchive* archive, std::string* refused)
     ok &= ReadRecord(archive, refused, "TRADEEQP",
                      [&](CMemStream& s)
                      {
+                         XTRACE("TradeEqp");
                          if (m_pEqpTrade) m_pEqpTrade->LoadFromStream(s);
                      });
     // The building records are bound to the location's objects above; the

@@ -158,6 +158,9 @@ const char* SetGroupInvisible(CScriptManager&, Params p, int)
         g_ErrorLog.LogError("SCRIPT:GLIDERINVIS Mech '%s' not found", Text(p[0]));
         return nullptr;
     }
+    // Shown and hidden are set as SHOWOBJECT sets them (shown = not hidden),
+    // not both to the negation of the flag: the hidden flag hides the
+    // group's gliders on every run, so a group this shows would stay hidden.
     group->SetShown(!Flag(p[1]));
     return nullptr;
 }

@@ -278,24 +278,38 @@ const char* RandomPointByMask(CScriptManager& m, Params p, int)
     return m.KeepText(names[std::size_t(g_Random.RandomInt(int(names.size())))].c_str());
 }
 
-// A goods type the building's stock does not hold a whole unit of. When
-// every type is held there is none: one line and "".
+// A goods type the building's stock does not hold a whole unit of, drawn
+// as the trade draws a good (one some building other than a depot sells,
+// of a "TOV" name) until one fits. Whether any can fit is seen first, so
+// that the draws end; when none can, one line and "".
 const char* MissingGoods(CScriptManager& m, Params p, int)
 {
-    SExBuildingTrade* building = g_pTrade ? g_pTrade->FindBuilding(Text(p[0])) : nullptr;
-    std::vector<const char*> candidates;
-    for (std::int32_t i = 0; i < g_GoodsManager.GetCount(); ++i)
+    auto* trade = dynamic_cast<CMMTrade*>(g_pTrade);
+    SExBuildingTrade* building = trade ? trade->FindBuilding(Text(p[0])) : nullptr;
+    const auto fits = [&](const char* name)
     {
-        const char* name = g_GoodsManager.GetName(i);
         const STradeGood* good = building ? building->FindGood(name) : nullptr;
-        if (name && (!good || !(good->m_fStock >= 1.0f))) candidates.push_back(name);
+        return !good || !(good->m_fStock >= 1.0f);
+    };
+    bool any = false;
+    for (std::uint32_t i = 0; trade && i < trade->m_nCount && !any; ++i)
+    {
+        const SExBuildingTrade& b = trade->m_Buildings[i];
+        if (b.GetBuildingType() == 3) continue;
+        for (const STradeGood& g : b.m_Goods)
+            if (g.m_fSellPrice > 0.0f && std::strncmp(g.m_szName, "TOV", 3) == 0 && fits(g.m_szName)) any = true;
     }
-    if (candidates.empty())
+    if (!any)
     {
         g_ErrorLog.LogError("SCRIPT: building '%s' holds every goods type: no goods to name", Text(p[0]));
         return m.KeepText("");
     }
-    return m.KeepText(candidates[std::size_t(g_Random.RandomInt(int(candidates.size())))]);
+    // A draw whose buildings' own draws all missed names no good.
+    char name[33] = {};
+    do
+        trade->GetRandomGood(name);
+    while (!IsNameSet(name) || !fits(name));
+    return m.KeepText(name);
 }
 
 // The building type of the building object with that game id; null when

@@ -343,12 +343,13 @@ const char* CScriptManager::RunScriptProc(const char* name, const char* proc, co
         catch (...)
         {
             g_ErrorLog.ResetTrace();
+            g_ErrorLog.LogError("Exception in script. Try to recall.");
             if (attempt == kAttempts)
                 break;
             // The procedure runs again from its start with a fresh copy of
             // its script: whatever it did before the failure is done again.
-            g_ErrorLog.LogError("Exception in script. Try to recall. Script '%s' proc '%s', attempt %d of %d "
-                                "repeats what the procedure did before it failed",
+            g_ErrorLog.LogError("Script '%s' proc '%s', attempt %d of %d repeats what the procedure did before it "
+                                "failed",
                                 name, proc ? proc : "", attempt + 1, kAttempts);
             DropFromCache(script);
             script = LoadScript(name);

@@ -15,6 +15,7 @@
 #include "society/GroupMaker.h"
 #include "society/MechGroup.h"
 #include "society/OrgManager.h"
+#include "society/Organization.h"
 #include "society/WorldMechanoid.h"
 #include "units/KindManagers.h"
 #include "units/MechConfigManager.h"
@@ -45,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace
 {
@@ -433,12 +435,12 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          "-2"},
     };
     RunRows(cases);
-    // A goods type the hall holds less than a unit of: which one is the
-    // world generator's draw among them, and the world's loading moves it.
-    const std::string missing = Call(28, true, {"SAMPLE_HALL"});
-    ASSERT_GE(g_GoodsManager.FindName(missing.c_str()), 0) << missing;
-    const STradeGood* held = g_pTrade->FindBuilding("SAMPLE_HALL")->FindGood(missing.c_str());
-    EXPECT_TRUE(!held || held->m_fStock < 1.0f) << missing;
+    // A goods type the hall holds less than a unit of, among those the
+    // trade draws (sold by a building that is no depot): the depot's ore once
+    // the hall has none; the goods table's other rows, which nobody sells,
+    // never.
+    g_pTrade->FindBuilding("SAMPLE_HALL")->FindGood("TOV_ORE")->m_fStock = 0.0f;
+    EXPECT_EQ(Call(28, true, {"SAMPLE_HALL"}), "TOV_ORE");
     EXPECT_EQ(Call(34, true, {}), std::string(g_pWorld->m_szLocationName));
     mech("MECH_B")->m_pObject = nullptr;
     m_glider->m_pTarget = nullptr;
@@ -657,6 +659,40 @@ TEST_F(SampleBuiltIns, NamesPointsAndConvictionAttempts)
     EXPECT_EQ(Log(), "");
 }
 
+// A dying clan hands its members over one by one, each conviction running
+// the scripts; one of them makes a new mech, which moves the world's list
+// of mechs while the clan's members are still being handed over.
+TEST_F(SampleBuiltIns, AScriptMakingAMechWhileTheClanDiesLeavesTheHandOverWhole)
+{
+    RegisterGroupMaker();
+    struct SMakingSink : CRecordingSink
+    {
+        std::function<void()> make;
+        void OnScriptEvent(const char* object, const char* event, const char argument[32]) override
+        {
+            CRecordingSink::OnScriptEvent(object, event, argument);
+            if (make && std::strcmp(event, "OnTryConvict") == 0) std::exchange(make, nullptr)();
+        }
+    } sink;
+    sink.make = [&] { Call(42, true, {"NEWCOMER", "SAMPLE_HALL", "MECH_PATROL"}); };
+    auto* clan = dynamic_cast<COrganization*>(g_pWorld->FindOrganization("ORG_SAMPLE"));
+    ASSERT_NE(clan, nullptr);
+    clan->m_Clan.m_bImmortal = 0;
+    // The list full: the new mech must move it.
+    g_pWorld->m_Mechs.shrink_to_fit();
+    g_pAppEvent = &sink;
+    clan->Run(120.0f);
+    g_pAppEvent = nullptr;
+    EXPECT_EQ(clan->m_fDeathTimer, -1.0f);
+    EXPECT_NE(g_pWorld->FindMech("NEWCOMER"), nullptr);
+    EXPECT_EQ(sink.m_Events, (std::vector<std::string>{"MECH_A OnTryConvict ORG_FREE", "MECH_B OnTryConvict ORG_FREE",
+                                                        "ORG_SAMPLE OnClanDeath "}));
+    g_MechGroupList2.Clear();
+    g_pfnCreateGroup = nullptr;
+    g_pfnRunGroups = nullptr;
+    g_pfnMechKilled = nullptr;
+}
+
 TEST_F(SampleBuiltIns, TheSampleHallsFinaleEndsTheGame)
 {
     m_manager->SetBaseDirectory((std::string(std::getenv("TARVOX_SAMPLE_DIR")) + "\\").c_str());
@@ -742,8 +778,8 @@ TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
         return std::string(m_player->GetSumWeight() > emptyWeight ? "heavier" : "as heavy") +
                (m_glider->m_fMass == std::max(m_player->GetSumWeight(), 1.0f) ? ", as its hold" : ", stale");
     };
-    // The hall holds some of every goods type but TOV_FOOD: less than a
-    // unit of each, yet an amount of 1 or more.
+    // The hall holds some of every goods type but TOV_ORE, which the depot
+    // sells: less than a unit of each, yet an amount of 1 or more.
     SExBuildingTrade* hall = g_pTrade->FindBuilding("SAMPLE_HALL");
     ASSERT_NE(hall, nullptr);
     auto stockHall = [&]
@@ -754,7 +790,7 @@ TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
             STradeGood good;
             std::snprintf(good.m_szName, sizeof good.m_szName, "%s", g_GoodsManager.GetName(i));
             good.m_fUnitMass = 50.0f;
-            good.m_fStock = std::strcmp(good.m_szName, "TOV_FOOD") == 0 ? 0.5f : 30.0f;
+            good.m_fStock = std::strcmp(good.m_szName, "TOV_ORE") == 0 ? 0.5f : 30.0f;
             hall->m_Goods.push_back(good);
         }
     };
@@ -826,9 +862,9 @@ TEST_F(SampleBuiltIns, ClansMechanoidsLoadsAndFungusAsTheWorldHasThem)
         {nullptr, 80, true, {"MECH_A", "10000000"}, nullptr, wounds, "killed, dead"},
         {nullptr, 6, true, {"TOV_ORE", "5"}, nullptr, load, "heavier, as its hold"},
         // The amount held, not the units it makes, decides; asked thrice.
-        {stockHall, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
-        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
-        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_FOOD", nullptr, ""},
+        {stockHall, 28, true, {"SAMPLE_HALL"}, "TOV_ORE", nullptr, ""},
+        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_ORE", nullptr, ""},
+        {nullptr, 28, true, {"SAMPLE_HALL"}, "TOV_ORE", nullptr, ""},
         // Fungus grows on dry ground, asked for again over the lake; after
         // five wet spots it floats on the surface; off the map, at a node.
         {shoreAt(0, true), 97, true, {"TOV_FOOD", "1"}, nullptr, grown, "1 probes, at height 7"},

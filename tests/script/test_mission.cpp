@@ -108,6 +108,17 @@ TEST_F(Mission, ATimerRunsItsTimeoutProcedureOnce)
     m_world.clock += 1.0f;
     m_manager.OnTimer();
     EXPECT_TRUE(m_manager.CheckVar("T1.BYNAME"));
+
+    // The timer is there while its timeout runs, and gone after; one the
+    // timeout starts anew stays.
+    Script("NT", "PROC GO\n_STARTTIMER(NT.NEXTTASK,1)\nEND\nPROC GO_TIMEOUT\nIF(_TASKEXIST())\n{\n_SETEVENT("
+                 "NOTIMER)\n}\n_STARTTIMER(NT.AGAIN,1)\nEND\n");
+    ASSERT_TRUE(m_manager.MMRunScript("NT", 2, "GO"));
+    m_world.clock += 1.0f;
+    m_manager.OnTimer();
+    EXPECT_FALSE(m_manager.CheckVar("NOTIMER"));
+    ASSERT_EQ(m_manager.Timers().size(), 1u);
+    EXPECT_STREQ(m_manager.Timers()[0].name, "NT.AGAIN");
 }
 
 TEST_F(Mission, AtMostThirtyMessagesAreQueuedAndANewRunEmptiesThem)

@@ -167,6 +167,16 @@ TEST_F(MissionProcs, TaskExistLooksAtTheNextTaskTimer)
     m_manager.MMRunScript("M1", 2, "ASK");
     EXPECT_FALSE(m_manager.CheckVar("SHORT"));
     EXPECT_TRUE(m_manager.CheckVar("SWITCH"));
+
+    // A script of 24 characters: its ".NEXTTASK" timer is stored cut to 31
+    // and found so (a timer not found would answer true).
+    m_world.taskSwitch = false;
+    m_manager.Reset();
+    Script("MISSION_OF_24_CHARACTERS", "PROC GO\n_STARTTIMER(MISSION_OF_24_CHARACTERS.NEXTTASK,2)\nEND\n"
+                                       "PROC ASK\nIF(_TASKEXIST())\n{\n_SETEVENT(SWITCH)\n}\nEND\n");
+    ASSERT_TRUE(m_manager.MMRunScript("MISSION_OF_24_CHARACTERS", 2, "GO"));
+    m_manager.MMRunScript("MISSION_OF_24_CHARACTERS", 2, "ASK");
+    EXPECT_FALSE(m_manager.CheckVar("SWITCH"));
 }
 
 TEST_F(MissionProcs, DieKillsThePlayerAndTheRunGoesOn)

@@ -131,7 +131,8 @@ TEST_F(TextScript, IncludeLoadsInPlaceAndRefusesCycles)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"_S()"}));
     EXPECT_FALSE(m_inter.LoadScript("missing.scr", &m_lines, false));
 
-    // A chain of includes stops at the depth limit; a missing one is logged.
+    // A chain of includes is read to its end, however long; a missing one
+    // is logged.
     for (int i = 0; i < 12; ++i)
         Write(("c" + std::to_string(i) + ".scr").c_str(),
               "_L" + std::to_string(i) + "()\ninclude c" + std::to_string(i + 1) + ".scr\n");
@@ -139,11 +140,10 @@ TEST_F(TextScript, IncludeLoadsInPlaceAndRefusesCycles)
     delete m_lines;
     m_lines = nullptr;
     ASSERT_TRUE(m_inter.LoadScript("c0.scr", &m_lines, false));
-    EXPECT_EQ(Lines().size(), static_cast<std::size_t>(CScriptInter::kMaxIncludeDepth));
+    EXPECT_EQ(Lines().size(), 12u);
     ASSERT_TRUE(m_inter.LoadScript("gap.scr", &m_lines, false));
     EXPECT_EQ(Lines().back(), "_AFTER()");
     const std::string after = ReadText("error.log");
-    EXPECT_NE(after.find("C8.SCR' included more than 8 deep"), std::string::npos) << after;
     EXPECT_NE(after.find("NOTHERE.SCR', which does not open"), std::string::npos) << after;
 }
 
@@ -221,7 +221,8 @@ TEST_F(TextScript, BlocksAndResults)
          {"YES()", "A()", "C()"}, ""},
         {"if false, else entered", "IF(_NO())\n{\n_A()\n{\n_X()\n}\n}\nELSE\n{\n_B()\n}\n_C()", nullptr,
          {"NO()", "B()", "C()"}, ""},
-        {"if without brace", "IF(_YES())\n_A()\n_B()", nullptr, {"YES()", "B()"}, ""},
+        {"if without brace", "IF(_YES())\n_A()\n_B()", nullptr, {"YES()", "A()", "B()"}, ""},
+        {"else without brace", "IF(_NO())\n{\n_A()\n}\nELSE\n_B()", nullptr, {"NO()", "B()"}, ""},
         {"procedure on the first line", "PROC START\n_A()\nRETURN(OK)\n_B()", "START", {"A()"}, "OK"},
         {"procedure with parentheses", "_Z()\nPROC GO()\n_A()\nRETURN", "GO", {"A()"}, " "},
         {"missing procedure", "_A()", "NONE", {}, ""},

@@ -38,6 +38,15 @@ TEST_F(BasicAI, MoveToIgnoresTheOriginTheSameDestinationAndAMissingOrDeadMech)
     m_pAI->m_fBestSq = 5.0f;
     m_pAI->MoveTo(at.x, at.y + 1000.0f, at.z);
     EXPECT_EQ(m_pAI->m_fBestSq, 5.0f);
+    // The speed multiplier of each move is kept for the debug panel: 1.0
+    // for a hunter, 1.05 for a member of a plain group.
+    EXPECT_EQ(m_pAI->m_fSpeedMul, 0.0f);
+    m_pAI->ProcessMove();
+    EXPECT_FLOAT_EQ(m_pAI->m_fSpeedMul, 1.0f);
+    m_pGroupAI->m_nKind = CGroupAI::kPlainKind;
+    m_pAI->ProcessMove();
+    EXPECT_FLOAT_EQ(m_pAI->m_fSpeedMul, 1.05f);
+    m_pGroupAI->m_nKind = 1;
 
     struct SCase
     {

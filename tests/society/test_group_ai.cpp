@@ -232,6 +232,18 @@ TEST_F(GroupAI, ADamagedRecordIsRefusedWholeWithItsPlace)
     CMemStream whole;
     ai->SaveToStream(whole);
     const std::uint32_t size = whole.m_nPosition;
+    {
+        // A long route (a zone of a large net) comes back whole.
+        CGroupAI* longer = Far("LONG", 1)->GetGroupAI();
+        longer->m_Route.assign(5000, 5);
+        CMemStream s;
+        longer->SaveToStream(s);
+        s.m_nCapacity = s.m_nPosition;
+        s.m_nPosition = 0;
+        CGroupAI copy;
+        copy.LoadFromStream(s);
+        EXPECT_EQ(copy.m_Route.size(), 5000u);
+    }
     struct SCase
     {
         const char* name;
@@ -246,7 +258,7 @@ TEST_F(GroupAI, ADamagedRecordIsRefusedWholeWithItsPlace)
         {"cut in the route", 50, 9999, 0, "route nodes 3 needs 12 bytes"},
         {"unknown version", size, 0, 9, "version"},
         {"version 0", size, 0, 0, "version"},
-        {"route of 2^24 nodes", size, 43, 1, "route"},
+        {"route of 2^24 nodes", size, 43, 1, "route nodes 16777219 needs"},
         {"relations past the bytes", size, 56, 41, "relations 41"},
     };
     for (const SCase& c : cases)

@@ -5,6 +5,8 @@
 
 #include "common/Numbered.h"
 #include "foundation/MemStream.h"
+#include "foundation/ResourceDB.h"
+#include "platform/File.h"
 #include "society/BasicAI.h"
 #include "society/GroupAIKinds.h"
 #include "society/GroupMaker.h"
@@ -17,7 +19,10 @@
 #include "world/ObjectList.h"
 #include "world/ObjectScene.h"
 #include "world/TheThing.h"
+#include "world/KindManagers.h"
 #include "world/TypeManagers.h"
+
+#include <fstream>
 
 namespace
 {
@@ -172,6 +177,36 @@ TEST_F(GroupKinds, ACaravanStopsOnlyAtItsRouteEndsUnloadsAndBuysWhatTheOtherEndW
     EXPECT_FLOAT_EQ(Units("HALL_A", "TOV_FOOD"), 50.0f);
 }
 
+// Passing a building on its way (HALL_B, between HALL_A and HOME), an
+// assembled caravan goes on to the next node: the building, its last one
+// now, no longer holds it, where it stood before the node for good.
+TEST_F(GroupKinds, AnAssembledCaravanTravelsOnPastABuildingOnItsWay)
+{
+    CMechGroup2* g = KindGroup(0, 1);
+    auto* ai = static_cast<CTransGroupAI*>(g->GetGroupAI());
+    ai->SetRoute("HALL_A", "HOME", false);
+    ASSERT_EQ(ai->m_Route, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(g->m_bAssembled, 1);
+    ai->SetCurrentRoad(1);
+    Arrive(g, 2);
+    EXPECT_EQ(g->m_bInBuilding, 0);
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+    EXPECT_STREQ(ai->m_szLastBuilding, "HALL_B");
+    ai->GetNextRoadItem();
+    EXPECT_EQ(ai->m_nCurrentRoad, 4);
+
+    // Disassembled, it does not pack into the building either.
+    ai->m_szLastBuilding[0] = 0;
+    ai->m_nCurrentRoad = ai->m_nPreviousRoad = -1;
+    ai->SetCurrentRoad(1);
+    ai->SetCurrentRoad(2);
+    g->m_bAssembled = 0;
+    ai->PackToBuilding();
+    EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
+    EXPECT_EQ(ai->m_nCurrentRoad, 3);
+    EXPECT_EQ(g->m_pBuilding, nullptr);
+}
+
 TEST_F(GroupKinds, ACaravanTakesTheLastUnitsButNeverMoreThanTheStock)
 {
     Stock("HALL_A", "TOV_ORE", 3, 0, 10);
@@ -287,6 +322,52 @@ TEST_F(GroupKinds, TheEntrantOfABuildingNarrowsToItsWayInAndTheDoorIsFreedWhenIt
     ai->ProcessPackToBuilding();
     EXPECT_STREQ(ai->m_szLastBuilding, "HALL_A");
     EXPECT_NE(ai->m_nMode, CGroupAI::MODE_PACK);
+}
+
+// A hall with two doors: the entrant of a group is sent, once arrived, to
+// the one nearer the hall's road node (INTO1 here), not to INTO.
+TEST_F(GroupKinds, TheEntrantGoesInByTheDoorNearerTheRoad)
+{
+    CMechGroup2* g = KindGroup(2, 1);
+    g->m_vCentre = CVector{10.0f, 0.0f, 0.0f};
+    g->Disassemble(true);
+    CGroupAI* ai = g->GetGroupAI();
+    ASSERT_NE(GetMemberGlider(g->GetMember(0)), nullptr);
+    // The building kind's table, read as the game reads it, from the tree.
+    struct SBack
+    {
+        std::string dir = plat::GetCurrentDirectory();
+        ~SBack()
+        {
+            g_ResourceDB.Done();
+            plat::SetCurrentDirectory(dir.c_str());
+        }
+    } back;
+    ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.string().c_str()));
+    std::ofstream(m_dir / "main.ini") << "[Buildings]\nfilename=buildings.ini\n";
+    std::ofstream(m_dir / "buildings.ini") << "[B_HALL]\nTYPE=3\n";
+    ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
+    ASSERT_TRUE(g_BuildingManager.Init("Buildings"));
+    SBuildingType* kind = g_BuildingManager.GetKindForEdit(g_BuildingManager.FindName("B_HALL"));
+    ASSERT_NE(kind, nullptr);
+    kind->m_Into = SBox{{49.0f, -1.0f, 0.0f}, {51.0f, 1.0f, 2.0f}};
+    kind->m_Into1 = SBox{{-6.0f, -1.0f, 0.0f}, {-4.0f, 1.0f, 2.0f}};
+    kind->m_bInitialised = 1;
+    auto* hall = dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId("HALL_A", OBJ_BUILDING));
+    ASSERT_NE(hall, nullptr);
+    hall->Init(CMatrix(1.0f), "B_HALL", "HALL_A");
+
+    ai->m_nCurrentRoad = ai->m_nPreviousRoad = -1;
+    ai->SetCurrentRoad(0);
+    ai->PackToBuilding();
+    ai->ProcessPackToBuilding();
+    CBasicAI* entrant = g->GetMemberAI(0);
+    ASSERT_EQ(hall->m_pApproaching, GetMemberGlider(g->GetMember(0)));
+    entrant->m_bArrived = 1;
+    ai->ProcessPackToBuilding();
+    EXPECT_NEAR(entrant->m_vDestination.x, -5.0f, 0.01f);
+    EXPECT_NEAR(entrant->m_vDestination.y, 0.0f, 0.01f);
+
 }
 
 TEST_F(GroupKinds, AFlyingGroupGoesForTheNearestThingInReachAndOnWithNoneLeft)

@@ -11,6 +11,7 @@
 #include "units/Mechanoid.h"
 #include "world/ObjectList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -181,6 +182,16 @@ TEST_F(GroupRelations, SpyingKnowsHiddenGroupsAndDropsThePlayersGroupOnceItIsGon
     CGroupAI* ai = ours->GetGroupAI();
     ai->SpyGroups(nullptr);
     EXPECT_GE(ai->FindRelation(hidden), 0) << "a hidden group is known";
+    // A loaded table holds its groups by index until the review resolves
+    // them: the pass admits no second entry for such a group, which would
+    // stand beside the script's relation and undo it.
+    ai->SetRelation(hidden, 0.9f, true);
+    ai->m_Relations[ai->FindRelation(hidden)].m_pGroup = nullptr;
+    ai->SpyGroups(nullptr);
+    EXPECT_EQ(std::count_if(ai->m_Relations, ai->m_Relations + ai->m_nRelations,
+                            [&](const SGroupRelation& r) { return r.m_pGroup == hidden; }),
+              1);
+    EXPECT_FLOAT_EQ(ai->GetRelation(hidden), 0.9f);
 
     CPlayerMech player;
     std::snprintf(player.m_szId, sizeof player.m_szId, "PLAYER");

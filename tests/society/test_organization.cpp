@@ -274,11 +274,14 @@ TEST_F(Organization, TheNextGroupsKindAndSize)
     EXPECT_EQ(a->m_Construct.m_nConfigs[0], 0u);
     EXPECT_NE(Tree().ErrorLog().find("configuration 'CFG_NOWHERE' not found. Replaced to Default."),
               std::string::npos);
-    // The player's organisation draws none.
+    // The player's organisation draws none, but counts its planned size
+    // (configuration 0 each), as its saved construction shows.
     auto p = Make("ORG_PLAYER");
     p->m_Clan.m_nMaxSize[0] = 4;
     p->StartGroupConstruct(0);
-    EXPECT_EQ(p->m_Construct.m_nConfigCount, 0u);
+    EXPECT_EQ(p->m_Construct.m_nConfigCount, p->m_Construct.m_nPlanned);
+    for (std::uint32_t i = 0; i < p->m_Construct.m_nPlanned; ++i)
+        EXPECT_EQ(p->m_Construct.m_nConfigs[i], 0u);
 }
 
 TEST_F(Organization, MembersEnteringAndStayingInBuildings)
