@@ -210,7 +210,7 @@ public:
 
     // The texel place of an icon in the interface texture ({0, 0} when the
     // name has none).
-    static void IconPlace(const char* name, int* x, int* y);
+    static bool IconPlace(const char* name, int* x, int* y);
 
     // ---- state (read by windows, the console control and tests) ----
     std::uint32_t m_NamedColours[kNamedColours] = {};
