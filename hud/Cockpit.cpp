@@ -461,8 +461,9 @@ void CRenderer::DrawCockpitInfo()
                 const int screen = std::min(h, 768);
                 const float k = float(screen) / 1024.0f;
                 // The warning text needs no sheet and is shown without it:
-                // hidden with a missing sheet, a vital part's failure (the
-                // engine, the reactor) would cost the glider with no word.
+                // hidden with a missing sheet, a zone that eats the hull
+                // (radiation, heat) or a critical hull would go unannounced
+                // until the glider is lost, and the pause would say nothing.
                 if (m_iWarning != -1 && g_pFontBig)
                 {
                     const std::uint32_t colour = cockpit::WarningColour(m_iWarning, p, m_bPaused);
