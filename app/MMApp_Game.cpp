@@ -136,6 +136,10 @@ void EnterLocationServices()
     g_pGameLocation->adapter.Install();
     g_pGameLocation->buildings.Install();
     g_pObjectView = &g_pGameLocation->view;
+    // With the location, not once with the renderer: its queue and buffers
+    // serve the location's effects and are freed when it is left; only a
+    // model in a main-menu text would want them earlier, and no such text
+    // names one.
     g_EffectRenderManager.Init(1);
     EnvironmentLights::Install();
     g_Location.Init(0, 0);

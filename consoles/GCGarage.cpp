@@ -298,6 +298,7 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     m_pPicture->Enable(0);
     m_pInfoWnd = new CHTMLScrollWnd();
     m_pInfoWnd->Init(info.left, info.top, info.right, info.bottom, screen);
+    m_pInfoWnd->SetTextDB(g_pTextDB);
     m_pHTML = m_pInfoWnd;
 
     // Slot bars: three rows of three, each row's bars 4 pixels further

@@ -227,12 +227,12 @@ void CRenderer::DrawCockpitTargetInfo()
                 // Shield and armour of the target, 80 pixels at full.
                 const float shield = target->GetShield(0), armour = target->GetArmor(0);
                 const int x = w - 157;
-                FillQuad(plat::Rect{x, h - 60, x + 80, h - 54}, 0xFF394854u);
-                FillQuad(plat::Rect{x, h - 52, x + 80, h - 46}, 0xFF394854u);
-                FillQuad(plat::Rect{x, h - 60, x + int(80.0f * std::clamp(shield, 0.0f, 1.0f)), h - 54},
-                         0xFF58F6FFu);
-                FillQuad(plat::Rect{x, h - 52, x + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), h - 46},
-                         armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
+                DrawBar(plat::Rect{x, h - 60, x + 80, h - 54}, 0xFF394854u);
+                DrawBar(plat::Rect{x, h - 52, x + 80, h - 46}, 0xFF394854u);
+                DrawBar(plat::Rect{x, h - 60, x + int(80.0f * std::clamp(shield, 0.0f, 1.0f)), h - 54},
+                        0xFF58F6FFu);
+                DrawBar(plat::Rect{x, h - 52, x + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), h - 46},
+                        armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
                 // The name centred over the panel; the mech's level and its
                 // group's feeling for the player's group (times 10, red
                 // when it is not friendly) below it.
@@ -308,14 +308,14 @@ void CRenderer::DrawCockpiTarget()
                     if (CMechanoid* mechanoid = glider->m_pMechanoid)
                     {
                         const float shield = mechanoid->GetShield(0), armour = mechanoid->GetArmor(0);
-                        FillQuad(plat::Rect{sx - 40, sy - s - 12, sx + 40, sy - s - 7}, 0xFF394854u);
-                        FillQuad(plat::Rect{sx - 40, sy - s - 12,
-                                            sx - 40 + int(80.0f * std::clamp(shield, 0.0f, 1.0f)), sy - s - 7},
-                                 0xFF58F6FFu);
-                        FillQuad(plat::Rect{sx - 40, sy - s - 6, sx + 40, sy - s - 1}, 0xFF394854u);
-                        FillQuad(plat::Rect{sx - 40, sy - s - 6,
-                                            sx - 40 + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), sy - s - 1},
-                                 armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
+                        DrawBar(plat::Rect{sx - 40, sy - s - 12, sx + 40, sy - s - 7}, 0xFF394854u);
+                        DrawBar(plat::Rect{sx - 40, sy - s - 12,
+                                           sx - 40 + int(80.0f * std::clamp(shield, 0.0f, 1.0f)), sy - s - 7},
+                                0xFF58F6FFu);
+                        DrawBar(plat::Rect{sx - 40, sy - s - 6, sx + 40, sy - s - 1}, 0xFF394854u);
+                        DrawBar(plat::Rect{sx - 40, sy - s - 6,
+                                           sx - 40 + int(80.0f * std::clamp(armour, 0.0f, 1.0f)), sy - s - 1},
+                                armour < 0.25f ? 0xFFEE6881u : 0xFF40FFCCu);
                     }
                     return true;
                 };
@@ -351,8 +351,9 @@ void CRenderer::DrawCockpiTarget()
 
 void CRenderer::DrawCockpitCommands()
 {
-    // Text only: the menu shows without the cockpit sheet, whose pictures
-    // it does not use, since its keys act all the same.
+    // Text only, and shown without the cockpit sheet: the menu's digit
+    // keys give orders whether or not it is drawn, and hidden with a
+    // missing sheet they would order the escort about unseen.
     if (m_nCommandLevel < 0 || m_nCommandLevel > 3 || !g_pFontSmall) return;
     static const char* const kLevel0[] = {"MSG_PLAYER_COMMAND_1", "MSG_PLAYER_COMMAND_2",
                                           "MSG_PLAYER_COMMAND_3"};
@@ -460,8 +461,9 @@ void CRenderer::DrawCockpitInfo()
                 const int screen = std::min(h, 768);
                 const float k = float(screen) / 1024.0f;
                 // The warning text needs no sheet and is shown without it:
-                // a warning the player does not see is worse than a missing
-                // icon.
+                // hidden with a missing sheet, a zone that eats the hull
+                // (radiation, heat) or a critical hull would go unannounced
+                // until the glider is lost, and the pause would say nothing.
                 if (m_iWarning != -1 && g_pFontBig)
                 {
                     const std::uint32_t colour = cockpit::WarningColour(m_iWarning, p, m_bPaused);
@@ -528,8 +530,9 @@ void CRenderer::DrawQuest()
                     const std::uint32_t colour =
                         hours >= 1.0f ? 0xFFFFFFFFu : cockpit::WarningColour(6, p, false);
                     ShadowText(g_pFontSmall, float(x), float(y), text.c_str(), colour, false);
-                    // Without its icon a timer line is still drawn: the
-                    // time a quest has left matters more than its marker.
+                    // Without its icon a timer line is still drawn: hidden,
+                    // a quest's time would run out, and the quest fail,
+                    // with nothing on the screen.
                     if (icon && icon->m_lpTexture)
                     {
                         SetTextureFactorAlpha(1.0f, kFactorRenderState | kFactorPixelShader);

@@ -127,6 +127,9 @@ void CRenderer::SetProjection(bool integerAngle)
     g_ViewCamera.UpdateViewProjection();
 }
 
+// The viewport is kept here, not copied into the graphics device's state:
+// that keeps no viewport of its own, and every other user sets the whole
+// screen itself.
 void CRenderer::ResetViewport()
 {
     m_Viewport = plat::d3d::SViewport{0, 0, std::uint32_t(std::max(graph.m_nScreenWidth, 0)),

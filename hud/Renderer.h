@@ -169,6 +169,9 @@ public:
     // Diagnostic panels the game does not call (hud/debug/InfoPanels.cpp):
     // what the player carries, the control flags and the target's AI
     // (m_pTargetAI); markers on the target's group; the target's text box.
+    // With no caller they stay as they are: the AI line's class 4 for a
+    // group given to the player, and DrawTarget's bars filled like every
+    // other flat HUD quad, show nowhere.
     void ShowInfo();
     void DrawTarget();
     void DrawTargetInfo();
@@ -225,6 +228,9 @@ public:
     // The player's control flags and the target AI's report for ShowInfo.
     bool m_bAlwaysRun = false;
     bool m_bCruise = false;
+    // Never written: the game keeps no anti-rocket control flag (the
+    // anti-rocket system is a device the mechanoid switches), and ShowInfo,
+    // its one reader, has no caller.
     bool m_bAntiRocket = false;
     const struct SAIReport* m_pTargetAI = nullptr;
     // The number of equipment entries drawn last frame.

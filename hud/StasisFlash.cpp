@@ -9,19 +9,23 @@
 #include "graphics/Shaders.h"
 #include "graphics/TexShaderManager.h"
 
+#include <bit>
 #include <cmath>
 
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kTechniqueFactorAlpha = 29;
+// The slope of the long middle stretch, by its bits: the nearest float to
+// 0.0266667 lies 18 steps above it and lifts the alpha a step on some frames.
+const float kMiddleSlope = std::bit_cast<float>(0x3CDA740Eu);
 } // namespace
 
 float StasisFlashStrength(float t)
 {
     if (t > 9.75f) return 0.95f * std::sin(2.0f * kPi * (10.0f - t));
     if (t > 9.5f) return 0.95f - 0.7f * std::sin(2.0f * kPi * (9.75f - t));
-    if (t > 2.0f) return 0.25f + (9.5f - t) * 0.0266667f;
+    if (t > 2.0f) return 0.25f + (9.5f - t) * kMiddleSlope;
     if (t > 1.0f) return 0.45f + 0.55f * std::sin((2.0f - t) * kPi / 2.0f);
     return 1.0f - 0.5f * std::sin((1.0f - t) * kPi / 2.0f);
 }

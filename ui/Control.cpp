@@ -482,6 +482,9 @@ void CControl::RenderText()
 
 void CControl::RenderScrollBars()
 {
+    // The font's line height, not the caption height measured last: an edit
+    // field or a list never lays out a caption, and half of its 0 would
+    // leave the lists' arrows no pixel to press.
     const int height = LineHeight();
     const int s = height / 2;
     const plat::Rect& r = m_Rect;
@@ -559,8 +562,9 @@ void CControl::RenderToolTip()
     const int lines = std::clamp(m_nToolTipLines, 0, kToolTipLines);
     const int first = m_bLastLineOnly && lines > 0 ? lines - 1 : 0;
     const int lineHeight = LineHeight();
+    // The widest of all the lines, shown or not.
     int width = 0;
-    for (int i = first; i < lines; ++i)
+    for (int i = 0; i < lines; ++i)
         width = std::max(width, MeasureText(m_ToolTip[i].GetText()));
     const int height = lineHeight * (lines - first);
 

@@ -11,11 +11,6 @@ namespace
 {
 constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-
-plat::Rect Inside(const plat::Rect& r)
-{
-    return plat::Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-}
 } // namespace
 
 // ---- CButton
@@ -89,8 +84,7 @@ void CButton::Render()
         hoverFill = m_dwHoverFill;
     }
     const std::uint32_t fill = m_bChecked ? m_Colours[0] : m_bHovered ? hoverFill : m_Colours[1];
-    // The inside, so that the background's frame stays visible.
-    Fill(Inside(m_Rect), fill);
+    Fill(m_Rect, fill);
     RenderText();
 }
 
@@ -120,8 +114,7 @@ void CLabel::Render()
     if (m_bAutoWidth) m_Rect.right = m_Rect.left + m_nCaptionWidth;
     RenderBackground();
     RenderScrollBars();
-    // The inside, as the button fills it: the background's frame stays.
-    Fill(Inside(m_Rect), m_Colours[1]);
+    Fill(m_Rect, m_Colours[1]);
     if (!m_sCaption.IsEmpty()) DrawText(m_sCaption.GetText(), m_Rect.left + 2, m_Rect.top + 1, m_Colours[3]);
 }
 
@@ -237,7 +230,7 @@ void CEdit::Render()
     if (!m_bVisible) return;
     RenderBackground();
     RenderScrollBars();
-    Fill(Inside(m_Rect), m_Colours[1]);
+    Fill(m_Rect, m_Colours[1]);
     const int x = m_Rect.left + 2, y = m_Rect.top + 1;
     if (!m_sCaption.IsEmpty()) DrawText(m_sCaption.GetText(), x, y, m_Colours[3]);
     // The cursor stands where the text is drawn (2 across, 1 down): at the

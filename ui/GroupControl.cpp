@@ -194,6 +194,9 @@ void CGroupControl::Show()
 
 void CGroupControl::Hide()
 {
+    // The control's whole Hide, not only the visible flag: a group hidden
+    // while hovered or mid-drag would come back still hovered (its tooltip
+    // on the screen) or following the mouse with no button held.
     CControl::Hide();
     for (SNode* node = m_pFirst; node;)
     {

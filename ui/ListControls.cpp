@@ -120,9 +120,6 @@ void CListCtrl::OnSubRect2()
 void CListCtrl::ProcessMessages()
 {
     CControl::ProcessMessages();
-    // The keys are for the list under the mouse: two lists on one screen
-    // would otherwise both move at one press.
-    if (!m_bHovered) return;
     if (Pressed(uicode::kKeyUp)) Step(-1);
     if (Pressed(uicode::kKeyDown)) Step(1);
 }
@@ -278,7 +275,7 @@ void CComboBox::OnMouseLClick()
     }
     const plat::Point c = CursorPos();
     if (PointInRect(m_ListRect, c.x, c.y) && GetCount() > 0)
-        SetSelection(std::clamp(m_iCurrent, 0, GetCount() - 1));
+        SetSelection(std::min(m_iCurrent, GetCount() - 1));
     Close();
 }
 
@@ -329,7 +326,8 @@ void CComboBox::Render()
     if (!m_bVisible) return;
     const int rowHeight = RowHeight();
     RenderBackground();
-    Fill(Inside(m_ClosedRect), m_Colours[1]);
+    // The whole rect, grown while the list is open.
+    Fill(m_Rect, m_Colours[1]);
     Fill(m_ArrowBox, m_Colours[3]);
     if (m_bOpen)
     {
@@ -402,9 +400,6 @@ void CListBox::OnSubRect2()
 void CListBox::ProcessMessages()
 {
     CControl::ProcessMessages();
-    // The keys are for the list under the mouse: two lists on one screen
-    // would otherwise both move at one press.
-    if (!m_bHovered) return;
     if (Pressed(uicode::kKeyUp)) Step(-1);
     if (Pressed(uicode::kKeyDown)) Step(1);
 }

@@ -10,11 +10,14 @@
 
 namespace
 {
-// Fills rect with the frame colour, then its inside (1 pixel in) with fill.
+// Frames rect with the frame colour around the light grey, then fills the
+// inside (1 pixel in) with fill, which a translucent fill lets show through.
 void DrawFrame(const CControl& c, const plat::Rect& rect, std::uint32_t frame, std::uint32_t fill)
 {
+    const plat::Rect inside{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     c.Fill(rect, frame);
-    c.Fill(plat::Rect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, fill);
+    c.Fill(inside, 0xFFD3D3D3u);
+    c.Fill(inside, fill);
 }
 
 void Offset(plat::Rect& r, int dx, int dy)
@@ -196,6 +199,8 @@ bool CTabPage::AddPage(CGroupControl* page, const char* title)
     page->SetRect(client.left, client.top, client.right, client.bottom);
     if (!page->m_pScreen) page->m_pScreen = m_pScreen;
     // Notifications of a page stop at the tab page, as those of its children.
+    // Left a top-level group, the page would pass its commands on to the
+    // screen, and a page's OK would end the whole screen.
     page->SetParent(this);
 
     SPage& entry = m_Pages[m_nPages];

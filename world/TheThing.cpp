@@ -140,6 +140,8 @@ bool CTheThing::AddContent(std::uint32_t kind, const char* name, std::uint32_t a
     SThingContent& c = m_Contents[m_nContents++];
     c = SThingContent{};
     c.kind = kind;
+    // At most 31 characters: every reader takes the name as a terminated
+    // string, and a 32-character one would run on into the amount.
     if (name) CopyName(c.name, name);
     c.amount = amount;
     m_bChanged = 1;

@@ -515,6 +515,8 @@ bool FillAIReport(const CGliderObject& target, const CGliderObject* player, SAIR
     const CGroupAI* groupAI = group ? group->GetGroupAI() : nullptr;
     if (!groupAI) return false;
     SAIReport r;
+    // A group given to the player reads as the table's fifth class, not its
+    // own kind; left so because ShowInfo, which shows it, has no caller.
     r.groupClass = groupAI->m_bAssigned ? 4 : groupAI->m_nKind;
     r.state = ai->m_nMode;
     r.groupMode = groupAI->m_nMode;
@@ -618,7 +620,8 @@ void CRenderer::ShowInfo()
         {
             SPlayerInfo info = PlayerInfoOf(*mech, *m_pPlayerGlider);
             const CVector p = m_pPlayerGlider->GetPosition();
-            info.height = p.z - (g_Location.m_nCellsX > 0 ? g_Location.GetHeight(p) : 0.0f);
+            // Over water, from its surface.
+            info.height = p.z - (g_Location.m_nCellsX > 0 ? g_Location.GetHeight(p, true) : 0.0f);
             DrawLines(PlayerInfoLines(info));
         }
     }
@@ -664,6 +667,8 @@ void CRenderer::DrawTarget()
             const int barX = int(place.sx - place.s - 16.0f);
             const float length = 2.0f * place.s + 32.0f;
             const int barY = int(top - 2.0f);
+            // Flat quads as every HUD fill, not the factor-alpha technique:
+            // DrawTarget has no caller to show the difference.
             FillQuad(plat::Rect{barX, barY, barX + int(length), barY + 6}, 0xA0404040u);
             if (CMechanoid* mech = glider->m_pMechanoid)
             {

@@ -294,7 +294,8 @@ void CRadar::RenderObjects()
     {
         CMMObject* glider = near.objects[i];
         // A hidden glider (its group hidden by a mission, or cloaked) shows
-        // no arrow.
+        // no arrow: it is neither drawn, hit nor picked by Tab, and an arrow
+        // would send the player after a glider nothing can find or reach.
         if (glider == m_pPlayerObject || !glider->m_bShown) continue;
         float rx, ry;
         turn(glider->GetPosition(), &rx, &ry);

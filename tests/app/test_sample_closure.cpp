@@ -511,8 +511,7 @@ protected:
         case EKind::kIcon:
         {
             int x = 0, y = 0;
-            CHTMLObject::IconPlace(n, &x, &y);
-            return x != 0 || y != 0;
+            return CHTMLObject::IconPlace(n, &x, &y);
         }
         case EKind::kGoods: return g_GoodsManager.FindName(n) >= 0;
         case EKind::kThing: return g_ThingManager.FindName(n) >= 0;

@@ -194,6 +194,17 @@ TEST_F(GaragePages, EveryItemIsHeadedByItsName)
     }
 }
 
+// A link naming a text of the database shows that text in the information
+// window, as in every other console: the window had no database to read.
+TEST_F(GaragePages, ATextKeyLinkShowsItsTextInTheInformationWindow)
+{
+    Text("INT_GARAGE_HELP", "Fit a gun from the list", "Fitting");
+    CGCGarage& g = Garage();
+    g.RunLink("INT_GARAGE_HELP");
+    const std::string shown = menutest::WindowText(*g.m_pInfoWnd);
+    EXPECT_NE(shown.find("Fit a gun from the list"), std::string::npos) << shown;
+}
+
 TEST_F(GaragePages, TheWholeConfigurationSetsPriceAndWeightAndFillsFourBlocks)
 {
     CGCGarage& g = Garage();

@@ -17,6 +17,7 @@
 #include "location/ViewCamera.h"
 #include "society/MechGroup.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "world/Mech.h"
 
 #include "graphics/GraphicTestDevice.h"
@@ -206,11 +207,19 @@ protected:
         const std::vector<std::uint32_t> white(16 * 16, 0xFFFFFFFFu);
         ASSERT_TRUE(WriteImageFile((Tree() / "white.tm").c_str(), MakeImageLevels(white, 16, 16), false,
                                    kImageFormatA8R8G8B8));
+        // A sheet whose bottom row (the bars' cell at texel row 1010 of
+        // 1024) is half grey.
+        std::vector<std::uint32_t> shaded = white;
+        for (int x = 0; x < 16; ++x)
+            shaded[std::size_t(15 * 16 + x)] = 0xFF808080u;
+        ASSERT_TRUE(WriteImageFile((Tree() / "shaded.tm").c_str(), MakeImageLevels(shaded, 16, 16), false,
+                                   kImageFormatA8R8G8B8));
         // "Текстуры"
         Tree().WriteText("db.ini", "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n");
         Tree().WriteText(
             "tex.ini", "[TEX_INT_UI1]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
-                       "[TEX_KT_TARGET_CORNER]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
+                       "[TEX_KT_TARGET_CORNER]\nFilename=white.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n"
+                       "[TEX_SHADED]\nFilename=shaded.tm\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=2\n");
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(m_models.Init());
         ASSERT_TRUE(m_shaders.Init(false));
@@ -328,6 +337,46 @@ TEST_F(CockpitPicture, OnlyATargetInAGroupGetsItsArrow)
     m_renderer.m_pTargetGlider = nullptr;
     g_MechGroupList2.Clear();
 }
+// The shield and armour bars over a target's marker are the sheet's bar
+// cell tinted, as every cockpit bar: over a sheet whose cell is half grey
+// the backdrop shows darker than its colour (the cell's grey, filtered with
+// the rows about it), not flat.
+TEST_F(CockpitPicture, TheTargetMarkersBarsAreTheSheetsBarCellTinted)
+{
+    // Clip x = p.x, y = p.y, w = p.z: a glider at (0, 0, 100) with radius 5
+    // stands at (320, 240) with s = 32, its shield row from y 196 to 201.
+    LookAlongZ();
+    m_renderer.m_iTexUI1 = m_textures->FindName("TEX_SHADED");
+    ASSERT_NE(m_textures->GetTextureForce(m_renderer.m_iTexUI1), nullptr);
+    CMech mech;
+    CMechanoid mechanoid;
+    CGliderObject target;
+    target.m_pMech = &mech;
+    target.m_pMechanoid = &mechanoid;
+    target.m_bShown = 1;
+    target.m_fRadius = 5.0f;
+    target.m_Frame.SetPosition(CVector{0.0f, 0.0f, 100.0f});
+    mech.m_pObject = &target;
+    m_renderer.m_pTargetGlider = &target;
+    auto* group = new CMechGroup2;
+    g_MechGroupList2.AddGroup(nullptr); // the player's place
+    g_MechGroupList2.AddGroup(group);
+    group->AddMech(&mech);
+    std::uint32_t w = 0;
+    const auto pixels = Draw(&w);
+    ASSERT_EQ(w, 640u);
+    const std::uint32_t backdrop = pixels[198 * std::size_t(w) + 350] & 0xFFFFFF;
+    for (int shift : {0, 8, 16})
+    {
+        const std::uint32_t flat = (0x394854u >> shift) & 0xFF, got = (backdrop >> shift) & 0xFF;
+        EXPECT_LT(got, flat - 8) << std::hex << backdrop << " against the flat 394854";
+        EXPECT_GT(got, flat / 3) << std::hex << backdrop;
+    }
+    m_renderer.m_pTargetGlider = nullptr;
+    target.m_pMechanoid = nullptr;
+    g_MechGroupList2.Clear();
+}
+
 // The target markers stand on every member of the target's group that is
 // in play: the target in the group's colour (grey: no relation to the
 // player's group), a mate dimmed by the alpha's top bit, a killed member

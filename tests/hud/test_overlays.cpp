@@ -26,6 +26,7 @@ TEST(StasisFlash, CurveAndTint)
         {1.0f, 0xFFFFFFFFu},  // full strength: white
         {9.5f, 0x3F6060A0u},  // a = 0.25
         {9.75f, 0xF26060A0u}, // the first flash's peak, 0.95
+        {2.25735331f, 0x706060A0u}, // the middle slope's exact bits: 112, not 113
     };
     for (const SCase& c : cases)
         EXPECT_EQ(StasisFlashColour(StasisFlashStrength(c.t)), c.colour) << c.t;

@@ -145,7 +145,19 @@ public:
     }
     void SaveToStream(CMemStream&) override {}
     void LoadFromStream(CMemStream&) override {}
-    void UpdateStringWithNames(CXAnsiString& text) override { text.Replace("%NAME", "Rex"); }
+    // The player's name, then the line feeds dropped and "^" made "%", as
+    // the game's script manager does.
+    void UpdateStringWithNames(CXAnsiString& text) override
+    {
+        text.Replace("%NAME", "Rex");
+        std::string out;
+        for (const char* c = text.GetText(); *c; ++c)
+            if (*c == '^')
+                out += '%';
+            else if (*c != '\n' && *c != '\r')
+                out += *c;
+        text = out.c_str();
+    }
 
     void Add(std::int32_t type, const char* text, std::int32_t value = 0, const char* script = "")
     {

@@ -111,6 +111,12 @@ TEST_F(ConsoleBase, LinkWordsActOnTheWindowAndTheRestRunsScripts)
     c.RunLink("INT_HELLO");
     EXPECT_NE(Shown().find("Hello Rex, 100%."), std::string::npos) << Shown();
     c.RunLink("clear");
+    // A text without a placeholder goes through the names too: its line
+    // feeds go, its "^" is a percent sign.
+    Text("INT_RATE", "Rate:\r\n 50^", "Rate");
+    c.RunLink("INT_RATE");
+    EXPECT_NE(Shown().find("Rate: 50%"), std::string::npos) << Shown();
+    c.RunLink("clear");
 
     // "delete" and "close" act on the block whose link was clicked.
     c.RunLink("INT_INFO");

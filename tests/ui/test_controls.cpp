@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -129,6 +131,11 @@ TEST_F(Controls, ButtonDrawsHoverFillAndCentredCaption)
     EXPECT_EQ(caption.text, "OK");
     EXPECT_EQ(caption.rect.left, 10 + (80 - 16) / 2);
     EXPECT_EQ(caption.rect.top, 10 + (20 - 16) / 2);
+    // The fill covers the whole rect, the background's frame included.
+    const SDrawOp& fill = m_Graphic.m_Ops[m_Graphic.m_Ops.size() - 2];
+    EXPECT_EQ(fill.kind, SDrawOp::kFill);
+    EXPECT_EQ(std::tie(fill.rect.left, fill.rect.top, fill.rect.right, fill.rect.bottom),
+              std::tie(push.m_Rect.left, push.m_Rect.top, push.m_Rect.right, push.m_Rect.bottom));
 }
 
 TEST_F(Controls, EditFieldKeys)
@@ -387,6 +394,10 @@ TEST_F(Controls, ListBoxSelectsTheRowUnderTheCursorAndScrolls)
     m_Graphic.m_Ops.clear();
     list.Render();
     EXPECT_EQ(m_Graphic.Texts(), (std::vector<std::string>{"one", "two", "three"}));
+    // The keys move it with the mouse elsewhere too.
+    Frame(400, 300, [&] { m_Input.Press(uicode::kKeyUp); });
+    EXPECT_EQ(list.m_iFirst, 0);
+    EXPECT_EQ(list.GetSelection(), 1);
 
     list.m_iFirst = 3;
     Click(20, 10 + 2 * 16 + 2, 1.0); // below the last item

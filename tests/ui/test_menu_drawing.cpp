@@ -341,6 +341,30 @@ TEST_F(MenuDrawing, TheMarkupControlsThumbShowsItsStyleAndLightsUnderTheMouse)
     }
 }
 
+// An icon name outside the icon table keeps its place and shows nothing:
+// not the sheet's top-left corner, where the tooltips' corner piece lies.
+TEST_F(MenuDrawing, AnUnknownIconShowsNoCornerOfTheSheet)
+{
+    CBaseMenu menu;
+    menu.m_pGraphic = &m_graphic;
+    const int l = 60, t = 40, r = 260, b = 200;
+    auto* html = new CHtmlControl(l, t, r, b, nullptr);
+    html->m_bFramed = 0;
+    html->m_bScrollBar = 0;
+    menu.AddControl(html);
+    html->GetDocument()->AddText("<icon:NO_SUCH_ICON>", "TEXT", nullptr, true);
+    graph.Clear(D3DCLEAR_TARGET, 0xFF000000u);
+    graph.m_lpDevice->BeginScene();
+    html->Render();
+    graph.m_lpDevice->EndScene();
+    CMesh::ResetCurrent();
+    int lit = 0;
+    for (int y = t; y < t + 30; ++y)
+        for (int x = l; x < l + 30; ++x)
+            lit += At(x, y) != 0 ? 1 : 0;
+    EXPECT_EQ(lit, 0);
+}
+
 TEST_F(MenuDrawing, TheSceneIsDarkenedByTheNoiseAndTheGrey)
 {
     struct SCase

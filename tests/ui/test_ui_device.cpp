@@ -129,11 +129,12 @@ TEST_F(UIDevice, SampleScreenPaintsEachControl)
     EXPECT_EQ(at(window.m_Rect.left, window.m_Rect.bottom - 20), CControl::kGrey & 0xFFFFFF);
     EXPECT_EQ(at(5, 5), 0u);
 
-    // The button: black frame, light-grey face, its caption in black ink
-    // around the centre.
+    // The button: its light-grey face over the whole rect, the
+    // background's frame included, its caption in black ink around the
+    // centre.
     const plat::Rect& b = button.m_Rect;
     EXPECT_EQ(b.left, 20);
-    EXPECT_EQ(at(b.left, (b.top + b.bottom) / 2), 0u);
+    EXPECT_EQ(at(b.left, (b.top + b.bottom) / 2), CControl::kLightGrey & 0xFFFFFF);
     EXPECT_EQ(at(b.left + 3, b.top + 3), CControl::kLightGrey & 0xFFFFFF);
     // The edit field: white inside, with dark ink only where its text goes.
     const plat::Rect& e = edit.m_Rect;

@@ -208,9 +208,9 @@ public:
     const SHTMLImage* GetImageData(const char* fileName) { return m_Images.Get(fileName, GameTime()); }
     CHTMLImageCache& Images() { return m_Images; }
 
-    // The texel place of an icon in the interface texture ({0, 0} when the
-    // name has none).
-    static void IconPlace(const char* name, int* x, int* y);
+    // The texel place of an icon in the interface texture; false (and
+    // {0, 0}) when the name has none.
+    static bool IconPlace(const char* name, int* x, int* y);
 
     // ---- state (read by windows, the console control and tests) ----
     std::uint32_t m_NamedColours[kNamedColours] = {};

@@ -103,6 +103,10 @@ bool CHTMLObject::OpenSlot()
     SHTMLElement& e = m_Elements[m_iStrNum];
     e = SHTMLElement{};
     e.LineEnd = 1;
+    // Every slot opened takes the current font, not only one a <br> opens:
+    // the parse's last drop reads the next free slot's font, and a slot left
+    // with the font of what stood there before drops the pen by a line
+    // nothing on the page was set in.
     e.Font = m_iCurFont;
     return true;
 }

@@ -126,15 +126,18 @@ void CMMHtmlWindow::RenderTextEx(int x, int y, int font, const char* text, int, 
 
 // ---- CHTMLObject drawing ----
 
-void CHTMLObject::IconPlace(const char* name, int* x, int* y)
+bool CHTMLObject::IconPlace(const char* name, int* x, int* y)
 {
     *x = *y = 0;
+    bool known = false;
     for (const SIconPlace& icon : kIcons)
         if (name && std::strcmp(icon.name, name) == 0)
         {
             *x = icon.x;
             *y = icon.y;
+            known = true;
         }
+    return known;
 }
 
 void CHTMLObject::GetIconSize(const char* name, int* w, int* h)
@@ -180,7 +183,14 @@ void CHTMLObject::RenderIcon(const std::int32_t r[4], const char* name)
     const int x = r[0] + int(std::floor(double(r[2] - r[0] - w) / 2.0));
     const int y = r[1] + int(std::floor(double(r[3] - r[1] - h) / 2.0));
     int tx = 0, ty = 0;
-    IconPlace(name, &tx, &ty);
+    // An icon the table lacks keeps its 21 x 21 place but shows nothing:
+    // its texture rectangle is all zero, a quad that size divides by zero,
+    // and the sheet's corner it would stand for is some other picture.
+    if (!IconPlace(name, &tx, &ty))
+    {
+        Unclip();
+        return;
+    }
     m_pGraphic->SetFade(m_fFade);
     const int screen[4] = {x, y, x + w, y + h};
     // One screen pixel per texel of the 1024 x 1024 interface texture,
@@ -208,14 +218,12 @@ void CHTMLObject::RenderImage(const std::int32_t el[4], const std::int32_t vis[4
     if (m_pGraphic) m_pGraphic->SetFade(m_fFade);
     const int model = FindModel(name);
     if (model >= 0)
-    {
         RenderModel(el, vis, model);
-        return;
+    else if (const SHTMLImage* image = GetImageData(name))
+    {
+        const std::int32_t source[4] = {0, offset, vis[2] - vis[0], vis[3] - el[1]};
+        DrawImageQuad(*image, vis, source);
     }
-    const SHTMLImage* image = GetImageData(name);
-    if (!image) return;
-    const std::int32_t source[4] = {0, offset, vis[2] - vis[0], vis[3] - el[1]};
-    DrawImageQuad(*image, vis, source);
     g_Environment.SetFog(false, 1.0f, 0.0f);
 }
 

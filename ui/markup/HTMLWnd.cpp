@@ -149,7 +149,10 @@ void CHTMLWnd::AddTextLink(const char* first, const char* key, const char* targe
 
 void CHTMLWnd::SubstituteNames(std::string& text)
 {
-    if (!g_pScriptManager || text.find('%') == std::string::npos) return;
+    // Every text, with or without a placeholder: the names pass also drops
+    // the line feeds a text database entry was written with and turns "^"
+    // into "%".
+    if (!g_pScriptManager) return;
     CXAnsiString filled(text.c_str());
     g_pScriptManager->UpdateStringWithNames(filled);
     text = filled.GetText();

@@ -255,6 +255,8 @@ void CBaseMenu::RemoveControl(CMenuControl* control, bool deleteIt)
     const auto at = std::find(m_Controls.begin(), m_Controls.end(), control);
     if (at == m_Controls.end()) return;
     m_Controls.erase(at);
+    // The modal element too: left pointing at a deleted element, the next
+    // input pass would hand the keys to freed memory.
     if (m_pModal == control) m_pModal = nullptr;
     if (deleteIt) delete control;
 }

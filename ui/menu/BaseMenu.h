@@ -162,7 +162,9 @@ public:
     // byte x (1 - strength).
     void RenderNoise(std::uint32_t colour, float strength);
 
-    // The menu takes ownership.
+    // The menu takes ownership. It returns nothing and no menu overrides
+    // it: no caller has a use for the list's node, and a menu that must
+    // know of an added element has the element's OnAdded hook.
     void AddControl(CMenuControl* control);
     // Removes (and deletes) every element.
     void RemoveAllControls();

@@ -196,7 +196,10 @@ void CUIDialog::ProcessMessages()
         if (kind == EScreenKind::kMain) return;
         // A box open on the pause screen (its question, the options'
         // message) takes the key itself: it answers the box, and the pause
-        // screen stays.
+        // screen stays. The boxes and the key list answer Escape as Cancel
+        // (a capture ends with the binding as it was); ending the pause
+        // screen at the same press would also close the options under them
+        // and drop every setting changed there but not yet accepted.
         const bool boxOpen =
             m_pScreen->m_pPopup || (g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen));
         if (kind == EScreenKind::kEsc && boxOpen)
