@@ -67,9 +67,14 @@ const DefaultManager& TableOf(int entry)
     return g_EquipmentManager;
 }
 
-// The player's glider takes up the changed configuration.
+// The player's glider takes up the changed configuration, and the devices
+// of the new fitting work at once (re-fitting clears their states). The
+// glider's guns come first: the equipment update reads them back; the
+// glider then reads the devices (the control booster's turn).
 void ReEquipGlider(CMechanoid& player)
 {
+    if (player.m_lpObject) player.m_lpObject->UpdateGliderConfig();
+    player.UpdateEquipment();
     if (player.m_lpObject) player.m_lpObject->UpdateGliderConfig();
 }
 

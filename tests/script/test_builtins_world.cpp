@@ -263,6 +263,8 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          "1"},
         {65, true, {"8"}, nullptr, [&] { return std::to_string(slot(CFG_LIGHTGUN)); }, "-1"},
         {21, false, {"GUN_BLASTER"}, "0", nullptr, ""},
+        // A device of the fitting a script gives works at once.
+        {64, true, {"10", "MECH_LIGHT"}, nullptr, [&] { return std::to_string(m_player->IsOn(EQP_ACCUMULATOR)); }, "1"},
         {64,
          true,
          {"10", "CFG_SAMPLE_PLAYER"},
