@@ -218,12 +218,13 @@ TEST_F(Mechanoid, AModifiedGlidersWeightRoomAndPriceAreTheModifiedHulls)
     EXPECT_FLOAT_EQ(m->GetCapacity(), 630.0f);
     EXPECT_FLOAT_EQ(m->GetMaxGoodsWeight(), 630.0f - m->GetNettoWeight());
     EXPECT_FLOAT_EQ(m->GetPrice(true), 6000.0f + 400 + 500 + 200 + 300);
-    // Displaced by another hull it is credited at that price, a thousand
+    // Displaced by a new hull it is credited at that price, a thousand
     // more than the plain hull's 5000.
     auto plain = Fitted();
     plain->m_gEqp.m_Config[CFG_GLIDER] = {STypeKey(0), 0};
-    const float modified = m->AddToConfig("GL_WIDE", "", 1, 0, false);
-    const float unmodified = plain->AddToConfig("GL_WIDE", "", 1, 0, false);
+    const float modified = m->AddToConfig("GL_LIGHT", "", 1, 0, false);
+    const float unmodified = plain->AddToConfig("GL_LIGHT", "", 1, 0, false);
+    ASSERT_GE(unmodified, 5000.0f);
     EXPECT_FLOAT_EQ(modified - unmodified, 1000.0f);
 }
 
