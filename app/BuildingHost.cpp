@@ -26,10 +26,10 @@ void CGameBuildingHost::OnEnterBuilding(CBuildingObject& building, CGliderObject
         return;
     }
     if (g_MMEngine.m_bInBuilding) return;
-    // The player's group is not told here: its MechEnterBuilding only raises
-    // the group event "OnBuildingSpawn", for which the event sink has no
-    // action of its own yet (it would run a script event no script of the
-    // game handles). Told once the sink acts on it.
+    // The player's group is told as any other (its group event
+    // "OnBuildingSpawn").
+    if (CMech* mech = glider.m_pMech)
+        if (CMechGroup2* group = GetMechGroup(mech)) group->MechEnterBuilding(mech, building.m_szGameId);
     g_MMEngine.m_bInBuilding = 1;
     g_MMEngine.m_nBuildingState = 0;
     std::snprintf(g_MMEngine.m_szBuildingId, sizeof g_MMEngine.m_szBuildingId, "%.31s", building.m_szGameId);

@@ -360,6 +360,9 @@ void CShadowPass::RenderPictures()
                                      std::uint32_t(kTile), std::uint32_t(kTile), 0.0f, 1.0f};
             d->SetViewport(&viewport);
             const SShadow& s = p.shadow;
+            // Every render group, as the hull itself is drawn (a model with
+            // its parts in group 0 alone would cast no shadow at a coarser
+            // level).
             g_EffectRenderManager.DrawModelPicture(s.model, s.animated ? const_cast<float*>(s.state) : nullptr, -1,
                                                    s.broken, s.size, s.view);
             ++m_nPictures;

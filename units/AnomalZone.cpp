@@ -52,6 +52,8 @@ void CAnomalZone::Run()
     {
         SRadiusResult found;
         CObjectList::GetObjectsInRadius(&at, m_fRadius + kReach, OBJ_GLIDER, &found);
+        // Not below 0 either: the level indexes the HUD's warning flags, and a
+        // negative TYPE would write before them.
         const std::int32_t level = std::clamp(m_pType->m_nKind, 0, kMaxLevel);
         const float dt = g_FrameTimer.GetFrameTime();
         for (int i = 0; i < found.count; ++i)

@@ -240,7 +240,16 @@ void CBuildingObject::Run()
     const std::int32_t kind = GetKindCode();
     if (kind == kRotating)
     {
-        m_Frame.RotateZ(dt * 0.31415927f);
+        // About the world's vertical: the frame's own z lies flat in a
+        // location's placement, and turning about it tumbled the building.
+        const float c = std::cos(dt * 0.31415927f), s = std::sin(dt * 0.31415927f);
+        for (int r = 0; r < 3; ++r)
+        {
+            float* row = m_Frame.m_Matrix.m[r];
+            const float x = row[0], y = row[1];
+            row[0] = x * c - y * s;
+            row[1] = x * s + y * c;
+        }
         m_fHeightOffset = 20.0f * float(std::sin(0.5 * double(m_nObjectNumber) + 0.5 * g_GameTime));
         return;
     }
@@ -492,7 +501,12 @@ void CBuildingObject::RunService(float dt)
                 if (e->HasRecord() && e->GetDurability() > 0.0f)
                     cost += g_EquipmentManager.GetRepairPrice(e->m_Key, e->m_dwModif) * e->GetDamageRatio();
             ammo = dt / 180.0f;
-            if (cost == 0.0f) continue;
+            // Nothing to pay for: no repair, but the ammunition still comes.
+            if (cost == 0.0f)
+            {
+                glider->UpdateAmmoPart(ammo);
+                continue;
+            }
             m_bServicing = 1;
             playerServiced = true;
             const float charge = cost * 0.5f / 30.0f * dt;
@@ -632,6 +646,9 @@ bool CBuildingObject::ExitGlider(CGliderObject* glider)
     // out of its old cell and into the new one.
     orientation.SetTranslation(glider->GetPosition());
     glider->m_Frame.SetMatrix(orientation, true);
+    // The sight turns with the glider: the guns are drawn along it, and the
+    // frame drawn before the input or the AI sets it again would show them
+    // still pointing back at the door.
     glider->m_vSight = sight;
     glider->SetPosition(position);
     if (glider->m_bMoving) glider->m_vVelocity = CVector{};

@@ -130,6 +130,7 @@ void CEquipment::SaveToStream(CMemStream& stream) const
 void CEquipment::LoadFromStream(CStreamReader& in, std::uint32_t version)
 {
     XTRACE("CEquipment::LoadFromStream");
+    XTRACE("CMMEqp::LoadFromStream");
     // The whole record must be there before anything changes.
     const SEqpImage image = ReadImage(in, version, true);
     Restore(image, version);

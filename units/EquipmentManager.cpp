@@ -44,6 +44,7 @@ bool CEquipmentManager::Init(const char* section)
 
 const SEquipmentParameters* CEquipmentManager::GetEquipment(std::int32_t index) const
 {
+    XTRACE("CEquipmentManager::GetEquipment");
     if (index < 0 || index >= std::int32_t(m_Records.size())) return nullptr;
     return &m_Records[std::size_t(index)];
 }
@@ -105,6 +106,7 @@ void CEquipmentManager::GetParam(SEquipmentParameters* out, std::int32_t index, 
 
 float CEquipmentManager::GetRepairPrice(const STypeKey& key, std::uint32_t word) const
 {
+    XTRACE("CEquipmentManager::GetRepairPrice");
     SEquipmentParameters p;
     GetParam(&p, key.Index(), word);
     return 0.1f * p.m_fPrice;

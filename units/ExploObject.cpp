@@ -214,6 +214,8 @@ void CExploObject::InitLayer(int n)
         if (m_nPoints < kMaxPoints) ++m_nPoints;
         // A ring of smoke laid round the explosion on the ground, growing
         // from the start to the end scale over the layer.
+        // At least 1: the ring's puffs below are laid whatever NUM says, and
+        // a smoke sized 0 has no drawing buffer to hold them.
         const std::uint32_t count = std::uint32_t(std::max(l.m_nNum, 1));
         const float scale = std::max(l.m_fScale, 0.001f);
         const float duration = std::max(l.m_fDuration, 0.001f);

@@ -192,6 +192,7 @@ std::int32_t CFlyTehObject::GetNearRoadItem(std::int32_t exclude) const
 void CFlyTehObject::MoveTo(const CVector& goal)
 {
     XTRACE("CFlyTehObject::MoveTo");
+    XTRACE("Part1");
     const float dt = g_FrameTimer.GetFrameTime();
     const CVector to = goal - GetPosition();
     const float distance = to.Length();

@@ -50,6 +50,8 @@ void CGarbage::AddGoods(const SGoodsItem& item, std::int32_t kind, bool counted)
         {
             if (e.m_nKind != kind || !SameName(e.m_szName, item.m_szName)) continue;
             const float total = float(e.m_nCount) + float(item.m_nCount);
+            // A count that cancels the entry (a script's negative one) would
+            // divide by 0 and leave the price NaN.
             if (total != 0.0f)
                 e.m_fPrice = (float(e.m_nCount) * e.m_fPrice + float(item.m_nCount) * item.m_fPrice) / total;
             e.m_nCount += item.m_nCount;
@@ -107,7 +109,6 @@ std::int32_t CGarbage::RemoveGoods(const SGoodsItem& item, bool counted)
                 // New count less the amount taken, as the hold always did,
                 // but never below 0 nor above the count.
                 e.m_nCount2 = std::clamp(e.m_nCount - left, 0, e.m_nCount);
-            if (e.m_nCount2 < 0) e.m_nCount2 = 0;
             break;
         }
         left -= e.m_nCount;

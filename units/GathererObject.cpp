@@ -173,10 +173,10 @@ CVector CGathererObject::ConvToViaPoint(CVector point, float height, bool object
     point.z = std::max(point.z, CalculateHeight(point, height, objects));
     const CVector to = point - GetPosition();
     const float length = to.Length();
-    // A point nearer than a step is taken as it is: the pull (FlyTo) then
-    // shrinks as the gatherer closes in, and its friction settles it on the
-    // point. A step always a full 70 long would pull it through the point at
-    // full strength, and the gatherer's physics has no brake to stop it there.
+    // A point nearer than a step is taken as it is: out of sight the
+    // gatherer is put at the via point, and one always a full 70 away would
+    // leap past a nearer point and back for ever (d, then 70 - d), never
+    // within the 10 units that end the trip.
     return length > kViaStep ? GetPosition() + to * (kViaStep / length) : point;
 }
 

@@ -247,6 +247,8 @@ void CGliderObject::AssignMechanoid(CMech* mech, CMechanoid* mechanoid, bool loa
     if (bombType >= 0) m_Guns[3].m_iMissile = bombType;
 
     mechanoid->UpdateEquipment();
+    // At least 1: a mechanoid without a hull record weighs 0, and the
+    // physics divides the glider's forces and its grip's turn by the mass.
     m_fMass = std::max(mechanoid->GetSumWeight(), 1.0f);
     if (loadAmmo) UpdateAmmo(true, false);
     for (CGun& g : m_Guns)
@@ -269,7 +271,7 @@ void CGliderObject::UpdateGliderConfig()
     }
     const SGliderParameters* t = GetParams();
     if (!t) return;
-    m_fMass = std::max(m_pMechanoid->GetSumWeight(), 1.0f);
+    m_fMass = std::max(m_pMechanoid->GetSumWeight(), 1.0f); // as in AssignMechanoid
     m_fTurnRate = t->m_fRotateSpeed * kDegToRad;
     if (IsPlayer() && m_pMechanoid->IsOn(EQP_CONTROL_BUSTER)) m_fTurnRate *= 1.5f;
     m_fSteeringResponse = m_fTurnRate;
@@ -350,6 +352,8 @@ float CGliderObject::GetMiddleSpeed(float k, bool closedForm) const
     return v;
 }
 
+// The linked object's previous value is not returned: the object list's
+// slot returns nothing, and no caller would read it.
 void CGliderObject::ProcessDelete(CMMObject* deleted)
 {
     if (m_pLinked == deleted) m_pLinked = nullptr;

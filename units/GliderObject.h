@@ -53,6 +53,7 @@ class CMech;
 class CMechanoid;
 class CTheThing;
 struct SGliderParameters;
+struct SBox;
 
 class CGliderObject : public CDynamicObject
 {
@@ -311,6 +312,9 @@ private:
 // The matrix at the lowest corner of a model sub-mesh's bounding box
 // (identity without the model or part).
 CMatrix GetMountMatrix(std::int32_t model, std::int32_t part);
+// Whether the point lies in one of the count boxes (bounds included). No
+// code of the game asks it yet.
+bool PointInBoxes(const CVector& point, const SBox* boxes, int count);
 // A glider model's world matrix for a frame's axes (side to the glider's
 // right, up, forward): the axes as rows scaled by 4, the first negated, at.
 CMatrix GliderModelMatrix(const CVector& side, const CVector& up, const CVector& forward, const CVector& at);

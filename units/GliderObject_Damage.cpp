@@ -212,8 +212,10 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
             if (resist != EQP_COUNT && m_pMechanoid->IsOn(resist)) a *= 0.25f;
             g_PlayerHitIndicators[HIT_ENVIRONMENT] += a;
             if (kind >= 0 && kind < 3) g_PlayerAnomalyLevels[kind] += a;
+            // The zero-thickener shields only the player's glider; another
+            // glider carrying one takes the whole hit.
+            if (m_pMechanoid->IsOn(EQP_ZERO_THICKENER)) a *= 0.75f;
         }
-        if (m_pMechanoid && m_pMechanoid->IsOn(EQP_ZERO_THICKENER)) a *= 0.75f;
         // The hit comes from a random direction round the glider (the
         // direction only feeds the player's hit ring).
         point = GetPosition() + RandomDirection();
@@ -514,9 +516,10 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
                 box->AddContent(contents[i].kind, contents[i].name, contents[i].amount);
         }
     }
-    XTRACE("Goods");
+    XTRACE("Part 2");
     const bool reactorGone = m.m_Reactor.m_bDestroyed || m.m_Reactor2.m_bDestroyed;
     const bool engineGone = m.m_Engine.m_bDestroyed || m.m_Engine2.m_bDestroyed;
+    XTRACE("Goods");
     for (std::size_t e = 0; e < m.m_Garbage.m_Items.size(); ++e)
     {
         const SItemRec item = m.m_Garbage.m_Items[e];
@@ -538,6 +541,8 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
             const int count = std::min(portion, left);
             left -= count;
             if (int((g_Random.Next() >> 8) % 100) >= p) continue;
+            // At least one: an entry of count 0 would throw an empty crate,
+            // picked up for nothing.
             CTheThing* thing = ThrowThing(
                 item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
                 item.m_szName, std::uint32_t(std::max(count, 1)),

@@ -232,6 +232,11 @@ void CGliderObject::Draw()
         model->SetColor(level, level, level, 1.0f);
         // The hull's painted areas wear its clan's colour.
         SetTextureFactor(ClanColour(), kFactorRenderState | kFactorPixelShader);
+        // Every render group (-1), not the detail level: a model whose parts
+        // sit in group 0 alone (the unit tables' and the sample's simple
+        // models are written so) would vanish from the second level on; the
+        // sample's hulls put each part in all four groups, where the level
+        // would choose the same parts. The stun sphere and the shadow alike.
         model->Render(g_Settings.GliderAnimation ? state : nullptr, m_dwBrokenParts, -1);
         model->ResetColor();
         SetTextureFactor(0xFFFFFFFFu, kFactorRenderState | kFactorPixelShader);

@@ -215,7 +215,7 @@ void CGliderObject::RunWaterSound()
     const std::int32_t id = sound.FindName("SND_G_SURFACE_WATER_L");
     const CVector p = GetPosition();
     const float far = id != -1 ? sound.GetMaxDistance(id) : 0.0f;
-    const bool heard = IsPlayer() || (p - g_ViewCamera.m_vPosition).LengthSq() <= far * far;
+    const bool heard = (p - g_ViewCamera.m_vPosition).LengthSq() <= far * far;
     if (id == -1 || !m_bOnWater || m_vVelocity.LengthSq() <= 10000.0f || !heard)
     {
         ReleaseSource(&m_iWaterSound);

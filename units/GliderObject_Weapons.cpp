@@ -12,6 +12,7 @@
 #include "units/Mechanoid.h"
 #include "units/MechRegistry.h"
 #include "world/Camera.h"
+#include "world/KindManagers.h"
 #include "world/MMEngine.h"
 #include "world/TypeManagers.h"
 
@@ -53,6 +54,18 @@ CMatrix GetMountMatrix(std::int32_t modelId, std::int32_t part)
     mesh->m_pMesh->GetMinPoint(corner);
     m.SetTranslation(CVector{corner[0], corner[1], corner[2]});
     return m;
+}
+
+bool PointInBoxes(const CVector& point, const SBox* boxes, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const SBox& b = boxes[i];
+        if (point.x >= b.m_vMin.x && point.x <= b.m_vMax.x && point.y >= b.m_vMin.y && point.y <= b.m_vMax.y &&
+            point.z >= b.m_vMin.z && point.z <= b.m_vMax.z)
+            return true;
+    }
+    return false;
 }
 
 bool CGliderObject::PrepareMounts()
@@ -235,6 +248,9 @@ int CGliderObject::UpdateAmmo(bool load, bool append)
     for (int i : {3, 2})
     {
         CGun& g = m_Guns[i];
+        // Ammunition without a missile type goes nowhere: a stock entry of
+        // type -1 names no missile, and a launcher loading it would take the
+        // table's default record.
         if (g.m_fAmmo >= 1.0f && g.m_iMissile >= 0)
         {
             SMissileStock entry;

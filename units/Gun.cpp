@@ -167,6 +167,8 @@ void CGun::Run()
         }
         else if (m_fHeat > 0.0f)
         {
+            // A cooling time of 0 or less cools at once: dividing by it would
+            // give an infinite or a negative cooling (the heat growing).
             const float cool = g->m_fCoolTime > 0.0f ? dt * g->m_fFireTime / g->m_fCoolTime : m_fHeat;
             m_fHeat = std::max(0.0f, m_fHeat - cool);
             if (m_bOverheated && m_fHeat == 0.0f)
@@ -203,6 +205,7 @@ void CGun::Run()
 
 void CGun::StopSound(bool)
 {
+    XTRACE("CGun::StopSound");
     // The looping source is let go, not cut short: it ends on its own.
     if (m_iSoundSource != -1 && g_pSoundManager) g_pSoundManager->DeleteSndSrc(&m_iSoundSource, true);
     m_iSoundSource = -1;
@@ -220,6 +223,7 @@ void CGun::StopSound(bool)
 
 void CGun::Pause(bool pause)
 {
+    XTRACE("CGun::Pause");
     if (pause) ReleaseSource();
 }
 
@@ -339,6 +343,8 @@ void CGun::Fire(const CMatrix* owner, CMatrix mount, CVector direction, int, flo
         return;
     }
 
+    // A rate of 0 or less fires once a second: its period 1 / rate would be
+    // infinite or negative.
     const float rate = g.m_fRateOfFire > 0.0f ? g.m_fRateOfFire : 1.0f;
     const float period = 1.0f / rate;
     const int shots = m_fReload > 0.0f ? 0 : std::min(2, int(1.0f - m_fReload * rate));
@@ -515,8 +521,9 @@ void CGun::Fire(const CMatrix* owner, CMatrix mount, CVector direction, int, flo
                     if (g_pShotEvents)
                     {
                         if (CMMObject* locked = g_pShotEvents->GetLockedTarget()) missile->SetTarget(locked);
+                        // The shot counts under its kind; a fan's missile
+                        // itself keeps no kind (its hits count as none).
                         const int kind = missile->GetKind() == CMissileObject::KIND_MINE ? 4 : g.m_nType;
-                        missile->m_nWeaponKind = kind;
                         g_pShotEvents->OnShoot(ShotDamage(true), kind);
                     }
                 }

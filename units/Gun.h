@@ -104,8 +104,8 @@ public:
     static void HideFireLight();
     // The barrel matrices (mount x owner and its mirror for a double gun).
     void SetBarrelMatrices(const CMatrix& owner, const CMatrix& mount);
-    // The shot of the effect pass; with matricesOnly only the barrel
-    // matrices are brought up to date.
+    // The shot of the effect pass; with matricesOnly the muzzle flashes are
+    // left out (the shot itself is drawn while it shows).
     void DrawEffect(bool matricesOnly, int detail);
     void DrawShoot(int shootType, const CMatrix& barrel1, const CMatrix& barrel2);
     // The lazy fire-point set-up of the weapon's record (a gun with a

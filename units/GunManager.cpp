@@ -160,6 +160,7 @@ bool CGunManager::Init(const char* section)
 
 const SGunParameters* CGunManager::GetGun(std::int32_t index) const
 {
+    XTRACE("CGunManager::GetGun");
     static const SGunParameters kNone = []
     {
         SGunParameters g;

@@ -275,7 +275,7 @@ void CGun::DrawEffect(bool matricesOnly, int detail)
         // The shot leaves from one of the fire points, chosen anew.
         if (points > 1) BarrelMatrices(m_LookRandom.RandomInt(points) == 0 ? 0 : 1, barrels);
     }
-    if (!matricesOnly && IsShotVisible()) DrawShoot(g.m_nShootType, barrels[0], barrels[1]);
+    if (IsShotVisible()) DrawShoot(g.m_nShootType, barrels[0], barrels[1]);
 }
 
 void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)

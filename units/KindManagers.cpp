@@ -119,6 +119,8 @@ bool CSingleKindManager::Init(const char*)
     SObjectTypeHeader::SetId(m_Type.Model, model);
     SObjectTypeHeader::SetId(m_Type.ModelAlpha, -1);
     SObjectTypeHeader::SetId(m_Type.SOUND, sound);
+    // The model's radius stands for its box's three sides: nothing reads the
+    // size, and the model (loaded later) has no box yet.
     const float size = model >= 0 && g_pModelManager ? g_pModelManager->GetModelScale(model) : 1.0f;
     m_fSize[0] = m_fSize[1] = m_fSize[2] = size;
     return true;

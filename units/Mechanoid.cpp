@@ -247,6 +247,8 @@ void CMechanoid::Damage(float amount, bool ignoreShieldLimit, float* armorPart, 
     if (m_Shield.HasRecord())
     {
         float part = ignoreShieldLimit ? amount : std::min(amount, m_Shield.GetValue2());
+        // Not below 0: a negative hit (a script's) would charge the shield
+        // past what the device holds.
         part = std::max(0.0f, std::min(part, m_fShield));
         m_fShield -= part;
         amount -= part;
@@ -259,8 +261,9 @@ void CMechanoid::Damage(float amount, bool ignoreShieldLimit, float* armorPart, 
     {
         amount *= (100.0f - m_Armor.GetValue1()) * 0.01f;
         if (IsOn(EQP_DISPERSE_SHIELD)) amount *= 0.8f;
-        // Armour of value 100 or more stops the hit; a negative rest would
-        // mend the hull.
+        // Armour of value 100 or more stops the hit; a negative rest, passed
+        // out as the armour's part, would take wear off the glider's parts
+        // (their damage counts grow by it).
         amount = std::max(0.0f, amount);
         *armorPart = amount;
     }
@@ -297,6 +300,9 @@ void CMechanoid::Damage(float amount, bool ignoreShieldLimit, float* armorPart, 
     if (!hull) return;
 
     if (m_bPlayer) g_PlayerHitIndicators[HIT_HULL] += amount;
+    // A mechanoid without a hull record (a script's) keeps its armour: the
+    // empty record has no durability, so its Damage would mark it destroyed
+    // and the first hull hit would kill a mechanoid with no glider to lose.
     if (!m_GliderData.HasRecord()) return;
     m_GliderData.Damage(&amount);
     m_fArmor = GetArmor(2) - m_GliderData.m_fDamage;

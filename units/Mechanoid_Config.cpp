@@ -55,7 +55,9 @@ void CMechanoid::InitConfig(std::int32_t index, bool setLevel, std::int32_t)
         for (int i = 0; i < missiles; ++i)
         {
             const STypeKey& type = m_gEqp.m_MissileTypes[i];
-            // Param gives -1 the shared default record: an empty entry is tested first.
+            // Param gives -1 the shared default record: an empty entry is tested
+            // first. A negative count is skipped too: the stock's counts are
+            // unsigned, and it would stand for some four thousand million.
             if (m_gEqp.m_MissileCounts[i] <= 0 || type.Index() < 0 || !g_MissileManager.Param(type.Index()))
                 continue;
             m_Missiles[m_nMissileCount++] = {STypeKey(type.Index()),
@@ -134,9 +136,14 @@ float CMechanoid::FitGlider(std::int32_t index, std::uint32_t modif, const char*
     const SGliderParameters* type = g_GliderManager.GetGlider(index);
     float result = 0.0f;
     const std::int32_t old = m_gEqp.m_Config[CFG_GLIDER].m_Key.Index();
-    if (const SGliderParameters* previous = g_GliderManager.GetGlider(old))
+    if (g_GliderManager.GetGlider(old))
     {
-        result = previous->m_fPrice;
+        // The displaced glider is credited with its modifier, as a
+        // displaced gun or item is: at the type's plain price a modified
+        // glider bought dear would sell back for the unmodified one.
+        SGliderParameters previous;
+        g_GliderManager.GetParam(previous, old, m_gEqp.m_Config[CFG_GLIDER].m_dwModif);
+        result = previous.m_fPrice;
         GiveBack(building, g_GliderManager.GetName(old), m_gEqp.m_Config[CFG_GLIDER].m_dwModif,
                  returnToStock);
     }
@@ -267,13 +274,17 @@ float CMechanoid::AddToConfig(const char* item, const char* building, std::int32
     }
     if (const std::int32_t missile = g_MissileManager.FindName(item); missile != -1)
     {
-        if (count < 0) return -1.0f;
+        // A negative count takes missiles from the entry; more than it holds
+        // (or from no entry) is refused: the stock's counts are unsigned,
+        // and the rest would wrap round to some four thousand million.
         for (std::uint32_t i = 0; i < m_nMissileCount; ++i)
             if (m_Missiles[i].m_Type.Index() == missile)
             {
+                if (count < 0 && std::int64_t(m_Missiles[i].m_nCount) + count < 0) return -1.0f;
                 m_Missiles[i].m_nCount += std::uint32_t(count);
                 return 0.0f;
             }
+        if (count < 0) return -1.0f;
         // The stock has room for 15 kinds.
         if (m_nMissileCount >= std::uint32_t(kMaxMissiles)) return -1.0f;
         m_Missiles[m_nMissileCount++] = {STypeKey(missile), std::uint32_t(count)};

@@ -270,6 +270,8 @@ void CMechanoid::ReadRecord(CStreamReader& in, SRecord& r)
     std::uint32_t count = first;
     if (first >= 256)
     {
+        // A newer writer's record may lay its items out otherwise: read as
+        // this one's it would fill the mechanoid with wrong values unheard.
         if (first > kStreamVersion) in.Fail("version %u is newer than %u", first, kStreamVersion);
         count = in.U32();
     }
@@ -457,6 +459,9 @@ void CMechanoid::PutNetBuffer(std::uint8_t* buffer, std::uint32_t size, std::uin
     CMemStream out;
     Put(out, m_szName, sizeof m_szName);
     UpdateEquipment();
+    // The record goes out in this version's form: ConvertIds names the
+    // missile stock only from version 259, and a mechanoid loaded from an
+    // older record would send raw indices that the receiver reads as names.
     m_dwVersion = kStreamVersion;
     {
         CNamedIds named(*this);
@@ -536,7 +541,7 @@ void CMechanoid::GetNetBuffer(const std::uint8_t* buffer, std::uint32_t size, st
 
     std::memcpy(m_szName, name, sizeof m_szName);
     m_gEqp = config;
-    m_dwVersion = kStreamVersion;
+    m_dwVersion = kStreamVersion; // the record came in this version's form (PutNetBuffer)
     m_nMissileCount = 0;
     for (const SMissileStock& entry : missiles)
         m_Missiles[m_nMissileCount++] = entry;

@@ -240,6 +240,14 @@ void CMissileObject::Advance(float t)
 {
     if (!std::isfinite(m_vVelocity.x) || !std::isfinite(m_vVelocity.y) || !std::isfinite(m_vVelocity.z))
         return;
+    // The physics' own step, drag, gravity and ground included, as every
+    // later frame moves the missile.
+    if (g_pPhysics && t > CPhysics::kMinStep)
+    {
+        g_pPhysics->PreMove(this, t);
+        g_pPhysics->Move(this, t);
+        return;
+    }
     SetPosition(m_Frame.m_vPosition + m_vVelocity * t);
 }
 
@@ -326,6 +334,8 @@ void CMissileObject::RunKind(float dt)
         }
         else if (t.m_fRotate != 0.0f)
         {
+            // The frame's second and third axes are its up and forward (its
+            // matrix's columns are side, up, forward).
             m_Frame.UpdateAxes();
             const float a = t.m_fRotate * m_fAge + m_fWobblePhase + 3.14159265f;
             m_vSteps = (m_Frame.m_vUp * std::cos(a) + m_Frame.m_vForward * std::sin(a)) * t.m_fWobble;
@@ -477,6 +487,8 @@ void CMissileObject::HitGround(const CVector& point)
         // It lies still, and its step still looks for gliders coming near.
         m_bPhysics = 0;
         m_bActive = 1; // armed
+        // No lying flag is set: the objects' base here keeps none (a thing
+        // has its own), and nothing would read one of a mine.
         if (m_bHasTail) m_Tail.StopParticles();
         return;
     }
@@ -552,7 +564,7 @@ bool CMissileObject::SetColissionObject(CMMObject* other, CVector, CVector)
                 other->m_bSphereCollider
                     ? CObjectList::TestRaySphere(&p0, &dir, 6.0f * dt * speed, other, false)
                     : CObjectList::GetRayIntersectionPolygon(&p0, &dir, 6.0f * dt * speed, other, false);
-            at = p0 + dir * std::max(t, 0.0f);
+            at = p0 + dir * t; // a missed ray (-1) leaves it a unit back
         }
         SetPosition(at);
         const bool cluster = (kind == KIND_ROCKET || kind == KIND_BOMB) &&
@@ -754,5 +766,12 @@ void CMissileObject::LoadGame(CMemStream& stream)
         m_fCountdown = countdown;
         m_bActive = active;
         m_vVelocity = velocity;
+    }
+    else if (GetKind() != KIND_MINE)
+    {
+        // An older record: Init takes a mine's fuse anew, any other missile
+        // keeps the one it was saved with.
+        m_bDetonating = detonating;
+        m_fCountdown = countdown;
     }
 }

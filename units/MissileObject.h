@@ -72,7 +72,7 @@ public:
     std::int32_t GetTypeIndex() const;
     void SetOwner(CMMObject* owner);
     void SetTarget(CMMObject* target);
-    // Moves the missile along its velocity by t seconds (launch offsets).
+    // Steps the missile t seconds through the physics (launch offsets).
     void Advance(float t);
 
     void Run() override;

@@ -64,6 +64,8 @@ void CMissileObject::DrawEffect(int)
     if (!m_pDesc || !graph.m_lpDevice) return;
     CMatrix identity(1.0f);
     SetWorldTransform(identity);
+    // No technique's state block is applied again here: each kind's routine
+    // begins its own technique, which sets every state it draws with.
     switch (GetKind())
     {
     case KIND_PLASMA:

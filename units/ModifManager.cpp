@@ -33,6 +33,7 @@ bool CModifManager::Init(const char* section)
 std::uint32_t CModifManager::CreateModif(std::uint32_t word, std::uint32_t type, std::uint32_t property,
                                          std::uint32_t level)
 {
+    XTRACE("CModifManager::CreateModif");
     if (level == 0)
     {
         g_ErrorLog.LogDebug("CModifManager::CreateModif - dwLevel=NULL");
@@ -45,6 +46,7 @@ std::uint32_t CModifManager::CreateModif(std::uint32_t word, std::uint32_t type,
 
 void CModifManager::GetModifLevel(std::uint32_t word, std::uint32_t* l0, std::uint32_t* l1, std::uint32_t* l2)
 {
+    XTRACE("CModifManager::GetModifLevel");
     *l0 = GetModifNibble(word, 0);
     *l1 = GetModifNibble(word, 1);
     *l2 = GetModifNibble(word, 2);
@@ -53,6 +55,7 @@ void CModifManager::GetModifLevel(std::uint32_t word, std::uint32_t* l0, std::ui
 void CModifManager::GetProperties(std::uint32_t word, std::uint32_t* type, std::uint32_t* property,
                                   std::uint32_t* level)
 {
+    XTRACE("CModifManager::GetProperties");
     *type = GetModifType(word);
     int set = 0;
     std::uint32_t found = 0, foundLevel = 0;
@@ -82,6 +85,7 @@ void CModifManager::GetProperties(std::uint32_t word, std::uint32_t* type, std::
 
 std::int32_t CModifManager::FindModif(std::uint32_t identifier) const
 {
+    XTRACE("CModifManager::FindModif");
     for (std::size_t i = 0; i < m_Records.size(); ++i)
         if (m_Records[i].m_dwUnicumId == identifier) return std::int32_t(i);
     return -1;
@@ -89,6 +93,7 @@ std::int32_t CModifManager::FindModif(std::uint32_t identifier) const
 
 void CModifManager::GetModifID(std::uint32_t word, std::int32_t* a, std::int32_t* b, std::int32_t* c) const
 {
+    XTRACE("CModifManager::GetModifID");
     std::int32_t* out[3] = {a, b, c};
     const std::uint32_t type = GetModifType(word);
     for (std::uint32_t p = 0; p < 3; ++p)
@@ -100,6 +105,7 @@ void CModifManager::GetModifID(std::uint32_t word, std::int32_t* a, std::int32_t
 
 bool CModifManager::UpgradeModif(std::uint32_t* itemWord, std::uint32_t identifier)
 {
+    XTRACE("CModifManager::UpgradeModif");
     std::uint32_t type = 0, property = 0, level = 0;
     GetProperties(identifier, &type, &property, &level);
     const std::uint32_t itemType = GetModifType(*itemWord);
@@ -114,6 +120,7 @@ bool CModifManager::UpgradeModif(std::uint32_t* itemWord, std::uint32_t identifi
 void CModifManager::ApplyModif(std::int32_t index, float base1, float* p1, float base2, float* p2,
                                float basePrice, float* price) const
 {
+    XTRACE("CModifManager::ApplyModif");
     const SModifParameters* r = GetModif(index);
     if (!r) return;
     *p1 += (r->m_fKIncrease1 - 1.0f) * base1;
@@ -126,6 +133,7 @@ void CModifManager::ApplyModif(std::int32_t index, float base1, float* p1, float
 
 const SModifParameters* CModifManager::GetModif(std::int32_t index) const
 {
+    XTRACE("CModifManager::GetModif");
     if (index < 0 || index >= std::int32_t(m_Records.size())) return nullptr;
     return &m_Records[std::size_t(index)];
 }

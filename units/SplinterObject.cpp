@@ -36,6 +36,8 @@ CSplinterObject::~CSplinterObject()
     m_HitGroundFx.Done();
 }
 
+// No type index is set (none, -1): the objects here keep none in their base,
+// and splinters, neither sent nor saved, are never looked up by one.
 CSplinterObject::CSplinterObject()
 {
     m_nType = OBJ_SPLINTER;
@@ -59,6 +61,8 @@ void CSplinterObject::Init(const CMatrix& placement, const STypeKey& model, int 
     m_nTrail = trail;
     const float* row = placement.m[0];
     m_fScale = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+    // The tumble's rate is divided by the scale: a zero scale would spin it
+    // at an infinite rate and turn its matrix into NaN.
     if (m_fScale <= 0.0f) m_fScale = 1.0f;
     NormalizeMatrixRows(&m_Frame.m_Matrix);
 
@@ -248,7 +252,11 @@ void CSplinterObject::Draw()
     }
     if (m_pCarried && m_bFlying)
     {
-        // The carried thing tumbles with it, over the splinter's middle.
+        // The carried thing tumbles with it where the run put it, half its
+        // radius over the splinter's middle: drawing sets its matrix, and at
+        // the splinter's own middle a drawn thing would sit lower than one
+        // out of view, its position (the pick-up's, the radar's) moving
+        // with each frame it is drawn.
         CMatrix c = TumbleMatrix(1.0f);
         c.SetTranslation(m_pCarried->GetPosition());
         m_pCarried->SetMatrix(c);

@@ -186,8 +186,10 @@ void CTankObject::SearchTarget()
     float best = kMinSpeed * kMinSpeed;
     for (int i = 0; i < found.count; ++i)
     {
+        // A wreck still flying fast is picked too: the run drops it again
+        // each frame before the search.
         auto* glider = dynamic_cast<CGliderObject*>(found.objects[i]);
-        if (!glider || glider->m_bDestroyed) continue;
+        if (!glider) continue;
         const float speedSq = glider->m_vVelocity.LengthSq();
         if (speedSq < best) continue;
         best = speedSq;

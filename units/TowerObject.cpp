@@ -162,7 +162,10 @@ void CTowerObject::Init(const CMatrix& placement, const char* typeName, const ch
     XTRACE("CTowerObject::Init");
     const CMatrix m = RemoveScale(placement);
     SetMatrix(m);
+    // The inverse placement as a building keeps it: the 3x3 block inverted,
+    // the position in its translation row.
     CMatrix::InvertRotation(m, m_Frame2.m_Matrix);
+    m_Frame2.SetPosition(m_Frame.m_vPosition);
     std::snprintf(m_szTypeName, sizeof m_szTypeName, "%s", typeName ? typeName : "");
     std::memcpy(m_TypeRef, m_szTypeName, sizeof m_TypeRef);
     if (gameId) std::snprintf(m_szGameId, sizeof m_szGameId, "%s", gameId);
@@ -389,7 +392,10 @@ void CTowerObject::Fire()
     if (!m_pKind->m_bMuzzleLooked) g_TowerManager.InitTower(g_TowerManager.FindName(m_szTypeName));
     CGun* gun = GunToFire();
     const CMatrix yaw = YawMatrix(m_Laying.m_fYaw, GetPosition());
-    // Without an "FX" part the shot leaves at the gun's height.
+    // Without an "FX" part the shot leaves at the gun's height, where the gun
+    // is laid from (the aim adds it to the target's offset): from the foot
+    // of the tower the beam would start 30 units below the gun drawn firing
+    // it, and fly off the line the gun was laid on.
     const CMatrix mount =
         MuzzleMount(gun->m_bMounted ? m_pKind->m_nGunModel : -1, m_pKind->m_nMuzzlePart,
                     m_pKind->m_MuzzleTrans, PitchFraction(), CVector{0.0f, 0.0f, m_pKind->m_fGunHeight});
@@ -448,6 +454,9 @@ void CTowerObject::Damage(float, CVector, int, CMMObject* attacker, int, int)
 
 void CTowerObject::Patrol()
 {
+    // An orbit under a unit (the tower over its building's middle) has no
+    // arc to fly: 100 / radius would be a turn of 100 radians or more, and at
+    // a radius of 0 a division by zero that makes the goal NaN.
     if (!m_pBuilding || m_fOrbitRadius < 1.0f) return;
     const CVector p = GetPosition();
     m_fOrbitAngle = Wrap2Pi(std::atan2(p.y - m_vHome.y, p.x - m_vHome.x));
@@ -486,7 +495,8 @@ void CTowerObject::FlyTo(const CVector& goal)
 
 float CTowerObject::CalculateHeight(const CVector& p) const
 {
-    if (!m_bPhysics) return 0.0f;
+    // A hidden tower (a script's) flies at no height.
+    if (!m_bShown) return 0.0f;
     return g_Location.GetRoughHeight(p) + CTowerManager::kFlightHeight;
 }
 

@@ -67,9 +67,17 @@ const DefaultManager& TableOf(int entry)
     return g_EquipmentManager;
 }
 
-// The player's glider takes up the changed configuration.
-void ReEquipGlider(CMechanoid& player)
+// The player's glider takes up the changed configuration, and after a
+// change of the fitting the devices of the new one work at once (re-fitting
+// clears their states). The glider's guns come first: the equipment update
+// reads them back; the glider then reads the devices (the control booster's
+// turn). Goods or missiles change no fitting: the devices keep their
+// switches.
+void ReEquipGlider(CMechanoid& player, bool refitted = true)
 {
+    if (player.m_lpObject) player.m_lpObject->UpdateGliderConfig();
+    if (!refitted) return;
+    player.UpdateEquipment();
     if (player.m_lpObject) player.m_lpObject->UpdateGliderConfig();
 }
 
@@ -332,7 +340,8 @@ const char* RestoreBackup(CScriptManager&, Params, int)
     else
         CopyThroughStream([&](CMemStream& s) { record->m_pBackup->SaveToStream(s); },
                           [&](CMemStream& s) { player->LoadFromStream(s); });
-    ReEquipGlider(*player);
+    // The copy brings its devices' states with it, switches included.
+    ReEquipGlider(*player, false);
     return nullptr;
 }
 
@@ -362,11 +371,14 @@ void GivePlayerItem(const char* item, int count)
 {
     CMechanoid* player = Player();
     if (!player) return;
+    bool refitted = false;
     // Fitting keeps the configuration and the glider's guns in step.
     if (IsFittable(item))
     {
         if (player->AddToConfig(item, nullptr, count, 0, false) < 0.0f)
             g_ErrorLog.LogError("SCRIPT: the player cannot take '%s'", item);
+        else
+            refitted = g_MissileManager.FindName(item) == -1;
         // Missiles go to the stock; the launchers load from it.
         if (g_MissileManager.FindName(item) != -1 && player->m_lpObject)
             player->m_lpObject->UpdateAmmo(true, false);
@@ -387,7 +399,7 @@ void GivePlayerItem(const char* item, int count)
         g_ErrorLog.LogError("SCRIPT: no item '%s' to give the player", item);
     // Whatever came: the glider takes up the configuration and the weight
     // of the hold (goods make it heavier to fly).
-    ReEquipGlider(*player);
+    ReEquipGlider(*player, refitted);
 }
 
 void TakePlayerGoods(const char* goods, int count)

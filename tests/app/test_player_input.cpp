@@ -663,9 +663,11 @@ TEST_F(PlayerInput, ATapTurnsAsFarAtAnyFrameRate)
         for (std::size_t r = 0; r < std::size(rates); ++r)
             EXPECT_NEAR(turned[t][r], turned[t][4], turned[t][4] * 0.03f)
                 << "a tap of " << taps[t] << " s at " << rates[r] << " frames a second; at 60: " << turned[t][4];
-    // The README's figure: a tenth of a second turns the glider at rest
-    // about 16 degrees.
+    // The README's figures: a twentieth, a tenth and a quarter of a second
+    // turn the glider at rest about 9, 16 and 32 degrees.
+    EXPECT_NEAR(turned[0][4], 9.0f, 1.0f);
     EXPECT_NEAR(turned[1][4], 15.7f, 0.5f);
+    EXPECT_NEAR(turned[2][4], 32.0f, 1.5f);
     g_FrameTimer = m_savedTimer;
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");

@@ -265,6 +265,20 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          "1"},
         {65, true, {"8"}, nullptr, [&] { return std::to_string(slot(CFG_LIGHTGUN)); }, "-1"},
         {21, false, {"GUN_BLASTER"}, "0", nullptr, ""},
+        // A device of the fitting a script gives works at once; goods given
+        // after it leave a switched device as it was.
+        {64,
+         true,
+         {"10", "MECH_LIGHT"},
+         nullptr,
+         [&]
+         {
+             const bool on = m_player->IsOn(EQP_ACCUMULATOR);
+             m_player->SetDeviceOn(EQP_BOOSTER, true); // switched on by the pilot
+             return std::to_string(on);
+         },
+         "1"},
+        {6, true, {"TOV_FOOD", "1"}, nullptr, [&] { return std::to_string(m_player->IsOn(EQP_BOOSTER)); }, "1"},
         {64,
          true,
          {"10", "CFG_SAMPLE_PLAYER"},

@@ -534,6 +534,16 @@ TEST_F(Building, RotatingKindTurnsAndIsSeenFromFar)
     EXPECT_NEAR(std::fabs(std::atan2(t->m_Frame.m_Matrix.m[0][1], t->m_Frame.m_Matrix.m[0][0])), 0.31415927f,
                 1e-4f);
     EXPECT_LE(std::fabs(t->m_fHeightOffset), 20.0f);
+    // Placed as the location places it (its model's y up), it turns about
+    // the vertical and stays upright.
+    CBuildingObject* placed = Place("TOWER", "T2", kAt + CVector{500.0f, 0.0f, 0.0f});
+    Frames(placed, 20);
+    const CMatrix& m = placed->m_Frame.m_Matrix;
+    EXPECT_NEAR(m.m[1][0], 0.0f, 1e-5f) << "tumbled";
+    EXPECT_NEAR(m.m[1][1], 0.0f, 1e-5f) << "tumbled";
+    EXPECT_NEAR(std::fabs(std::remainder(std::atan2(m.m[0][1], m.m[0][0]) - std::atan2(0.0f, -1.0f),
+                                         2.0f * 3.14159265f)),
+                0.31415927f, 1e-4f);
 }
 
 TEST_F(Building, AnotherKindInPlaceKeepsTheIdAndIsListedFarOnce)

@@ -770,6 +770,19 @@ TEST_F(Glider, StunShockDrainAndDifficulty)
         g.Damage(100.0f, g.GetPosition(), 1, nullptr, c.first, 666);
         EXPECT_NEAR(before - m->GetArmor(1), c.second / m->GetArmorFactor(), 1.0f) << c.first;
     }
+    // The zero-thickener takes a quarter off the player's environment hit
+    // (after the difficulty's half), none off another glider's.
+    m->m_Devices[EQP_ZERO_THICKENER] = SDeviceState{1, 1, 0.0f};
+    for (const auto& c : {std::pair{1, 37.5f}, std::pair{0, 100.0f}})
+    {
+        m->m_bPlayer = std::uint8_t(c.first);
+        m->Repair();
+        m->m_fShield = 0.0f;
+        const float before = m->GetArmor(1);
+        g.Damage(100.0f, g.GetPosition(), 1, nullptr, 0, 666);
+        EXPECT_NEAR(before - m->GetArmor(1), c.second / m->GetArmorFactor(), 1.0f) << "player " << c.first;
+    }
+    m->m_Devices[EQP_ZERO_THICKENER] = SDeviceState{};
     m->m_lpObject = nullptr;
 }
 

@@ -386,10 +386,13 @@ TEST_F(Gun, ThePlayersFanMissilesInheritTheGlidersVelocityAndAFuseFactor)
     PlentyOfEnergy();
     m_Mech->m_bPlayer = 1;
     m_Glider.m_vVelocity = {0.0f, 0.0f, 30.0f};
+    CEvents events;
+    g_pShotEvents = &events;
     m_Gun.Fire(&m_Owner, CMatrix(1.0f), {1.0f, 0.0f, 0.0f}, 0, 0.5f);
     SPointerArray<CMMObject> all;
     g_ObjectList.GetObjectList(OBJ_MISSILE, all);
     ASSERT_EQ(all.count, CGun::kMaxFan);
+    EXPECT_EQ(events.shots, CGun::kMaxFan);
     float leftmost = 0.0f, rightmost = 0.0f;
     for (int i = 0; i < all.count; ++i)
     {
@@ -398,6 +401,7 @@ TEST_F(Gun, ThePlayersFanMissilesInheritTheGlidersVelocityAndAFuseFactor)
         EXPECT_GE(m->m_fFuse, 0.8f);
         EXPECT_LT(m->m_fFuse, 1.2f);
         EXPECT_TRUE(m->m_bNetwork && m->m_bLocal);
+        EXPECT_EQ(m->m_nWeaponKind, 666) << "the shot counts, its missile keeps no kind";
         const float angle = std::atan2(m->m_vVelocity.y, m->m_vVelocity.x) * 180.0f / 3.14159265f;
         leftmost = std::min(leftmost, angle);
         rightmost = std::max(rightmost, angle);

@@ -326,6 +326,12 @@ TEST_F(MechConfig, MissilesJoinTheirStockEntry)
     EXPECT_FLOAT_EQ(m.AddToConfig("MIS_ROCKET", "", 7, 0, true), 0.0f);
     ASSERT_EQ(m.m_nMissileCount, 1u);
     EXPECT_EQ(m.m_Missiles[0].m_nCount, 12u);
+    // A negative count takes from the entry, never below none.
+    EXPECT_FLOAT_EQ(m.AddToConfig("MIS_ROCKET", "", -4, 0, true), 0.0f);
+    EXPECT_EQ(m.m_Missiles[0].m_nCount, 8u);
+    EXPECT_FLOAT_EQ(m.AddToConfig("MIS_ROCKET", "", -9, 0, true), -1.0f);
+    EXPECT_FLOAT_EQ(m.AddToConfig("MIS_MINE", "", -1, 0, true), -1.0f);
+    EXPECT_EQ(m.m_Missiles[0].m_nCount, 8u);
     // Fifteen kinds fill the stock: a sixteenth is refused.
     m.m_nMissileCount = CMechanoid::kMaxMissiles;
     EXPECT_FLOAT_EQ(m.AddToConfig("MIS_MINE", "", 1, 0, true), -1.0f);

@@ -218,6 +218,14 @@ TEST_F(Mechanoid, AModifiedGlidersWeightRoomAndPriceAreTheModifiedHulls)
     EXPECT_FLOAT_EQ(m->GetCapacity(), 630.0f);
     EXPECT_FLOAT_EQ(m->GetMaxGoodsWeight(), 630.0f - m->GetNettoWeight());
     EXPECT_FLOAT_EQ(m->GetPrice(true), 6000.0f + 400 + 500 + 200 + 300);
+    // Displaced by a new hull it is credited at that price, a thousand
+    // more than the plain hull's 5000.
+    auto plain = Fitted();
+    plain->m_gEqp.m_Config[CFG_GLIDER] = {STypeKey(0), 0};
+    const float modified = m->AddToConfig("GL_LIGHT", "", 1, 0, false);
+    const float unmodified = plain->AddToConfig("GL_LIGHT", "", 1, 0, false);
+    ASSERT_GE(unmodified, 5000.0f);
+    EXPECT_FLOAT_EQ(modified - unmodified, 1000.0f);
 }
 
 TEST_F(Mechanoid, PriceAndWarPower)
@@ -385,6 +393,11 @@ TEST_F(Mechanoid, CargoHold)
     EXPECT_EQ(hold.m_Items[0].m_nCount, 10);
     EXPECT_GE(hold.m_Items[0].m_nCount2, 0);
     EXPECT_LE(hold.m_Items[0].m_nCount2, 10);
+    // Taken counted, the second count loses the whole amount, below 0 too.
+    hold.m_Items[0].m_nCount2 = 3;
+    hold.RemoveGoods(SGoodsItem{"TOV_ORE", 5, 0}, true);
+    EXPECT_EQ(hold.m_Items[0].m_nCount, 5);
+    EXPECT_EQ(hold.m_Items[0].m_nCount2, -2);
     EXPECT_EQ(hold.RemoveGoods(SGoodsItem{"TOV_ORE", 10, 0}, true), 1);
     EXPECT_EQ(hold.RemoveGoods(SGoodsItem{"MECH_A", 5, 0}, true), 0);
 }

@@ -436,3 +436,42 @@ TEST_F(Flight, TheSmokeOfEndedMissilesAndRestingSplintersIsGoneAfterItsLife)
     EXPECT_EQ(thing->GetPosition().z, laid);
     EXPECT_EQ(Count(OBJ_EXPLOSION), 0);
 }
+
+// A launch's time offset steps the missile through the physics as a frame
+// does: its drag slows it, not only its speed carries it on.
+TEST_F(Flight, ALaunchOffsetIsAStepOfThePhysics)
+{
+    Write("missiles.ini", ReadText("missiles.ini") +
+                              "[MIS_DRAGGED]\nTYPE=2\nSPEED=100\nWEIGHT=1\nT=110\nRESISTANCE=3\nROTATE=90\n"
+                              "LIFE_TIME=10\nDISTANCE_DETONATION=10\nEXPLO=EXP_SMALL\n");
+    ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
+    ASSERT_NE(g_pPhysics, nullptr);
+    CMissileObject* advanced = Make("MIS_DRAGGED", {500.0f, 500.0f, 300.0f});
+    CMissileObject* stepped = Make("MIS_DRAGGED", {500.0f, 500.0f, 300.0f});
+    const CVector launched = advanced->m_vVelocity;
+    advanced->Advance(0.05f);
+    g_pPhysics->PreMove(stepped, 0.05f);
+    g_pPhysics->Move(stepped, 0.05f);
+    EXPECT_NE(advanced->m_vVelocity.x, launched.x) << "the drag took nothing";
+    EXPECT_FLOAT_EQ(advanced->m_vVelocity.x, stepped->m_vVelocity.x);
+    EXPECT_FLOAT_EQ(advanced->GetPosition().x, stepped->GetPosition().x);
+    EXPECT_FLOAT_EQ(advanced->GetPosition().z, stepped->GetPosition().z);
+}
+
+// The impact point is where the ray back along the path meets the object;
+// a ray that misses it (-1) puts the missile one unit behind the ray's
+// start.
+TEST_F(Flight, AnImpactRayThatMissesPutsTheBlastAUnitBehindItsStart)
+{
+    CGliderObject* aside = Glider({600.0f, 700.0f, 300.0f});
+    aside->m_bDamageable = 1;
+    CMissileObject* rocket = Make("MIS_ROCKET", {595.0f, 500.0f, 300.0f});
+    const CVector v = rocket->m_vVelocity;
+    ASSERT_GT(v.Length(), 0.0f);
+    const CVector expected =
+        rocket->GetPosition() - v * (2.0f * g_FrameTimer.GetFrameTime()) - v * (1.0f / v.Length());
+    rocket->SetColissionObject(aside, {}, {});
+    EXPECT_NEAR(rocket->GetPosition().x, expected.x, 1e-3f);
+    EXPECT_NEAR(rocket->GetPosition().y, expected.y, 1e-3f);
+    EXPECT_NEAR(rocket->GetPosition().z, expected.z, 1e-3f);
+}

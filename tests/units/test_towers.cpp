@@ -253,7 +253,12 @@ TEST_F(Turrets, OnlyFastGlidersAreSearchedButASlowAttackerIsLocked)
     CGliderObject* faster = Glider({300.0f, 500.0f, 20.0f}, {0.0f, 0.0f, 200.0f});
     tank->SearchTarget();
     EXPECT_EQ(tank->m_pTarget, faster);
+    // A wreck still flying fast is searched as any glider (the run drops
+    // it each frame before its search).
     faster->m_bDestroyed = 1;
+    tank->SearchTarget();
+    EXPECT_EQ(tank->m_pTarget, faster);
+    faster->m_vVelocity = CVector{};
     tank->SearchTarget();
     EXPECT_EQ(tank->m_pTarget, fast);
 
