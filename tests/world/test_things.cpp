@@ -181,6 +181,35 @@ TEST_F(Things, AFullHoldStopsATransferPartWayButNotMoney)
     EXPECT_EQ(m_Collector.m_Log.back(), "MONEY kind 3 x500");
 }
 
+TEST_F(Things, ThePickUpEventSeesWhatTheThingHeld)
+{
+    // The event builds the player's message from the thing's entries.
+    struct SEvents : IMMAppEvent
+    {
+        void OnPickUp(CTheThing* thing) override
+        {
+            for (std::uint32_t i = 0; i < thing->m_nContents; ++i)
+                seen.push_back(std::string(thing->m_Contents[i].name) + " x" +
+                               std::to_string(thing->m_Contents[i].amount));
+        }
+        std::vector<std::string> seen;
+    } events;
+    g_pAppEvent = &events;
+    Player(0.0f, 0.0f, 0.0f);
+    CTheThing* money = Thing("MONEY", 0.0f, 0.0f);
+    money->AddContent(3, "MONEY", 500);
+    money->Run();
+    CTheThing* crate = Thing("CONT", 0.0f, 0.0f);
+    crate->AddContent(0, "TOV_ORE", 3);
+    crate->AddContent(0, "TOV_GEM", 1);
+    crate->Run();
+    g_pAppEvent = nullptr;
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"MONEY x500", "TOV_ORE x3", "TOV_GEM x1"}));
+    // Handed over, the things are empty as they rise.
+    EXPECT_EQ(money->m_nContents, 0u);
+    EXPECT_EQ(crate->m_nContents, 0u);
+}
+
 TEST_F(Things, MissilesGoToTheStockAndTheThingRisesThenGoes)
 {
     Player(0.0f, 0.0f, 0.0f);
