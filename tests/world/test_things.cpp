@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -524,7 +525,7 @@ TEST_F(Things, AnUnknownRecordStopsTheObjectsAndNamesTheRecord)
     s.m_nCapacity = s.m_nPosition;
     g_ObjectList.Clear();
     s.m_nPosition = 0;
-    // The caller writes the one line that refuses the record.
+    // The record's own line; the caller's refusing the record follows.
     std::string why;
     try
     {
@@ -536,7 +537,9 @@ TEST_F(Things, AnUnknownRecordStopsTheObjectsAndNamesTheRecord)
     }
     EXPECT_EQ(why, "object 1 of 3 (type 99, game id \"ODD\") is of no type the game makes");
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount(), 1);
-    EXPECT_EQ(ReadText("error.log"), "");
+    const std::string log = ReadText("error.log");
+    EXPECT_NE(log.find("CObjectList::LoadGame object type '99' game id 'ODD' error\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(Things, ASavedPositionOutsideAnyWorldIsRefused)
