@@ -397,6 +397,8 @@ void CObjectList::Clear()
     m_Objects.ResetCursor();
     while (CMMObject* o = m_Objects.GetNext())
     {
+        // Out of its cell first: the cells stay installed, and a cell that
+        // kept the deleted object would hand it to the next frame's passes.
         if (g_pObjectCells) g_pObjectCells->DeleteCellObject(o);
         delete o;
     }
