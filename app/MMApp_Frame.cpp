@@ -156,12 +156,14 @@ void CMMApp::Render(bool firstFrame)
                 g_pAppEvent->UpdateRuntimeScriptMessages(1);
         }
 
-        // The world and its objects run only while not paused, as the object
+        // The world and its objects do not run under the pause, as the object
         // list's own frame order has it; the application's runs them with no
         // time, but a run starts again the loops that the pause released
         // (the engines cut out for a frame, then sounded under the pause).
-        // The camera still runs: it is how the paused frame is seen.
-        if (!firstFrame && !m_bPause)
+        // The camera still runs: it is how the paused frame is seen. A frame
+        // with no time whose objects were not paused runs them as any other.
+        const bool paused = m_bPause && g_ObjectList.IsPaused();
+        if (!firstFrame && !paused)
         {
             if (g_pWorld) g_pWorld->RunWorld(dt);
             g_ObjectList.Run();

@@ -253,6 +253,7 @@ void CObjectList::Run()
 void CObjectList::PauseGame(bool pause)
 {
     XTRACE("CObjectList::PauseGame");
+    m_bPaused = pause;
     for (CMMObject* o : m_MovingObjects)
         o->Pause(pause);
 }
