@@ -159,11 +159,20 @@ void CMMApp::Render(bool firstFrame)
                 g_pAppEvent->UpdateRuntimeScriptMessages(1);
         }
 
-        if (!firstFrame)
+        // The world and its objects do not run under the pause, as the object
+        // list's own frame order has it; the application's runs them with no
+        // time, but a run starts again the loops that the pause released
+        // (the engines cut out for a frame, then sounded under the pause).
+        // The camera still runs: it is how the paused frame is seen. A frame
+        // with no time whose objects were not paused runs them as any other.
+        const bool paused = m_bPause && g_ObjectList.IsPaused();
+        if (!firstFrame && !paused)
         {
             if (g_pWorld) g_pWorld->RunWorld(dt);
             g_ObjectList.Run();
         }
+        else if (!firstFrame && g_pCameraObject)
+            static_cast<CMMObject*>(g_pCameraObject)->Run();
 
         // A TERM that came during this frame's steps so far ends the frame
         // before its drawing, the longest of them: the picture would not be

@@ -488,9 +488,9 @@ void CMMApp::ProcessInput()
             glider->SetTraction(0.0f);
             glider->m_fStrafe = 0.0f;
             glider->m_vVelocity = glider->m_vVelocity * 0.1f;
-            // The camera is set free of the wreck: it watches the last
-            // attacker however far off it is.
-            if (camera) camera->SetMode2(false);
+            // The free camera: it goes to the last attacker, within 750
+            // units of the wreck.
+            if (camera) camera->SetMode2();
             glider->m_bActive = 0;
         }
         else if (CMMObject* attacker = FindLastAttacker())

@@ -357,9 +357,12 @@ bool CLocation::OpenMap(const char* path)
     m_CellStream.Close();
     m_Ground.Clear();
     CPakFileSystem& files = GetPakFileSystem();
+    // A missing file is the world engine's to report (it looked for it
+    // first); no line here. Nothing is read from a file that is not there:
+    // the reads would find no header, and the location has no cells either
+    // way.
     if (!files.Open(path))
     {
-        g_ErrorLog.LogError("File not found %s", path);
         m_nCellsX = m_nCellsY = 0;
         return false;
     }

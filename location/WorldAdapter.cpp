@@ -195,6 +195,8 @@ void CLocationWorldAdapter::TakeCameraFrame(const CObjectFrame& frame)
     g_ViewCamera.UpdateAxes();
     g_ViewCamera.m_mView = g_ViewCamera.m_Matrix;
     g_ViewCamera.UpdateViewProjection();
+    // Only the inverse view is kept: nothing here reads an inverse
+    // view-projection or the view's rotations apart from the view itself.
     InvertMatrix(g_ViewCamera.m_mView, g_ViewCamera.m_mInverseView);
     // The frame's facing matrix for sprites and particles: rows across the
     // view, up (towards world z) and along the view, which the view matrix
@@ -204,6 +206,7 @@ void CLocationWorldAdapter::TakeCameraFrame(const CObjectFrame& frame)
     const auto& v = g_ViewCamera.m_mView.m;
     CMatrix& facing = CComplexObject::s_CameraMatrix;
     BuildFacingMatrix(CVector{v[0][2], v[1][2], v[2][2]}, CVector{}, facing, CVector{0.0f, 0.0f, 1.0f});
+    // Its readers take rows 0 and 1 alone; the translation row stays clear.
     facing.m[3][0] = facing.m[3][1] = facing.m[3][2] = 0.0f;
     if (graph.m_lpDevice)
         graph.m_lpDevice->SetTransform(plat::d3d::D3DTS_VIEW,

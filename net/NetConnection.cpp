@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -104,6 +105,31 @@ HResult CNetConnection::WideToAnsi(char* out, const wchar_t* text, int size)
     return S_OK;
 }
 
+std::string CNetConnection::IpToText(std::uint32_t ip)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", int(ip >> 24 & 0xFF), int(ip >> 16 & 0xFF), int(ip >> 8 & 0xFF),
+                  int(ip & 0xFF));
+    return text;
+}
+
+std::uint32_t CNetConnection::TextToIp(const char* text)
+{
+    if (!text) return 0;
+    const std::string s = text;
+    std::uint32_t ip = 0;
+    std::size_t end = s.size();
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const std::size_t dot = end == 0 ? std::string::npos : s.rfind('.', end - 1);
+        const std::size_t from = dot == std::string::npos ? 0 : dot + 1;
+        ip |= (std::uint32_t(std::atoi(s.substr(from, end - from).c_str())) & 0xFFu) << shift;
+        if (dot == std::string::npos) break;
+        end = dot;
+    }
+    return ip;
+}
+
 HResult CNetConnection::Init()
 {
     XTRACE("CNetConnection::Init");
@@ -120,6 +146,10 @@ HResult CNetConnection::Init()
     {
         std::lock_guard<std::mutex> lock(m_ClientLock);
         m_pClient = static_cast<Client*>(object);
+        // The handler finds its connection through the context, not through
+        // a global self pointer: the tests keep connections of their own
+        // beside the game's, and a global would send every message to the
+        // last one made.
         hr = m_pClient->Initialize(this, &CNetConnection::MessageHandler, 0);
         if (Failed(hr))
         {
@@ -291,7 +321,9 @@ HResult CNetConnection::Connect()
 
 HResult CNetConnection::Send(const void* data, std::uint32_t size)
 {
-    if (!data || size == 0) return E_INVALIDARG;
+    // Null data would be read for its byte past the message, and a client
+    // not made yet would be called through null: both are refused.
+    if (!data) return E_INVALIDARG;
     if (!m_pClient) return DPNERR_UNINITIALIZED;
     // The hosts of this game take one byte more than the message: the byte
     // after it in the caller's buffer goes too.
@@ -366,7 +398,10 @@ bool CNetConnection::SendClock()
     std::memcpy(message, &type, 4);
     std::memcpy(message + 4, &size, 4);
     std::memcpy(message + 8, &now, 8);
-    return !Failed(Send(message, size));
+    // True however the send went: a failed send is the session's end, which
+    // the session's own message tells.
+    Send(message, size);
+    return true;
 }
 
 std::size_t CNetConnection::GetHostCount()

@@ -15,6 +15,9 @@
 //   8  4 sender's player id
 //  12  4 data size
 //  16  . the received bytes
+// (not the layer's whole receive structure: its pointer and buffer handle
+// mean nothing once copied, and their width differs by platform; the only
+// reader is the client's own ring consumer).
 //
 // The end of a session that the client did not end itself (the host left,
 // or the connection was lost) writes one error line.
@@ -109,7 +112,7 @@ public:
     const std::string& GetConnectFailure() const { return m_strConnectFailure; }
     // size + 1 bytes as one message: the hosts of this game take the byte
     // after the message too, so data must hold size + 1 readable bytes
-    // (every caller here makes that byte 0).
+    // (every caller here makes that byte 0); size 0 sends that byte alone.
     plat::HResult Send(const void* data, std::uint32_t size);
     // Ends the session (dropping what it left unread in the ring) and
     // initialises the client again.
@@ -127,7 +130,7 @@ public:
     void ClearHosts();
     // At shutdown; safe without Init and when called twice.
     void Close();
-    // The 16-byte clock message 0x1006; false when it could not be sent.
+    // The 16-byte clock message 0x1006; true.
     bool SendClock();
 
     bool IsConnected() const { return m_bConnected.load() != 0; }
@@ -141,6 +144,11 @@ public:
     // be converted.
     static plat::HResult AnsiToWide(wchar_t* out, const char* text, int size);
     static plat::HResult WideToAnsi(char* out, const wchar_t* text, int size);
+    // An IPv4 number as "%d.%d.%d.%d", its highest byte first; and back, the
+    // text split at its dots from the right into (at most) four decimal
+    // numbers, the last the lowest byte. Nothing in the game calls them.
+    static std::string IpToText(std::uint32_t ip);
+    static std::uint32_t TextToIp(const char* text);
 
     plat::dp::Client* m_pClient = nullptr;
     plat::dp::Address* m_pDeviceAddress = nullptr;

@@ -43,7 +43,6 @@ double CNetTimer::Command(ENetTimerCommand command)
     case ENetTimerCommand::Reset:
         m_i64BaseTime = now;
         m_i64LastElapsed = now;
-        m_i64StopTime = 0;
         m_bStopped = false;
         return 0.0;
     case ENetTimerCommand::Start:
@@ -53,12 +52,8 @@ double CNetTimer::Command(ENetTimerCommand command)
         m_bStopped = false;
         return 0.0;
     case ENetTimerCommand::Stop:
-        if (!m_bStopped)
-        {
-            m_i64StopTime = now;
-            m_i64LastElapsed = now;
-            m_bStopped = true;
-        }
+        m_i64StopTime = now;
+        m_bStopped = true;
         return 0.0;
     case ENetTimerCommand::Advance:
         m_i64StopTime += m_i64Frequency / 10;

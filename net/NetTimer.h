@@ -16,9 +16,9 @@
 
 enum class ENetTimerCommand
 {
-    Reset,           // base and last = now, running
+    Reset,           // base and last = now, running (a held stop time stays held)
     Start,           // a stopped timer runs again; the stopped time does not count
-    Stop,            // holds now
+    Stop,            // holds now (a held time holds on), stopped
     Advance,         // the held time moves on by a tenth of a second
     GetAbsoluteTime, // now, seconds
     GetAppTime,      // now - base, seconds

@@ -222,6 +222,7 @@ void CBoundObject::Draw()
 {
     XTRACE("CBoundObject::Draw");
     CMMObject::Draw();
+    // Queued only with a fence to draw: the effect pass draws nothing else.
     if (m_Fence.m_nIndexCount) QueueEffect(this, 0);
 }
 

@@ -99,9 +99,8 @@ void CCamera::SetOrbitMode(CMMObject* target)
     g_CameraMode = 1;
 }
 
-void CCamera::SetMode2(bool leashed)
+void CCamera::SetMode2()
 {
-    m_bLeashed = leashed;
     SetFollowMode(nullptr);
     Apply({0.03f, 100.0f, kUnchanged, 100.0f, 100.0f, 100.0f, 0, 0, 1, 0, 2.5f, 50.0f, 50.0f, kPi});
     m_pModeTarget = nullptr;
@@ -241,12 +240,16 @@ void CCamera::Run()
         m_Frame.m_Matrix.m[3][2] = p.z;
     }
 
-    if (g_CameraMode == 2 && g_pPlayerGlider.Object())
+    if (g_CameraMode == 2)
     {
-        const CVector glider = g_pPlayerGlider.Object()->GetPosition();
-        const CVector away = GetPosition() - glider;
-        const float distance = away.Length();
-        if (m_bLeashed && distance > kFreeRange) SetPosition(glider + away * (kFreeRange / distance));
+        // The leash needs the glider; the ground with its objects does not.
+        if (const CMMObject* player = g_pPlayerGlider.Object())
+        {
+            const CVector glider = player->GetPosition();
+            const CVector away = GetPosition() - glider;
+            const float distance = away.Length();
+            if (distance > kFreeRange) SetPosition(glider + away * (kFreeRange / distance));
+        }
         const CVector above{p.x, p.y, p.z + 100.0f};
         const float h = g_pPhysics->GetGroundHeight(&above, this);
         if (p.z < h + kGroundClearance)

@@ -48,9 +48,7 @@ public:
 
     void SetFollowMode(CMMObject* target);
     void SetOrbitMode(CMMObject* target);
-    // Unleashed, the free camera may go farther than kFreeRange from the
-    // glider (the player's death step sends it to the last attacker).
-    void SetMode2(bool leashed = true);
+    void SetMode2();
     void SetMode3(CMMObject* target);
     void SetMode4(CMMObject* target);
     // Mode 5: rides on target from where it is now.
@@ -74,8 +72,6 @@ public:
     // Mode 1: distance, second and height factors; mode 5: the offset from
     // the target in the target's axes.
     float m_fModeParams[3] = {10.0f, 10.0f, 6.0f};
-    // Mode 2 keeps within kFreeRange of the player's glider (SetMode2).
-    bool m_bLeashed = true;
 
 private:
     struct SValues;

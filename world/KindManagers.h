@@ -29,6 +29,10 @@ public:
     explicit CKindManager(std::int32_t objectType) : CMMObjectManager(objectType) {}
 
     // -1 gives the shared default record; other indexes outside the types null.
+    // It holds the members' defaults, not zeros: in an all-zero record the
+    // texture, model and sound ids would be 0, the first of their tables, so
+    // an object of a type the file lacks (a lamp's glow, flare and shadow)
+    // would draw and sound with whatever stands first there.
     const void* GetType(std::int32_t index) const override
     {
         static const T s_default{};

@@ -60,6 +60,7 @@ void CLampObject::Init(const CMatrix& placement, const char* typeName)
     m_fRadius = SceneryRadius(placement, GetModelId());
     m_bSphereCollider = m_fRadius < 20.0f;
 
+    // No inverse matrix or homogeneous position is kept: nothing reads them.
     m_Light = SLight{};
     m_Light.Type = D3DLIGHT_POINT;
     const CVector p = GetPosition();
@@ -180,6 +181,8 @@ void CLampObject::Draw()
     // The model lit by the ground under the lamp alone; its first animation
     // runs from the lamp at rest by night (lighting the ground) to fully
     // keyed by day.
+    // The lights are chosen with the model (none while it loads): the next
+    // object drawn chooses its own set, so nothing draws with this one.
     float state[4] = {1.0f - m_fGround, 0.0f, 0.0f, 0.0f};
     RenderTypeModel(g_pObjectCells ? g_pObjectCells->GetBrightnessAt(GetPosition()) : 1.0f, false, state);
     if (m_fHalo > 0.05f) QueueEffect(this, 0);

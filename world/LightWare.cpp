@@ -13,6 +13,9 @@ IEnvironmentLights* g_pEnvironmentLights = nullptr;
 void CLightWare::AddLight(const SLight* light, float distanceScale)
 {
     XTRACE("CLightWare::AddLight");
+    // A null light would be read by every SetLights of the frame, and a
+    // scale of 0 or less divides the distances by nothing or turns them
+    // round: neither is taken as it is.
     if (!light) return;
     if (m_nCount >= kMaxLights)
     {
@@ -48,6 +51,7 @@ void CLightWare::SetLights(float x, float y, float z, float radius)
         const float distSq = dx * dx + dy * dy + dz * dz;
         // Most lights of a frame are out of reach: tell them by the squares.
         const float reach = (radius + l.Range) * m_Lights[i].distanceScale;
+        // A range of 0 or less reaches nothing (and its key would divide by it).
         if (!(distSq < reach * reach) || l.Range <= 0.0f) continue;
         const float d = std::sqrt(distSq) / m_Lights[i].distanceScale;
         if (!(d < radius + l.Range)) continue;

@@ -303,7 +303,10 @@ bool CMMEngine::ReadBlock(CPakStream& file, int block, CMemStream& stream)
     std::uint32_t length = 0;
     if (file.ReadBytes(&length, 4) != 4)
     {
-        g_ErrorLog.LogError("%s: block %d at offset %u: missing", m_sObjectsPath.c_str(), block, at);
+        // An older map has no equipment-trade block: its message box alone
+        // says so.
+        if (block != 5)
+            g_ErrorLog.LogError("%s: block %d at offset %u: missing", m_sObjectsPath.c_str(), block, at);
         return false;
     }
     const std::uint32_t left = file.GetLength() > file.Tell() ? file.GetLength() - file.Tell() : 0;
@@ -330,12 +333,10 @@ void CMMEngine::LoadWorld(const char* fileName)
     GetLocationName(fileName, m_pWorld->m_szLocationName, &m_pWorld->m_nLocationNumber);
 
     const std::string name = fileName ? fileName : "";
-    if (!OpenObjectsFile(WithLast(m_sRoot + "Data\\Locs\\" + name, 'o')) &&
-        !OpenObjectsFile(WithLast(m_sRoot + name, 'o')))
-    {
-        // Said once here rather than by every read of the unopened file.
-        g_ErrorLog.LogError("%s: objects file not found", m_sObjectsPath.c_str());
-    }
+    // A location without an objects file loads empty, and says nothing:
+    // the reads below look at the file only when it is open.
+    if (!OpenObjectsFile(WithLast(m_sRoot + "Data\\Locs\\" + name, 'o')))
+        OpenObjectsFile(WithLast(m_sRoot + name, 'o'));
     CMMObjectManager::SetObjectsFileName(m_sObjectsPath.c_str());
     if (g_pWorldLocation) g_pWorldLocation->ClearForNewLocation();
 
@@ -467,8 +468,7 @@ void CMMEngine::LoadObjects()
                 manager->LoadObjects();
                 continue;
             }
-            g_ErrorLog.LogError("CMMEngine::LoadObjects unknown data type %d: %s, section %u of %u", code,
-                                m_sObjectsPath.c_str(), i, sections);
+            g_ErrorLog.LogError("CMMEngine::LoadObjects unknown data type");
             // Read past with a plain manager that knows no names: records of
             // stone types still become stones.
             CMMObjectManager plain(OBJ_STONE);

@@ -189,9 +189,11 @@ void CMMObject::RenderTypeModel(float level, bool terrainTint, float* state)
         VectorTransformNormal(&local, &inverse, &dir);
         model->SetSortingByView(-local, false);
     }
-    // Every part: the model's render takes a part group, not a detail
-    // level (group g draws only the parts whose mask has bit g), so the
-    // visibility pass's level would leave out the parts of ungrouped models.
+    // Every part, not the parts of the object's detail level (group g draws
+    // the parts whose mask has bit g): the sample's models have no parts
+    // per level, and its box and marked models (tools/mksample) put their
+    // parts in group 0 alone, so that by level they would vanish beyond
+    // the nearest distance.
     model->Render(state, 0, -1);
     model->ResetColor();
 }

@@ -210,6 +210,8 @@ void CMech::ReadBase(CMemStream& stream)
 {
     CStreamReader in(stream, "mech record");
     const std::uint8_t version = in.U8();
+    // A later version's fields are unknown here: read on, they would be taken
+    // for the ones this version has.
     if (version > kStreamVersion) in.Fail("version %u, at most %u", version, kStreamVersion);
     m_nVersion = version;
     in.Name(m_szId, 32, "id");
@@ -297,7 +299,11 @@ void CPlayerMech::LoadFromStream(CMemStream& stream)
         m_GliderValues[0] = values[0];
         m_GliderValues[1] = values[1];
     }
-    if (m_nVersion >= 2) values[2] = in.U32();
+    // A version 1 record has no third value: the mechanoid's stays as it was.
+    if (m_nVersion >= 2)
+        values[2] = in.U32();
+    else if (m_pMechanoid)
+        values[2] = m_pMechanoid->GetStreamValue();
     if (m_nVersion >= 1 && m_pMechanoid) m_pMechanoid->SetPendingValues(values[0], values[1], values[2]);
     if (m_nVersion >= 3 && in.U8())
     {

@@ -253,6 +253,7 @@ void CObjectList::Run()
 void CObjectList::PauseGame(bool pause)
 {
     XTRACE("CObjectList::PauseGame");
+    m_bPaused = pause;
     for (CMMObject* o : m_MovingObjects)
         o->Pause(pause);
 }
@@ -397,6 +398,8 @@ void CObjectList::Clear()
     m_Objects.ResetCursor();
     while (CMMObject* o = m_Objects.GetNext())
     {
+        // Out of its cell first: the cells stay installed, and a cell that
+        // kept the deleted object would hand it to the next frame's passes.
         if (g_pObjectCells) g_pObjectCells->DeleteCellObject(o);
         delete o;
     }

@@ -123,7 +123,9 @@ public:
 
     // Per frame.
     void Run();
+    // Pauses or resumes every moving object; the last call's state is kept.
     void PauseGame(bool pause);
+    bool IsPaused() const { return m_bPaused; }
     void InvalidateResources();
     void DeleteObject(CMMObject* object);
     void Pack(bool entire);
@@ -228,6 +230,7 @@ public:
     std::int32_t m_nLastObjectNumber = 0;
     std::int32_t m_nLastSaveNumber = 0;
     std::uint8_t m_bLoading = 0;
+    bool m_bPaused = false;
     std::uint8_t m_bWaterPass = 0;
     float m_fViewScale = 1.0f;
     CLinkedList<CMMObject> m_NetObjects;

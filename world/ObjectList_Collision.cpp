@@ -139,6 +139,10 @@ void CObjectList::CheckCollision(float dt)
         const int colStep = a->m_vVelocity.x > 0.0f ? 1 : -1;
         CMMObject* tested[kCollisionPartners];
         int nTested = 0;
+        // Taken once for the mover, not again after each contact: the cells'
+        // reach filter picked the partners with it, and a speed changed by an
+        // impulse on the way would test them by another measure than the one
+        // that picked them; the change counts from the next sub-step.
         const float vaSq = a->m_vVelocity.LengthSq();
         for (int r : {row, row + rowStep})
         {

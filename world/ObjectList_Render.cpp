@@ -138,6 +138,9 @@ void CObjectList::CheckVisibility(bool preDraw)
         const float scale = ViewScale(m_fViewScale, o);
         const float d2 = (o->GetPosition() - eye).LengthSq() / (scale * scale);
         if (d2 > 2.5f * rangeSq) continue;
+        // A radius of 0 would divide by nothing (and be skipped); taken as the
+        // finest level instead. No kind has one: every radius comes from a
+        // model or a type's positive value.
         const float ratio = o->m_fRadius > 0.0f ? std::sqrt(d2) / o->m_fRadius : 0.0f;
         const float level = GetDetailLevel(ratio * ratio);
         if (level < 0.0f) continue;
@@ -167,6 +170,7 @@ void CObjectList::CheckVisibility(bool preDraw)
             float levelRadius = o->m_fRadius;
             if (o->m_nPartSpheres > 0)
                 levelRadius = std::max(levelRadius, o->m_PartSpheres[0].m_fRadius / scale);
+            // Radius 0: the finest level, as for the large objects above.
             const float ratio = o->m_fRadius > 0.0f ? d / o->m_fRadius : 0.0f;
             float level = GetDetailLevel(ratio * ratio);
             if (level < 0.0f)

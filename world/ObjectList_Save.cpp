@@ -114,8 +114,10 @@ void CObjectList::LoadGame(CMemStream& stream)
             if (!made)
             {
                 // Records carry no length: nothing after this one can be
-                // found, so the objects stop here, and the caller's one line
-                // refusing the record names the type and the game id.
+                // found (read on, its body would be taken for the next
+                // records), so the objects stop here, and the caller's line
+                // refusing the record follows this one.
+                g_ErrorLog.LogError("CObjectList::LoadGame object type '%d' game id '%s' error", type, id);
                 damage = which() + " is of no type the game makes";
                 break;
             }
@@ -170,7 +172,8 @@ void CObjectList::LoadGame(CMemStream& stream)
     if (!damage.empty()) throw CStreamError(damage);
 
     const std::uint32_t m = r.Count(kSensorRecordSize, "sensor count");
-    const std::int32_t capacity = std::max<std::int32_t>(std::int32_t(m), 1);
+    // Capacity and count both m (the next sensor grows an empty array).
+    const std::int32_t capacity = std::int32_t(m);
     auto records = std::make_unique<std::uint8_t[]>(std::size_t(capacity) * kSensorRecordSize);
     r.Bytes(records.get(), m * kSensorRecordSize);
     delete[] m_pSensors;

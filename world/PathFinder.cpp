@@ -218,15 +218,16 @@ bool CPathFinder::FindPath(const char* startName, const char* endName, SPathRout
 bool CPathFinder::GetZone(const char* name, float radius, std::vector<std::int32_t>& out)
 {
     XTRACE("CPathFinder::GetZone");
-    // The zone replaces what the list held: old entries zeroed in place
-    // would read as node 0, and keep node 0 out of the zone.
-    out.clear();
+    // A failed look-up leaves the list as it was; a zone replaces what it
+    // held (old entries zeroed in place would read as node 0, and keep node
+    // 0 out of the zone).
     if (!m_pGraph) return false;
     const std::int32_t home = m_pGraph->FindRoadNode(name);
     if (home < 0) return false;
     const std::vector<CRoadManager::SNode>& graph = m_pGraph->m_Nodes;
     const std::int32_t type = graph[std::size_t(home)].type;
     if (type < 0 || type > 2) return false;
+    out.clear();
     std::vector<std::int32_t>& first = m_Queue[0];
     std::vector<std::int32_t>& second = m_Queue[1];
     first.assign(1, home);

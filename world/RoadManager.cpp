@@ -91,6 +91,10 @@ void CRoadManager::LoadObjectsFrom(CPakStream& stream)
             }
             node.links[node.linkCount++] = values[std::size_t(i)];
         }
+        // The node's id as the file spells it, not upper-cased as other
+        // records' ids are: the group descriptions and scripts name road
+        // nodes as the map spells them, and the look-up is exact, so an
+        // upper-cased node would be lost to every name written otherwise.
         CopyName(node.name, r.gameId);
         const CMatrix m = GetRecordMatrix(r);
         node.position = CVector{m.m[3][0], m.m[3][1], m.m[3][2]};

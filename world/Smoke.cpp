@@ -59,9 +59,9 @@ float DistanceSq(const CVector& a, const CVector& b)
 
 void CSmoke::InitRing(int capacity)
 {
-    // At least two places: a ring of one is empty for good (head = tail),
-    // and one of none would wrap by a division by zero.
-    m_nCapacity = capacity > 1 ? capacity : 2;
+    // A ring of one place is empty for good (head = tail), one of none takes
+    // no puff at all (PushPuff): either draws nothing.
+    m_nCapacity = capacity > 0 ? capacity : 0;
     m_Ring.assign(std::size_t(m_nCapacity), SPuff{});
     m_nHead = m_nTail = 0;
 }

@@ -21,16 +21,8 @@ CSoundPointObject::CSoundPointObject()
     m_fRadius = 100.0f;
 }
 
-CSoundPointObject::~CSoundPointObject()
-{
-    ReleaseSource();
-}
-
-void CSoundPointObject::ReleaseSource()
-{
-    if (m_nSource != -1 && g_pSoundManager) g_pSoundManager->DeleteSndSrc(&m_nSource, false);
-    m_nSource = -1;
-}
+// The base releases the source.
+CSoundPointObject::~CSoundPointObject() = default;
 
 void CSoundPointObject::UpdateRadius()
 {
@@ -69,11 +61,14 @@ void CSoundPointObject::Step(float dt)
     }
     const CVector p = GetPosition();
     const float d2 = (p - GetViewerPosition()).LengthSq();
+    // Twice the squared hearing distance (1.41 radii), as the reset's own
+    // computation has it; the summary that says twice the radius is the
+    // looser statement of the same rule, and the computation is kept.
     if (d2 > 2.0f * m_fHearing2 || !m_bAlive)
     {
         m_fSilence = m_fPlay = 0.0f;
         m_bSounding = 0;
-        ReleaseSource();
+        ReleaseSound();
         return;
     }
     const bool random = m_pZoneType && m_pZoneType->m_bRandom;
@@ -104,20 +99,20 @@ void CSoundPointObject::Step(float dt)
     }
     if (d2 > m_fHearing2)
     {
-        ReleaseSource();
+        ReleaseSound();
         return;
     }
-    if (changed) ReleaseSource();
+    if (changed) ReleaseSound();
     if (!g_pSoundManager) return;
     const float at[3] = {p.x, p.y, p.z};
-    if (m_bSounding && m_nSource == -1)
+    if (m_bSounding && m_iSoundSource == -1)
     {
-        m_nSource = g_pSoundManager->AddSndSrc(m_nSound, at);
-        if (m_nSource != -1)
+        m_iSoundSource = g_pSoundManager->AddSndSrc(m_nSound, at);
+        if (m_iSoundSource != -1)
         {
-            g_pSoundManager->SetMaxDistSndSrc(m_nSource, 0.1f * m_fRadius, m_fRadius);
-            g_pSoundManager->PlaySndSrc(m_nSource, m_pZoneType && m_pZoneType->m_bLoop, false, false);
+            g_pSoundManager->SetMaxDistSndSrc(m_iSoundSource, 0.1f * m_fRadius, m_fRadius);
+            g_pSoundManager->PlaySndSrc(m_iSoundSource, m_pZoneType && m_pZoneType->m_bLoop, false, false);
         }
     }
-    if (m_nSource != -1) g_pSoundManager->SetPosSndSrc(m_nSource, at);
+    if (m_iSoundSource != -1) g_pSoundManager->SetPosSndSrc(m_iSoundSource, at);
 }

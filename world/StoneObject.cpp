@@ -35,6 +35,8 @@ CStoneObject::CStoneObject()
     m_bCollidable = 1;
 }
 
+// No trace of its own: the base destructor catches and traces what its
+// sound release throws, and nothing can leave a destructor.
 CStoneObject::~CStoneObject() = default;
 
 const SStoneType* CStoneObject::StoneType() const

@@ -210,7 +210,11 @@ void CTheThing::Collect()
         const CVector d = glider->GetPosition() - GetPosition();
         if (!IsCollectedAt(v.x * v.x + v.y * v.y + v.z * v.z, d.x * d.x + d.y * d.y)) continue;
         if (!Transfer(glider, isPlayer)) return;
+        // The pick-up's message is built from what the thing held: it is
+        // emptied only once the event has seen it.
         if (isPlayer && g_pAppEvent) g_pAppEvent->OnPickUp(this);
+        m_nContents = 0;
+        m_bChanged = 1;
         m_bLying = 0;
         m_fPickupTime = 0.0f;
         // Emptied into the glider, it only rises out of sight now: a save
@@ -223,10 +227,15 @@ void CTheThing::Collect()
 
 bool CTheThing::Transfer(CMMObject* glider, bool player)
 {
-    while (m_nContents > 0)
+    // Each entry stays until the whole thing is handed over; a full hold
+    // takes out only what went, and the thing keeps the rest.
+    for (std::uint32_t handed = 0; handed < m_nContents; ++handed)
     {
         if (player && m_nKind != kKindMoney && g_pThingCollector->IsHoldFull(glider))
         {
+            std::memmove(m_Contents, m_Contents + handed, (m_nContents - handed) * sizeof(SThingContent));
+            m_nContents -= handed;
+            if (handed > 0) m_bChanged = 1;
             if (g_pSoundManager)
             {
                 const std::int32_t full = g_pSoundManager->FindName("SND_C_HOLD_FULL");
@@ -234,7 +243,7 @@ bool CTheThing::Transfer(CMMObject* glider, bool player)
             }
             return false;
         }
-        const SThingContent c = m_Contents[0];
+        const SThingContent c = m_Contents[handed];
         const std::int32_t missile = g_MissileManager.FindName(c.name);
         if (missile >= 0)
         {
@@ -246,9 +255,6 @@ bool CTheThing::Transfer(CMMObject* glider, bool player)
             g_pThingCollector->AddGoods(glider, c.kind, c.name, c.amount);
         }
         g_pThingCollector->UpdateWeight(glider);
-        std::memmove(m_Contents, m_Contents + 1, (m_nContents - 1) * sizeof(SThingContent));
-        --m_nContents;
-        m_bChanged = 1;
     }
     return true;
 }

@@ -137,8 +137,8 @@ public:
 
 private:
     void Collect();
-    // Moves the contents from the first one not yet moved; false when the
-    // player's hold filled up (the rest stays).
+    // Hands the contents to the glider in order, keeping them; false when
+    // the player's hold filled up: what went is taken out, the rest stays.
     bool Transfer(CMMObject* glider, bool player);
     void DrawGlow(float distance);
 };

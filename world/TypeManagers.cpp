@@ -318,6 +318,7 @@ float CMissileManager::SubDamage(std::int32_t type, std::vector<std::uint8_t>& s
 
 const SMissileParameters* CMissileManager::Param(std::int32_t index) const
 {
+    XTRACE("CMissileManager::Param");
     // No model, alpha model or sound.
     static const SMissileParameters s_default = []
     {

@@ -41,6 +41,11 @@ CWorld::~CWorld()
     for (CMech* m : m_Mechs)
         if (m != m_pPlayerMech) delete m;
     delete m_pEqpTrade;
+    // The player's three configurations (g_pPlayerConfigs) stay: a world is
+    // made anew for every location, a journey's too, and nothing else
+    // carries them across, so deleted here they would be lost at each
+    // journey; a new game and a loaded save replace them, and every save
+    // of a begun game holds them (SetDefaultState makes all three).
 }
 
 void CWorld::CreateEqpTrade()
@@ -229,6 +234,8 @@ bool CWorld::CaptureBuilding(const char* org, const char* building)
     }
     CopyName(r->name, building);
     CopyName(r->owner, org);
+    // The building object is not looked up for the record: its 32-bit field
+    // cannot hold a pointer here, and every reader finds the building by name.
     for (CMech* m : m_Mechs)
         if (m->m_bInCluster && SameName(m->m_szBuilding, building) && !SameName(m->m_szOrg, org))
             m->m_bInCluster = 0;
@@ -422,6 +429,10 @@ bool CWorld::CreateM1Group(const char* name, bool mechsOnly)
         else if (desc->m_nType != 0 && desc->m_nType != 2 && desc->m_nType != 3)
             g_ErrorLog.LogError("CWorld::CreateM1Group group type %d not supported", desc->m_nType);
     }
+    // The members' levels are drawn before the group is made (it is made
+    // with its members, below), so its speed-factor draw comes after them:
+    // the shared generator's draws come in another order, each with the
+    // same spread.
     for (std::int32_t i = 0; i < desc->m_nMemberCount; ++i)
     {
         auto* m = new CMech;
@@ -488,6 +499,8 @@ void CWorld::ExcludeMechanoids()
     for (const std::string& id : ids)
     {
         CMech* m = FindMech(id.c_str());
+        // Never the player's own record, whatever its generation: the world
+        // and the game keep pointers to it, which would dangle.
         if (!m || m->m_nGeneration < 5 || m == m_pPlayerMech)
         {
             g_ErrorLog.LogError("CWorld::ExcludeMechanoids Mech '%s' not found or low generation",

@@ -31,6 +31,8 @@ struct SClientState final : CServiceLoop
     void PumpEnumeration(std::vector<SEvent>& events);
     void PumpSession(std::vector<SEvent>& events);
     void FailConnect(HResult reason);
+    // An open session with data the host has not acknowledged yet.
+    bool HasUnacknowledged() const;
     void Handshake(const ENetPacket& packet);
 
     void* context = nullptr;
@@ -103,6 +105,12 @@ void SClientState::PumpEnumeration(std::vector<SEvent>& events)
         events.push_back(std::move(event));
     }
     if (queriesLeft == 0 && now >= enumDeadline) enumExpired = true;
+}
+
+bool SClientState::HasUnacknowledged() const
+{
+    if (session != ESession::Open || !peer || peer->state != ENET_PEER_STATE_CONNECTED) return false;
+    return !enet_list_empty(&peer->outgoingCommands) || !enet_list_empty(&peer->sentReliableCommands);
 }
 
 void SClientState::FailConnect(HResult reason)
@@ -441,6 +449,13 @@ HResult Client::Close(std::uint32_t)
     {
         std::unique_lock<std::mutex> lock(s.m_mutex);
         if (!s.initialised) return DPNERR_UNINITIALIZED;
+        // What was sent last (the game's exit message just before the
+        // program ends) must reach the host before the disconnect does: a
+        // host whose ENet takes both in one pass drops the queued message
+        // with the session and sees only the disconnect. So an open session
+        // first waits, briefly, for the host to acknowledge everything sent.
+        const detail::Clock::time_point drained = detail::Clock::now() + detail::kCloseDrainTimeout;
+        s.m_changed.wait_until(lock, drained, [&] { return !s.HasUnacknowledged(); });
         s.closing = true;
         if (s.peer) enet_peer_disconnect_now(s.peer, 0);
         s.peer = nullptr;

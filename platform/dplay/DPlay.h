@@ -328,7 +328,10 @@ public:
     // The buffers, back to back, as one message to the host.
     HResult Send(const BufferDesc* buffers, std::uint32_t count, std::uint32_t timeOut, void* asyncContext,
                  DPNHANDLE* asyncHandle, std::uint32_t flags);
-    // Ends the session and the service thread; Initialize may follow.
+    // Ends the session and the service thread; Initialize may follow. An
+    // open session ends once the host has acknowledged every message sent
+    // (at most a quarter of a second later), so that the last one is not
+    // lost with the session.
     HResult Close(std::uint32_t flags);
     HResult GetSPCaps(const Guid* serviceProvider, SPCaps* caps, std::uint32_t flags);
     HResult SetSPCaps(const Guid* serviceProvider, const SPCaps* caps, std::uint32_t flags);

@@ -56,6 +56,9 @@ constexpr std::uint32_t kHostTerminated = 1;
 constexpr DPNID kHostPlayer = 1;
 // How long a synchronous connect waits for the host's acceptance.
 constexpr std::chrono::milliseconds kConnectTimeout{5000};
+// How long a client's close waits for the host to acknowledge what was
+// sent (a host that has gone does not keep the program from ending).
+constexpr std::chrono::milliseconds kCloseDrainTimeout{250};
 
 using Clock = std::chrono::steady_clock;
 

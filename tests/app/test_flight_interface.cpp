@@ -36,6 +36,7 @@
 #include "world/World.h"
 #include "units/HitIndicators.h"
 #include "world/GameWorldState.h"
+#include "world/ObjectList.h"
 
 #include "SampleAppTest.h"
 #include "graphics/GraphicTestDevice.h"
@@ -486,8 +487,23 @@ TEST_F(FlightInterface, ThePauseKeyShowsTheMessagesOverTheGameAndEveryWarningAnd
         }
     EXPECT_GT(kept, cells * 3 / 4) << "the panel's fill hides the game";
     EXPECT_GT(lines, cells / 20) << "the panel's grid is not seen";
+    // The paused world does not run: a run would take up again at once the
+    // objects' loops that the pause released.
+    struct CRunProbe : CMMObject
+    {
+        CRunProbe() { m_bMoving = m_bAlwaysRun = 1; }
+        void Run() override { ++m_nRuns; }
+        int m_nRuns = 0;
+    };
+    auto* probe = new CRunProbe;
+    g_ObjectList.AddObject(probe);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(probe->m_nRuns, 0) << "an object ran under the pause";
     PressInOneInputStep(kKeyPause);
     EXPECT_EQ(m_App.m_bPause, 0);
+    ASSERT_TRUE(Frame());
+    EXPECT_GT(probe->m_nRuns, 0);
+    g_ObjectList.DeleteObject(probe);
 
     ASSERT_NE(g_pTextDB, nullptr);
     for (int w = 0; w <= 8; ++w)

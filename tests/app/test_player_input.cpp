@@ -324,6 +324,14 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     sink->ForgetLastAttacker();
     Fly(1);
     EXPECT_EQ(app.m_bDead, 1);
+    // The death's free camera stays within 750 units of the wreck.
+    auto* camera = dynamic_cast<CCamera*>(g_pCameraObject);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(g_CameraMode, 2);
+    const CVector wreck = gametest::g_GameDriver.GetPlayerGlider()->GetPosition();
+    camera->SetPosition(wreck + CVector{0.0f, 1000.0f, 0.0f});
+    camera->Run();
+    EXPECT_NEAR((camera->GetPosition() - wreck).Length(), 750.0f, 1.0f) << "the death's camera is not held";
     EXPECT_FALSE(mechanoid.IsOn(EQP_STASIS_GENERATOR));
     EXPECT_EQ(app.m_fStasisTimer, 0.0f);
     EXPECT_FALSE(g_MMEngine.m_bLeaveCycle);

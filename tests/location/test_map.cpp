@@ -325,8 +325,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapDamaged, ::testing::ValuesIn(kDamages),
                              return name;
                          });
 
-TEST_F(CLocationTest, MissingMapIsReportedAndNotEntered)
+TEST_F(CLocationTest, AMissingMapIsNotEnteredAndLeftToTheWorldEngineToReport)
 {
     EXPECT_FALSE(m_location->OpenMap(PathOf("none.map").c_str()));
-    EXPECT_NE(ReadText("error.log").find("File not found"), std::string::npos);
+    EXPECT_EQ(m_location->m_nCellsX, 0);
+    EXPECT_EQ(ReadText("error.log").find("File not found"), std::string::npos);
 }

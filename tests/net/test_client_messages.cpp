@@ -361,4 +361,8 @@ TEST(NetConnectionNames, AreCutToTheirFieldAndAlwaysEnded)
     EXPECT_EQ(CNetConnection::AnsiToWide(wide, "a", 0), plat::E_INVALIDARG);
     EXPECT_EQ(CNetConnection::AnsiToWide(nullptr, "a", 4), plat::E_INVALIDARG);
     EXPECT_EQ(CNetConnection::WideToAnsi(narrow, nullptr, 3), plat::E_INVALIDARG);
+    // IPv4 numbers and their dotted texts.
+    EXPECT_EQ(CNetConnection::IpToText(0x7F000001u), "127.0.0.1");
+    EXPECT_EQ(CNetConnection::TextToIp("192.168.10.254"), 0xC0A80AFEu);
+    EXPECT_EQ(CNetConnection::TextToIp("10.1"), 0x0A01u);
 }

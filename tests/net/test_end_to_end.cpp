@@ -194,6 +194,21 @@ TEST_F(NetEndToEnd, FindsListsCreatesAndExchangesUntilTheHostCloses)
     EXPECT_LT(m_Client.Senddata(true), 0);
 }
 
+TEST_F(NetEndToEnd, TheExitSentJustBeforeTheProgramEndsReachesTheHost)
+{
+    // The program's end closes the session right after its exit message:
+    // the host must hear the message, not only the disconnect behind it.
+    ASSERT_TRUE(StartHost());
+    for (std::size_t round = 1; round <= 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        Join();
+        ASSERT_EQ(m_Client.SendExitGame(), plat::S_OK);
+        m_Client.Close();
+        EXPECT_TRUE(m_Host.WaitForMessages(netmsg::kExitGame, round, 2000));
+    }
+}
+
 TEST_F(NetEndToEnd, EveryMessageGoesWithOneZeroByteMoreThanItsLength)
 {
     ASSERT_TRUE(StartHost());

@@ -32,4 +32,14 @@ TEST(NetTimer, StopStartAndAdvanceMoveTheApplicationTime)
     timer.Command(ENetTimerCommand::Reset);
     now = 10250;
     EXPECT_DOUBLE_EQ(timer.Command(ENetTimerCommand::GetAppTime), 0.25);
+
+    // A fresh timer stops too; a reset leaves a held stop time held.
+    CNetTimer fresh([&] { return now; }, 1000);
+    now = 1000;
+    fresh.Command(ENetTimerCommand::Stop);
+    now = 2000;
+    EXPECT_DOUBLE_EQ(fresh.Command(ENetTimerCommand::GetAppTime), 1.0);
+    fresh.Command(ENetTimerCommand::Reset);
+    now = 3000;
+    EXPECT_DOUBLE_EQ(fresh.Command(ENetTimerCommand::GetAppTime), 0.0);
 }

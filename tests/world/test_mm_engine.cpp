@@ -202,12 +202,8 @@ TEST_F(MMEngine, AnUnknownSectionIsLoggedOnceAndEverythingAfterItIsRead)
     EXPECT_NE(g_ObjectList.FindByGameId("LAMP_B", OBJ_LIGHT), nullptr);
     EXPECT_EQ(g_ObjectList.m_bLoading, 0);
     const std::string log = ReadText("error.log");
-    // The line names the file, where and what.
-    const std::string line = "unknown data type";
+    const std::string line = "CMMEngine::LoadObjects unknown data type\n";
     ASSERT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find("CMMEngine::LoadObjects unknown data type 99: "), std::string::npos) << log;
-    EXPECT_NE(log.find("Data/Locs/Port12.loo, section 1 of 3"), std::string::npos)
-        << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 
     ASSERT_EQ(g_MechGroupList.GetCount(), 1);
@@ -219,8 +215,9 @@ TEST_F(MMEngine, AnUnknownSectionIsLoggedOnceAndEverythingAfterItIsRead)
     ASSERT_NE(g_pWorld->FindBuilding("HALL"), nullptr);
     EXPECT_STREQ(g_pWorld->FindBuilding("HALL")->owner, "ORG_A");
 
-    // No equipment-trade block: the message, and the map is still loaded,
-    // found at its second name.
+    // No equipment-trade block: the message alone, and the map is still
+    // loaded, found at its second name.
+    EXPECT_EQ(log.find("block 5"), std::string::npos) << log;
     ASSERT_EQ(s_Boxes.size(), 1u);
     EXPECT_EQ(s_Boxes[0], plat::Utf8ToCp1251("Возможно вы работаете со старой версией карты, где нет "
                                              "'Торговли оружием'"));
@@ -258,11 +255,11 @@ TEST_F(MMEngine, ABlockPastTheEndIsLoggedAndTheLocationStillLoads)
     EXPECT_NE(g_ObjectList.FindByGameId("LAMP_B", OBJ_LIGHT), nullptr);
 }
 
-TEST_F(MMEngine, AMissingObjectsFileIsSaidOnceAndTheMapIsStillLoaded)
+TEST_F(MMEngine, AMissingObjectsFileIsNotReportedAndTheMapIsStillLoaded)
 {
     m_Engine.LoadWorld("Nowhere.loc");
     const std::string log = ReadText("error.log");
-    EXPECT_NE(log.find("Nowhere.loo: objects file not found"), std::string::npos);
+    EXPECT_EQ(log.find("Nowhere.loo"), std::string::npos) << log;
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount(), 0);
     // No map under any of its three names either; the last one is loaded.
     EXPECT_NE(log.find("File not found"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "world/MMObject.h"
 #include "world/ObjectList.h"
 #include "world/ObjectTypeRecord.h"
+#include "world/SoundPointObject.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,29 @@ TEST_F(ObjectSound, PlaysWithinHearingAndReleasesWhenDeadPausedOrFar)
     o.m_Frame.SetPosition(CVector{100.5f, 0, 0});
     o.Run();
     EXPECT_EQ(o.m_iSoundSource, -1);
+}
+
+// A sound point's ambient sound stops at a pause (or a menu) as any
+// object's loop does, and the next run sounds it again.
+TEST_F(ObjectSound, ASoundPointIsReleasedByThePauseAndSoundsAgainAfter)
+{
+    SSoundZoneType type;
+    type.m_fLength = 100.0f;
+    type.m_bLoop = 1;
+    CSoundPointObject point;
+    CMatrix at(1.0f);
+    point.Init(&at, "none");
+    point.m_pZoneType = &type;
+    point.m_nSound = m_manager.Lookup("SND_HUM");
+    m_Scene.m_View.m_vEye = CVector{50, 0, 0};
+    point.Step(0.1f);
+    ASSERT_NE(point.m_iSoundSource, -1);
+    point.Pause(true);
+    EXPECT_EQ(point.m_iSoundSource, -1);
+    EXPECT_FALSE(m_manager.IsPlaying(point.m_nSound));
+    point.Step(0.1f);
+    EXPECT_NE(point.m_iSoundSource, -1);
+    EXPECT_TRUE(m_manager.IsPlaying(point.m_nSound));
 }
 
 // A lamp of a type with a model runs each frame, so the hum of its SOUND is

@@ -62,6 +62,16 @@ TEST(Smoke, RingKeepsTheLastPushesAndEmptyGivesNothing)
     EXPECT_EQ(s.m_nHead, (s.m_nTail + 1) % 4);
     for (int k = 0; k < 3; ++k)
         EXPECT_FLOAT_EQ(s.m_Ring[std::size_t((s.m_nHead + k) % 4)].position.x, float(3 + k));
+    // A ring of one place or none holds no puff.
+    for (std::uint32_t capacity : {0u, 1u})
+    {
+        CSmoke small;
+        small.Init(0, capacity, &origin, 1.0f, 10.0f, 1.0f, 0.0f);
+        small.PushPuff(At(0, 0, 0));
+        EXPECT_EQ(small.Count(), 0) << capacity;
+        small.MakeMesh(CVector{0, -100, 0}, CVector{0, 1, 0});
+        EXPECT_EQ(small.m_Buffer.m_nVertexCount, 0u) << capacity;
+    }
 }
 
 TEST(Smoke, BillboardsFarFirstAndNothingWithinTheNearLimit)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -179,6 +180,35 @@ TEST_F(Things, AFullHoldStopsATransferPartWayButNotMoney)
     money->Run();
     EXPECT_EQ(money->m_bLying, 0);
     EXPECT_EQ(m_Collector.m_Log.back(), "MONEY kind 3 x500");
+}
+
+TEST_F(Things, ThePickUpEventSeesWhatTheThingHeld)
+{
+    // The event builds the player's message from the thing's entries.
+    struct SEvents : IMMAppEvent
+    {
+        void OnPickUp(CTheThing* thing) override
+        {
+            for (std::uint32_t i = 0; i < thing->m_nContents; ++i)
+                seen.push_back(std::string(thing->m_Contents[i].name) + " x" +
+                               std::to_string(thing->m_Contents[i].amount));
+        }
+        std::vector<std::string> seen;
+    } events;
+    g_pAppEvent = &events;
+    Player(0.0f, 0.0f, 0.0f);
+    CTheThing* money = Thing("MONEY", 0.0f, 0.0f);
+    money->AddContent(3, "MONEY", 500);
+    money->Run();
+    CTheThing* crate = Thing("CONT", 0.0f, 0.0f);
+    crate->AddContent(0, "TOV_ORE", 3);
+    crate->AddContent(0, "TOV_GEM", 1);
+    crate->Run();
+    g_pAppEvent = nullptr;
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"MONEY x500", "TOV_ORE x3", "TOV_GEM x1"}));
+    // Handed over, the things are empty as they rise.
+    EXPECT_EQ(money->m_nContents, 0u);
+    EXPECT_EQ(crate->m_nContents, 0u);
 }
 
 TEST_F(Things, MissilesGoToTheStockAndTheThingRisesThenGoes)
@@ -495,7 +525,7 @@ TEST_F(Things, AnUnknownRecordStopsTheObjectsAndNamesTheRecord)
     s.m_nCapacity = s.m_nPosition;
     g_ObjectList.Clear();
     s.m_nPosition = 0;
-    // The caller writes the one line that refuses the record.
+    // The record's own line; the caller's refusing the record follows.
     std::string why;
     try
     {
@@ -507,7 +537,9 @@ TEST_F(Things, AnUnknownRecordStopsTheObjectsAndNamesTheRecord)
     }
     EXPECT_EQ(why, "object 1 of 3 (type 99, game id \"ODD\") is of no type the game makes");
     EXPECT_EQ(g_ObjectList.m_Objects.GetCount(), 1);
-    EXPECT_EQ(ReadText("error.log"), "");
+    const std::string log = ReadText("error.log");
+    EXPECT_NE(log.find("CObjectList::LoadGame object type '99' game id 'ODD' error\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(Things, ASavedPositionOutsideAnyWorldIsRefused)
