@@ -325,7 +325,7 @@ TEST_F(PlayerInput, FunctionKeysCommandMenuStasisGammaAndDeath)
     Fly(1);
     EXPECT_EQ(app.m_bDead, 1);
     // The death's free camera stays within 750 units of the wreck.
-    auto* camera = dynamic_cast<CCamera*>(g_pCameraObject);
+    camera = dynamic_cast<CCamera*>(g_pCameraObject);
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(g_CameraMode, 2);
     const CVector wreck = gametest::g_GameDriver.GetPlayerGlider()->GetPosition();
