@@ -287,6 +287,9 @@ void CGCInfo::ShowMechInfo(const char* typed)
     CMech* mech = nullptr;
     if (name != "PLAYER" && g_pWorld) mech = g_pWorld->FindMechByName(name.c_str());
     if (mech && !m_bFindReconers && Name32(mech->m_szOrg) == "ORG_RECONERS") mech = nullptr;
+    // The headings say what the player typed, whole; the search itself
+    // takes the first 31 characters, a mechanoid's name being no longer.
+    const std::string typedName = Cut(m_sEnteredName, kNameLength) == name ? m_sEnteredName : name;
     if (m_pPage) m_pPage->HTMLClear();
     if (mech && mech->m_nLevel != 0)
     {
@@ -308,8 +311,8 @@ void CGCInfo::ShowMechInfo(const char* typed)
         const CMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
         if ((!player || org != Name32(player->m_szOrg)) && !mech->m_bInCluster)
             body += "<br>" + Text(15) + "<color=green>" +
-                    std::to_string(int(std::trunc(mech->GetConvictPrice(2, true)))) + "<color>";
-        Add(m_pPage.get(), body, "<icon:MINUS>" + Text(6) + name + Text(16), "mech");
+                    std::to_string(int(std::trunc(mech->GetConvictPrice(0, true)))) + "<color>";
+        Add(m_pPage.get(), body, "<icon:MINUS>" + Text(6) + typedName + Text(16), "mech");
         const bool marked = g_pRadar && g_pRadar->IsMarked(mech->m_szId);
         if (!marked && Money() >= kBearingPrice)
         {
@@ -322,7 +325,7 @@ void CGCInfo::ShowMechInfo(const char* typed)
     else
     {
         Add(m_pPage.get(), "<icon:POINT><color=red>" + Text(18) + "<color>",
-            "<icon:MINUS>" + Text(6) + name + Text(17));
+            "<icon:MINUS>" + Text(6) + typedName + Text(17));
     }
 }
 
