@@ -524,10 +524,10 @@ void HearRow(std::int32_t id)
 }
 
 // The new save's row offers the time as its caption and takes what the
-// player types after it, up to the length of a save's caption, none of it
-// dropped unheard: the row shows the end of a caption wider than itself,
-// with the caret, and the caption goes to the save whole.
-TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
+// player types after it while the caption stays narrower than the row,
+// within a save caption's length; the caption, its end and the caret lie
+// inside the row, and it goes to the save as shown.
+TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToTheRowsWidth)
 {
     Open(true);
     Frame();
@@ -542,17 +542,18 @@ TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
     for (char ch : typed)
         m_Input.Type(ch);
     Frame();
-    EXPECT_EQ(fresh->Label(), offered + typed);
-    EXPECT_TRUE(g_RowSounds.empty()) << "nothing was refused";
-
-    const std::size_t length = sizeof(SSaveChoice::label) - 1;
-    ASSERT_LT(fresh->Label().size(), length);
-    const std::size_t room = length - fresh->Label().size();
-    for (std::size_t i = 0; i < room + 2; ++i)
-        m_Input.Type('z');
-    Frame();
-    EXPECT_EQ(fresh->Label(), offered + typed + std::string(room, 'z'));
-    EXPECT_TRUE(g_RowSounds.empty()) << "a character past the caption's length adds nothing, silently";
+    // Taken while the caption stays narrower than the row less 6 pixels;
+    // what does not fit is left out, silently.
+    const std::string whole = offered + typed;
+    const std::string label = fresh->Label();
+    ASSERT_GT(label.size(), offered.size());
+    ASSERT_LT(label.size(), whole.size()) << "the row takes all of it: the test needs a longer text";
+    EXPECT_EQ(label, whole.substr(0, label.size()));
+    m_Graphic.SelectFont(fresh->m_iSubtitleFont);
+    EXPECT_LT(m_Graphic.TextWidth(label.c_str()), fresh->Width() - 6);
+    EXPECT_GE(m_Graphic.TextWidth(whole.substr(0, label.size() + 1).c_str()), fresh->Width() - 6);
+    EXPECT_LT(label.size(), sizeof(SSaveChoice::label)) << "within the caption's record too";
+    EXPECT_TRUE(g_RowSounds.empty()) << "a character past the row's width adds nothing, silently";
     menus::SetSoundListener(nullptr);
 
     // Drawn, the caption's end and the caret lie inside the row.
@@ -569,7 +570,7 @@ TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
 
     Frame({uicode::kKeyEnter});
     ASSERT_EQ(m_Screen.m_nChoices, 1);
-    EXPECT_EQ(std::string(m_Screen.m_Choice.label), offered + typed + std::string(room, 'z'));
+    EXPECT_EQ(std::string(m_Screen.m_Choice.label), label);
 }
 
 // The new save's row keeps one font for its caption whatever it holds:
