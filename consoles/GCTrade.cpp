@@ -468,8 +468,11 @@ void CGCTrade::Buy()
         }
         else
             ConsoleEvents().Play2D("SND_I_NO");
-        Refresh(false);
+        // The cargo list goes to the good it held already, before the
+        // refresh lists a new one: a good bought for the first time leaves
+        // the list where the player had it.
         m_pBuyList->SelectByName(name, false, 0);
+        Refresh(false);
     }
     else
         Refresh(false);
