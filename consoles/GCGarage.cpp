@@ -901,6 +901,10 @@ void CGCGarage::Render()
     if (g)
     {
         // The line joining the console to its tab, and the one along its foot.
+        // The tab's line runs from its left + 1 to its right - 1 as the
+        // journal's and the desk's do, where the garage's own description
+        // gives the tab's whole width: one menu's tab line would otherwise
+        // change its length from tab to tab.
         if (const CMenuButton* tab = OwnTab())
             menus::FillRect(g, plat::Rect{tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1},
                             kLineColour);
