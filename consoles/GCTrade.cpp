@@ -804,7 +804,11 @@ void CGCTrade::Render()
         {
             if (!t.button) continue;
             std::snprintf(text, sizeof text, "%5.0f", double(t.total));
-            const int x = t.button->m_Rect.left, y = t.button->m_Rect.bottom + 4;
+            // Right of the deal button, on its middle line: inside the count
+            // area's plate, whose 44 pixels leave no line's room above or
+            // below the button.
+            const plat::Rect& b = t.button->m_Rect;
+            const int x = b.right + 6, y = (b.top + b.bottom - g->GetTextHeight()) / 2;
             g->RenderText(text, x + 1, y + 1, kShadow);
             g->RenderText(text, x, y, 0xFFFFFFFF);
         }

@@ -42,6 +42,7 @@
 #include "graphics/TextureManager.h"
 #include "location/EffectRenderManager.h"
 #include "menus/AnimatedBar.h"
+#include "menus/CountSelector.h"
 #include "menus/MainUI.h"
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
@@ -282,6 +283,19 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
                                  frame.top - 1}),
               3)
         << "the weight does not end at the plate's inset";
+    // Each deal's total stands on its count area's plate, right of the
+    // deal button, none of it across the plate's edges.
+    for (const auto& [count, button] : {std::pair{trade->GetBuyCount(), trade->GetBuyButton()},
+                                        std::pair{trade->GetSellCount(), trade->GetSellButton()}})
+    {
+        const plat::Rect plate{count->m_Rect.left, count->m_Rect.top, trade->GetDealLog()->m_Rect.right,
+                               count->m_Rect.bottom};
+        EXPECT_GT(Lit(px, plat::Rect{button->m_Rect.right, plate.top + 1, plate.right, plate.bottom - 1}, 400), 3)
+            << "no total on the plate at y " << plate.top;
+        for (const plat::Rect edge : {plat::Rect{plate.left, plate.bottom - 2, plate.right, plate.bottom + 2},
+                                      plat::Rect{plate.left, plate.top - 2, plate.right, plate.top + 2}})
+            EXPECT_EQ(Lit(px, edge, 400), 0) << "a total across the plate's edge at y " << edge.top;
+    }
 }
 
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
