@@ -637,9 +637,9 @@ TEST_F(SaveLoadPanelTest, LabelsArePaddedToTwoDigits)
 }
 
 // A save made from the new-save row as it was offered has the row's time as
-// its caption; its row shows the time once (its own label), a caption the
-// player typed as its title.
-TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsNotShownTwice)
+// its caption; its row shows it as its title as any caption, beside its own
+// label.
+TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsTheRowsTitle)
 {
     for (const char* label : {"09:05 | 03.07.2024", "23:59 | 31.12.12345"})
         EXPECT_TRUE(IsSaveLabel(label)) << label;
@@ -648,11 +648,14 @@ TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsNotShownTwice)
         EXPECT_FALSE(IsSaveLabel(text)) << text;
     Write({"1.sav", 10, FormatSaveLabel(12, 0, 1, 2, 2026)});
     Write({"2.sav", 20, "12:00 | 01.02.2026 at the bridge"});
+    // An empty caption is no missing one: an empty title, not "---".
+    Write({"3.sav", 30, ""});
     Open(false);
-    ASSERT_EQ(Files(), (std::vector<std::string>{"2.sav", "1.sav"}));
-    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "12:00 | 01.02.2026 at the bridge");
-    EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "");
-    EXPECT_EQ(m_pPanel->GetRow(1)->Label(), LocalLabel(10));
+    ASSERT_EQ(Files(), (std::vector<std::string>{"3.sav", "2.sav", "1.sav"}));
+    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "");
+    EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "12:00 | 01.02.2026 at the bridge");
+    EXPECT_EQ(std::string(m_pPanel->GetRow(2)->GetTitle().GetText()), FormatSaveLabel(12, 0, 1, 2, 2026));
+    EXPECT_EQ(m_pPanel->GetRow(2)->Label(), LocalLabel(10));
 }
 
 TEST_F(SaveLoadPanelTest, TheThumbnailComesFromScreenOrTheFrozenFrame)
