@@ -458,6 +458,9 @@ void CGCGarage::OnMouseLClick()
     }
     if (!IsSet(m_szGood) && !IsSet(m_szModel))
     {
+        // Nothing selected is the glider's own configuration, kind 100, as
+        // the console's state rule has it; the click's own steps set no
+        // kind, which would leave the last item's kind and price its own.
         m_iGoodKind = kKindConfig;
         TakeGliderNames(ShownMechanoid());
     }

@@ -345,8 +345,9 @@ void CGCInfo::ShowTickets()
     XTRACE("CGCInfo::ShowTickets");
     if (m_pPage) m_pPage->HTMLClear();
     if (m_pList) m_pList->HTMLClear();
+    // The home block's id is the key the text came under, not "home": a
+    // text block takes its key as its id, and no link names "home".
     if (m_pHTML) m_pHTML->AddTextBlock("INT_NET_KEYS", nullptr, true);
-    // The home block's id is the key the text came under.
     if (g_pScriptManager)
     {
         g_pScriptManager->RunEvent(m_szBuilding, "OnTickets", "");
@@ -422,6 +423,8 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
 void CGCInfo::BuyTickets(bool subscription)
 {
     XTRACE("CGCInfo::BuyTickets");
+    // "buy" and "megabuy" are offered only with a pending location; a
+    // record under an empty name would take the money for nowhere.
     if (m_sPendingLocation.empty()) return;
     const int price = subscription ? m_nSubscriptionPrice : m_nTicketPrice;
     bool bought = false;
@@ -478,6 +481,8 @@ void CGCInfo::ShowFindDialog()
 
 void CGCInfo::OnDialogAnswer(int answer)
 {
+    // Only this console's own dialog: an OK from the base's name box (also
+    // 4151) would otherwise search for the player's new name or pay 50000.
     if (!m_pDialog || answer != 1 || m_pDialog->GetResult() != 1) return;
     if (m_bFindMode)
     {
@@ -533,6 +538,10 @@ void CGCInfo::OnCommand(int code, int param)
 void CGCInfo::ProcessLink(const std::string& link)
 {
     XTRACE("CGCInfo::ProcessLink");
+    // The object a link names before its first '#' holds for all its
+    // tokens, as the base reads a whole link.
+    const std::size_t hash = link.find('#');
+    const std::string object = hash == std::string::npos ? std::string() : link.substr(0, hash);
     std::size_t start = 0;
     while (start <= link.size())
     {
@@ -604,7 +613,8 @@ void CGCInfo::ProcessLink(const std::string& link)
         else if (!handled)
             // Only a token not handled here goes to the base, once: the whole
             // link passed on again would run "clear" after the page it made.
-            RunLink(token.c_str());
+            // A later token takes the link's object along.
+            RunLink((object.empty() || token.find('#') != std::string::npos ? token : object + "#" + token).c_str());
     }
 }
 

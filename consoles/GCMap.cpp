@@ -204,9 +204,7 @@ void CGCMap::OnCommand(int code, int)
 void CGCMap::CentreOn(const CVector& position)
 {
     m_vCentred = position;
-    if (!m_pMap) return;
-    m_pMap->m_vGlideTarget = position;
-    m_pMap->m_bGliding = 1;
+    if (m_pMap) m_pMap->SetMarkPosition(position);
 }
 
 void CGCMap::ClickLink(const std::string& nameText, bool right)

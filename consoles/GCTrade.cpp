@@ -53,7 +53,9 @@ bool IsTradeGoodName(const char* name)
     return name && std::strstr(name, "TOV_") != nullptr;
 }
 
-// A cargo entry the console lists: a good of the goods or unique kind.
+// A cargo entry the console lists: a good of the goods or unique kind. The
+// kind is asked as well as the "TOV_" mark: a mechmind or a fitted item
+// whose key held the mark would otherwise be offered for sale as a good.
 bool IsCargoGood(const SItemRec& e)
 {
     return (e.m_nKind == ITEM_GOODS || e.m_nKind == ITEM_UNIQUE) && e.m_nCount != 0 &&
@@ -277,6 +279,7 @@ bool CGCTrade::HasSelectedGood() const
 
 const STradeGood* CGCTrade::GetGood()
 {
+    XTRACE("CGCTrade::GetGood");
     if (!m_pTrade || !m_pSoldList || !m_pBuyList) return nullptr;
     const std::int32_t level = PlayerRatingLevel();
     if (CControlListItem* item = m_pSoldList->GetSelected())
@@ -307,6 +310,7 @@ const STradeGood* CGCTrade::GetGood()
 
 void CGCTrade::RecalcPrice()
 {
+    XTRACE("CGCTrade::RecalcPrice");
     m_fBuyTotal = m_fSellTotal = 0.0f;
     if (!HasSelectedGood() || !m_pBuyList) return;
     const std::int32_t level = PlayerRatingLevel();
@@ -690,6 +694,7 @@ void CGCTrade::OnCommand(int code, int param)
 
 void CGCTrade::ProcessMessages()
 {
+    XTRACE("CGCTrade::ProcessMessages");
     CGMenu::ProcessMessages();
     if (m_bVisible && Pressed(uicode::kLeftButton)) OnMouseLClick();
 }
@@ -717,6 +722,7 @@ void CGCTrade::OnMouseLClick()
 
 void CGCTrade::CheckHighlighted()
 {
+    XTRACE("CGCTrade::CheckHighlighted");
     if (!m_pSoldList || !m_pBuyList) return;
     const plat::Point p = CursorPos();
     CControlList* lists[2] = {m_pSoldList.get(), m_pBuyList.get()};

@@ -747,6 +747,8 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
 
     if (kind == CControlListItem::kMechanoid)
     {
+        // The value (the glider console's 0x40000000 tag) is not kept on a
+        // mechanoid's item: no grade bits nor price are read from it.
         item->SetName(name);
         const CMech* mech = g_pWorld ? g_pWorld->FindMech(name) : nullptr;
         if (mech)

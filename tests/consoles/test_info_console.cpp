@@ -83,6 +83,13 @@ TEST_F(InfoConsole, TokensRunInOrderAndDescriptionEndsTheLink)
     EXPECT_FALSE(HasBlock(*info.m_pPage, "old"));
     EXPECT_TRUE(HasBlock(*info.m_pPage, "INT_NET_KEYS"));
     EXPECT_EQ(m_ConsoleScripts.Count("OnTickets"), 2);
+
+    // The object before the link's first '#' holds for its later tokens.
+    m_ConsoleScripts.m_Calls.clear();
+    info.ProcessLink("sample_desk#Pay(1),Thanks");
+    ASSERT_EQ(m_ConsoleScripts.m_Calls.size(), 2u);
+    for (const auto& call : m_ConsoleScripts.m_Calls)
+        EXPECT_EQ(call.script, "sample_desk") << call.procedure;
 }
 
 // The offered and the held tickets of locations without a name text are
