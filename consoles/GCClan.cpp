@@ -146,6 +146,8 @@ void CGCClan::Init(const plat::Rect& rect, IUI* screen)
 {
     XTRACE("CGCClan::Init");
     CGMenu::Init(rect, screen);
+    // No screen scale is stored: the console base has no scale fields to
+    // hold it, and nothing would read them.
     m_ClassID = MakeClassKey("CGCClan", -1);
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
     const plat::Rect info{12, 29, W - 260, H - 29};
@@ -346,10 +348,12 @@ void CGCClan::Render()
     const plat::Rect& r = m_Rect;
     const plat::Rect& info = m_pInfo->m_Rect;
     const plat::Rect& chart = m_pChartPanel->m_Rect;
-    menus::DrawDecoration(g, menus::kClanDecoration, r.right - 262, r.bottom - 182, menus::kSpriteTechnique);
+    // The translucent bars first, the decoration over them unveiled, then
+    // the lines.
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, info.top}, kFrameFill);
     FillRect(g, {info.right, info.top, chart.left, info.bottom}, kFrameFill);
     FillRect(g, {r.left + 12, info.bottom, r.right - 12, r.bottom - 12}, kFrameFill);
+    menus::DrawDecoration(g, menus::kClanDecoration, r.right - 262, r.bottom - 182, menus::kSpriteTechnique);
     FillRect(g, {chart.left, chart.bottom, chart.right, chart.bottom + 2}, kLineColour);
     FillRect(g,
              {chart.left, m_pEmblemPanel->m_Rect.bottom + 2, chart.right, m_pEmblemPanel->m_Rect.bottom + 4},

@@ -787,7 +787,9 @@ void CGCCluster::Render()
     CGuidKey sheet = menus::TextureKey(menus::kUII);
     // Inside the frame's bands, from their foot up as far as a low console
     // lets it: under the green line over the stations (the title's band
-    // lies above it), never over the tabs above.
+    // lies above it), never over the tabs above. At right - 198 to
+    // right - 1, bottom - 466 to bottom - 6 it would lie over the frame's
+    // right and lower bands and hide the console's edge line there.
     const int band = kFrameBand;
     menus::DrawSprite(g, sheet,
                       {r.right - band - kDecorationWidth,

@@ -459,6 +459,9 @@ void CGCGarage::OnMouseLClick()
     }
     if (!IsSet(m_szGood) && !IsSet(m_szModel))
     {
+        // Nothing selected is the glider's own configuration, kind 100, as
+        // the console's state rule has it; the click's own steps set no
+        // kind, which would leave the last item's kind and price its own.
         m_iGoodKind = kKindConfig;
         TakeGliderNames(ShownMechanoid());
     }
@@ -902,6 +905,10 @@ void CGCGarage::Render()
     if (g)
     {
         // The line joining the console to its tab, and the one along its foot.
+        // The tab's line runs from its left + 1 to its right - 1 as the
+        // journal's and the desk's do, where the garage's own description
+        // gives the tab's whole width: one menu's tab line would otherwise
+        // change its length from tab to tab.
         if (const CMenuButton* tab = OwnTab())
             menus::FillRect(g, plat::Rect{tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1},
                             kLineColour);

@@ -157,6 +157,8 @@ void CGCGarage::OnCommand(int code, int param)
         OnModification();
         break;
     default:
+        // Not ignored: the base tidies the boxes answered with 4151 and
+        // 4152; no garage text carries a link it could run.
         CGMenu::OnCommand(code, param);
         break;
     }

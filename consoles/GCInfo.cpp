@@ -287,6 +287,9 @@ void CGCInfo::ShowMechInfo(const char* typed)
     CMech* mech = nullptr;
     if (name != "PLAYER" && g_pWorld) mech = g_pWorld->FindMechByName(name.c_str());
     if (mech && !m_bFindReconers && Name32(mech->m_szOrg) == "ORG_RECONERS") mech = nullptr;
+    // The headings say what the player typed, whole; the search itself
+    // takes the first 31 characters, a mechanoid's name being no longer.
+    const std::string typedName = Cut(m_sEnteredName, kNameLength) == name ? m_sEnteredName : name;
     if (m_pPage) m_pPage->HTMLClear();
     if (mech && mech->m_nLevel != 0)
     {
@@ -308,8 +311,8 @@ void CGCInfo::ShowMechInfo(const char* typed)
         const CMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
         if ((!player || org != Name32(player->m_szOrg)) && !mech->m_bInCluster)
             body += "<br>" + Text(15) + "<color=green>" +
-                    std::to_string(int(std::trunc(mech->GetConvictPrice(2, true)))) + "<color>";
-        Add(m_pPage.get(), body, "<icon:MINUS>" + Text(6) + name + Text(16), "mech");
+                    std::to_string(int(std::trunc(mech->GetConvictPrice(0, true)))) + "<color>";
+        Add(m_pPage.get(), body, "<icon:MINUS>" + Text(6) + typedName + Text(16), "mech");
         const bool marked = g_pRadar && g_pRadar->IsMarked(mech->m_szId);
         if (!marked && Money() >= kBearingPrice)
         {
@@ -322,7 +325,7 @@ void CGCInfo::ShowMechInfo(const char* typed)
     else
     {
         Add(m_pPage.get(), "<icon:POINT><color=red>" + Text(18) + "<color>",
-            "<icon:MINUS>" + Text(6) + name + Text(17));
+            "<icon:MINUS>" + Text(6) + typedName + Text(17));
     }
 }
 
@@ -342,8 +345,9 @@ void CGCInfo::ShowTickets()
     XTRACE("CGCInfo::ShowTickets");
     if (m_pPage) m_pPage->HTMLClear();
     if (m_pList) m_pList->HTMLClear();
+    // The home block's id is the key the text came under, not "home": a
+    // text block takes its key as its id, and no link names "home".
     if (m_pHTML) m_pHTML->AddTextBlock("INT_NET_KEYS", nullptr, true);
-    // The home block's id is the key the text came under.
     if (g_pScriptManager)
     {
         g_pScriptManager->RunEvent(m_szBuilding, "OnTickets", "");
@@ -419,6 +423,8 @@ void CGCInfo::ShowLocationTickets(const char* nameText, bool offer)
 void CGCInfo::BuyTickets(bool subscription)
 {
     XTRACE("CGCInfo::BuyTickets");
+    // "buy" and "megabuy" are offered only with a pending location; a
+    // record under an empty name would take the money for nowhere.
     if (m_sPendingLocation.empty()) return;
     const int price = subscription ? m_nSubscriptionPrice : m_nTicketPrice;
     bool bought = false;
@@ -475,6 +481,8 @@ void CGCInfo::ShowFindDialog()
 
 void CGCInfo::OnDialogAnswer(int answer)
 {
+    // Only this console's own dialog: an OK from the base's name box (also
+    // 4151) would otherwise search for the player's new name or pay 50000.
     if (!m_pDialog || answer != 1 || m_pDialog->GetResult() != 1) return;
     if (m_bFindMode)
     {
@@ -530,6 +538,10 @@ void CGCInfo::OnCommand(int code, int param)
 void CGCInfo::ProcessLink(const std::string& link)
 {
     XTRACE("CGCInfo::ProcessLink");
+    // The object a link names before its first '#' holds for all its
+    // tokens, as the base reads a whole link.
+    const std::size_t hash = link.find('#');
+    const std::string object = hash == std::string::npos ? std::string() : link.substr(0, hash);
     std::size_t start = 0;
     while (start <= link.size())
     {
@@ -601,7 +613,8 @@ void CGCInfo::ProcessLink(const std::string& link)
         else if (!handled)
             // Only a token not handled here goes to the base, once: the whole
             // link passed on again would run "clear" after the page it made.
-            RunLink(token.c_str());
+            // A later token takes the link's object along.
+            RunLink((object.empty() || token.find('#') != std::string::npos ? token : object + "#" + token).c_str());
     }
 }
 

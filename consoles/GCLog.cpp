@@ -40,6 +40,7 @@ constexpr const char* kGroupTitles[7] = {"INT_LOG_TOOLTIP_04", "INT_LOG_TOOLTIP_
                                          "INT_LOG_TOOLTIP_07", "INT_LOG_TOOLTIP_08", "INT_LOG_TOOLTIP_09",
                                          "INT_LOG_TOOLTIP_10"};
 constexpr std::size_t kNameLength = 31;
+constexpr std::size_t kMaxTextKey = 30; // as the console base reads a link's text key
 
 std::string T(int n)
 {
@@ -262,6 +263,9 @@ void CGCLog::TimeLeft(float endDay, float nowDay, int* hours, int* minutes)
     const double left = (double(endDay) - double(nowDay)) * 24.0;
     const int h = int(std::trunc(left));
     *hours = h;
+    // A millionth of a minute over before truncating: the clock and the end
+    // are days held in floats, and a whole number of minutes left comes out
+    // a hair below it, which truncation would show as a minute less.
     *minutes = int(std::trunc((left - h) * 60.0 + 1e-6 * (left >= 0 ? 1 : -1)));
 }
 
@@ -503,12 +507,25 @@ void CGCLog::ProcessingLink(const char* link)
             ShowQuest(command.substr(5, kNameLength).c_str());
             continue;
         }
-        const std::size_t open = command.find('(');
-        const std::string procedure = command.substr(0, open);
+        // What the base's link handling does with the rest, which does not
+        // run again after this (a script call would run twice): a text key
+        // opens its entry, and a call may name its own object before '#'.
+        const std::size_t hash = command.find('#');
+        const std::string word = hash == std::string::npos ? command : command.substr(hash + 1);
+        if (word.size() <= kMaxTextKey && menus::HasTextKey(word.c_str()))
+        {
+            m_pDetail->AddTextBlock(word.c_str(), hash == std::string::npos ? nullptr : command.substr(0, hash).c_str(),
+                                    true);
+            continue;
+        }
+        const std::size_t open = word.find('(');
+        const std::string procedure = word.substr(0, open);
         std::string argument;
-        if (open != std::string::npos && command.size() > open + 1)
-            argument = command.substr(open + 1, command.size() - open - 2);
-        const std::string context = m_szScriptText[0] ? std::string(m_szScriptText) : CurrentScriptObject();
+        if (open != std::string::npos && word.size() > open + 1)
+            argument = word.substr(open + 1, word.size() - open - 2);
+        const std::string context = hash != std::string::npos ? command.substr(0, hash)
+                                    : m_szScriptText[0]       ? std::string(m_szScriptText)
+                                                              : CurrentScriptObject();
         RunScript(context, procedure, argument);
     }
 }

@@ -204,9 +204,7 @@ void CGCMap::OnCommand(int code, int)
 void CGCMap::CentreOn(const CVector& position)
 {
     m_vCentred = position;
-    if (!m_pMap) return;
-    m_pMap->m_vGlideTarget = position;
-    m_pMap->m_bGliding = 1;
+    if (m_pMap) m_pMap->SetMarkPosition(position);
 }
 
 void CGCMap::ClickLink(const std::string& nameText, bool right)
@@ -441,7 +439,8 @@ void CGCMap::DrawMapMarks()
     // The player's arrow once more, over the marks: the map drew it before
     // the target's ring and the marks, and in a building (the map console's
     // place) the building's mark and the target on it stand where the
-    // player does.
+    // player does and would hide the arrow: the player could not find
+    // himself on the map.
     g_pRadar->DrawBigMapPlayer(x0, y0, g_pRadar->m_vPlayer);
     if (g) g->SetFullViewport();
 }

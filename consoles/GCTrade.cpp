@@ -53,7 +53,9 @@ bool IsTradeGoodName(const char* name)
     return name && std::strstr(name, "TOV_") != nullptr;
 }
 
-// A cargo entry the console lists: a good of the goods or unique kind.
+// A cargo entry the console lists: a good of the goods or unique kind. The
+// kind is asked as well as the "TOV_" mark: a mechmind or a fitted item
+// whose key held the mark would otherwise be offered for sale as a good.
 bool IsCargoGood(const SItemRec& e)
 {
     return (e.m_nKind == ITEM_GOODS || e.m_nKind == ITEM_UNIQUE) && e.m_nCount != 0 &&
@@ -277,6 +279,7 @@ bool CGCTrade::HasSelectedGood() const
 
 const STradeGood* CGCTrade::GetGood()
 {
+    XTRACE("CGCTrade::GetGood");
     if (!m_pTrade || !m_pSoldList || !m_pBuyList) return nullptr;
     const std::int32_t level = PlayerRatingLevel();
     if (CControlListItem* item = m_pSoldList->GetSelected())
@@ -307,6 +310,7 @@ const STradeGood* CGCTrade::GetGood()
 
 void CGCTrade::RecalcPrice()
 {
+    XTRACE("CGCTrade::RecalcPrice");
     m_fBuyTotal = m_fSellTotal = 0.0f;
     if (!HasSelectedGood() || !m_pBuyList) return;
     const std::int32_t level = PlayerRatingLevel();
@@ -468,8 +472,11 @@ void CGCTrade::Buy()
         }
         else
             ConsoleEvents().Play2D("SND_I_NO");
-        Refresh(false);
+        // The cargo list goes to the good it held already, before the
+        // refresh lists a new one: a good bought for the first time leaves
+        // the list where the player had it.
         m_pBuyList->SelectByName(name, false, 0);
+        Refresh(false);
     }
     else
         Refresh(false);
@@ -687,6 +694,7 @@ void CGCTrade::OnCommand(int code, int param)
 
 void CGCTrade::ProcessMessages()
 {
+    XTRACE("CGCTrade::ProcessMessages");
     CGMenu::ProcessMessages();
     if (m_bVisible && Pressed(uicode::kLeftButton)) OnMouseLClick();
 }
@@ -714,6 +722,7 @@ void CGCTrade::OnMouseLClick()
 
 void CGCTrade::CheckHighlighted()
 {
+    XTRACE("CGCTrade::CheckHighlighted");
     if (!m_pSoldList || !m_pBuyList) return;
     const plat::Point p = CursorPos();
     CControlList* lists[2] = {m_pSoldList.get(), m_pBuyList.get()};
@@ -801,7 +810,11 @@ void CGCTrade::Render()
         {
             if (!t.button) continue;
             std::snprintf(text, sizeof text, "%5.0f", double(t.total));
-            const int x = t.button->m_Rect.left, y = t.button->m_Rect.bottom + 4;
+            // Right of the deal button, on its middle line: inside the count
+            // area's plate, whose 44 pixels leave no line's room above or
+            // below the button.
+            const plat::Rect& b = t.button->m_Rect;
+            const int x = b.right + 6, y = (b.top + b.bottom - g->GetTextHeight()) / 2;
             g->RenderText(text, x + 1, y + 1, kShadow);
             g->RenderText(text, x, y, 0xFFFFFFFF);
         }

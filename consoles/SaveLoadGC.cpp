@@ -289,11 +289,10 @@ void CSaveLoadGC::FindSaveFiles()
     {
         const SSaveFile& save = saves[std::size_t(*it)];
         if (m_bSaveMode && save.file == kAutosave) continue;
-        // A numbered save made without a label of the player's has the
-        // time it was offered as its caption: the row's own label says it,
-        // and the row shows it once.
+        // The row's caption is the record's, also where that is the time
+        // the new-save row offered, which the row's own label says again.
         const std::string& caption = save.summary.caption;
-        CSaveRow* row = AddElement(Label(save.time).c_str(), IsSaveLabel(caption) ? "" : caption.c_str());
+        CSaveRow* row = AddElement(Label(save.time).c_str(), caption.c_str());
         row->m_sInfo[0] = save.locationLabel;
         row->m_sInfo[1] = save.placeLabel;
         row->m_sInfo[2] = save.summary.player;

@@ -84,8 +84,9 @@ bool ReadSaveSummary(IArchive& archive, const char* file, SSaveSummary& out)
     out.building = Name32(header.building);
     out.location = Name32(header.location);
     ReadText(archive, file, "PLAYER", out.player);
-    // An empty caption would be an empty row: it shows as a missing one.
-    if (!ReadText(archive, file, "CAPTION", out.caption) || out.caption.empty()) out.caption = "---";
+    // Only a missing caption reads "---"; an empty one stays empty (its row
+    // still shows the save's time).
+    if (!ReadText(archive, file, "CAPTION", out.caption)) out.caption = "---";
     return true;
 }
 

@@ -121,8 +121,10 @@ public:
     void SetTextureFilter(int stage);
 
     // Makes the pair current, saving the current pair. A full stack refuses
-    // the push (logged) and keeps the current pair: a target is never
-    // separated from its depth surface. False when refused.
+    // the push (logged) and keeps the current pair: switching without
+    // saving, the matching pop would return to the pair one level further
+    // out, and what its caller draws next would go to the wrong surface.
+    // False when refused.
     bool PushRenderTarget(plat::d3d::Surface* target, plat::d3d::Surface* depth);
     // Back to the pair saved last; with nothing saved, the current pair is
     // set again.

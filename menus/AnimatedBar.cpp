@@ -136,8 +136,8 @@ void CAnimatedBar::Render()
         if (g) g->SetFade(1.0f);
         SUIModelName model;
         std::memcpy(model.name, m_szModel, sizeof model.name);
-        UIRenderObject(model, m_fAngle, plat::Rect{l + k, t + k, r - k, b - k}, false,
-                       m_dwModelColour == kNoColour ? 0u : 0xFF000000u | m_dwModelColour);
+        // Untinted: the model colour is kept for its owner, not drawn.
+        UIRenderObject(model, m_fAngle, plat::Rect{l + k, t + k, r - k, b - k}, false);
     }
     else if (takesDrops)
     {

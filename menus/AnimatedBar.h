@@ -14,9 +14,8 @@
 // (CommandArgument()); overlapping targets never both receive one drop.
 //
 // The owner sets model, model colour, modifier, fill, icon cell, selected,
-// show label, the class-id key and the drop flags directly. A model colour
-// other than kNoColour tints the model (the cluster's stations show each
-// mechanoid in its organisation's colour).
+// show label, the class-id key and the drop flags directly. The model
+// colour is only kept: the model is drawn untinted.
 // Ownership: the creator's. Times come from the screen's clock. Threads:
 // main thread only.
 #pragma once

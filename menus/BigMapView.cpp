@@ -273,12 +273,9 @@ void CBigMapView::Render()
     UpdateBigMapView();
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
     const int l = m_Rect.left, t = m_Rect.top, r = m_Rect.right, b = m_Rect.bottom;
-    if (g && m_UID.name[0])
-    {
-        DrawSheetPiece(g, m_UID.name, plat::Rect{l, t, l + 7, t + 7}, 692, 0, 1716, 1024, 11);
-        DrawSheetPiece(g, m_UID.name, MirroredX(MirroredY(plat::Rect{r - 15, b - 17, r - 8, b - 10})), 692, 0,
-                       1716, 1024, 11);
-    }
+    // No corner pieces from the view's own sheet: the one view is the map
+    // console's, which names none, and the sheet it holds is the menu
+    // host's, handed down to every child; its pieces stood over the map.
     const int barBottom = m_pHorizontal ? m_pHorizontal->m_Rect.bottom : b;
     const int barRight = m_pVertical ? m_pVertical->m_Rect.right : r;
     Fill(plat::Rect{r - 15, b - 10, r - 8, barBottom}, kFill);

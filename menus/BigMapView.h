@@ -66,6 +66,13 @@ public:
     int m_nDragY = 0;
     plat::Rect m_MapArea;
     CVector m_vCentre;
+    // Glides the view to a position (the map console's centring).
+    void SetMarkPosition(const CVector& position)
+    {
+        m_vGlideTarget = position;
+        m_bGliding = 1;
+    }
+
     CVector m_vGlideTarget;
     std::uint8_t m_bGliding = 0;
 

@@ -231,6 +231,9 @@ void CControlList::Create(int left, int top, int right, int bottom, IUI* screen)
 void CControlList::Move(int dx, int dy)
 {
     CGroupControl::Move(dx, dy);
+    // The cell area and the buttons' rectangles move with the list: a click
+    // between a move and the next RecalcArray would be tested against the
+    // old place.
     for (plat::Rect* r : {&m_CellArea, &m_LeftRect, &m_RightRect})
         *r = plat::Rect{r->left + dx, r->top + dy, r->right + dx, r->bottom + dy};
 }
@@ -257,6 +260,8 @@ void CControlList::Show()
 
 void CControlList::SetScrollRange(int range)
 {
+    // Fewer items than cells give a negative range, which the bar would take
+    // for a position below its first.
     if (m_pScroll) m_pScroll->SetMax(std::max(range, 0));
 }
 
@@ -638,6 +643,8 @@ void CControlList::OnBeginDrag()
 void CControlList::OnDrop()
 {
     m_bDragging = 0;
+    // The removals below clear it too: a drag source left pointing at a
+    // removed (deleted) item would be read by the next drop.
     m_pDragSource = nullptr;
 }
 
@@ -740,6 +747,8 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
 
     if (kind == CControlListItem::kMechanoid)
     {
+        // The value (the glider console's 0x40000000 tag) is not kept on a
+        // mechanoid's item: no grade bits nor price are read from it.
         item->SetName(name);
         const CMech* mech = g_pWorld ? g_pWorld->FindMech(name) : nullptr;
         if (mech)
@@ -768,6 +777,9 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
     {
         std::int32_t model = -1;
         std::int32_t index;
+        // No model index nor colour on a modifier's item: a cell draws its
+        // type's model through the class key below, and only mechanoid
+        // cells read those two fields.
         if ((index = g_ModifManager.FindName(name)) >= 0)
         {
             const SModifParameters* modif = g_ModifManager.GetModif(index);
@@ -820,8 +832,9 @@ CControlListItem* CControlList::MakeItem(const char* name, std::uint32_t kind, s
         if (kind == CControlListItem::kGoods)
         {
             item->m_dwModelColour = 0xFFFFFF;
-            // SetToolTip named the goods' model; a key the goods table does
-            // not know leaves the name empty.
+            // SetToolTip named the goods' model and gave the item its name:
+            // every goods key holds "TOV_", the mark SetToolTip names by; a
+            // key the goods table does not know leaves the name empty.
             item->m_dwCategory = CControlListItem::kGoods;
             item->m_nKind = int(CControlListItem::kGoods);
         }

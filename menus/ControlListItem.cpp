@@ -73,6 +73,8 @@ void CControlListItem::OnBeginDrag()
 {
     if (m_bLocked) return;
     CControl::OnBeginDrag();
+    // A drag that did not start has nothing to guard, and telling the grid
+    // would start a drag of an item that stays where it is.
     if (!m_bDragging) return;
     if (m_pDragGuard && !(m_pDragGuard->m_bVisible && m_pDragGuard->m_bEnabled))
     {
@@ -90,7 +92,9 @@ void CControlListItem::OnDrop()
     m_nMovingCount = 0;
     if (m_pParent) m_pParent->OnDrop();
     if (!m_pScreen) return;
-    // One drop, one target: the topmost that takes drops.
+    // One drop, one target: the topmost that takes drops. The first in the
+    // console's child order would hand a drop made on a target to one drawn
+    // under it, where two overlap.
     if (CControl* target = widgets::FindDropTarget(m_pScreen, this))
     {
         CCommandArgument scope(target);

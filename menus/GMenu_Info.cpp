@@ -77,6 +77,8 @@ void CGMenu::ShowOrgInfo(const char* organisation, bool flag)
     XTRACE("CGMenu::ShowOrgInfo");
     if (!m_pHTML || !g_pWorld || !organisation) return;
     SOrgStatistics s;
+    // An organisation the world does not know has no statistics: its page
+    // would show the last one's figures (every caller passes a known one).
     if (!g_pWorld->GetOrgStatistics(organisation, &s)) return;
     m_OrgStats = s;
     const std::string org = organisation;

@@ -40,7 +40,6 @@ bool ParseLinkPart(std::string_view part, SLinkPart* out, std::string* error)
     if (open != std::string_view::npos && word.size() >= open + 2)
         argument = word.substr(open + 1, word.size() - 1 - (open + 1));
     if (procedure.size() > SLinkPart::kMaxName) return refuse("procedure name longer than 31 characters");
-    if (argument.size() > SLinkPart::kMaxName) return refuse("argument longer than 31 characters");
     out->procedure = std::string(procedure);
     out->argument = std::string(argument);
     return true;

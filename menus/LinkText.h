@@ -12,9 +12,10 @@
 // character, which is dropped unchecked.
 //
 // Bounds: a part of at most 243 characters, an object name of at most 127,
-// a procedure and an argument of at most 31 each. A part past a bound is
-// refused whole (with the reason): cutting a procedure name or an argument
-// would run something the link does not say.
+// a procedure name of at most 31; the argument has none of its own (the
+// script call takes it whole). A part past a bound is refused whole (with
+// the reason): cutting a procedure name would run something the link does
+// not say.
 //
 // Pure functions; any thread.
 #pragma once

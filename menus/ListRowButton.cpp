@@ -78,11 +78,12 @@ void CListRowButton::Render()
     // cut (their lines say why).
     graphic->SelectFont(m_iSubtitleFont);
     const int subtitleWidth = graphic->TextWidth(subtitle.GetText());
-    // A typed text wider than the row shows its end, the caret after it.
+    // A typed text wider than the row (one the row was given) shows its
+    // end, the caret after it.
     const int subtitleX = m_bEditable ? std::min(x, m_Rect.right - 3 - kCaretWidth - 1 - subtitleWidth) : x;
     if (!subtitle.IsEmpty())
     {
-        const int y = m_Rect.top + SubtitleOffset();
+        const int y = m_Rect.top + SubtitleOffset(graphic);
         graphic->RenderText(subtitle.GetText(), subtitleX + 1, y + 1, m_dwShadowColour);
         graphic->RenderText(subtitle.GetText(), subtitleX, y, m_dwTextColour);
     }
@@ -95,7 +96,7 @@ void CListRowButton::Render()
         // above the row's bottom under a title, and as much higher as the
         // subtitle rises without one (at the row's foot it stood a line
         // below the typed text).
-        const int foot = m_Rect.bottom - (kSubtitleOffset - SubtitleOffset());
+        const int foot = m_Rect.bottom - (kSubtitleOffset - SubtitleOffset(graphic));
         Fill(plat::Rect{left + 1, foot - 3, left + kCaretWidth + 1, foot - 1}, m_dwShadowColour);
         Fill(plat::Rect{left, foot - 4, left + kCaretWidth, foot - 2}, m_dwTextColour);
     }
@@ -107,11 +108,14 @@ void CListRowButton::Render()
     }
 }
 
-int CListRowButton::SubtitleOffset() const
+int CListRowButton::SubtitleOffset(IGraphicInterface* graphic) const
 {
-    // Alone, the subtitle takes the title's place: a message row is 20
-    // pixels high, and 16 pixels down its line fell below the row.
-    return m_sText[kTitle].IsEmpty() ? kTitleOffset : kSubtitleOffset;
+    // The second line, with or without a title; only alone in a row too low
+    // to hold it there (a message row is 20 pixels high, and 16 pixels down
+    // its line fell below the row) does the subtitle take the title's place.
+    if (!m_sText[kTitle].IsEmpty() || !graphic) return kSubtitleOffset;
+    graphic->SelectFont(m_iSubtitleFont);
+    return kSubtitleOffset + graphic->GetTextHeight() <= Height() ? kSubtitleOffset : kTitleOffset;
 }
 
 int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
@@ -127,7 +131,9 @@ int CListRowButton::TextsHeight(IGraphicInterface* graphic) const
     if (!m_sText[kSubtitle].IsEmpty())
     {
         graphic->SelectFont(m_iSubtitleFont);
-        height = std::max(height, SubtitleOffset() + graphic->GetTextHeight() + 1);
+        const int offset = SubtitleOffset(graphic);
+        graphic->SelectFont(m_iSubtitleFont);
+        height = std::max(height, offset + graphic->GetTextHeight() + 1);
     }
     return height;
 }
@@ -162,9 +168,12 @@ void CListRowButton::TakeKeys()
             if (ch > ' ' && ch != 0x7F)
             {
                 const std::string longer = text + char(ch);
-                const bool fits = m_nMaxLength
-                                      ? longer.size() <= m_nMaxLength
-                                      : m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6;
+                // Narrower than the row, and within the record the text
+                // is kept in (the save's caption holds 63 characters: a
+                // row of narrow letters would otherwise pass it and lose
+                // its end).
+                const bool fits = m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6 &&
+                                  (!m_nMaxLength || longer.size() <= m_nMaxLength);
                 if (fits) text = longer;
             }
         }

@@ -48,9 +48,10 @@ public:
 
     void Render() override;
     void OnMouseLDblClick() override;
-    // Where the subtitle's line starts below the row's top: 16, or the
-    // title's 2 when there is no title.
-    int SubtitleOffset() const;
+    // Where the subtitle's line starts below the row's top in graphic's
+    // font: 16, or the title's 2 when there is no title and the line would
+    // not fit 16 down.
+    int SubtitleOffset(IGraphicInterface* graphic) const;
     // How far below the row's top its texts' lines (with their shadows)
     // reach in graphic's fonts; 0 without texts.
     int TextsHeight(IGraphicInterface* graphic) const;

@@ -54,6 +54,8 @@ class ISaveLoadPanel;
 struct SMenuParameters
 {
     char caption[64];
+    // 260, the longest path the file calls take, not 256: a name of 256 to
+    // 259 characters would be cut and its save not found.
     char file[260];
 };
 

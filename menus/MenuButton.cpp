@@ -104,7 +104,9 @@ void CMenuPicturePainter::DrawPicture(CPictureButton& button)
         int x = 0, y = 0;
         if (ChooseCell(button, *picture, &x, &y))
         {
-            // Only the tick rule has a disabled cell of its own.
+            // Only the tick rule has a disabled cell of its own; the others
+            // have no disabled look, and no button of theirs is ever
+            // drawn disabled, so this fade is never seen.
             const bool dim = !button.m_bEnabled && picture->rule != EPictureRule::kTickHover;
             // The cell cut at the button's size; a button larger than the
             // cell shows the cell stretched, never its neighbours' pixels.

@@ -163,6 +163,10 @@ void PlaySound(const char* name)
 }
 } // namespace menus
 
+// Mirrored about the area's middle: area.left - area.right - x, as the
+// formula is sometimes written, puts the piece off screen to the left, and
+// the corners the host, the map view and the tiles are drawn with would
+// never show.
 plat::Rect MirrorRectX(const plat::Rect& rect, const plat::Rect& area)
 {
     const int sum = area.left + area.right;

@@ -257,8 +257,10 @@ std::uint32_t CNetDialog::LoadingThreadNetInit(void* param)
         if (!self->GivenUp()) g_ErrorLog.LogError("CNetDialog::LoadingThreadNetInit - Error Net Init");
         return kFailure;
     }
-    // A search that finds nobody is not a failed start: the server list
-    // then says that no server was found.
+    // A search that finds nobody is not a failed start. The network
+    // client's SetHost fails when no host answers, so ending with its
+    // result would put "Инициализация.Error" where the dialog's own "no
+    // servers found" row belongs, and that row could never show.
     self->SearchServers();
     return 0;
 }
@@ -349,16 +351,17 @@ void CNetDialog::GameList()
     if (listed != 0)
     {
         // A message row: nothing to choose. A server that could not be
-        // reached is not one without games; its longer line goes in the
-        // row's smaller first text, which holds it.
+        // reached is not one without games: "На сервере нет игр" there
+        // would tell the player something false about a server never
+        // asked. The longer line goes in the row's smaller first text,
+        // which holds it.
         m_bListLocked = true;
         if (m_pClient->IsConnected())
             AddItem("", nettext::kNoGames);
         else
             AddItem(nettext::kCannotConnect, "");
-        // The mode stays the server list's, whose action asks again; the
-        // title says whose list the row stands in.
-        m_pszListTitle = nettext::kGameList;
+        // The mode stays the server list's, whose action asks again, and
+        // so does its title.
         return;
     }
     plat::Sleep(kGameListSettle);
@@ -553,7 +556,6 @@ void CNetDialog::RefreshList()
     // would hide the new first rows).
     m_iSelectedRow = -1;
     m_iFirstVisible = 0;
-    m_pszListTitle = nullptr;
     SetStatus("");
     if (m_pScroll)
     {
@@ -566,7 +568,7 @@ void CNetDialog::RefreshList()
 
 void CNetDialog::UpdateCaptions()
 {
-    SetTitle(m_pszListTitle ? m_pszListTitle : ModeTitle(m_iMode));
+    SetTitle(ModeTitle(m_iMode));
     if (m_pButtons[kActionButton]) m_pButtons[kActionButton]->SetText(ModeActionCaption(m_iMode));
     for (EButton which : {kNewGameButton, kFindServerButton})
     {

@@ -247,8 +247,6 @@ private:
     bool m_bListLocked = false;
     CListRowButton* m_Rows[kMaxRows] = {};
     int m_nRows = 0;
-    // The title while the rows are not the mode's (null: the mode's).
-    const char* m_pszListTitle = nullptr;
     std::string m_sSearchHost;
     std::uint32_t m_nSearchPort = 0;
     bool m_bShown = false;

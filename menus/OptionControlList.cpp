@@ -21,12 +21,6 @@ constexpr int kCaptionX = 10;
 constexpr int kFirstBox = 195, kBoxWidth = 91, kBoxPitch = 95;
 } // namespace
 
-int COptionControlList::WheelRows(float wheel)
-{
-    // A notch is 120; a finer wheel's steps add up within one frame's sum.
-    return int(wheel * float(kWheelRowsPerNotch) / kWheelNotch);
-}
-
 COptionControlList::COptionControlList()
 {
     m_ClassID = MakeClassKey("COptionControlList", -1);
@@ -82,6 +76,8 @@ void COptionControlList::Show()
 
 void COptionControlList::Hide()
 {
+    // A capture takes every key and button of the screen until it ends;
+    // left running under a hidden page nothing could end it.
     if (m_bCapturing) EndCapture();
     if (m_pScroll) m_pScroll->Hide();
     CControl::Hide();
@@ -198,6 +194,8 @@ void COptionControlList::ProcessMessages()
     if (!m_bVisible || !m_pScroll) return;
     m_pScroll->ProcessMessages();
     if (Pressed(kKeyEnter)) StartCapture();
+    // A capture takes the keys from its start: a Delete or an arrow of the
+    // same frame would clear the row being bound or move off it.
     if (m_bCapturing) return;
     if (Pressed(kKeyDelete))
     {
@@ -216,13 +214,6 @@ void COptionControlList::ProcessMessages()
         moved = true;
     }
     if (moved) FollowSelection();
-    // The mouse wheel over the list scrolls it, as it scrolls the game's
-    // other lists and texts: three rows a notch, the selection staying.
-    const plat::Point c = CursorPos();
-    if (IsInside() || PointInRect(m_pScroll->m_Rect, c.x, c.y))
-        if (IInput* input = m_pScreen ? m_pScreen->m_pInput : nullptr)
-            if (const int rows = WheelRows(input->GetMouseDelta().z))
-                m_pScroll->SetPos(std::clamp(m_pScroll->GetPos() - rows, 0, kRows - kVisibleRows));
     // The scroll bar's position is the first row shown (GetPos lowers a
     // position above the range).
     m_iFirst = std::clamp(m_pScroll->GetPos(), 0, kRows - kVisibleRows);

@@ -6,9 +6,8 @@
 //
 // Idle: Up and Down move the selection (the visible rows follow), Delete
 // clears the selected row's primary, or its secondary when the primary is
-// empty, a click selects the row under the cursor, the mouse wheel over the
-// list scrolls it three rows a notch, Enter (on the selected row) or a
-// double click (on the row under the cursor) starts a capture. Capturing: the row shows its primary in the second
+// empty, a click selects the row under the cursor, Enter (on the selected
+// row) or a double click (on the row under the cursor) starts a capture. Capturing: the row shows its primary in the second
 // column and "???" blinking in the first; the list holds the screen's
 // capture so that it reads the keys first. The lowest code pressed in a
 // frame ends it (none while the console key is held): Escape puts the row
@@ -45,8 +44,6 @@ public:
     static constexpr float kBlink = 0.2f;
     static constexpr int kKeyEnter = 28, kKeyDelete = 211, kKeyUp = 200, kKeyDown = 208;
     static constexpr int kKeyEscape = 1, kKeyConsole = 41;
-    static constexpr float kWheelNotch = 120.0f;
-    static constexpr int kWheelRowsPerNotch = 3;
 
     COptionControlList();
     ~COptionControlList() override;
@@ -68,8 +65,6 @@ public:
 
     void StartCapture();
     bool IsCapturing() const { return m_bCapturing; }
-    // The rows a wheel movement scrolls (positive: up), toward zero.
-    static int WheelRows(float wheel);
 
     // A file's bindings and input options into the rows, and back.
     static void LoadOptionKeys(const char* fileName, std::array<options::SKeyPair, kRows>& keys,

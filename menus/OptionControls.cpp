@@ -133,6 +133,9 @@ void COptionTrackBar::Create(int left, int top, int right, int bottom, int minim
 
 void COptionTrackBar::SetValue(int value)
 {
+    // Positions count from the minimum: taken as the value itself, the
+    // sound sources' slider (8 to 100) would sit 8 steps right of its
+    // value and put its thumb past the track's end from 93 up.
     SetPos(std::clamp(value, m_iMinimum, m_iMaximum) - m_iMinimum);
 }
 
@@ -144,13 +147,14 @@ void COptionTrackBar::Render()
     CGuidKey sheet = GetUID();
     const plat::Rect& r = m_Rect;
     const int mid = (r.top + r.bottom) / 2;
-    // The track: two white lines with end marks, the end pieces mirrored.
+    // The track: two white lines with end marks; the right end piece is
+    // the left one mirrored both ways.
     FillRect(graphic, {r.left + 4, mid - 2, r.right - 4, mid - 1}, kWhite);
     FillRect(graphic, {r.left + 4, mid + 1, r.right - 4, mid + 2}, kWhite);
     FillRect(graphic, {r.left + 4, mid - 5, r.left + 5, mid + 5}, kWhite);
     FillRect(graphic, {r.right - 5, mid - 5, r.right - 4, mid + 5}, kWhite);
     DrawSprite(graphic, sheet, {r.left, r.top, r.left + 4, r.bottom}, kFieldX, kFieldY);
-    DrawSprite(graphic, sheet, {r.right, r.top, r.right - 4, r.bottom}, kFieldX, kFieldY);
+    DrawSprite(graphic, sheet, {r.right, r.bottom, r.right - 4, r.top}, kFieldX, kFieldY);
     // The thumb: 15 pixels tall on the track's line, centred on the position.
     const int x = int(std::lround(GetPos() * m_dPixelsPerStep)) + m_Track.left - 7;
     DrawSprite(graphic, sheet, {x, mid - 7, x + 15, mid + 8}, kThumbX, kThumbY);
@@ -213,6 +217,9 @@ void COptionComboBox::Render()
     }
     graphic->SelectFont(0);
     graphic->RenderText(GetText().GetText(), box.left + 6, box.top + 2, kBlack);
+    // White, not the kit's fourth colour (black): the field's piece of the
+    // sheet is the dialog frame's corner, clear inside, so the field shows
+    // the dark dialog and black letters on it could not be read.
     graphic->RenderText(GetText().GetText(), box.left + 5, box.top + 2, kWhite);
 }
 
@@ -233,6 +240,8 @@ void COptionScrollControl::Render()
     }
     else
     {
+        // Never reached: the key list's one bar is never disabled, so where
+        // these marks would stand is never seen.
         FillRect(graphic, {r.right - 1, r.top + 7, r.right, r.bottom - 7}, kWhite);
         FillRect(graphic, {r.left + 6, r.top, r.left + 10, r.top + 1}, kWhite);
         FillRect(graphic, {r.left + 6, r.bottom - 1, r.left + 10, r.bottom}, kWhite);

@@ -91,6 +91,11 @@ public:
     CXAnsiString m_sLabel;
 };
 
+// The base's SetThumbSize, SetPos and Enable serve as they are: the key
+// list sets the thumb's length once, at position 0, where re-placing it
+// moves nothing; a SetPos that waited for the drag to end would only lose
+// the drag's own position under the mouse; and the list only ever enables
+// the bar (its buttons are never disabled).
 class COptionScrollControl : public CScrollControl
 {
 public:

@@ -183,9 +183,9 @@ IOptionsTarget::SGraphics CGameOptionsTarget::GetGraphics()
     SGraphics g;
     g.textureQuality = g_Settings.TextureQuality;
     g.modelQuality = g_Settings.ModelQuality;
-    // The device's filter as it is now, not as the game started: a filter
-    // applied once is not applied again at every later apply.
-    g.filtering = graph.m_nFilterMode;
+    // The filter the game started with: after one change every apply sets
+    // the filters again, which changes no picture.
+    g.filtering = g_Settings.Filtering;
     g.anisotropy = g_Settings.Anosotropy;
     // The size the device runs at (a window's client area), which may
     // differ from the one the settings asked for at start.
@@ -255,7 +255,9 @@ void CGameOptionsTarget::ApplyGame(const SOptionSettings& s)
     }
     RowsToSlots(s.Keys, g_InputConfig.m_Keys);
     // The network client takes its [NET] from the file anew, as at start-up:
-    // a player name or host written there meanwhile holds from now on.
+    // the network client's callers have an apply of changed options run its
+    // LoadSettings again, which the options' own apply steps leave out; a
+    // player name or host written there meanwhile holds from now on.
     if (g_pNetClient) g_pNetClient->LoadSettings("cfg.ini");
 }
 

@@ -38,7 +38,10 @@ CMechanoid* CPlayerInfoPanel::GetMechanoid()
 
 int CPlayerInfoPanel::CargoBarWidth(float weight, float maximum, bool hasGlider)
 {
-    if (!hasGlider || !(maximum > 0.0f)) return 0;
+    if (!hasGlider) return 0;
+    // Goods in a hold of no room fill it (the share is endless, held at the
+    // bar's width); the division itself would give an infinity.
+    if (!(maximum > 0.0f)) return weight > 0.0f ? kBarWidth : 0;
     const float share = weight / maximum * float(kBarWidth);
     if (!(share > 0.0f)) return 0;
     return share >= float(kBarWidth) ? kBarWidth : int(share);

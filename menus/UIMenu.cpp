@@ -440,8 +440,9 @@ void CGliderUI::Init(IGraphicInterface* graphic, IInput* input)
     for (ETab tab : {kTabGlider, kTabMap, kTabLog, kTabExit})
         CreateTab(tab);
     CUIMenu::Init(graphic, input);
-    for (CGMenu* console : m_pConsoles)
-        if (console) console->m_bGliderMenu = 1;
+    // The log console's page differs in the glider's menu; the glider console
+    // sets its own flag, and the map reads none.
+    if (CGMenu* log = GetConsole(kTabLog)) log->m_bGliderMenu = 1;
     if (m_pTabs[kTabExit]) m_pTabs[kTabExit]->m_nPicture = kExitPicture;
 }
 

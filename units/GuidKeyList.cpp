@@ -13,3 +13,11 @@ bool CGuidKeyList::Add(const SGuidKeyEntry& entry)
     m_Entries[m_nCount++] = entry;
     return true;
 }
+
+void CGuidKeyList::RemoveAt(int index)
+{
+    if (index < 0 || index >= m_nCount || m_nCount > kMaxEntries) return;
+    for (int i = index; i + 1 < m_nCount; ++i)
+        m_Entries[i] = m_Entries[i + 1];
+    m_Entries[--m_nCount] = SGuidKeyEntry{};
+}

@@ -30,5 +30,8 @@ struct CGuidKeyList
 
     // False (logged, nothing changed) when the list is full.
     bool Add(const SGuidKeyEntry& entry);
+    // Takes out the entry at index, the later ones moving down; an index
+    // outside the entries in use changes nothing. No caller yet.
+    void RemoveAt(int index);
 };
 static_assert(sizeof(CGuidKeyList) == 544);

@@ -130,6 +130,8 @@ struct SGliderParameters : SObjectTypeHeader
     std::uint8_t m_bSpecial2 = 0;
     std::int32_t m_nGunMask = 1; // "GUNMASK"; 0 means 513 above STANDARD 2, else 1
     std::int32_t m_nPoints = 0;
+    // Copied whole by the compiler's assignment, past the count too: only
+    // the first m_nPoints are ever read, and the rest are zero.
     SGliderPoint m_Points[kMaxPoints];
 };
 

@@ -15,7 +15,7 @@
 // nowhere else ("<console>_decorations.png"), the garage its modified
 // item's stars over the picture box and its picker's caption
 // ("garage_stars.png"), the cluster its mechanoids' models, in its picture
-// and its stations, in their organisations' colours ("cluster_model.png"),
+// in its organisation's colour, in its stations untinted ("cluster_model.png"),
 // the save/load panel
 // its parts framed with the corner and edge pieces ("save_load_frame.png").
 #include "common/GarageFixture.h"
@@ -42,6 +42,7 @@
 #include "graphics/TextureManager.h"
 #include "location/EffectRenderManager.h"
 #include "menus/AnimatedBar.h"
+#include "menus/CountSelector.h"
 #include "menus/MainUI.h"
 #include "menus/MenuButton.h"
 #include "menus/MenuDrawing.h"
@@ -282,6 +283,19 @@ TEST_F(ConsolePicture, TheTradeConsolesFramePriceAndWeightLieInsideTheConsole)
                                  frame.top - 1}),
               3)
         << "the weight does not end at the plate's inset";
+    // Each deal's total stands on its count area's plate, right of the
+    // deal button, none of it across the plate's edges.
+    for (const auto& [count, button] : {std::pair{trade->GetBuyCount(), trade->GetBuyButton()},
+                                        std::pair{trade->GetSellCount(), trade->GetSellButton()}})
+    {
+        const plat::Rect plate{count->m_Rect.left, count->m_Rect.top, trade->GetDealLog()->m_Rect.right,
+                               count->m_Rect.bottom};
+        EXPECT_GT(Lit(px, plat::Rect{button->m_Rect.right, plate.top + 1, plate.right, plate.bottom - 1}, 400), 3)
+            << "no total on the plate at y " << plate.top;
+        for (const plat::Rect edge : {plat::Rect{plate.left, plate.bottom - 2, plate.right, plate.bottom + 2},
+                                      plat::Rect{plate.left, plate.top - 2, plate.right, plate.top + 2}})
+            EXPECT_EQ(Lit(px, edge, 400), 0) << "a total across the plate's edge at y " << edge.top;
+    }
 }
 
 TEST_F(ConsolePicture, TheSaveLoadPanelSitsInTheDialogAreaBesideTheMenu)
@@ -637,9 +651,9 @@ TEST_F(DecorationPicture, TheGaragesModifiedItemShowsItsStarsOverThePicture)
         << "no caption over the configuration box";
 }
 
-// The cluster's mechanoids turn in their organisations' colours: the
-// current one in its picture (a red organisation's white model shows red),
-// the player's own in its station (the player's blue).
+// The cluster's current mechanoid turns in its organisation's colour in its
+// picture (a red organisation's white model shows red); the player's own
+// in its station is drawn untinted.
 TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
 {
     g_pfnBuildingCluster = [](const char*) { return 1; }; // one station, the middle one
@@ -689,8 +703,10 @@ TEST_F(DecorationPicture, TheClustersMechanoidsTakeTheirOrganisationsColours)
     const plat::Rect cell = station->m_Rect;
     const auto [inCell, blue, greyInCell] = tones({cell.left + 8, cell.top + 8, cell.right - 8, cell.bottom - 8}, 0);
     ASSERT_GT(inCell, 100) << "no model in the station";
-    EXPECT_GT(blue, inCell / 2) << "the station's model is not in the player's blue";
-    EXPECT_LT(greyInCell, inCell / 20);
+    // A station draws its model untinted: the organisation's colour is
+    // only kept with it.
+    EXPECT_LT(blue, inCell / 20) << "the station's model is tinted";
+    EXPECT_GT(greyInCell, inCell / 2) << "the station's model is not its own grey";
 
     // The glider menu's hold: the carried red mechmind, chosen on the
     // mechanoids' tab (the hold has no goods), turns in its picture in red.

@@ -83,6 +83,13 @@ TEST_F(InfoConsole, TokensRunInOrderAndDescriptionEndsTheLink)
     EXPECT_FALSE(HasBlock(*info.m_pPage, "old"));
     EXPECT_TRUE(HasBlock(*info.m_pPage, "INT_NET_KEYS"));
     EXPECT_EQ(m_ConsoleScripts.Count("OnTickets"), 2);
+
+    // The object before the link's first '#' holds for its later tokens.
+    m_ConsoleScripts.m_Calls.clear();
+    info.ProcessLink("sample_desk#Pay(1),Thanks");
+    ASSERT_EQ(m_ConsoleScripts.m_Calls.size(), 2u);
+    for (const auto& call : m_ConsoleScripts.m_Calls)
+        EXPECT_EQ(call.script, "sample_desk") << call.procedure;
 }
 
 // The offered and the held tickets of locations without a name text are
@@ -228,14 +235,35 @@ TEST_F(InfoConsole, TheMechanoidCardFollowsTheRecordsState)
         ASSERT_NE(mech, nullptr);
         std::snprintf(mech->m_szName, sizeof mech->m_szName, "%s", ("REX" + id).c_str());
         mech->m_nLevel = 2;
+        mech->m_fLevel = 2.0f;
         c.set(*mech);
         info.ShowMechInfo(mech->m_szName);
         const std::string page = AllText(*info.m_pPage);
         EXPECT_NE(page.find(std::string("INT_INFO_TEXT_14") + c.state), std::string::npos) << page;
+        if (!mech->m_bInCluster)
+        {
+            // The buy-out price is the whole one a player pays in flight,
+            // not the consoles' tenth.
+            const float price = mech->GetConvictPrice(0, true);
+            ASSERT_GT(price, mech->GetConvictPrice(2, true));
+            EXPECT_NE(page.find("INT_INFO_TEXT_15 " + std::to_string(int(price)) + " "), std::string::npos) << page;
+        }
         // The card's block carries no data: a page block is text only.
         EXPECT_EQ(info.m_pPage->GetDocument()->GetBlockData("mech"), 0u);
         mech->m_pGroup = nullptr;
     }
+
+    // A name typed longer than a mechanoid's is sought by its first 31
+    // characters and shown whole in the heading.
+    const std::string typed = "NOBODY_" + std::string(40, 'Z');
+    info.m_sEnteredName = typed;
+    info.ShowMechInfo(typed.substr(0, 31).c_str());
+    const SHTMLBlock& heading = info.m_pPage->GetDocument()->GetBlocks()[0];
+    std::string headingText;
+    for (int i = heading.first; i <= heading.last; ++i)
+        headingText += info.m_pPage->GetDocument()->m_Elements[std::size_t(i)].Text;
+    EXPECT_NE(headingText.find(typed), std::string::npos) << headingText;
+    info.m_sEnteredName.clear();
 
     // "PLAYER" and unknown names are not found.
     info.ShowMechInfo("PLAYER");

@@ -248,6 +248,18 @@ TEST_F(JournalConsole, LinkCommandsRunLeftToRight)
     m_ConsoleScripts.m_Calls.clear();
     Link(log, "Once");
     EXPECT_EQ(m_ConsoleScripts.m_Calls.size(), 1u);
+
+    // What the base would do with the rest is done here: a text key opens
+    // its entry, and a call runs in the object named before its '#'.
+    Text("LOG_NOTE", "A note");
+    Link(log, "LOG_NOTE");
+    EXPECT_EQ(BlockIds(*log.m_pDetail), (std::vector<std::string>{"LOG_NOTE"}));
+    m_ConsoleScripts.m_Calls.clear();
+    Link(log, "sample_depot#Reward(gold)");
+    ASSERT_EQ(m_ConsoleScripts.m_Calls.size(), 1u);
+    EXPECT_EQ(m_ConsoleScripts.m_Calls[0].script, "sample_depot");
+    EXPECT_EQ(m_ConsoleScripts.m_Calls[0].procedure, "Reward");
+    EXPECT_EQ(m_ConsoleScripts.m_Calls[0].object, "gold");
 }
 
 TEST_F(JournalConsole, OnlyAChangedPagePlaysTheFolderSound)

@@ -132,10 +132,10 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->GetRowCount(), 1);
     EXPECT_EQ(panel->GetRow(0)->m_sFile, "1.sav");
-    // Its caption is the time the row offered: the row shows its own
-    // label alone.
+    // Its caption is the time the row offered, the row's title as any
+    // caption.
     EXPECT_TRUE(IsSaveLabel(caption)) << caption;
-    EXPECT_STREQ(panel->GetRow(0)->GetTitle().GetText(), "");
+    EXPECT_EQ(std::string(panel->GetRow(0)->GetTitle().GetText()), caption);
     // The location's display name from the sample's texts.
     EXPECT_EQ(panel->GetRow(0)->m_sInfo[0], plat::Utf8ToCp1251("Пустошь"));
     EXPECT_EQ(panel->m_nThumbnail, CSaveLoadGC::kThumbScreen);

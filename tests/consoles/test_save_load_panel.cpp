@@ -524,10 +524,10 @@ void HearRow(std::int32_t id)
 }
 
 // The new save's row offers the time as its caption and takes what the
-// player types after it, up to the length of a save's caption, none of it
-// dropped unheard: the row shows the end of a caption wider than itself,
-// with the caret, and the caption goes to the save whole.
-TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
+// player types after it while the caption stays narrower than the row,
+// within a save caption's length; the caption, its end and the caret lie
+// inside the row, and it goes to the save as shown.
+TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToTheRowsWidth)
 {
     Open(true);
     Frame();
@@ -542,17 +542,18 @@ TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
     for (char ch : typed)
         m_Input.Type(ch);
     Frame();
-    EXPECT_EQ(fresh->Label(), offered + typed);
-    EXPECT_TRUE(g_RowSounds.empty()) << "nothing was refused";
-
-    const std::size_t length = sizeof(SSaveChoice::label) - 1;
-    ASSERT_LT(fresh->Label().size(), length);
-    const std::size_t room = length - fresh->Label().size();
-    for (std::size_t i = 0; i < room + 2; ++i)
-        m_Input.Type('z');
-    Frame();
-    EXPECT_EQ(fresh->Label(), offered + typed + std::string(room, 'z'));
-    EXPECT_TRUE(g_RowSounds.empty()) << "a character past the caption's length adds nothing, silently";
+    // Taken while the caption stays narrower than the row less 6 pixels;
+    // what does not fit is left out, silently.
+    const std::string whole = offered + typed;
+    const std::string label = fresh->Label();
+    ASSERT_GT(label.size(), offered.size());
+    ASSERT_LT(label.size(), whole.size()) << "the row takes all of it: the test needs a longer text";
+    EXPECT_EQ(label, whole.substr(0, label.size()));
+    m_Graphic.SelectFont(fresh->m_iSubtitleFont);
+    EXPECT_LT(m_Graphic.TextWidth(label.c_str()), fresh->Width() - 6);
+    EXPECT_GE(m_Graphic.TextWidth(whole.substr(0, label.size() + 1).c_str()), fresh->Width() - 6);
+    EXPECT_LT(label.size(), sizeof(SSaveChoice::label)) << "within the caption's record too";
+    EXPECT_TRUE(g_RowSounds.empty()) << "a character past the row's width adds nothing, silently";
     menus::SetSoundListener(nullptr);
 
     // Drawn, the caption's end and the caret lie inside the row.
@@ -569,7 +570,7 @@ TEST_F(SaveLoadPanelTest, TheNewSavesCaptionTakesTypingUpToACaptionsLength)
 
     Frame({uicode::kKeyEnter});
     ASSERT_EQ(m_Screen.m_nChoices, 1);
-    EXPECT_EQ(std::string(m_Screen.m_Choice.label), offered + typed + std::string(room, 'z'));
+    EXPECT_EQ(std::string(m_Screen.m_Choice.label), label);
 }
 
 // The new save's row keeps one font for its caption whatever it holds:
@@ -636,9 +637,9 @@ TEST_F(SaveLoadPanelTest, LabelsArePaddedToTwoDigits)
 }
 
 // A save made from the new-save row as it was offered has the row's time as
-// its caption; its row shows the time once (its own label), a caption the
-// player typed as its title.
-TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsNotShownTwice)
+// its caption; its row shows it as its title as any caption, beside its own
+// label.
+TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsTheRowsTitle)
 {
     for (const char* label : {"09:05 | 03.07.2024", "23:59 | 31.12.12345"})
         EXPECT_TRUE(IsSaveLabel(label)) << label;
@@ -647,11 +648,14 @@ TEST_F(SaveLoadPanelTest, ACaptionThatIsOnlyTheOfferedTimeIsNotShownTwice)
         EXPECT_FALSE(IsSaveLabel(text)) << text;
     Write({"1.sav", 10, FormatSaveLabel(12, 0, 1, 2, 2026)});
     Write({"2.sav", 20, "12:00 | 01.02.2026 at the bridge"});
+    // An empty caption is no missing one: an empty title, not "---".
+    Write({"3.sav", 30, ""});
     Open(false);
-    ASSERT_EQ(Files(), (std::vector<std::string>{"2.sav", "1.sav"}));
-    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "12:00 | 01.02.2026 at the bridge");
-    EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "");
-    EXPECT_EQ(m_pPanel->GetRow(1)->Label(), LocalLabel(10));
+    ASSERT_EQ(Files(), (std::vector<std::string>{"3.sav", "2.sav", "1.sav"}));
+    EXPECT_STREQ(m_pPanel->GetRow(0)->GetTitle().GetText(), "");
+    EXPECT_STREQ(m_pPanel->GetRow(1)->GetTitle().GetText(), "12:00 | 01.02.2026 at the bridge");
+    EXPECT_EQ(std::string(m_pPanel->GetRow(2)->GetTitle().GetText()), FormatSaveLabel(12, 0, 1, 2, 2026));
+    EXPECT_EQ(m_pPanel->GetRow(2)->Label(), LocalLabel(10));
 }
 
 TEST_F(SaveLoadPanelTest, TheThumbnailComesFromScreenOrTheFrozenFrame)

@@ -186,6 +186,26 @@ TEST_F(TradeConsole, ABuyMovesMoneyCargoAndStockAndIsLoggedAndReported)
     EXPECT_EQ(t.GetCargoList()->GetSelected(), nullptr);
 }
 
+// A good bought for the first time is listed at the end of a long hold's
+// list, which stays where the player had it.
+TEST_F(TradeConsole, AFirstPurchaseLeavesTheCargoListWhereItWas)
+{
+    for (int i = 0; i < 40; ++i)
+        AddCargo(("TOV_X" + std::to_string(10 + i)).c_str(), 1);
+    AddGood("TOV_FOOD", 50, 0.0f, 20.0f);
+    CGCTrade& t = Open();
+    CControlList* cargo = t.GetCargoList();
+    ASSERT_GT(cargo->GetItemCount(), cargo->m_nVisibleCount);
+    ASSERT_EQ(cargo->m_nFirstVisible, 0);
+    t.GetBuildingList()->SelectByName("TOV_FOOD", true, 0);
+    t.ShowGood(t.GetGood());
+    m_pHost->OnCommand(CGCTrade::kBuyCommand, 0);
+    ASSERT_GT(Cargo("TOV_FOOD"), 0);
+    ASSERT_NE(Item(cargo, "TOV_FOOD"), nullptr);
+    EXPECT_EQ(cargo->m_nFirstVisible, 0);
+    EXPECT_EQ(cargo->GetSelected(), nullptr);
+}
+
 // The count the player typed stays through the click on the buy button:
 // the console's own filtering as it opened re-shows nothing then.
 TEST_F(TradeConsole, TheTypedCountIsTheOneBought)

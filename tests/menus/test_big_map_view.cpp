@@ -258,4 +258,16 @@ TEST_F(BigMap, TheBarsStepTheViewByTenMapPixels)
     EXPECT_EQ(m_View.m_pVertical->m_bPosChanged, 0);
 }
 
+// The menu host hands its sheet to every child, the view too; the view
+// draws no corner pieces from it over the map.
+TEST_F(BigMap, TheHostsSheetPutsNoCornerPiecesOnTheMap)
+{
+    m_View.SetUID(MakeClassKey("TEX_INT_UI1", -1));
+    m_Sprites.Clear();
+    m_View.Render();
+    for (const menutest::SSprite& s : m_Sprites.From("TEX_INT_UI1"))
+        EXPECT_FALSE(s.source[0] == 692 && s.source[1] == 0)
+            << "a corner piece at (" << s.screen.left << ", " << s.screen.top << ")";
+}
+
 } // namespace

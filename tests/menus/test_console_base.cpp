@@ -175,12 +175,14 @@ TEST_F(ConsoleBase, LinkWordsActOnTheWindowAndTheRestRunsScripts)
     c.RunLink("Accept(Q1)");
     EXPECT_NE(Shown().find("Journal updated."), std::string::npos);
     EXPECT_EQ(m_Scripts.m_Results.m_iResultCount, 0);
-    // Parts past their bounds are refused whole.
+    // Parts past their bounds are refused whole; an argument has none.
     m_Scripts.m_Calls.clear();
-    c.RunLink(("Go(" + std::string(32, 'z') + ")").c_str());
     c.RunLink((std::string(128, 'o') + "#Go").c_str());
     c.RunLink((std::string(32, 'p') + "(x)").c_str());
     EXPECT_TRUE(m_Scripts.m_Calls.empty());
+    c.RunLink(("Go(" + std::string(32, 'z') + ")").c_str());
+    ASSERT_EQ(m_Scripts.m_Calls.size(), 1u);
+    EXPECT_EQ(m_Scripts.m_Calls[0].object, std::string(32, 'z'));
 }
 
 // A vital script result during a building's menu: a box inside the console

@@ -267,7 +267,7 @@ TEST(PlayerInfoPanel, TheCargoBarIsAtMost52PixelsWide)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const SCase& c :
          {SCase{100.0f, 100.0f, true, 52}, SCase{150.0f, 100.0f, true, 52}, SCase{50.0f, 100.0f, true, 26},
-          SCase{1.0f, 100.0f, true, 0}, SCase{50.0f, 100.0f, false, 0}, SCase{10.0f, 0.0f, true, 0},
+          SCase{1.0f, 100.0f, true, 0}, SCase{50.0f, 100.0f, false, 0}, SCase{10.0f, 0.0f, true, 52}, SCase{0.0f, 0.0f, true, 0},
           SCase{nan, 100.0f, true, 0}, SCase{-5.0f, 100.0f, true, 0}})
         EXPECT_EQ(CPlayerInfoPanel::CargoBarWidth(c.weight, c.maximum, c.glider), c.width)
             << c.weight << " of " << c.maximum;

@@ -397,11 +397,15 @@ TEST_F(ScriptBox, ALinkRunsAScriptProcedureAndShowsItsResults)
     EXPECT_EQ(m_Scripts.m_Calls[1].procedure, "Thanks");
     EXPECT_EQ(m_Scripts.m_Calls[1].object, "");
     EXPECT_NE(Shown().find("Paid 25."), std::string::npos);
-    // A part past its bounds is refused whole, with a line in the log.
+    // A long argument goes whole to the script; a procedure name or a part
+    // past its bound is refused whole, with a line in the log.
     box.RunLink(("Proc(" + std::string(40, 'a') + ")").c_str());
+    ASSERT_EQ(m_Scripts.m_Calls.size(), 3u);
+    EXPECT_EQ(m_Scripts.m_Calls[2].object, std::string(40, 'a'));
+    box.RunLink((std::string(32, 'p') + "(a)").c_str());
     box.RunLink((std::string(250, 'x')).c_str());
-    EXPECT_EQ(m_Scripts.m_Calls.size(), 2u);
-    EXPECT_NE(ReadText("error.log").find("argument longer than 31"), std::string::npos);
+    EXPECT_EQ(m_Scripts.m_Calls.size(), 3u);
+    EXPECT_NE(ReadText("error.log").find("procedure name longer than 31"), std::string::npos);
 }
 
 TEST_F(ScriptBox, AnEntrysLinkRunsTheScriptThatShowedIt)

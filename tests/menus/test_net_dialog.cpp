@@ -390,9 +390,9 @@ TEST_F(NetDialogTest, AServerThatRefusesTheConnectionIsNotOneWithoutGames)
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kCannotConnect);
     EXPECT_TRUE(m_pDialog->IsListLocked());
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeServers);
-    // The row stands in the games list; the action asks again.
+    // The action asks again; the title is the server list's, the mode's.
     EXPECT_EQ(ActionCaption(), nettext::kGameList);
-    EXPECT_EQ(m_pDialog->GetTitle(), nettext::kGameList);
+    EXPECT_EQ(m_pDialog->GetTitle(), nettext::kServerList);
     const std::string refused =
         "127.0.0.1:" + std::to_string(m_Host.GetPort()) + " refused the connection (0x80158220)";
     std::string log = ReadText("error.log");

@@ -151,7 +151,7 @@ TEST_F(OptionKeys, UpAndDownStayInTheListAndTheRowsInViewFollow)
 
 // The mouse on the rows: a double click captures for the row under the
 // cursor, also when its first click fell on another row; one on the
-// scroll bar's edge is the bar's; the wheel over the list scrolls it.
+// scroll bar's edge is the bar's; the wheel scrolls nothing.
 TEST_F(OptionKeys, MouseEditsOfTheRows)
 {
     constexpr std::uint16_t W = 0x11, S = 0x1F, Q = 0x10, E = 0x12;
@@ -203,25 +203,11 @@ TEST_F(OptionKeys, MouseEditsOfTheRows)
                 EXPECT_EQ(m_List.m_Keys[std::size_t(row)], keys[std::size_t(row)]) << "row " << row;
     }
 
-    // The wheel: three rows a notch over the list or its bar, up to the
-    // ends; elsewhere, or a fraction of a notch, nothing.
-    struct SWheel
-    {
-        plat::Point cursor;
-        float wheel;
-        int first;
-    };
+    // The wheel scrolls nothing: the keys and the bar do.
     m_List.SetSelected(0);
-    for (const SWheel& w : {SWheel{at(5), -120.0f, 3}, SWheel{at(5, 590), -240.0f, 9}, SWheel{{100, 100}, -120.0f, 9},
-                            SWheel{at(5), -30.0f, 9}, SWheel{at(5), -600.0f, 16}, SWheel{at(5), 120.0f, 13},
-                            SWheel{at(5), 1200.0f, 0}})
-    {
-        SCOPED_TRACE(testing::Message() << w.wheel << " at " << w.cursor.x << ", " << w.cursor.y);
-        Frame(w.cursor.x, w.cursor.y, [&] { m_Input.m_fWheel = w.wheel; });
-        Frame(w.cursor.x, w.cursor.y);
-        EXPECT_EQ(m_List.GetFirstVisible(), w.first);
-        EXPECT_EQ(m_List.GetSelected(), 0) << "the selection stays";
-    }
+    Frame(at(5).x, at(5).y, [&] { m_Input.m_fWheel = -240.0f; });
+    Frame(at(5).x, at(5).y);
+    EXPECT_EQ(m_List.GetFirstVisible(), 0);
 }
 
 TEST_F(OptionKeys, TheRowsDrawTheirKeyNamesAndTheCaptureBlinks)

@@ -79,3 +79,51 @@ TEST_F(RowEntry, TheCaretBlinksEveryHalfSecondOnlyWhileFocused)
     EXPECT_EQ(m_Row.m_bCaretOn, 0);
 }
 } // namespace
+
+// A row with a record's bound (the save's 63-character caption) still stops
+// where the text would pass the row's width less 6 pixels: 24 characters of
+// 8 pixels in a row of 200.
+TEST_F(RowEntry, TypingStopsAtTheRowsWidthAndAtTheRecordsBound)
+{
+    for (const unsigned bound : {63u, 26u, 0u})
+    {
+        SCOPED_TRACE(bound);
+        m_Row.m_nMaxLength = bound;
+        m_Row.SetSubtitle("");
+        Frame(300, 300,
+              [&]
+              {
+                  for (int i = 0; i < 30; ++i) m_Input.Type('x');
+              });
+        EXPECT_EQ(Text(), std::string(24, 'x'));
+    }
+    m_Row.m_nMaxLength = 10;
+    m_Row.SetSubtitle("");
+    Frame(300, 300, [&] { for (int i = 0; i < 30; ++i) m_Input.Type('x'); });
+    EXPECT_EQ(Text(), std::string(10, 'x'));
+}
+
+// A subtitle without a title stands on the second line, 16 pixels down,
+// where its line fits in the row; in a row too low for that (a 20-pixel
+// message row, or a font too tall) it takes the title's place.
+TEST_F(RowEntry, ASubtitleAloneStandsOnTheSecondLineWhereItFits)
+{
+    struct SCase
+    {
+        int height, lineHeight, offset;
+    };
+    m_Row.m_bEditable = 0;
+    for (const SCase c : {SCase{38, 16, 16}, SCase{32, 16, 16}, SCase{20, 16, 2}, SCase{38, 24, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << c.height << " high, lines of " << c.lineHeight);
+        m_Row.m_Rect.bottom = m_Row.m_Rect.top + c.height;
+        m_Graphic.m_nLineHeight = c.lineHeight;
+        m_Graphic.m_Ops.clear();
+        m_Row.Render();
+        int top = -1;
+        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+            if (op.kind == uitest::SDrawOp::kText && op.text == "abcdefgh" && op.colour == m_Row.m_dwTextColour)
+                top = op.rect.top;
+        EXPECT_EQ(top, m_Row.m_Rect.top + c.offset);
+    }
+}

@@ -123,6 +123,9 @@ TEST_F(MarkupWindow, ClickChoosesOnlyWhenThePressBeganOnTheLink)
     // The right button reports 4142.
     Frame(ax, ay, [&] { m_Input.Press(uicode::kRightButton); });
     EXPECT_EQ(m_Wnd.m_Chosen.back(), (std::pair<int, std::string>{4142, "A"}));
+    // Read by then: a console that takes the first target it finds among its
+    // windows must not find this one on the next left click.
+    EXPECT_EQ(m_Wnd.m_sNotifyTarget, "");
     // Space chooses the last link.
     Frame(ax, ay, [&] { m_Input.Release(uicode::kRightButton); });
     Frame(ax, ay, [&] { m_Input.Release(kKeySpace); });

@@ -732,11 +732,13 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
                           (kEdge & 0xFFFFFFu) | std::uint32_t(0xFF - depth * 0x60) << 24);
     }
     MarkupIcons(c);
-    // The cluster console's decoration behind its stations: a faint grid,
-    // a bus down the middle with a branch to each row of stations and a
-    // node where they meet, under a thin bright rim. Its last rows would lie
-    // in the map console's decoration (which begins at row 461): the
-    // picture ends above it, its lower rows clear.
+    // The cluster console's decoration behind its stations: a faint grid
+    // and nothing more. The stations stand where the console puts them,
+    // 234 pixels across from 39 pixels left of this 197-pixel picture: a
+    // rim would frame a panel the stations overhang and touch, and nodes
+    // drawn in it would stand as stations of their own beside the real
+    // ones. Its last rows would lie in the map console's decoration (which
+    // begins at row 461): the picture ends above it, its lower rows clear.
     {
         const int x0 = menus::kClusterDecorationX, y0 = menus::kClusterDecorationY, w = 197;
         const int h = menus::kMapDecorationY - y0;
@@ -745,19 +747,6 @@ void DrawMenuPiecesUII(std::vector<std::uint32_t>& pixels)
             c.Fill(x, y0, 1, h, 0x2080C0E0u);
         for (int y = y0 + 8; y < y0 + h; y += 16)
             c.Fill(x0, y, w, 1, 0x2080C0E0u);
-        const int mid = x0 + w / 2;
-        c.Fill(mid - 1, y0 + 20, 3, h - 40, 0x8092D978u);
-        for (int y = y0 + 60; y < y0 + h - 30; y += 80)
-        {
-            c.Fill(x0 + 24, y, w - 48, 2, 0x6092D978u);
-            c.Disc(mid, y + 1, 5, 0xC092D978u);
-            c.Disc(x0 + 24, y + 1, 3, 0x8092D978u);
-            c.Disc(x0 + w - 25, y + 1, 3, 0x8092D978u);
-        }
-        c.Fill(x0, y0, w, 1, 0x80ACF0F4u);
-        c.Fill(x0, y0 + h - 1, w, 1, 0x80ACF0F4u);
-        c.Fill(x0, y0, 1, h, 0x80ACF0F4u);
-        c.Fill(x0 + w - 1, y0, 1, h, 0x80ACF0F4u);
     }
     ConsoleDecorations(c);
     PanelDecorations(c);

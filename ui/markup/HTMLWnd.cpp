@@ -194,6 +194,9 @@ void CHTMLWnd::ProcessMessages()
     {
         m_sNotifyTarget = target;
         Notify(kNotifyRightLink, 0);
+        // The parent has read it; left standing, the next left click in any
+        // window of the console would run this link instead of its own.
+        m_sNotifyTarget.clear();
     }
     if (Released(uicode::kLeftButton))
     {

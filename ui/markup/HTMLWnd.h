@@ -5,8 +5,9 @@
 // the digit keys 1-9 the link with that ordinal. A chosen link plays
 // "SND_I_LINK" and notifies the parent with 4141; a right press on a link
 // notifies 4142; a heading icon folds or unfolds its entry ("SND_I_ROLL").
-// The target of the last notification is kept in m_sNotifyTarget, where the
-// parent reads it (a notification carries only a number).
+// The target of a notification is kept in m_sNotifyTarget, where the
+// parent reads it (a notification carries only a number); a right click's
+// is cleared once the parent has had it.
 //
 // CHTMLScrollWnd adds a vertical scroll control that follows the document,
 // and a thin frame.
