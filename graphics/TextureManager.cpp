@@ -189,6 +189,10 @@ void* TextureManager::MT_LoadResource(std::int32_t index, std::uint32_t* size)
         texture = std::make_unique<CTexture>();
         int bits = 32, drop = 0;
         ChooseQuality(record->m_iTextureType, g_Settings.TextureQuality, &bits, &drop);
+        // A height or normal map is read as 4-byte texels by the bump
+        // converters: loaded at 16 bits it could not be converted, and the
+        // slot would fail to the default texture.
+        if (record->m_iType == 3 || record->m_iType == 4) bits = 32;
         if (!texture->LoadFromFile(path.c_str(), bits, drop, record->m_iMipLevels, 1)) texture.reset();
     }
     catch (const std::exception& e)
