@@ -177,9 +177,6 @@ CModelManager::CModelManager()
 CModelManager::~CModelManager()
 {
     Done();
-    for (const auto& [path, repeats] : m_MissingFiles)
-        if (repeats)
-            g_ErrorLog.LogError("Model %s: not found for %u more models", path.c_str(), repeats);
     Purge();
     for (auto& slot : m_Slots)
     {
@@ -254,12 +251,7 @@ void* CModelManager::MT_LoadResource(std::int32_t index, std::uint32_t* size)
         CPakStream stream;
         if (!record || !GetPakFileSystem().OpenStream(path.c_str(), stream))
         {
-            std::lock_guard lock(m_MissingLock);
-            const auto [missing, first] = m_MissingFiles.try_emplace(path, 0u);
-            if (first)
-                g_ErrorLog.LogError("Model %s I = '%s' not found", path.c_str(), name);
-            else
-                ++missing->second;
+            g_ErrorLog.LogError("Model %s I = '%s' not found", path.c_str(), name);
             return nullptr;
         }
         if (graph.m_lpDevice) graph.m_lpDevice->ResourceManagerDiscardBytes(2000000);

@@ -127,10 +127,7 @@ private:
     void ReadRecords();
 
     std::uint32_t m_nMemoryAtStart = 0;
-    std::mutex m_StatsLock; // texture bytes and count, failed files: loader and main thread
-    // Texture files that failed to load, with the textures that asked for
-    // them after the first.
-    std::map<std::string, std::uint32_t> m_FailedFiles;
+    std::mutex m_StatsLock; // texture bytes and count: loader and main thread
     std::uint32_t m_nTextureBytes = 0;
     std::int32_t m_nTextureCount = 0;
     std::unordered_map<const void*, std::uint32_t> m_Counted; // CountTexture's, with its bytes

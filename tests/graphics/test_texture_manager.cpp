@@ -153,7 +153,8 @@ TEST_F(TextureManagerList, FailedTextureFallsBackToTheDefault)
     Open({{"TEX_GREEN", "green.tm", 2},
           {"TEX_BAD", "bad.tm", 2},
           {"TEX_MISSING", "missing.tm", 2},
-          {"TEX_SAMPLECOLOR", "green.tm", 2}});
+          {"TEX_SAMPLECOLOR", "green.tm", 2},
+          {"TEX_MISSING_TOO", "missing.tm", 2}});
     EXPECT_EQ(m_manager->GetDefaultTexture(), 3);
     EXPECT_EQ(m_manager->GetTexture(-1), nullptr);
     EXPECT_EQ(m_manager->GetTextureForce(-1), nullptr);
@@ -165,6 +166,9 @@ TEST_F(TextureManagerList, FailedTextureFallsBackToTheDefault)
     EXPECT_EQ(m_manager->GetTexture(Id("TEX_BAD")), fallback);
     EXPECT_EQ(ErrorLines("TextureManager::GetTexture error loading texture 'bad.tm'"), 1u);
     EXPECT_EQ(ErrorLines("TextureManager::GetTexture error loading texture 'missing.tm'"), 1u);
+    // Another texture of the same missing file: a line of its own.
+    EXPECT_EQ(m_manager->GetTextureForce(Id("TEX_MISSING_TOO")), fallback);
+    EXPECT_EQ(ErrorLines("TextureManager::GetTexture error loading texture 'missing.tm'"), 2u);
     // One texture loaded: 32 x 32 x 4 bytes and its levels.
     EXPECT_EQ(m_manager->GetTextureCount(), 1);
     EXPECT_GE(m_manager->GetTextureBytes(), kSide * kSide * 4u);
