@@ -606,15 +606,16 @@ bool WriteSampleModels(const std::string& root)
         !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_ITEM_MINE",
                           SHADER_NORMAL, {}) ||
         // A rocket: a short flame at its tail, then smoke that spreads and
-        // rises, both from a tenth of a second out (15 units at the
-        // rocket's speed): laid from the launch on, the first flame and
-        // smoke stood at the launcher, and a pilot looking from the cockpit
-        // saw the view blanked by a white ball and then a grey one at every
-        // launch. A splinter's or a dropped thing's thin smoke; a burning
-        // splinter's fire and its smoke; the dust where a thing lands.
+        // rises, both from 0.06 s out (9 units at the rocket's speed) and
+        // thin enough to be looked along (50 and 45 a second): laid from
+        // the launch on, and twice as thick, they stood at the launcher,
+        // and a pilot looking from the cockpit saw the view blanked by a
+        // white ball and then a grey one at every launch. A splinter's or
+        // a dropped thing's thin smoke; a burning splinter's fire and its
+        // smoke; the dust where a thing lands.
         !WriteTrailModel(dir + "\\rocket_trail.mdl",
-                         {{"TEX_FX_TRAIL_FIRE", 45, 50.0f, 0.15f, 3.0f, 0.6f, 1.0f, 0.5f, 0.0f, 0.1f},
-                          {"TEX_FX_TRAIL_SMOKE", 24, 45.0f, 1.6f, 2.0f, 1.2f, 1.6f, 5.0f, 2.0f, 0.1f}}) ||
+                         {{"TEX_FX_TRAIL_FIRE", 45, 50.0f, 0.15f, 3.0f, 0.6f, 1.0f, 0.5f, 0.0f, 0.06f},
+                          {"TEX_FX_TRAIL_SMOKE", 24, 45.0f, 1.6f, 2.0f, 1.2f, 1.6f, 5.0f, 2.0f, 0.06f}}) ||
         !WriteTrailModel(dir + "\\smoke_trail.mdl",
                          {{"TEX_FX_TRAIL_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f, 3.0f, 1.5f}}) ||
         !WriteTrailModel(dir + "\\fire_trail.mdl",
