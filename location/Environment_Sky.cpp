@@ -560,6 +560,9 @@ void CEnvironment::InitResources()
 void CEnvironment::ReleaseResources()
 {
     XTRACE("CEnvironment::ReleaseResources");
+    // Released whether a model manager exists or not: the meshes are the
+    // environment's own, and kept they would hold their device buffers past
+    // the device's end.
     if (m_pSkyDome) SubMeshMemory(m_pSkyDome.get());
     m_pSkyDome.reset();
     m_pGlowBand.reset();
