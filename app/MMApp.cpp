@@ -30,6 +30,7 @@
 #include "hud/radar/RadarMapFile.h"
 #include "net/NetClient.h"
 #include "location/Environment.h"
+#include "location/Location.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Ini.h"
@@ -874,6 +875,7 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
         if (application->Init(nullptr, nullptr, commandLine, plat::SW_SHOW, 0, title))
         {
             application->Run();
+            g_Location.WriteLoadStats();
             if (end == EAppEnd::kWithProcess)
             {
                 // Files, saves and settings were written whole as they were

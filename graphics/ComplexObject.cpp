@@ -512,6 +512,9 @@ void CComplexObject::RenderSprite(std::size_t index, const CMatrix& world)
     SetRow(facing, 3, Row(world, 3));
     SetWorld(facing);
     g_pTexShaderManager->ApplyStateBlock(part.Type() == 2 ? 6 : 8, mesh, texture);
+    // Back to the object's matrix: a model part after the sprite, left on
+    // the sprite's camera-facing matrix, would be drawn turned to the viewer
+    // and without the object's own turn.
     SetWorld(world);
 }
 

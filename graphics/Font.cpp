@@ -39,6 +39,9 @@ std::wstring FontTextToWide(const char* text)
     std::wstring out(n, L'\0');
     const std::uint32_t cp = static_cast<std::uint32_t>(g_Settings.Codepage);
     int got = plat::MultiByteToWideChar(cp, text, static_cast<int>(n), out.data(), static_cast<int>(n));
+    // A Codepage the platform cannot convert would leave every menu and
+    // console without a letter, the options that could mend it unreadable
+    // too: the texts fall back to the system's own code page.
     if (got <= 0)
         got = plat::MultiByteToWideChar(plat::CP_1251, text, static_cast<int>(n), out.data(),
                                         static_cast<int>(n));

@@ -76,6 +76,8 @@ void CFont::ReadMetrics(const std::uint8_t* data, std::size_t size, const char* 
 {
     if (size < kGlyphsAt) Fail(path, "header cut short", size);
     const std::uint32_t pw = Le32(data + 60), ph = Le32(data + 64), n = Le32(data + 68);
+    // A page above kMaxPage (4096) is damage: a page of the damaged size
+    // would be allocated before anything else of the file is checked.
     if (pw == 0 || ph == 0 || pw > kMaxPage || ph > kMaxPage) Fail(path, "page size out of range", 60);
     if (n > kMaxFileGlyphs) Fail(path, "glyph count out of range", 68);
     if ((size - kGlyphsAt) / sizeof(SGlyph) < n) Fail(path, "glyph table cut short", size);
@@ -157,6 +159,9 @@ void CFont::Init(const char* face, int pointSize, int bold, int, int smoothing, 
     const std::uint32_t cp = static_cast<std::uint32_t>(g_Settings.Codepage);
     int cx = 1, cy = 1;
     bool pageFull = false;
+    // Without the font (its creation failed and was logged) there is
+    // nothing to measure a glyph with; a byte the code page cannot convert
+    // has no character to lay out.
     for (int c = m_Metrics.tmFirstChar; font && c <= m_Metrics.tmLastChar; ++c)
     {
         const char byte = static_cast<char>(c);

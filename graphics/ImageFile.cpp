@@ -162,6 +162,10 @@ bool CDXTImage::ReadHeader(CImageFileReader& reader, CPakStream& stream, const c
     // Levels can only be dropped while one stays to be read.
     drop = std::min(drop, int(h.mipLevels) - 1);
     reader.m_nLevelsToDrop = drop;
+    // The dropped levels' sizes as the writer stored them, each level's own
+    // max(1, w >> i) x max(1, h >> i): the sum of N / 4^i falls short of
+    // them for sides not divisible by 2^i, and the first kept level would
+    // be read from inside the last dropped one.
     std::uint32_t offset = sizeof(h);
     for (int level = 0; level < drop; ++level)
         offset += reader.StoredLevelSize(h.width, h.height, level);

@@ -262,6 +262,8 @@ std::uint32_t CMesh::PrimitiveCount() const
 void CMesh::SetAtlasTransform()
 {
     SMatrix m = IdentityMatrix();
+    // At least one column and row: a frame grid of a multiple of 256 has 0
+    // columns, and 1 / 0 would fill the texture matrix with infinities.
     const int columns = std::max(m_nAtlasColumns, 1);
     const int rows = std::max(m_nAtlasRows, 1);
     m.m[0][0] = 1.0f / float(columns);
@@ -565,8 +567,9 @@ bool CMesh::ReadBody(std::uint32_t (*read)(void*, void*, std::uint32_t), void* s
     available -= std::uint32_t(sizeof header);
     const std::uint32_t stride = GetFVFSize(header.fvf);
     if (stride == 0 || PositionBytes(header.fvf) == 0) return fail("unknown vertex format");
-    // 0 vertices is an empty mesh (a damage variant with nothing left).
-    if (header.vertexCount > kMaxVertices) return fail("vertex count out of range");
+    // 0 vertices is an empty mesh (a damage variant with nothing left). Any
+    // count the file holds is read: 16-bit indices reach only the first
+    // 65,536, but a point list or unused vertices may go past them.
     const std::uint64_t vbytes = std::uint64_t(stride) * header.vertexCount;
     const std::uint64_t ibytes = 2ull * header.indexCount;
     if (vbytes + ibytes > available) return fail("counts past end of file");

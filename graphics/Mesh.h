@@ -70,8 +70,6 @@ enum EMeshMemory : std::uint32_t
 class CMesh
 {
 public:
-    // Longest index list and vertex count 16-bit indices can address.
-    static constexpr std::uint32_t kMaxVertices = 65536;
     // Scratch table size of the OBJ reader (positions, texture coordinates,
     // normals, distinct corners and faces each).
     static constexpr std::uint32_t kObjTableSize = 25500;

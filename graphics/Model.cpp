@@ -37,15 +37,19 @@ CMatrix Translation(const CVector& t)
 
 std::vector<std::uint8_t> CopyMeshVertices(CMesh& mesh)
 {
+    // A render buffer's mesh is the piece last copied into its ring: its
+    // vertices start at its first vertex, not at the buffer's start.
+    const std::size_t first = std::size_t(mesh.m_nStride) * std::size_t(std::max(0, mesh.m_nFirstVertex));
     const std::size_t bytes = std::size_t(mesh.m_nStride) * std::size_t(std::max(0, mesh.m_nVertexCount));
     std::vector<std::uint8_t> out(bytes);
     if (mesh.m_nMemoryType == MESH_MEMORY_HEAP)
     {
-        if (mesh.m_pVertices && bytes) std::memcpy(out.data(), mesh.m_pVertices, bytes);
+        if (mesh.m_pVertices && bytes) std::memcpy(out.data(), mesh.m_pVertices + first, bytes);
         return out;
     }
     std::uint8_t* data = nullptr;
-    if (mesh.m_pVB && Succeeded(mesh.m_pVB->Lock(0, 0, &data, D3DLOCK_READONLY)))
+    if (mesh.m_pVB && bytes &&
+        Succeeded(mesh.m_pVB->Lock(std::uint32_t(first), std::uint32_t(bytes), &data, D3DLOCK_READONLY)))
     {
         if (data && bytes) std::memcpy(out.data(), data, bytes);
         mesh.m_pVB->Unlock();

@@ -177,9 +177,6 @@ CModelManager::CModelManager()
 CModelManager::~CModelManager()
 {
     Done();
-    for (const auto& [path, repeats] : m_MissingFiles)
-        if (repeats)
-            g_ErrorLog.LogError("Model %s: not found for %u more models", path.c_str(), repeats);
     Purge();
     for (auto& slot : m_Slots)
     {
@@ -254,12 +251,7 @@ void* CModelManager::MT_LoadResource(std::int32_t index, std::uint32_t* size)
         CPakStream stream;
         if (!record || !GetPakFileSystem().OpenStream(path.c_str(), stream))
         {
-            std::lock_guard lock(m_MissingLock);
-            const auto [missing, first] = m_MissingFiles.try_emplace(path, 0u);
-            if (first)
-                g_ErrorLog.LogError("Model %s I = '%s' not found", path.c_str(), name);
-            else
-                ++missing->second;
+            g_ErrorLog.LogError("Model %s I = '%s' not found", path.c_str(), name);
             return nullptr;
         }
         if (graph.m_lpDevice) graph.m_lpDevice->ResourceManagerDiscardBytes(2000000);
@@ -345,6 +337,10 @@ std::int32_t CModelManager::CreateRenderBuffer(const char* name, std::uint32_t f
                                                std::int32_t indexCount, std::int32_t ringSize, bool points)
 {
     XTRACE("CModelManager::CreateRenderBuffer");
+    // A ring takes the first run of ringSize free slots, not the first free
+    // slot and whatever follows it: after a device reset frees the rings
+    // and makes them again, a ring placed over a slot still held would
+    // share that slot's buffer. Below one slot there is no ring to make.
     if (ringSize < 1 || !name) return -1;
     std::int32_t first = -1;
     for (std::int32_t s = 0; s + ringSize <= kSlotCount && first < 0; ++s)
@@ -419,6 +415,9 @@ CMesh* CModelManager::CopyPiece(std::int32_t slot, const CGeometryBuffer* piece,
     if (!first || !first->m_pVB) return nullptr;
     const std::int32_t ringSize = std::max(1, first->m_nRingSize);
     CRenderBufferMesh* r = GetSlot(slot + m_RingPosition[slot]);
+    // Indexed by the operation, not by the piece: the indexed copy of a
+    // point ring (whose pieces carry no indices) is refused below, and every
+    // point ring is copied through GetRenderSingleBufMeshPoints.
     const bool indexed = !points;
     const std::int32_t pv = piece ? std::int32_t(piece->m_nVertexCount) : 0;
     const std::int32_t pi = piece && indexed ? std::int32_t(piece->m_nIndexCount) : 0;
@@ -528,6 +527,8 @@ void CModelManager::InvalidateDeviceObjects()
     for (auto& slot : m_Slots)
     {
         if (!slot || !slot->m_pVB) continue;
+        // Off the statistics with its buffers: RestoreDeviceObjects counts
+        // the rings again, and a ring counted twice would double the totals.
         SubMeshMemory(slot.get());
         slot->Free();
     }
@@ -597,6 +598,8 @@ CGeometryBuffer* CModelManager::SetScreenQuad(const int screen[4], const int* te
         v[i].z = 0.0f;
         v[i].rhw = 1e-5f;
         float u = float(cu), w = float(cv);
+        // A texture size of 0 would divide by zero and leave the corners'
+        // coordinates infinite: such a quad spans the whole texture.
         if (texture && texture[2] != 0 && texture[3] != 0)
         {
             // One screen pixel is one texel: texture[0..1] is the source
@@ -638,6 +641,7 @@ CGeometryBuffer* CModelManager::SetScreenQuadUV(const int screen[4], int texture
         v[to[c]].x = corners[c][0];
         v[to[c]].y = corners[c][1];
     }
+    // A size of 0 divides by 1: by 0 the coordinates would be infinite.
     const float w = float(textureWidth ? textureWidth : 1), h = float(textureHeight ? textureHeight : 1);
     for (int i = 0; i < 4; ++i)
     {

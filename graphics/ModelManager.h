@@ -217,12 +217,6 @@ private:
     std::int32_t m_RingPosition[kSlotCount] = {};
     std::vector<SRingSpec> m_Rings; // what RestoreDeviceObjects re-creates
     std::vector<SModelRecord> m_Records;
-    // Model files not found, with the models that asked for them after the
-    // first (whose line names the file): a lost file, or a damaged database
-    // that sends every model to "_DEFAULT_", is one line and a count, not a
-    // line per model. Loader threads write it, under its lock.
-    std::mutex m_MissingLock;
-    std::map<std::string, std::uint32_t> m_MissingFiles;
 };
 
 extern CModelManager* g_pModelManager;

@@ -132,6 +132,9 @@ CMesh* CModel::GetAnimatedMesh(const float* state, bool force)
         g_ErrorLog.LogError("Error in mesh format");
         return m_pMesh.get();
     }
+    // Without a normal in the format, the bytes after the position are the
+    // next field (a colour or texture coordinates): a normal delta added
+    // there would shift them.
     const bool hasNormal = (m_pMesh->m_nFVF & 0x010) != 0;
     const std::int32_t vertexCount = m_pMesh->m_nVertexCount;
 

@@ -332,7 +332,9 @@ void CModel::SetBlending(std::int32_t mode, std::int32_t profile)
         else if (profile == 2)
             vertices[v].position[3] = 1.0f - std::pow(std::fabs(z), 1.5f) / std::pow(r, 1.5f);
     }
-    const std::vector<std::uint16_t> indices = CreateDamageIndexes(0, nullptr);
+    // The old mesh's index list moves over as it is (a sorted order or a
+    // damage state written into it stays).
+    const std::vector<std::uint16_t> indices = CopyMeshIndices(old);
     // A heap model (loaded unshared, with no device behind it) keeps its
     // blended mesh in the heap as well; a device mesh could not be made there.
     const std::uint32_t memory = old.m_nMemoryType == MESH_MEMORY_HEAP ? MESH_MEMORY_HEAP : MESH_MEMORY_STATIC;

@@ -130,6 +130,8 @@ public:
     ~CParticleEmitter() override;
 
     CGuidKey GetGUID() const override; // "IGUID_IParticleEmitter"
+    // This object's own size (not the original layout's 1564 bytes: its
+    // members differ, and nothing but the tests asks).
     std::uint32_t GetSize() const override { return sizeof(*this); }
     virtual void Init(SEmitterParams params);
     virtual void Done();

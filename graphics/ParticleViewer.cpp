@@ -181,6 +181,8 @@ std::uint32_t CParticleViewer::BuildPoints()
     for (std::int32_t i = m_Pool.First(); i > 0 && n < m_Quads.m_nVertexCapacity; i = m_Pool.Next(i))
     {
         const SParticle& p = m_Pool[i];
+        // A lifetime of 0 (a damaged block) would divide by zero: such a
+        // particle is drawn clear.
         const float fade = p.lifetime != 0.0f ? p.life / p.lifetime : 0.0f;
         v[n++] = SPointVertex{p.position.x, p.position.y, p.position.z, White(fade)};
     }
@@ -213,6 +215,7 @@ std::uint32_t CParticleViewer::BuildQuads()
             r = m_vCameraRight * c + m_vCameraUp * s;
             u = m_vCameraUp * c - m_vCameraRight * s;
         }
+        // A lifetime of 0 (a damaged block) divides by 1, not by zero.
         const float L = p.lifetime != 0.0f ? p.lifetime : 1.0f;
         const float size = ((L - p.life) * m_Render.sizeDeath + p.life * m_Render.sizeBirth) / L;
         float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;

@@ -74,6 +74,8 @@ void CSurfaceManager::ClearCache()
 bool CSurfaceManager::Init(const char* section)
 {
     XTRACE("CSurfaceManager::Init");
+    // A second Init replaces the records: their surfaces would be lost
+    // unreleased.
     ReleaseSurfaces();
     const bool ok = DefaultManager::Init(section);
     m_Records.assign(static_cast<std::size_t>(m_nCount), SImageRecord());
@@ -111,6 +113,9 @@ Surface* CSurfaceManager::GetSurface(int id)
     if (id < 0 || id >= static_cast<int>(m_Records.size())) return nullptr;
     SImageRecord& r = m_Records[static_cast<std::size_t>(id)];
     if (r.surface) return r.surface;
+    // A record without a size (its file gave none at Init, which logged
+    // it) makes no surface: a surface of size 0 fails, is never kept, and
+    // its line would be written again at every draw of the picture.
     if (!graph.m_lpDevice || r.width <= 0 || r.height <= 0) return nullptr;
     const auto w = static_cast<std::uint32_t>(Up4(r.width)), h = static_cast<std::uint32_t>(Up4(r.height));
     if (plat::Failed(graph.m_lpDevice->CreateImageSurface(w, h, D3DFMT_DXT3, &r.surface)) || !r.surface)
@@ -125,6 +130,20 @@ Surface* CSurfaceManager::GetSurface(int id)
         g_ErrorLog.LogError("CSurfaceManager::GetSurface Can`t load surface '%s': %s", r.fileName,
                             plat::d3d::D3DXGetLastErrorText());
     return r.surface;
+}
+
+bool CSurfaceManager::LoadTile(int id, int left, int top)
+{
+    Surface* surface = GetSurface(id);
+    if (!surface) return false;
+    const SImageRecord& r = m_Records[static_cast<std::size_t>(id)];
+    // DXT3 blocks are 4 x 4: a tile starts on a block.
+    if (left < 0 || top < 0 || left >= r.width || top >= r.height || left % 4 || top % 4) return false;
+    const Rect image{left, top, std::min(r.width, left + kTile), std::min(r.height, top + kTile)};
+    if (!CopyTile(surface, Rect{left, top, Up4(image.right), Up4(image.bottom)})) return false;
+    m_pLastSurface = surface;
+    m_LastTile = image;
+    return true;
 }
 
 void CSurfaceManager::GetSurfaceSize(int out[2], int id) const
@@ -143,6 +162,8 @@ void CSurfaceManager::ReleaseSurfaces()
             r.surface->Release();
             r.surface = nullptr;
         }
+    // The tile cache goes with them: a new surface made at a freed one's
+    // address would find its tile "already copied" and draw the old picture.
     m_pLastSurface = nullptr;
 }
 

@@ -64,6 +64,10 @@ public:
                        bool inset);
     void ReleaseSurfaces();
     void ClearStaging();
+    // Moves the tile of image id that starts at image pixel (left, top),
+    // at most 256 x 256, into the first work texture without drawing it.
+    // False without the image or when the copy fails. Nothing calls it.
+    bool LoadTile(int id, int left, int top);
     // The texture manager's two 256 x 256 work textures.
     void SetWorkTextures(CTexture* first, CTexture* second);
     // Forgets the tile last copied into the work texture: before a device

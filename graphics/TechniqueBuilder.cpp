@@ -159,6 +159,8 @@ bool CTechniqueBuilder::Spec() const
 }
 bool CTechniqueBuilder::PS(int slot) const
 {
+    // The slot's handle too: a pixel shader whose creation failed leaves its
+    // slot 0, and a technique recorded with it would draw with no shader.
     return graph.m_bPixelShaders && m_manager.m_hPixelShader[slot] != 0;
 }
 bool CTechniqueBuilder::VS(int slot) const

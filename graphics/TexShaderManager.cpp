@@ -253,6 +253,9 @@ bool TexShaderManager::Init(bool testDevice)
     m_bBatch = false;
     m_iCurrent = -1;
 
+    // The freed ramp leaves the texture counters: left on them, its bytes
+    // would stay counted after it is gone, and every Init would add a ramp
+    // more to the totals.
     if (g_pTextureManager) g_pTextureManager->UncountTexture(m_pRampTexture);
     delete m_pRampTexture;
     m_pRampTexture = new CTexture;
@@ -274,6 +277,8 @@ bool TexShaderManager::Init(bool testDevice)
         if (recipe.kind == TECHNIQUE_REQUIRED)
         {
             if (recipe.message) g_ErrorLog.LogError("%s", recipe.message);
+            // The failed builder's recording left its states on the device:
+            // whatever draws after a failed Init starts from the defaults.
             SetDefaultStates();
             return false;
         }
@@ -625,9 +630,7 @@ void TexShaderManager::GetCaps()
         if (plat::Succeeded(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         {
             const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(16) * locked.Pitch;
-            // A target with alpha keeps blue in the same byte: it is probed
-            // like one without rather than passed as an unknown format.
-            if (graph.m_DisplayFormat == D3DFMT_X8R8G8B8 || graph.m_DisplayFormat == D3DFMT_A8R8G8B8)
+            if (graph.m_DisplayFormat == D3DFMT_X8R8G8B8)
             {
                 const std::uint8_t blue = row[16 * 4];
                 m_bSpecularOk = blue > 0x40 && blue < 0x60;

@@ -50,9 +50,6 @@ TextureManager::~TextureManager()
     // textures go while this object is whole.
     Done();
     Purge();
-    for (const auto& [path, repeats] : m_FailedFiles)
-        if (repeats)
-            g_ErrorLog.LogError("TextureManager: '%s' failed for %u more textures", path.c_str(), repeats);
     InvalidateDeviceObjects();
     if (g_pTextureManager == this) g_pTextureManager = nullptr;
 }
@@ -171,17 +168,6 @@ void* TextureManager::MT_LoadResource(std::int32_t index, std::uint32_t* size)
         return nullptr;
     }
     const std::string path = g_ResourceDB.GetBaseDirectory() + record->m_szFileName;
-    {
-        // A file that failed once (a lost file, or a damaged database that
-        // sends every texture to "_DEFAULT_") is not tried again: its
-        // lines were written, the rest is a count.
-        std::lock_guard<std::mutex> lock(m_StatsLock);
-        if (auto failed = m_FailedFiles.find(path); failed != m_FailedFiles.end())
-        {
-            ++failed->second;
-            return nullptr;
-        }
-    }
     std::unique_ptr<CTexture> texture;
     CTraceBoundary boundary;
     try
@@ -189,6 +175,10 @@ void* TextureManager::MT_LoadResource(std::int32_t index, std::uint32_t* size)
         texture = std::make_unique<CTexture>();
         int bits = 32, drop = 0;
         ChooseQuality(record->m_iTextureType, g_Settings.TextureQuality, &bits, &drop);
+        // A height or normal map is read as 4-byte texels by the bump
+        // converters: loaded at 16 bits it could not be converted, and the
+        // slot would fail to the default texture.
+        if (record->m_iType == 3 || record->m_iType == 4) bits = 32;
         if (!texture->LoadFromFile(path.c_str(), bits, drop, record->m_iMipLevels, 1)) texture.reset();
     }
     catch (const std::exception& e)
@@ -199,8 +189,6 @@ void* TextureManager::MT_LoadResource(std::int32_t index, std::uint32_t* size)
     if (!texture)
     {
         g_ErrorLog.LogError("TextureManager::GetTexture error loading texture '%s'", record->m_szFileName);
-        std::lock_guard<std::mutex> lock(m_StatsLock);
-        m_FailedFiles.try_emplace(path, 0u);
         return nullptr;
     }
     {

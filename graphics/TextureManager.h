@@ -87,7 +87,8 @@ public:
     std::uint32_t GetAverageColor(CTexture* texture);
     // The texture (default on failure) scaled to 256 x 256 A8R8G8B8 pixels,
     // rows bottom-up as a device-compatible bitmap holds them. Empty when
-    // there is no texture.
+    // there is no texture. The pixels themselves, not a GDI bitmap handle:
+    // the platform has no GDI to own one, and no caller draws with one.
     std::vector<std::uint32_t> CreateBitmap(std::int32_t id);
 
     // Bits per pixel (16 or 32) and top levels to drop for a TEXTURETYPE
@@ -127,10 +128,7 @@ private:
     void ReadRecords();
 
     std::uint32_t m_nMemoryAtStart = 0;
-    std::mutex m_StatsLock; // texture bytes and count, failed files: loader and main thread
-    // Texture files that failed to load, with the textures that asked for
-    // them after the first.
-    std::map<std::string, std::uint32_t> m_FailedFiles;
+    std::mutex m_StatsLock; // texture bytes and count: loader and main thread
     std::uint32_t m_nTextureBytes = 0;
     std::int32_t m_nTextureCount = 0;
     std::unordered_map<const void*, std::uint32_t> m_Counted; // CountTexture's, with its bytes

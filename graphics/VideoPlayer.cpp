@@ -310,6 +310,8 @@ HResult CBinkPlayer::InitOnScreen(Window* window, const Rect& rVideo)
 void CBinkPlayer::Open(const char* file)
 {
     if (!file) file = "";
+    // A video still open would be lost open (its handle overwritten): it is
+    // closed first.
     Close();
     m_hBink = m_pCalls->Open(file, video::kVideoOpenDefault);
     if (file != m_szFileName) std::snprintf(m_szFileName, sizeof(m_szFileName), "%s", file);
@@ -495,6 +497,9 @@ void CBinkPlayer::ShowFrame(bool reopen, bool ownFrame)
         d3d::SLockedRect locked{};
         if (m_lpTextureSurface->LockRect(&locked, nullptr, 0) == S_OK)
         {
+            // The texture's height bounds the copy, not the video's: a video
+            // taller than the texture's 1024 rows would be written past the
+            // locked memory.
             m_pCalls->CopyToBuffer(m_hBink, locked.pBits, locked.Pitch, kTextureSide, 0, 0, m_nSurfaceType);
             m_lpTextureSurface->UnlockRect();
         }

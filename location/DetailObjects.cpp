@@ -172,7 +172,13 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
             if (entry.model == -1) break;
             const std::uint32_t state = g_Random.Next();
             const int count = int(float(((state >> 8) % 66) + 33) * entry.frequency);
-            CComplexObject* model = DetailModel(entry.model);
+            // Loaded at once, as an instance's Init loads its model: while
+            // the model still loaded, its details came out untinted (set on
+            // the water) and without their particles until regenerated.
+            CComplexObject* model =
+                g_pModelManager && entry.model >= 0
+                    ? dynamic_cast<CComplexObject*>(g_pModelManager->GetModelForce(entry.model))
+                    : nullptr;
             CModel* first = FirstModel(model);
             const bool tinted = first && first->m_iTechnique == kTintTechnique;
             const bool particles = HasParticleParts(model);
@@ -184,6 +190,8 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
             }
             float modelScale = 1.0f;
             if (g_pModelManager)
+                // A record radius of 0 or less (a model not yet measured)
+                // would give the details no size to be chosen by: 1.0.
                 if (const SModelRecord* record = g_pModelManager->GetRecord(entry.model))
                     modelScale = record->m_fRadius > 0.0f ? record->m_fRadius : 1.0f;
             for (int k = 0; k < count; ++k)
@@ -285,6 +293,8 @@ void CLocation::RenderDetailObjects()
 {
     XTRACE("CLocation::RenderDetailObjects");
     m_nDetailEntries = 0;
+    // Details off: no set is stamped or invalidated either, as none is
+    // drawn (nothing clears the flag in play; the tools' views do).
     if (!m_bDetailObjects) return;
     for (int i = 0; i < m_nVisible; ++i)
     {
@@ -356,6 +366,9 @@ void CLocation::DrawDetail(const SDetailEntry& e, bool deferred)
     for (float* c : diffuse)
         *c *= light;
     material.Diffuse.a = e.alpha;
+    // The device's material only: the model's "current material" record,
+    // which a sprite part after a model reads, is not read by a detail
+    // object's draw, whose models are drawn by this loop alone.
     d->SetMaterial(&material);
 
     CVector p = o.position;

@@ -247,6 +247,13 @@ void CEnvironment::RenderEnv()
             Apply(SHADER_ALPHA_EFFECT_NOLIGHT, m_pGlowBand.get(), TextureOf(m_iSkyA));
         else
         {
+            // The mixing technique sets no blend of its own, and the frame
+            // begins in the default ONE / ZERO: the band would cover the sky
+            // as a flat wall of the textures' colour up to its straight,
+            // stepped top. It blends by the textures' alpha, as the one-
+            // texture technique of the other hours does.
+            SetRS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            SetRS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
             SetTextureFactorAlpha(m_fSkyBlend, kFactorAll);
             Apply(SHADER_TEX2FACTOR_NOLIGHT, m_pGlowBand.get(), TextureOf(m_iSkyA), TextureOf(m_iSkyB));
         }
@@ -553,6 +560,9 @@ void CEnvironment::InitResources()
 void CEnvironment::ReleaseResources()
 {
     XTRACE("CEnvironment::ReleaseResources");
+    // Released whether a model manager exists or not: the meshes are the
+    // environment's own, and kept they would hold their device buffers past
+    // the device's end.
     if (m_pSkyDome) SubMeshMemory(m_pSkyDome.get());
     m_pSkyDome.reset();
     m_pGlowBand.reset();

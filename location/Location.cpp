@@ -522,6 +522,15 @@ void CLocation::ResetResources()
             AddMeshMemory(&slot.m_Mesh);
         }
     }
+    // Strip mode draws the four named render buffers as strips too.
+    if (m_bStripMode && g_pModelManager)
+        for (const std::int32_t id : m_iRenderBuffers)
+        {
+            CRenderBufferMesh* first = id >= 0 ? g_pModelManager->GetSlot(id) : nullptr;
+            const std::int32_t ring = first ? std::max(1, first->m_nRingSize) : 0;
+            for (std::int32_t k = 0; k < ring; ++k)
+                if (CMesh* mesh = g_pModelManager->GetSlot(id + k)) mesh->m_nPrimitiveKind = 2;
+        }
 }
 
 void CLocation::FreePools()
@@ -548,9 +557,14 @@ void CLocation::Done()
     m_pNear.reset();
     m_pFar.reset();
     m_pDetails.reset();
-    // How many frames queued how many cells: counter i counts the frames that
-    // queued i cells (the last one, that many or more), one line each.
+    g_Environment.ReleaseResources();
+}
+
+void CLocation::WriteLoadStats() const
+{
+    // How many frames queued how many cells over the program's run: counter
+    // i counts the frames that queued i cells (the last one, that many or
+    // more), one line each.
     for (int i = 0; i < kLoadStats; ++i)
         g_ErrorLog.LogDebug("%d=%d num", i, int(m_nLoadStats[i]));
-    g_Environment.ReleaseResources();
 }

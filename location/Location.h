@@ -170,6 +170,9 @@ public:
     void InvalidateResources();
     void ResetResources();
     void Done();
+    // The cell loads' statistics (how many frames queued how many cells),
+    // counted over every game of the program's run: written once, at its end.
+    void WriteLoadStats() const;
 
     // ---- Level-of-detail meshes (Location_Lod.cpp) ----
     // The 32-sector view direction of d: -1 when d points steeply down

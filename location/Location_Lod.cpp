@@ -23,6 +23,10 @@
 
 namespace
 {
+// Pool slots are stamped with the game clock, as the cache slots are
+// (Location_Cells.cpp): the frame timer's clock runs on through menus and
+// pauses, and a slot stamped with it by a build in a paused frame would look
+// newer than the slots in view, which would be taken and rebuilt first.
 float Now()
 {
     return static_cast<float>(g_GameTime);

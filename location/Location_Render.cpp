@@ -448,7 +448,8 @@ void CLocation::RenderCell4(int x, int y)
     if (!mesh) return;
     // A miss, as for the near blocks, is a mesh drawn without a slot of its
     // own (the pool full), not one copied into a free slot: the terrain
-    // bench counts the frame's fallback draws from these counters.
+    // bench counts the frame's fallback draws from these counters, and a
+    // miss at every copy would count each first draw of a far cell as one.
     if (mesh->m_pDevice)
     {
         ++m_Stats.slotHits[3];

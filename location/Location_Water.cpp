@@ -31,6 +31,8 @@ using namespace plat::d3d;
 
 namespace
 {
+// Water slots are stamped with the game clock, as every pool slot is
+// (Location_Lod.cpp says why).
 float Now()
 {
     return static_cast<float>(g_GameTime);

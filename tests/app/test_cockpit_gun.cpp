@@ -35,6 +35,7 @@ namespace
 {
 
 constexpr int kLeftCtrl = 0x1D; // the light gun
+constexpr int kRocketKey = 0x13;
 
 // Every group but the player's out of sight (not drawn, not met).
 void HideOtherGroups()
@@ -211,6 +212,35 @@ TEST_F(CockpitShot, NoGunIsDrawnAndTheShotRunsNarrowIntoTheSight)
         EXPECT_NEAR(float(ringRed) / float(ringGreen), 0.3f, 0.12f);
         EXPECT_NEAR(float(ringBlue) / float(ringGreen), 0.4f, 0.12f);
     }
+
+    // A rocket launched from the cockpit view: its flame and smoke begin
+    // out along its flight, and no frame after the launch is blanked by a
+    // ball of them at the launcher (laid from the launch on, they raised the
+    // frame's mean brightness by 4 of 255 here, by 10 at five frames a
+    // second).
+    Resume();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Frame());
+    const auto mean = [](const std::vector<std::uint32_t>& frame)
+    {
+        double sum = 0.0;
+        for (std::uint32_t c : frame)
+            sum += Channel(c, 16) + Channel(c, 8) + Channel(c, 0);
+        return sum / (3.0 * double(std::max<std::size_t>(frame.size(), 1)));
+    };
+    const double before = mean(gfxtest::ReadFrontBuffer());
+    const float rockets = glider->m_Guns[2].m_fAmmo;
+    apptest::CHeldKeys keys;
+    keys.m_pressed = kRocketKey;
+    double brightest = before;
+    for (int i = 0; i < 6; ++i)
+    {
+        ASSERT_TRUE(Frame(&keys));
+        brightest = std::max(brightest, mean(gfxtest::ReadFrontBuffer()));
+    }
+    EXPECT_FLOAT_EQ(glider->m_Guns[2].m_fAmmo, rockets - 1.0f) << "the rocket was not launched";
+    std::printf("rocket launch: mean brightness %.1f before, at most %.1f after\n", before, brightest);
+    EXPECT_LT(brightest - before, 3.0) << "the launch blanks the view";
     camera->SetFollowMode(glider);
 }
 

@@ -185,7 +185,10 @@ void FarHills::Look(int range)
                 {
                     const std::size_t i = std::size_t(y) * width + x;
                     const CVector sight = SightThrough(x, y, width, height);
-                    if ((black[i] & 0xFFFFFF) != (blackOnMagenta[i] & 0xFFFFFF) && sight.z < -0.002f)
+                    // The lake mirrors the sky: a sight that meets the map
+                    // looks at the land or the water, not past the hills.
+                    if ((black[i] & 0xFFFFFF) != (blackOnMagenta[i] & 0xFFFFFF) && sight.z < -0.002f &&
+                        !MeetsGround(eye, sight))
                     {
                         ++skyUnder;
                         lowestSky = std::max(lowestSky, int(y));

@@ -15,6 +15,7 @@
 #include "graphics/TextureManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
+#include "world/ObjectList.h"
 #include "world/ObjectScene.h"
 
 #include "SampleAppTest.h"
@@ -115,6 +116,37 @@ TEST_F(ObjectFog, TheHallFadesIntoTheHazeAsTheGroundAroundItDoes)
                 objects, nearer, fog);
     EXPECT_GT(objects, 100) << "the objects' fog changed nothing";
     EXPECT_GT(nearer, objects * 9 / 10) << "the objects did not fade towards the fog";
+
+    // At night the buildings are darkened as the land around them is: from
+    // the same place at half past ten, the pixels the buildings cover are
+    // not much brighter than the land behind them, drawn with the buildings
+    // hidden. At full ambient the white walls shone out of the dark hills.
+    g_Environment.SetEnvironment(1, true);
+    g_Environment.m_bFrozen = false;
+    g_Environment.m_fTime = 22.5f;
+    ASSERT_TRUE(gametest::g_GameDriver.Frame(0.0f, nullptr));
+    g_Environment.m_bFrozen = true;
+    const std::vector<std::uint32_t> night = Read(width, height);
+    SPointerArray<CMMObject> buildings;
+    g_ObjectList.GetObjectList(OBJ_BUILDING, buildings);
+    for (int i = 0; i < buildings.count; ++i)
+        buildings.items[i]->m_bShown = 0;
+    const std::vector<std::uint32_t> land = Read(width, height);
+    for (int i = 0; i < buildings.count; ++i)
+        buildings.items[i]->m_bShown = 1;
+    ASSERT_EQ(land.size(), night.size());
+    gfxtest::WritePng((gfxtest::PictureDirectory() / "object_night.png").c_str(), night, width, height);
+    const auto brightness = [](std::uint32_t c)
+    { return double((c >> 16) & 0xFF) + double((c >> 8) & 0xFF) + double(c & 0xFF); };
+    double built = 0.0, behind = 0.0;
+    int covered = 0;
+    for (std::size_t i = 0; i < night.size(); ++i)
+        if ((night[i] & 0xFFFFFF) != (land[i] & 0xFFFFFF))
+            built += brightness(night[i]), behind += brightness(land[i]), ++covered;
+    std::printf("object night: %d building pixels, mean brightness %.1f, the land behind them %.1f\n", covered,
+                covered ? built / (3.0 * covered) : 0.0, covered ? behind / (3.0 * covered) : 0.0);
+    ASSERT_GT(covered, 100) << "no building in the night frame";
+    EXPECT_LT(built, behind * 1.15) << "the buildings shine out of the night";
     app.Done();
     EXPECT_EQ(Tree().ErrorLog(), "");
 }

@@ -272,13 +272,25 @@ TEST_F(Mesh, FileRoundTripAndCorruptFiles)
     std::vector<SCorrupt> cases = {
         {"truncated header", {1, 2, 3}, "truncated header"},
         {"unknown format", header(0x100, 1, 0), "unknown vertex format"},
-        {"huge vertex count", header(0x002, 0x40000000, 0), "vertex count out of range"},
+        {"huge vertex count", header(0x002, 0x40000000, 0), "counts past end of file"},
         {"counts past end", header(0x002, 2, 3), "counts past end of file"},
     };
     auto bad = header(0x002, 1, 3);
     bad.resize(12 + 12 + 6, 0);
     bad[24] = 5;  // index 5 of a one-vertex mesh
     cases.push_back({"index past vertex count", bad, "index past vertex count"});
+    // A point list past what 16-bit indices reach loads whole.
+    {
+        std::vector<std::uint8_t> points = header(0x002, 65537, 0);
+        points.resize(12 + 65537 * 12, 0);
+        const std::string path = m_dir / "points.bin";
+        WriteBytes(path, points);
+        CPakStream stream;
+        ASSERT_TRUE(GetPakFileSystem().OpenStream(path.c_str(), stream));
+        CMesh loaded(MESH_MEMORY_HEAP, 0x002, 1, 0u, 0);
+        EXPECT_TRUE(loaded.LoadFromStream(&stream, MESH_MEMORY_HEAP));
+        EXPECT_EQ(loaded.m_nVertexCount, 65537);
+    }
     for (const SCorrupt& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -557,6 +557,20 @@ TEST(ModelMarkers, FindsTheFourPointsAndBuildsTheFrame)
     EXPECT_FLOAT_EQ(lengths[1], 3.0f);
     EXPECT_FLOAT_EQ(lengths[2], 1.0f);
 
+    // A render buffer's piece: the same marker three vertices into the
+    // buffer, another mesh's vertices before it.
+    auto* ring = new CMesh(MESH_MEMORY_HEAP, 0x112, 12, 1, 0);
+    const float stray[3] = {7, 7, 7};
+    for (int v = 0; v < 12; ++v) std::memcpy(ring->m_pVertices + v * 32, v < 3 ? stray : pos[v - 3], 12);
+    ring->m_nFirstVertex = 3;
+    ring->m_nVertexCount = 9;
+    CModel piece;
+    piece.m_bShared = false;
+    piece.SetMesh(ring);
+    GetTransMatrix(&m, &piece, t.iOrigin, t.iForward, t.iRight, t.iTop, nullptr);
+    EXPECT_FLOAT_EQ(m.m[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(m.m[3][0], 0.0f);
+
     // Five distinct points: no marker.
     std::memcpy(mesh->m_pVertices + 8 * 32, pos[4], 12);
     float odd[3] = {5, 5, 5};

@@ -334,12 +334,11 @@ TEST_F(ModelManagerList, ListLoadsMeasuresAndReportsMissingModels)
     EXPECT_FLOAT_EQ(m_manager.GetModelScale(1), 2.5f);
     EXPECT_FLOAT_EQ(m_manager.GetModelScale(-1), 1.0f);
     EXPECT_FLOAT_EQ(m_manager.GetModelScale(5), 1.0f);
-    // A file missing for two models is one line (the count comes at the
-    // manager's end).
+    // A file missing for two models: a line for each model.
     EXPECT_EQ(m_manager.GetModelForce(4), nullptr);
     const std::string log = m_dir.ErrorLog();
     EXPECT_NE(log.find("missing.mdl I = 'MOD_MISSING' not found"), std::string::npos) << log;
-    EXPECT_EQ(log.find("MOD_MISSING_TOO"), std::string::npos) << log;
+    EXPECT_NE(log.find("missing.mdl I = 'MOD_MISSING_TOO' not found"), std::string::npos) << log;
 
     // A given radius is kept; the asynchronous call yields null until the
     // loader has it.

@@ -78,6 +78,7 @@ struct STexRow
     const char* name;
     const char* file;
     int textureType;
+    int type = 0; // 3: a height map made a bump map
 };
 
 // A device, a temporary working directory holding the TM files and an INI
@@ -117,7 +118,7 @@ protected:
         std::ofstream list("tex.ini");
         for (const STexRow& r : rows)
             list << "[" << r.name << "]\nFilename=" << r.file
-                 << "\nType=0\nColor=0\nLOD=0\nTEXTURETYPE=" << r.textureType << "\n";
+                 << "\nType=" << r.type << "\nColor=0\nLOD=0\nTEXTURETYPE=" << r.textureType << "\n";
         list.close();
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         m_manager = std::make_unique<TextureManager>();
@@ -152,7 +153,8 @@ TEST_F(TextureManagerList, FailedTextureFallsBackToTheDefault)
     Open({{"TEX_GREEN", "green.tm", 2},
           {"TEX_BAD", "bad.tm", 2},
           {"TEX_MISSING", "missing.tm", 2},
-          {"TEX_SAMPLECOLOR", "green.tm", 2}});
+          {"TEX_SAMPLECOLOR", "green.tm", 2},
+          {"TEX_MISSING_TOO", "missing.tm", 2}});
     EXPECT_EQ(m_manager->GetDefaultTexture(), 3);
     EXPECT_EQ(m_manager->GetTexture(-1), nullptr);
     EXPECT_EQ(m_manager->GetTextureForce(-1), nullptr);
@@ -164,6 +166,9 @@ TEST_F(TextureManagerList, FailedTextureFallsBackToTheDefault)
     EXPECT_EQ(m_manager->GetTexture(Id("TEX_BAD")), fallback);
     EXPECT_EQ(ErrorLines("TextureManager::GetTexture error loading texture 'bad.tm'"), 1u);
     EXPECT_EQ(ErrorLines("TextureManager::GetTexture error loading texture 'missing.tm'"), 1u);
+    // Another texture of the same missing file: a line of its own.
+    EXPECT_EQ(m_manager->GetTextureForce(Id("TEX_MISSING_TOO")), fallback);
+    EXPECT_EQ(ErrorLines("TextureManager::GetTexture error loading texture 'missing.tm'"), 2u);
     // One texture loaded: 32 x 32 x 4 bytes and its levels.
     EXPECT_EQ(m_manager->GetTextureCount(), 1);
     EXPECT_GE(m_manager->GetTextureBytes(), kSide * kSide * 4u);
@@ -230,5 +235,15 @@ TEST_F(TextureManagerList, SixteenBitTexturesAndAverageColour)
     const std::vector<std::uint32_t> bitmap = m_manager->CreateBitmap(Id("TEX_32"));
     ASSERT_EQ(bitmap.size(), 256u * 256u);
     EXPECT_TRUE(m_manager->CreateBitmap(-1).empty());
+
+    // A height map of TEXTURETYPE 3 is still read at 32 bits: it becomes
+    // a bump map, not the default texture.
+    m_manager.reset();
+    g_ResourceDB.Done();
+    Open({{"TEX_32", "green.tm", 2}, {"TEX_SAMPLECOLOR", "clear.tm", 2}, {"TEX_BUMP", "green.tm", 3, 3}});
+    CTexture* bump = m_manager->GetTextureForce(Id("TEX_BUMP"));
+    ASSERT_NE(bump, nullptr);
+    EXPECT_NE(bump, m_manager->GetTextureForce(Id("TEX_SAMPLECOLOR")));
+    EXPECT_EQ(ErrorLines("error loading texture"), 0u);
 }
 } // namespace

@@ -254,7 +254,11 @@ TEST_F(CLocationTest, CycleLoadReadsNearCellsBeforeFarOnesAndCounts)
     EXPECT_EQ(m_location->m_nLoadStats[2], 1u);
     m_location->Done();
     EXPECT_EQ(m_location->GetCell(1, 0).m_pNear, nullptr);
-    // The counters go to the log when the location is done, one line each.
+    // The counters outlive a game's location; they go to the log once, at
+    // the program's end, one line each.
+    EXPECT_EQ(ReadText("debug.log").find(" num"), std::string::npos);
+    EXPECT_EQ(m_location->m_nLoadStats[2], 1u);
+    m_location->WriteLoadStats();
     const std::string log = ReadText("debug.log");
     EXPECT_NE(log.find("2=1 num"), std::string::npos) << log;
     EXPECT_NE(log.find("19=0 num"), std::string::npos) << log;

@@ -682,6 +682,45 @@ TEST_F(EnvironmentPixels, TheHorizonRepeatsItsGrainByItsMaterialsScale)
     WritePair(fine, coarse, "horizon_grain_scale.png");
 }
 
+// While the sky blends between two glow textures (from 11:00 to 13:00, at
+// dawn and at dusk) the band is drawn by its textures' alpha, as it is with
+// one: the frame begins in the default states, whose blend ONE / ZERO drew
+// the band as a flat wall of the textures' colour up to its straight top.
+// Here both textures are clear red: the band must leave the sky's colour.
+TEST_F(EnvironmentPixels, TheGlowBandBlendsByItsTexturesAlphaBetweenTwoSkies)
+{
+    const int w = 64, h = 48;
+    Open(w, h);
+    UseAssets({{"TEX_GA", std::vector<std::uint32_t>(32 * 32, 0x00FF0000u)},
+               {"TEX_GB", std::vector<std::uint32_t>(32 * 32, 0x00FF0000u)}},
+              {});
+    SEnvRecord day = MakeDefaultEnvRecord();
+    for (int offset : CEnvironment::kTextureFields)
+        SEnvRecord::SetTextureId(reinterpret_cast<char*>(day.bytes + offset), -1);
+    m_env->m_Records = {day};
+    m_env->SetEnvironment(0, false);
+    ASSERT_NE(m_textures->GetTextureForce(m_textures->FindName("TEX_GA")), nullptr);
+    ASSERT_NE(m_textures->GetTextureForce(m_textures->FindName("TEX_GB")), nullptr);
+    // Looking level: the band stands from the middle row up.
+    Camera(CVector{0.0f, 0.0f, 0.0f}, CVector{0.0f, 100.0f, 0.0f}, 20000.0f);
+    for (float blend : {0.0f, 0.5f})
+    {
+        m_env->m_iSkyA = m_textures->FindName("TEX_GA");
+        m_env->m_iSkyB = m_textures->FindName("TEX_GB");
+        m_env->m_fSkyBlend = blend;
+        m_env->m_uSkyColor = 0xFF4080C0u;
+        const std::vector<std::uint32_t> pixels = Frame(
+            [&]
+            {
+                SetDefaultStates();
+                m_env->ClearScreen();
+                m_env->RenderEnv();
+            });
+        ASSERT_EQ(pixels.size(), std::size_t(w * h));
+        EXPECT_EQ(pixels[std::size_t(h / 4 * w + w / 2)] & 0xFFFFFF, 0x4080C0u) << "sky blend " << blend;
+    }
+}
+
 // Drawn detail objects leave their model's animation to the frame's one run
 // of the models: advanced again at each drawn object, a swaying tuft would
 // sway as many times faster as there are tufts in view.

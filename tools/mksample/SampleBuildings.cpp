@@ -53,6 +53,21 @@ struct SMarkerSpan
     P lo, hi;
 };
 
+// A building's drawn parts take half the ambient light: a building is drawn
+// with the ground's colour doubled plus a half over its material's ambient
+// (1.5 to 2.5 times it over lit ground), where the ground takes the
+// ambient once. At full ambient the white walls, lit at night mostly by the
+// ambient light, stood at three times the brightness of the ground beside
+// them and shone out of the dark hills a thousand units away.
+constexpr float kBuildingAmbient = 0.5f;
+
+bool WriteBuildingModel(const std::string& path, std::vector<SKitPart>& parts)
+{
+    for (SKitPart& part : parts)
+        if (part.type == 0) part.ambient = kBuildingAmbient;
+    return WriteKitModel(path, parts);
+}
+
 void AddMarkers(std::vector<SKitPart>& parts, const std::vector<SMarkerSpan>& markers)
 {
     for (const SMarkerSpan& m : markers)
@@ -127,7 +142,7 @@ bool WriteTradingBuilding(const std::string& path, ELook look)
                           {"EXIT_01", {0, 3, -70}, {1, 4, -69}},
                           {"SIGN", {0, 52, 0}, {1, 53, 1}},
                       });
-    return WriteKitModel(path, parts);
+    return WriteBuildingModel(path, parts);
 }
 
 // The capsule station: a 40 x 40 platform 8 high under a roof on four
@@ -151,7 +166,7 @@ bool WriteStation(const std::string& path)
                           {"INTO", {30, 4, 0}, {32, 6, 6}},
                           {"INTO1", {-30, 4, 0}, {32, 6, 6}},
                       });
-    return WriteKitModel(path, parts);
+    return WriteBuildingModel(path, parts);
 }
 } // namespace
 

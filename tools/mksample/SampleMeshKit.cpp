@@ -321,6 +321,8 @@ bool WriteKitModel(const std::string& path, std::vector<SKitPart>& parts)
         float* m = reinterpret_cast<float*>(&model->m_Material);
         for (int c = 0; c < 16; ++c)
             m[c] = (c < 8) ? 1.0f : 0.0f; // diffuse and ambient white
+        for (int c = 4; c < 7; ++c)
+            m[c] = in.ambient;
         for (int c = 12; c < 15; ++c)
             m[c] = in.emissive;
         m[16] = 8.0f;

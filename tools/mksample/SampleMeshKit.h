@@ -111,6 +111,9 @@ struct SKitPart
     // Its own light (the material's emissive level, 0..1): a part that the
     // scene's lights reach poorly, such as the far horizon, still shows.
     float emissive = 0.0f;
+    // The material's ambient level (0..1), which the scene's ambient light
+    // and a drawn object's colour override scale.
+    float ambient = 1.0f;
     // The scale value stored with its material: how often the horizon lays
     // its second texture over the first.
     float textureScale = 1.0f;

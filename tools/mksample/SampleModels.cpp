@@ -359,6 +359,9 @@ struct STrailEmitter
     const char* texture;
     std::int32_t technique;
     float rate, lifetime, speed, spread, sizeBirth, sizeDeath, rise;
+    // Seconds before the first particle: a trail that starts at once lays
+    // its first particles where it was launched.
+    float delay = 0.0f;
 };
 
 // One emitter of a trail as a particle part named TRAIL<n>: quads of one
@@ -386,6 +389,7 @@ SObjectPart TrailPart(const STrailEmitter& e, int n)
     p.speed = e.speed;
     p.speedBase = 0.5f;
     p.spread = e.spread;
+    p.startDelay = e.delay;
     if (e.rise != 0.0f)
     {
         p.gravity = -e.rise;
@@ -602,11 +606,16 @@ bool WriteSampleModels(const std::string& root)
         !WriteMarkedModel(dir + "\\mine.mdl", "MINE", MakeBlock(kMineSize, kMineCentre), "TEX_ITEM_MINE",
                           SHADER_NORMAL, {}) ||
         // A rocket: a short flame at its tail, then smoke that spreads and
-        // rises; a splinter's or a dropped thing's thin smoke; a burning
-        // splinter's fire and its smoke; the dust where a thing lands.
+        // rises, both from 0.06 s out (9 units at the rocket's speed) and
+        // thin enough to be looked along (50 and 45 a second): laid from
+        // the launch on, and twice as thick, they stood at the launcher,
+        // and a pilot looking from the cockpit saw the view blanked by a
+        // white ball and then a grey one at every launch. A splinter's or
+        // a dropped thing's thin smoke; a burning splinter's fire and its
+        // smoke; the dust where a thing lands.
         !WriteTrailModel(dir + "\\rocket_trail.mdl",
-                         {{"TEX_FX_TRAIL_FIRE", 45, 100.0f, 0.15f, 3.0f, 0.6f, 1.6f, 0.5f, 0.0f},
-                          {"TEX_FX_TRAIL_SMOKE", 24, 90.0f, 1.6f, 2.0f, 1.2f, 1.6f, 5.0f, 2.0f}}) ||
+                         {{"TEX_FX_TRAIL_FIRE", 45, 50.0f, 0.15f, 3.0f, 0.6f, 1.0f, 0.5f, 0.0f, 0.06f},
+                          {"TEX_FX_TRAIL_SMOKE", 24, 45.0f, 1.6f, 2.0f, 1.2f, 1.6f, 5.0f, 2.0f, 0.06f}}) ||
         !WriteTrailModel(dir + "\\smoke_trail.mdl",
                          {{"TEX_FX_TRAIL_SMOKE", 24, 40.0f, 1.5f, 2.0f, 1.5f, 0.8f, 3.0f, 1.5f}}) ||
         !WriteTrailModel(dir + "\\fire_trail.mdl",
