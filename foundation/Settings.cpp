@@ -128,11 +128,9 @@ private:
             const bool cut = end == text.size() && m_bCutShort;
             begin = end + 1;
             const std::string_view line = Trimmed(raw);
-            if (raw.find('\0') != std::string_view::npos)
-            {
-                SetDamage(lineNo, "holds a NUL byte");
-                continue;
-            }
+            // Damaged, but read on as the profile functions read it: a value
+            // ends at its NUL, a name or section holding one is no other's.
+            if (raw.find('\0') != std::string_view::npos) SetDamage(lineNo, "holds a NUL byte");
             // A CR inside a line: the file ends its lines with CR alone (an
             // old Mac's form), which the profile functions read as one line.
             if (line.find('\r') != std::string_view::npos)
@@ -352,7 +350,8 @@ private:
         if (!line) return false;
         char text[256] = {};
         plat::GetPrivateProfileString(section, key, "", text, sizeof text, m_szPath);
-        if (ParseWhole(text, value)) return true;
+        // A value that fills the buffer may go on past it.
+        if (std::strlen(text) < sizeof text - 1 && ParseWhole(text, value)) return true;
         *value = static_cast<std::int32_t>(plat::GetPrivateProfileInt(section, key, 0, m_szPath));
         g_ErrorLog.LogError("LoadConfig: \"%s\" line %d: [%s] %s=\"%s\" is not a whole number; %d used",
                             m_szPath, line, section, key, EscapeForLog(text).c_str(), *value);
