@@ -356,6 +356,10 @@ const SConfigCase kConfigCases[] = {
      true},
     {"DamagedKeepsAWindowedKeyFound", "[CONFIG\nWindowed=1\n", [](auto& s) { EXPECT_EQ(s.Windowed, 1); },
      true},
+    // A NUL ends a value, as the profile functions read it; the line is
+    // reported as damaged.
+    {"NulEndsTheValue", std::string("[CONFIG]\nTextureBPS=16\0x\n", 25),
+     [](auto& s) { EXPECT_EQ(s.TextureBPS, 16); }, true},
     {"RandomBytes", std::string("\x13\xf7\x00\x42=\x01", 6), [](auto& s) { EXPECT_EQ(s.Windowed, 0); }, true},
 };
 
