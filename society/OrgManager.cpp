@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace
@@ -29,9 +30,13 @@ void Put32(CMemStream& s, std::uint32_t v)
 // script's getter) judges by thresholds. Only a NaN is kept out: it would
 // spread through the politics to every relation of the clan and make the
 // save unreadable.
+// A relation is a finite number: NaN becomes 0 and an overflow the largest
+// float of its sign, since the saved relations are read back only when
+// finite and a save that could not load again would lose them all.
 float Number(float v)
 {
-    return std::isnan(v) ? 0.0f : v;
+    if (std::isnan(v)) return 0.0f;
+    return std::clamp(v, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
 } // namespace
 
@@ -178,8 +183,18 @@ void COrgManager::RelaxRelations(float t)
             const float s = m_Standard[Cell(i, j)];
             float& c = m_Current[Cell(i, j)];
             const float d = c - s;
+            if (!std::isfinite(d))
+            {
+                // Far apart (a relation beyond half the float range): the
+                // same step in double, where the difference does not
+                // overflow into inf / inf.
+                const double wide = double(c) - double(s);
+                const double q = (1.0 + std::fabs(wide) * 0.0000000001) * double(kRelaxBase);
+                c = Number(float(double(s) + wide / std::pow(q, double(t))));
+                continue;
+            }
             const float q = (1.0f + std::fabs(d) * 0.0000000001f) * kRelaxBase;
-            c = s + d / std::pow(q, t);
+            c = Number(s + d / std::pow(q, t));
         }
 }
 
