@@ -133,11 +133,9 @@ private:
             if (raw.find('\0') != std::string_view::npos) SetDamage(lineNo, "holds a NUL byte");
             // A CR inside a line: the file ends its lines with CR alone (an
             // old Mac's form), which the profile functions read as one line.
+            // It is read on as the profile functions read it: one line.
             if (line.find('\r') != std::string_view::npos)
-            {
                 SetDamage(lineNo, "ends its lines with CR alone, so that the whole file reads as one line");
-                continue;
-            }
             if (line.empty() || line[0] == ';') continue;
             if (line[0] == '[')
             {

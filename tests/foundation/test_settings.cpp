@@ -360,6 +360,9 @@ const SConfigCase kConfigCases[] = {
     // reported as damaged.
     {"NulEndsTheValue", std::string("[CONFIG]\nTextureBPS=16\0x\n", 25),
      [](auto& s) { EXPECT_EQ(s.TextureBPS, 16); }, true},
+    // A CR inside a line: damaged, the value read as the profile functions
+    // read it, by its leading digits.
+    {"CrInsideAValue", "[CONFIG]\r\nTextureBPS=3\r2\n", [](auto& s) { EXPECT_EQ(s.TextureBPS, 3); }, true},
     {"RandomBytes", std::string("\x13\xf7\x00\x42=\x01", 6), [](auto& s) { EXPECT_EQ(s.Windowed, 0); }, true},
 };
 
