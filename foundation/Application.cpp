@@ -84,7 +84,13 @@ bool CApplication::Init(void* hInstance, void* /*hPrevInstance*/, char* /*comman
     std::strncpy(m_szWindowClassName, kWindowClassName, sizeof(m_szWindowClassName) - 1);
     m_hInstance = hInstance;
     m_nFlags = flags;
+    // No CoInitialize here (nor CoUninitialize in Done): the platform's COM
+    // stand-in only keeps a count that nothing reads, and the one COM user,
+    // the network client, makes its own pair of calls.
 
+    // Only the icon of the class's looks: the cursor is hidden over the
+    // game (its own is drawn) and start-up clears the device to black, so
+    // an arrow cursor, a black brush and a small icon would show nowhere.
     plat::WindowClass wc;
     wc.style = plat::CS_HREDRAW | plat::CS_VREDRAW;
     wc.proc = &CApplication::WindowProc;

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <new>
 
-// Thrown when the program-wide allocation fails.
+// Thrown when the program-wide allocation fails. The global operator new
+// is not replaced to throw it: nothing catches it by name, and as a
+// std::bad_alloc it is caught wherever the standard one is, so every new
+// failing with std::bad_alloc is handled the same way.
 class CNewException : public std::bad_alloc
 {
 public:

@@ -146,13 +146,16 @@ bool DataBase::OpenDatabase(const char* path, bool create, bool deferWrites)
     }
     if (!ReadTableFile(m_tablePath.c_str(), create) || !ReadIndexFile(m_indexPath.c_str(), create))
         return false;
-    // Without create a missing data file means a wrong path, not a new
-    // database: nothing is created behind the caller's back.
+    // Without create a missing data file means a wrong path or a lost file,
+    // not a new database: an empty one made here would leave every record of
+    // the table and index files pointing past its end, so the game would
+    // start with no data at all and no word of why.
     m_pData = plat::FOpen(m_dataPath.c_str(), "rb");
     if (!m_pData && create) m_pData = plat::FOpen(m_dataPath.c_str(), "wb+");
     if (m_pData && !create && !CheckFilesAgree()) return false;
     m_nCacheTable = -1;
     m_nCurrent = -1;
+    m_nUnreadable = -1;
     ClearRecord();
     return m_pData != nullptr;
 }
@@ -224,6 +227,7 @@ bool DataBase::CloseDatabase()
     if (m_pData) ok = std::fclose(m_pData) == 0;
     m_pData = nullptr;
     m_nCurrent = -1;
+    m_nUnreadable = -1;
     ClearRecord();
     std::uint64_t repeats = 0;
     for (const auto& [record, count] : m_FailedReads)
@@ -411,6 +415,9 @@ bool DataBase::WriteIndexLocked(const char* path)
     return true;
 }
 
+// Without its lock file the index is not written: another process could be
+// reading or writing it at the same moment, and the index file needs the
+// same right to the folder that the lock file lacked.
 bool DataBase::WriteIndexFile(const char* path)
 {
     XTRACE("DataBase::WriteIndexFile()");
@@ -445,6 +452,8 @@ std::int32_t DataBase::GetFloorID(const char* field, std::uint32_t tableId) cons
 std::uint32_t DataBase::AddFloor(const char* table, const char* field, std::uint32_t type)
 {
     XTRACE("DataBase::AddFloor()");
+    // A long name is refused, with 0, where id -1 would store the value
+    // under a field that no name can read back: bytes written for nothing.
     if (std::strlen(table) >= kNameSize || std::strlen(field) >= kNameSize)
     {
         LogError("Database '%s': name \"%s\" / \"%s\" longer than %zu characters", m_dataPath.c_str(), table,
@@ -480,6 +489,9 @@ std::uint32_t DataBase::AddFloor(const char* table, const char* field, std::uint
         }
     }
     // Also with deferred writes: only the index waits for CloseDatabase.
+    // Not read back: the lists here are what was just written and grow by
+    // themselves; and Post writes only the index, every definition it uses
+    // having been written here when it was added.
     if (added) WriteTableFile(m_tablePath.c_str());
     return fieldId;
 }
@@ -496,6 +508,7 @@ bool DataBase::SelectTable(const char* name)
     if (FindTable(name) == 0) AddFloor(name, "DELETED", kInteger);
     m_nTableId = FindTable(name);
     m_nCurrent = -1;
+    m_nUnreadable = -1;
     ClearRecord();
     return m_nTableId != 0;
 }
@@ -604,7 +617,13 @@ bool DataBase::Get(const char* name)
     if (record >= 0 && record == m_nCurrent) return true;
     ClearRecord();
     m_nCurrent = -1;
-    if (record < 0 || !LoadRecord(record)) return false;
+    m_nUnreadable = -1;
+    if (record < 0) return false;
+    if (!LoadRecord(record))
+    {
+        m_nUnreadable = record;
+        return false;
+    }
     m_nCurrent = record;
     return true;
 }
@@ -649,7 +668,7 @@ void DataBase::GetStringField(const char* field, char* out, std::uint32_t size)
     if (!out || size == 0) return;
     if (m_nCurrent < 0)
     {
-        std::snprintf(out, size, "%s", "_DEFAULT_");
+        std::snprintf(out, size, "%s", m_nUnreadable >= 0 ? "" : "_DEFAULT_");
         return;
     }
     out[0] = '\0';
@@ -673,7 +692,7 @@ void DataBase::GetWCharField(const char* field, wchar_t* out, std::uint32_t size
     if (!out || size == 0) return;
     if (m_nCurrent < 0)
     {
-        std::swprintf(out, size, L"%ls", L"DEFAULT");
+        std::swprintf(out, size, L"%ls", m_nUnreadable >= 0 ? L"" : L"DEFAULT");
         return;
     }
     out[0] = L'\0';
@@ -692,6 +711,7 @@ bool DataBase::Edit(const char* name)
     if (!PostPending()) return false;
     ClearRecord();
     m_nCurrent = -1;
+    m_nUnreadable = -1;
     if (!m_bDeferWrites && !ReadIndexFile(m_indexPath.c_str(), false)) return false;
     const int record = FindRecord(name);
     if (record < 0 || !LoadRecord(record)) return false;
@@ -715,6 +735,7 @@ bool DataBase::Append(const char* name)
     if (!PostPending()) return false;
     ClearRecord();
     m_nCurrent = -1;
+    m_nUnreadable = -1;
     if (!m_bDeferWrites && !ReadIndexFile(m_indexPath.c_str(), false)) return false;
     if (FindRecord(name) >= 0) return Edit(name);
     SDbIndexEntry entry{};
@@ -742,6 +763,8 @@ bool DataBase::PostPending()
 
 bool DataBase::StoreValue(const char* field, std::uint32_t type, const void* data, std::uint32_t length)
 {
+    // Before AddFloor: a field set with no record to hold it would add its
+    // definition to the table file for a value that is then dropped.
     if (!m_bEditing || m_nCurrent < 0)
     {
         LogError("Database '%s': field %s set with no record being edited", m_dataPath.c_str(), field);
@@ -876,6 +899,7 @@ bool DataBase::Post()
     }
     ClearRecord();
     m_nCurrent = -1;
+    m_nUnreadable = -1;
     return true;
 }
 
@@ -918,4 +942,5 @@ void DataBase::SortRecord()
     BubbleByName(m_index);
     m_nCacheTable = -1;
     m_nCurrent = -1;
+    m_nUnreadable = -1;
 }

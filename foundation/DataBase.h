@@ -193,6 +193,10 @@ private:
     std::FILE* m_pData = nullptr;
     std::uint32_t m_nTableId = 0;
     std::int32_t m_nCurrent = -1;
+    // The record the last Get found but could not read (-1 none): it is
+    // current for the field reads, with no fields, so its strings read "".
+    // It is not made current itself, so that the next Get of it reads again.
+    std::int32_t m_nUnreadable = -1;
     bool m_bEditing = false;
     bool m_bDirty = false;    // fields set since the record became current
     bool m_bAppended = false; // the current record is a new entry not yet posted

@@ -41,6 +41,9 @@ void CopyCut(char* dst, std::size_t size, const char* src)
 // A message shows such a path with '/' throughout: a word that starts with
 // '/' and holds a '\' has its '\' turned, unless it holds an escaped byte
 // ("\xNN", bytes of a file quoted by EscapeForLog), which is left whole.
+// The message is not left as given because on this system '\' is a
+// character of a name, not a separator: "/home/x/game\Data\a.tm" names a
+// file that does not exist, and copied into a shell it leads nowhere.
 void OneSeparator(std::string& text)
 {
     static const char kBreaks[] = " \t\n\"'()<>,;=";
@@ -247,6 +250,9 @@ void CErrorLog::Write(const char* message, bool isError, const char* fileName)
     check(std::fputs("\n", file) >= 0);
     check(std::fclose(file) == 0);
     if (fileName) return;
+    // A log that went silent at a full disk or its size limit would be read
+    // as a record of everything up to the end, its lost lines as events that
+    // never happened: the loss is said once, where it can still be written.
     bool& lost = isError ? m_pLock->errorLost : m_pLock->debugLost;
     if (error == 0)
     {

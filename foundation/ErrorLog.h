@@ -7,7 +7,7 @@
 // right-aligned in its width: " 5- 3-2004  9: 7: 3: 45 "). A
 // message equal to the previous one written is not written again. The two
 // logs are code page 1251 text: a byte of a message that is neither
-// printable ASCII, a tab, a line feed nor one of the code page's letters is
+// printable ASCII, a tab, a line feed nor one of the code page's signs is
 // written as \xNN (a name from a damaged file never reaches them raw).
 //
 // The trace holds "EXCEPTION:" and, for each method an exception has passed

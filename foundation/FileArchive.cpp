@@ -22,6 +22,8 @@ CGuidKey IArchive::GetGUID() const
     return *MakeGuidKeyConcat(&key, "IGUID_", "IArchive");
 }
 
+// The entry table grows by itself; the room for 20 is the first table's
+// size, and how it grows after cannot be seen from outside.
 FileArchive::FileArchive()
 {
     m_entries.reserve(20);
@@ -62,7 +64,10 @@ bool FileArchive::Open(const char* path)
         m_Damage = SDamage{"", 0, "it cannot be opened", true};
         return false;
     }
-    // The file's own header wrong: one line, and the archive is not open.
+    // The file's own header wrong: one line, and the archive is closed at
+    // once, so that no read can take records from a file it refused (an
+    // open handle before Create or Open is closed for the same reason, and
+    // would leak otherwise).
     const auto refuse = [&](const std::string& why)
     {
         m_Damage = SDamage{"", 0, why, true};
@@ -280,6 +285,8 @@ bool FileArchive::WriteRecord(const CGuidKey& key, const CMemStream& data)
     entry.size = data.m_nPosition + 4;
     entry.offset = m_pFile->Tell() + sizeof(entry);
     entry.checksum = m_bSummed ? SumOf(m_entries.size(), data, data.m_nPosition) : GetChecksum(data);
+    // Listed only once its header is in the file: an entry listed before a
+    // failed write would answer HasRecord for a record the file lacks.
     if (m_pFile->Write(&entry, sizeof(entry)) == 0) return false;
     m_entries.push_back(entry);
     m_faults.emplace_back();
@@ -329,6 +336,8 @@ bool FileArchive::EndRecord()
     XTRACE("FileArchive::EndRecord");
     bool ok = true;
     if (m_nMode == kWriting) ok = WriteRecord(m_CurrentKey, m_Stream);
+    // Freed after a failed write too: the record is lost either way, and a
+    // kept buffer would only wait for the next BeginRecord to replace it.
     m_Stream.Free();
     m_nRecordLength = 0;
     return ok;

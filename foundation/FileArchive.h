@@ -83,6 +83,9 @@ public:
     virtual std::uint32_t ReadBytes(void* buffer, std::uint32_t n) = 0;
     virtual bool EndRecord() = 0;
     virtual std::uint32_t GetChecksum(const CMemStream& data) = 0;
+    // The interface's two further slots, operations without arguments that
+    // do nothing, are not declared: nothing can call them, and this table
+    // is shared with no module built elsewhere.
 };
 
 class FileArchive : public IArchive

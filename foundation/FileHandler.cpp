@@ -24,7 +24,14 @@ bool IFileHandler::ReadBlock(CMemStream& stream, const char* path)
             position, length);
         return false;
     }
+    // The block goes to the start of the data, so the count alone decides
+    // whether it fits (every caller sets the position to 0 first anyway).
     if (count > stream.m_nCapacity) stream.Allocate(count);
+    // An empty block is whole, and true: a record with nothing to keep
+    // (written as a bare count of 0) must load again, or the save that
+    // holds it could not. A short block is false, also for a pack's
+    // handle, so that its caller drops it rather than read stale bytes as
+    // data.
     if (count && Read(stream.m_pData, count) == 0)
     {
         g_ErrorLog.LogError("File '%s': cannot read the block of %u bytes at offset %u", path, count,
@@ -111,6 +118,8 @@ bool StdFile::WriteStream(const CMemStream& stream)
 {
     const std::uint32_t count = stream.m_nPosition;
     if (Write(&count, sizeof(count)) == 0) return false;
+    // An empty stream is written whole by its count: refusing it would fail
+    // the save of a record that has nothing to keep.
     return count == 0 || Write(stream.m_pData, count) == 1;
 }
 

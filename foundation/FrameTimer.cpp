@@ -4,6 +4,9 @@
 
 #include <utility>
 
+// The one timer: a second one for the game application would be advanced
+// by nothing that a reader of it could not get from this one, and no code
+// reads a second.
 CFrameTimer g_FrameTimer;
 
 namespace

@@ -424,6 +424,10 @@ void Graphic::SetTextureFilter(int stage)
 
 bool Graphic::PushRenderTarget(Surface* target, Surface* depth)
 {
+    // Refused when full rather than switched unsaved: the pop that follows
+    // would then restore the pair an outer push saved, and the rest of the
+    // frame would draw into an effect's surface. A refused caller does not
+    // pop, and draws its effect into the current target.
     if (m_nRenderTargetCount + 2 > kRenderTargetStackSize)
     {
         g_ErrorLog.LogError("Graphic::PushRenderTarget: the render-target stack is full (%d entries)",

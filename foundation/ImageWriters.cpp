@@ -41,11 +41,6 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<SJpegError*>(info->err)->jump, 1);
 }
 
-void JpegOutputMessage(j_common_ptr)
-{
-    // Warnings are not for the console of a game.
-}
-
 // Kept apart from WriteJpegFile's other locals: nothing here has a
 // destructor that the jump could skip.
 bool Compress(std::FILE* file, const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
@@ -55,7 +50,6 @@ bool Compress(std::FILE* file, const std::uint8_t* rgb, std::uint32_t width, std
     SJpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegErrorExit;
-    error.manager.output_message = JpegOutputMessage;
     if (setjmp(error.jump))
     {
         jpeg_destroy_compress(&info);

@@ -9,9 +9,11 @@ namespace
 {
 // The code page's own letters (1251: the Cyrillic alphabet and Yo) are
 // text, not damage: a Russian name is shown as it is.
+// The code page's letters and signs: every byte from 0x80 but 0x98, which
+// it leaves unused.
 bool IsLetter1251(unsigned char c)
 {
-    return c >= 0xC0 || c == 0xA8 || c == 0xB8;
+    return c >= 0x80 && c != 0x98;
 }
 } // namespace
 

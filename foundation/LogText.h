@@ -2,7 +2,8 @@
 //
 // Bytes taken from a file (a damaged line, a wrong magic, a key name) go
 // into a message through EscapeForLog: printable ASCII and the code page's
-// letters (1251: the Cyrillic alphabet) as they are, '\' and '"'
+// signs (1251: every byte from 0x80 but its one unused 0x98, the Cyrillic
+// alphabet, dashes, quotes, the numero sign) as they are, '\' and '"'
 // with a backslash before them, every other byte as \xNN, cut to `limit`
 // bytes of input with "..." after it. A damaged file holds control
 // characters and stray bytes that must never reach the log raw.

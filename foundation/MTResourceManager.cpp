@@ -11,12 +11,18 @@
 namespace
 {
 
-// Retries of a post to a queue that exists but is full, 1 ms apart.
+// Retries of a post to a queue that exists but is full, 1 ms apart. Not
+// for ever: a thread that died without taking its messages (its queue full
+// for good) would hold the poster, the main thread, for ever; after a
+// second the failure is said and the wait ends.
 constexpr int kPostRetries = 1000;
 // How long Done waits before it says that the loader is still busy (a long
 // load finishes first; it is never cut off).
 constexpr std::uint32_t kStopWarning = 1000;
 
+// The totals saturate rather than wrap: past 4 GiB a wrapped total would
+// read as almost nothing loaded and stop every unload (and a total taken
+// below 0 would unload everything).
 std::uint32_t AddSaturated(std::uint32_t a, std::uint32_t b)
 {
     return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max()

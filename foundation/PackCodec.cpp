@@ -10,6 +10,10 @@
 
 namespace
 {
+// lzo_init is LZO 2's checked form of __lzo_init2 with this build's type
+// sizes. Its answer gates the codec: a library built with other sizes
+// would otherwise encode and decode with mismatched types, corrupting or
+// overrunning blocks; an LZO block then fails and the encoder stores.
 bool LzoReady()
 {
     static const bool ready = lzo_init() == LZO_E_OK;

@@ -113,6 +113,8 @@ bool CPackBuilder::Build(const char* packPath, const char* const* storedNames, c
                          float speedThreshold, const PackProgress& progress, SPackStatistics* statistics)
 {
     XTRACE("CPackBuilder::Build");
+    // Counted here and handed over only after a whole build: a failed one
+    // leaves the caller's figures as they were, not half a count.
     SPackStatistics stats;
     m_bCancel = false;
     m_lastError.clear();
@@ -269,6 +271,10 @@ bool CPackBuilder::MakeDirectories(const char* path)
     return plat::CreateDirectory(parent.c_str());
 }
 
+// Each entry's folders are made just before it is written, so that an
+// entry refused (an unsafe name, a damaged block) leaves no empty folders;
+// it is written under the name the pack stores, its own, which a caller's
+// name finds whatever its case.
 bool CPackBuilder::ExtractEntry(int entry, const std::string& prefix)
 {
     const SPakFileEntry& file = m_reader.GetEntry(entry);
@@ -355,6 +361,9 @@ std::uint32_t CPackBuilder::ExtractAll(const char* packPath, const char* destina
     return written;
 }
 
+// These three refuse a pack that fails any of the reader's checks, not only
+// its magic: the tables of a damaged pack would hand the caller counts and
+// names of no file, and GetPackFileNames would write past its arrays.
 bool GetPackInfo(const char* packPath, std::uint32_t* blocks, std::uint32_t* blockSize, std::uint32_t* files)
 {
     ZREngine reader;

@@ -112,6 +112,10 @@ CPakFileSystem::~CPakFileSystem()
 
 namespace
 {
+// No 255-character limit on the working directory: a longer one is a
+// valid place for the game on this system, and cutting it would look for
+// the packs elsewhere. A path from '/' is whole already (the tests mount
+// folders of their own; the game mounts "Data").
 std::string InCurrentDirectory(const char* path)
 {
     if (path[0] == '/') return path;
@@ -136,6 +140,8 @@ int CPakFileSystem::Mount(const char* directory)
     {
         do
         {
+            // A folder named like a pack has no table to read: a reader for
+            // it would only log a failed open.
             if (data.attributes & plat::FILE_ATTRIBUTE_DIRECTORY) continue;
             std::uint16_t date = 0;
             std::uint16_t time = 0;

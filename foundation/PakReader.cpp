@@ -181,6 +181,9 @@ void ZREngine::Load()
         FailRead(kErrorReadHeaderFile, "cannot read the block table");
 
     const std::uint64_t stream = GetStreamSize();
+    // The names stay as stored and only the index's keys are upper-cased:
+    // lookups agree either way, and the pack tool's listing and the log
+    // show a pack's names as its builder wrote them.
     m_index.reserve(m_files.size());
     for (std::size_t i = 0; i < m_files.size(); ++i)
     {

@@ -80,6 +80,9 @@ bool ResourceDBManager::SelectSection(const char* section, bool readNames)
     m_nRecordIndex = -1;
     if (IsDataBase())
     {
+        // A name too long for a table selects none: its records are not
+        // counted, as they would be the previous table's (no section name
+        // comes near the 31 characters).
         if (!m_DataBase.SelectTable(section)) return false;
         const std::uint32_t table = m_DataBase.GetSelectedTableId();
         m_nRecordCount = 0;
@@ -129,6 +132,9 @@ int ResourceDBManager::Next()
 {
     if (!IsDataBase())
     {
+        // At the end the last record stays current rather than an empty
+        // name: every caller stops at the 0, and a read after it finds the
+        // last record's values, not a record of no name.
         if (m_nCursor + 1 >= m_records.size())
         {
             m_nCursor = static_cast<std::uint32_t>(m_records.size());
@@ -313,6 +319,8 @@ void ResourceDBManager::BuildSectionList()
     m_SectionNames.Init(32, 2048);
     if (!IsDataBase())
     {
+        // A buffer of its own, not the section list's: the names go into
+        // the list right after, and nothing reads that buffer between.
         std::vector<char> buffer(kSectionListSize, '\0');
         plat::GetPrivateProfileSectionNames(buffer.data(), kSectionListSize, m_mainPath.c_str());
         for (const std::string& name : SplitList(buffer))

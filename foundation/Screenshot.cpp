@@ -15,6 +15,9 @@ using namespace plat::d3d;
 namespace
 {
 
+// The search for a free name stops here rather than probing for ever: a
+// folder that answers every name as taken (a broken mount, say) would hang
+// the game in a key press. A million shots are far beyond any folder.
 constexpr int kMaxScreenshotNumber = 1000000;
 
 // One pixel of a locked surface as X8R8G8B8.

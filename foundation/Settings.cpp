@@ -9,6 +9,7 @@
 #include "platform/Ini.h"
 #include "platform/SmallFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -121,20 +122,20 @@ private:
             if (end == std::string::npos) end = text.size();
             ++lineNo;
             const std::string_view raw(text.data() + begin, end - begin);
+            // The last line of a file cut short ends where the cut fell,
+            // perhaps in the middle of a key or a section's name: that is
+            // the cut, said as such, not a damaged line.
+            const bool cut = end == text.size() && m_bCutShort;
             begin = end + 1;
             const std::string_view line = Trimmed(raw);
-            if (raw.find('\0') != std::string_view::npos)
-            {
-                SetDamage(lineNo, "holds a NUL byte");
-                continue;
-            }
+            // Damaged, but read on as the profile functions read it: a value
+            // ends at its NUL, a name or section holding one is no other's.
+            if (raw.find('\0') != std::string_view::npos) SetDamage(lineNo, "holds a NUL byte");
             // A CR inside a line: the file ends its lines with CR alone (an
             // old Mac's form), which the profile functions read as one line.
+            // It is read on as the profile functions read it: one line.
             if (line.find('\r') != std::string_view::npos)
-            {
                 SetDamage(lineNo, "ends its lines with CR alone, so that the whole file reads as one line");
-                continue;
-            }
             if (line.empty() || line[0] == ';') continue;
             if (line[0] == '[')
             {
@@ -142,7 +143,7 @@ private:
                 // as the profile functions read it; the file is damaged all
                 // the same.
                 const std::size_t close = line.find(']');
-                if (close == std::string_view::npos) SetDamage(lineNo, "opens a section without ']'");
+                if (close == std::string_view::npos && !cut) SetDamage(lineNo, "opens a section without ']'");
                 section = std::string(Trimmed(
                     line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
                 inSection = true;
@@ -152,7 +153,7 @@ private:
             const std::size_t equals = line.find('=');
             if (equals == std::string_view::npos || equals == 0)
             {
-                SetDamage(lineNo, "is not a [section] or key=value line");
+                if (!cut) SetDamage(lineNo, "is not a [section] or key=value line");
                 continue;
             }
             if (!inSection)
@@ -245,7 +246,7 @@ public:
                                       std::int32_t high) const
     {
         std::int32_t value = 0;
-        if (!Read("CONFIG", key, start, &value)) return std::nullopt;
+        if (!Read("CONFIG", key, &value)) return std::nullopt;
         if (value >= low && value <= high) return value;
         ReportOutside("CONFIG", key, value, low, high, start);
         return std::nullopt;
@@ -261,15 +262,11 @@ public:
         return Value(key, start, low, high).value_or(start);
     }
 
-    // 1 exactly when the file says 1; a number but 0 or 1 is reported. A
-    // value that is no number is read as the profile functions read it (its
-    // leading digits), and reported.
+    // 1 exactly when the file says 1; a number but 0 or 1 is reported.
     std::uint8_t Flag(const char* key, std::uint8_t start, const char* section = "CONFIG") const
     {
-        if (!m_File.LineOf(section, key)) return start;
-        const std::uint8_t asProfile = plat::GetPrivateProfileInt(section, key, 0, m_szPath) == 1 ? 1 : 0;
         std::int32_t value = 0;
-        if (!Read(section, key, asProfile, &value)) return asProfile;
+        if (!Read(section, key, &value)) return start;
         if (value != 0 && value != 1) ReportOutside(section, key, value, 0, 1, 0);
         return value == 1 ? 1 : 0;
     }
@@ -278,7 +275,7 @@ public:
     float Percent(const char* key) const
     {
         std::int32_t percent = 0;
-        if (!Read("CONFIG", key, 0, &percent)) return 0.0f;
+        if (!Read("CONFIG", key, &percent)) return 0.0f;
         if (percent < 0 || percent > 100)
         {
             const std::int32_t used = percent < 0 ? 0 : 100;
@@ -342,18 +339,21 @@ private:
                             m_File.LineOf(section, key), section, key, value, low, high, used);
     }
 
-    // The key's value as a whole number: false when it is missing, or is
-    // not one (reported, with used as the value used instead).
-    bool Read(const char* section, const char* key, std::int32_t used, std::int32_t* value) const
+    // The key's value: false when it is missing. A value that is not a
+    // whole number ("1280x") is read as the profile functions read it, by
+    // its leading digits, and reported.
+    bool Read(const char* section, const char* key, std::int32_t* value) const
     {
         const int line = m_File.LineOf(section, key);
         if (!line) return false;
         char text[256] = {};
         plat::GetPrivateProfileString(section, key, "", text, sizeof text, m_szPath);
-        if (ParseWhole(text, value)) return true;
+        // A value that fills the buffer may go on past it.
+        if (std::strlen(text) < sizeof text - 1 && ParseWhole(text, value)) return true;
+        *value = static_cast<std::int32_t>(plat::GetPrivateProfileInt(section, key, 0, m_szPath));
         g_ErrorLog.LogError("LoadConfig: \"%s\" line %d: [%s] %s=\"%s\" is not a whole number; %d used",
-                            m_szPath, line, section, key, EscapeForLog(text).c_str(), used);
-        return false;
+                            m_szPath, line, section, key, EscapeForLog(text).c_str(), *value);
+        return true;
     }
 
     // Decimal with an optional sign, or hexadecimal after "0x", and nothing
@@ -429,8 +429,11 @@ std::int32_t ModelQualityFactor(std::int32_t q)
         const double ratio = 100.0 / (static_cast<double>(q) + 100.0);
         return static_cast<std::int32_t>(ratio * ratio);
     }
+    // Below about -2,317,000 the factor no longer fits its 32 bits: the
+    // coarsest models there, as at the largest factor that fits.
     const double scaled = std::fabs(static_cast<double>(q)) * 0.02;
-    return static_cast<std::int32_t>(scaled * scaled + 1.0);
+    return static_cast<std::int32_t>(
+        std::min(scaled * scaled + 1.0, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 std::string GetEngineBaseDirectory()
@@ -461,19 +464,18 @@ int LoadConfigFrom(const char* path)
     const CConfigReader cfg(path, file);
     SEngineSettings& s = g_Settings;
 
-    // A file that is there but unusable says nothing of the display mode:
-    // the game starts in a window rather than taking the whole screen on a
-    // value it never read.
-    const bool unusable = !file.Damage().empty() || !file.Refused().empty();
+    // The lines below are more than the profile functions' silence: a
+    // damaged or hand-edited cfg.ini whose values are quietly replaced would
+    // leave the player no way to learn which of his lines the game did not
+    // take, where every damaged input of the game is said in error.log.
     if (file.Missing())
         g_ErrorLog.LogError("LoadConfig: \"%s\" does not exist; every setting takes its start value", path);
     else if (!file.Refused().empty())
-        g_ErrorLog.LogError("LoadConfig: \"%s\" is not read: it %s; every setting takes its start value, and "
-                            "the game starts windowed",
+        g_ErrorLog.LogError("LoadConfig: \"%s\" is not read: it %s; every setting takes its start value",
                             path, file.Refused().c_str());
     else if (!file.Damage().empty())
         g_ErrorLog.LogError("LoadConfig: \"%s\" is damaged (%s); the keys found are read, the others take "
-                            "their start values, except that a missing Windowed is 1",
+                            "their start values",
                             path, file.Damage().c_str());
     else
     {
@@ -490,21 +492,24 @@ int LoadConfigFrom(const char* path)
         }
     }
 
-    // Anything but 32 asks for 16-bit textures.
-    s.TextureBPS = cfg.Int("TextureBPS", s.TextureBPS, std::numeric_limits<std::int32_t>::min(), 32);
+    // Stored as read: anything but 32 asks for 16-bit textures.
+    s.TextureBPS = cfg.Int("TextureBPS", s.TextureBPS, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max());
     s.TextureQuality = cfg.Int("TextureQuality", s.TextureQuality, 0, 4);
     // The file holds the quality, the setting its factor; past 100 the
-    // factor is 0, the finest models.
-    if (const auto q =
-            cfg.Value("ModelQuality", s.ModelQuality, -100, std::numeric_limits<std::int32_t>::max()))
-        s.ModelQuality = ModelQualityFactor(*q);
+    // factor is 0, the finest models. Without the key the current factor
+    // is taken as the quality (the start value 0 gives 1).
+    s.ModelQuality = ModelQualityFactor(
+        cfg.Value("ModelQuality", s.ModelQuality, std::numeric_limits<std::int32_t>::min(),
+                  std::numeric_limits<std::int32_t>::max())
+            .value_or(s.ModelQuality));
     // The options offer 128..512; the location's pools grow with it.
     s.VisibleRadius = cfg.Int("VisibleRadius", s.VisibleRadius, 64, 1024);
     s.ScreenWidth = cfg.Int("ScreenWidth", s.ScreenWidth, kMinScreenWidth, kMaxScreenSize);
     s.ScreenHeight = cfg.Int("ScreenHeight", s.ScreenHeight, kMinScreenHeight, kMaxScreenSize);
     s.ScreenBPS = cfg.Int("ScreenBPS", s.ScreenBPS, 16, 32);
     s.ScreenRefresh = cfg.Int("ScreenRefresh", s.ScreenRefresh, 0, 1000);
-    s.Windowed = cfg.Flag("Windowed", unusable ? 1 : s.Windowed);
+    s.Windowed = cfg.Flag("Windowed", s.Windowed);
     s.MapShadows = cfg.Flag("MapShadows", s.MapShadows);
     s.ShowFPS = cfg.Flag("ShowFPS", s.ShowFPS);
     s.MusicEnable = cfg.Flag("MusicEnable", s.MusicEnable);

@@ -3,25 +3,27 @@
 //
 // SetDefaultConfig gives every field its start value and then reads the
 // file with LoadConfig, section [CONFIG] (ForceFeedback from [INPUT]); a key
-// that is missing takes its start value. Flags are 1 exactly when the file
-// says 1 (another number is reported; a value that is no number is read by
-// its leading digits, and reported). Percentages (the volumes, PlayerFade) are stored as 0..1
-// factors, FixFPS as seconds per frame (0: not fixed), SelectTargetTime in
-// seconds (milliseconds in the file).
-// Every key has a range (what its readers cannot use). A value that is not a
-// whole number or lies outside its key's range gets one error-log line
-// naming the file, the line and the key, and the key takes its start value (a volume above 100 is full
+// that is missing takes its start value (ModelQuality: the factor of the
+// current one taken as the quality). Flags are 1 exactly when the file says
+// 1. A value that is no whole number ("1280x") is read as the profile
+// functions read it, by its leading digits, and reported. Percentages (the
+// volumes, PlayerFade) are stored as 0..1 factors, FixFPS as seconds per
+// frame (0: not fixed), SelectTargetTime in seconds (milliseconds in the
+// file).
+// Most keys have a range (what their readers cannot use). A value outside
+// its key's range gets one error-log line naming the file, the line and the
+// key, and the key takes its start value (a volume above 100 is full
 // instead). A [CONFIG] key that is no setting (nor one of the keys the
 // application and the options own) gets a line too; each such fault is
 // written once per file with the number of its repeats. A file that is
 // empty, or has a line that is not blank, a comment, a [section] or
 // key=value (or key=value before any section, or CR alone as line end), is
-// damaged: that is reported once, the keys found are still read, and the
-// game starts windowed. A folder, a device or a file past the profile
-// functions' size limit is not read at all (one line; start values,
-// windowed). A file whose last line has no end (cut short) gets a line that
-// names the settings it lacks. A missing file gets one line, and every key
-// takes its start value.
+// damaged: that is reported once and the keys found are still read. A
+// folder, a device or a file past the profile functions' size limit is not
+// read at all (one line; start values). A file whose last line has no end
+// (cut short, perhaps in the middle of a key) gets a line that names the
+// settings it lacks. A missing file gets one line, and every key takes its
+// start value.
 //
 // Threads: written on the main thread at start-up and after the options
 // dialog; read everywhere afterwards.

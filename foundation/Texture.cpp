@@ -35,7 +35,9 @@ std::uint32_t BytesPerPixel(Format format)
     }
 }
 
-// The upper-cased extension after the last '.', or "".
+// The upper-cased extension after the last '.', or "": a copy, the caller's
+// name left as given (it is a const string, and its callers keep using it
+// for messages and lookups in its own case).
 std::string Extension(const char* fileName)
 {
     const char* dot = std::strrchr(fileName, '.');

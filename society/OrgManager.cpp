@@ -179,13 +179,21 @@ void COrgManager::RelaxRelations(float t)
     for (std::int32_t i = 1; i < m_nCount; ++i)
         for (std::int32_t j = 0; j < i; ++j)
         {
-            // In double: the distance between two relations far apart in
-            // the float range is beyond it.
-            const double s = m_Standard[Cell(i, j)];
+            const float s = m_Standard[Cell(i, j)];
             float& c = m_Current[Cell(i, j)];
-            const double d = double(c) - s;
-            const double q = (1.0 + std::fabs(d) * 0.0000000001) * double(kRelaxBase);
-            c = Number(float(s + d / std::pow(q, double(t))));
+            const float d = c - s;
+            if (!std::isfinite(d))
+            {
+                // Far apart (a relation beyond half the float range): the
+                // same step in double, where the difference does not
+                // overflow into inf / inf.
+                const double wide = double(c) - double(s);
+                const double q = (1.0 + std::fabs(wide) * 0.0000000001) * double(kRelaxBase);
+                c = Number(float(double(s) + wide / std::pow(q, double(t))));
+                continue;
+            }
+            const float q = (1.0f + std::fabs(d) * 0.0000000001f) * kRelaxBase;
+            c = Number(s + d / std::pow(q, t));
         }
 }
 

@@ -231,6 +231,8 @@ void CMusicMng::Pause(bool pause, float fade)
         SMusicPauseRecord record;
         record.id = m_nCurrentId;
         const bool room = m_nPauseCount < kPauseDepth;
+        // The dropped record is a piece that will never resume: a loss the
+        // log says, or the silence after the resumes would have no cause.
         if (!room)
             g_ErrorLog.LogError("CMusicMng::Pause: the pause stack is full; music %d will not resume",
                                 m_nCurrentId);

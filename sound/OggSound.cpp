@@ -16,12 +16,10 @@ namespace
 {
 
 constexpr int kReadSize = 4096;
-// Bytes read in search of a page before the file is taken for something
-// other than Ogg: at least one page of the largest size (kMaxOggPage), which
-// a single read of kReadSize cannot hold. A Vorbis stream's first page is
-// small, so valid files find it in their first read either way.
-constexpr std::uint32_t kMaxSearch = 65536;
-static_assert(kMaxSearch >= kMaxOggPage, "a whole page fits in the search");
+// Bytes read in search of a stream's first page before the file is taken
+// for something other than Ogg: one read. A Vorbis stream's first page is
+// 58 bytes, so a valid file finds it there.
+constexpr std::uint32_t kMaxSearch = kReadSize;
 
 // The decoder state of one logical stream; cleared in the reverse order of
 // its set-up, whatever step failed.
@@ -128,10 +126,15 @@ public:
         else if (format->channels != s.info.channels ||
                  format->samplesPerSec != static_cast<std::uint32_t>(s.info.rate))
         {
+            // The streams before it play as they are; this one and the rest
+            // are left out, as their samples in the first stream's format
+            // would be noise at the wrong length.
             g_ErrorLog.LogError(
-                "Ogg sound %s: a chained stream has %d channels at %ld Hz, the first %u at %u Hz", m_path,
-                s.info.channels, s.info.rate, format->channels, format->samplesPerSec);
-            return false;
+                "Ogg sound %s: a chained stream has %d channels at %ld Hz, the first %u at %u Hz; the "
+                "sound ends before it",
+                m_path, s.info.channels, s.info.rate, format->channels, format->samplesPerSec);
+            m_bOtherFormat = true;
+            return true;
         }
 
         // The comment and codebook headers.
@@ -219,6 +222,8 @@ public:
     }
 
     bool Truncated() const { return m_bTruncated; }
+    // A chained stream came in another format: decoding ends before it.
+    bool OtherFormat() const { return m_bOtherFormat; }
     // Past the current stream's headers, decoding its samples.
     bool Decoding() const { return m_bDecoding; }
 
@@ -254,6 +259,7 @@ private:
     ogg_sync_state m_sync{};
     CPakStream m_file;
     bool m_bTruncated = false;
+    bool m_bOtherFormat = false;
     bool m_bDecoding = false;
 };
 
@@ -288,7 +294,7 @@ bool DecodeOggSound(const char* path, std::uint32_t maxBytes, plat::ds::WaveForm
             }
             if (!reader.DecodeStream(&page, first, format)) return false;
             first = false;
-            if (reader.Truncated()) break;
+            if (reader.Truncated() || reader.OtherFormat()) break;
         }
     }
     catch (const std::bad_alloc&)

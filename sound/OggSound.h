@@ -4,10 +4,10 @@
 //
 // The file is read through the pack-aware file reader, so sounds may come
 // from pack files. The first stream fixes the format; a chained stream with
-// another channel count or rate is refused (the samples would be read in
-// the wrong format). At most maxBytes of samples are kept; a longer sound is
+// another channel count or rate ends the sound, which keeps the streams
+// before it (its samples would be read in the wrong format). At most maxBytes of samples are kept; a longer sound is
 // cut there with one log line. Every failure writes one error-log line with
-// the path and returns false.
+// the path and returns false (see SoundContainer.h for why none is silent).
 #pragma once
 
 #include "platform/dsound/DSound.h"

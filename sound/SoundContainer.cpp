@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// Operations that can throw nothing (a buffer call, a field read or set)
+// carry no trace name: a name enters the trace only as an exception passes
+// through, and none can pass there.
+
 using namespace plat::ds;
 
 namespace

@@ -6,10 +6,14 @@
 // buffer, the others are duplicates).
 //
 // Failures to load write one error-log line with the path and the reason
-// and return false. A non-PCM WAV, a file of another kind, a data chunk
-// running past the file's end, an Ogg stream whose chained streams change
-// channels or rate, or damaged Vorbis headers fail the load; an Ogg sound
-// longer than the 8,388,608-byte decode buffer is cut there (logged).
+// and return false, also those a plain reader passes over in silence: a
+// damaged or unsupported sound is bad input, and without its line the game
+// would just stay quiet where it should sound, with no file to blame. A
+// non-PCM WAV, a file of another kind, a data chunk running past the
+// file's end, or damaged Vorbis headers fail the load; an Ogg chained
+// stream that changes channels or rate ends the sound before it, and an Ogg
+// sound longer than the 8,388,608-byte decode buffer is cut there (both
+// logged).
 //
 // Ownership: the container owns its objects. Threads: LoadFromFile,
 // SetDistance and SetVolume may run on the loader thread, GetSoundObject,

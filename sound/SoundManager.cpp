@@ -1,6 +1,10 @@
 // The sound manager: device set-up, the sound table, the container loading
 // callbacks and the operations by table entry. The source operations and
 // the per-frame update are in SoundSources.cpp.
+//
+// Operations that can throw nothing (reads of the table and of a source
+// under the lock, with no allocation) carry no trace name: a name enters
+// the trace only as an exception passes through, and none can pass there.
 
 #include "sound/SoundManager.h"
 
@@ -70,6 +74,9 @@ bool CSoundManager2::InitSnd(plat::ds::Device* device, plat::ds::Buffer* primary
     return m_bReady;
 }
 
+// InitMngr, DoneSources and RandomSynonym do not wait for the device to be
+// ready: the table and the sources are the same with or without one, and a
+// sound is only heard through a ready device, so nothing differs.
 void CSoundManager2::InitMngr(const char* section)
 {
     XTRACE("CSoundManager2::InitMngr");
@@ -143,6 +150,8 @@ void CSoundManager2::DoneSources()
 void CSoundManager2::Done()
 {
     XTRACE("CSoundManager2::Done");
+    // The loader thread ends first: a load it is still running would
+    // otherwise hand a container to a table already cleared.
     CMTResourceManager::Done();
     DoneSources();
     std::lock_guard lock(m_SourceLock);

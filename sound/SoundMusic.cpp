@@ -394,7 +394,9 @@ plat::HResult CSoundMusicOGG::PreLoad(std::uint32_t position)
     const int vorbisError = m_pFile ? ov_open(m_pFile, &Ogg().vf, nullptr, 0) : 0;
     if (!m_pFile || vorbisError != 0)
     {
-        // A failed open leaves the file to us.
+        // A failed open leaves the file to us. The line says why after the
+        // usual text: a missing piece (a path to mend) and a damaged one (a
+        // file to replace) would otherwise read alike.
         if (m_pFile) std::fclose(m_pFile);
         g_ErrorLog.LogError("Error open sound file - %s: %s", m_szFileName,
                             m_pFile ? OpenErrorReason(vorbisError)
@@ -417,7 +419,8 @@ plat::HResult CSoundMusicOGG::PreLoad(std::uint32_t position)
         m_pFormat->extraSize = 0;
         m_pChunk = new std::uint8_t[kChunkSize];
         // Music cut short plays up to its end like any other; the line
-        // says why it stops early.
+        // says why it stops early: a damaged file gets its line like every
+        // bad input of the game, else the music's early end has no cause.
         if (ov_seekable(&Ogg().vf) && !OggFileEndsStream(m_szFileName))
             g_ErrorLog.LogError(
                 "Music %s ends in the middle of its stream, as a file cut short does; it plays up "
@@ -513,6 +516,10 @@ std::uint32_t CSoundMusicOGG::GetCurrentPos()
 {
     std::lock_guard lock(m_Lock);
     if (!m_bLoaded) return 0;
+    // A negative answer is an error code (a piece that ended in a pause's
+    // fade), not a position: taken as one it is about 4 billion samples in,
+    // and the resume would count its blocks from there and log a failed seek
+    // of a file that is whole. The piece resumes from its start instead.
     const ogg_int64_t position = ov_pcm_tell(&Ogg().vf);
     return position > 0 ? static_cast<std::uint32_t>(position) : 0;
 }

@@ -10,6 +10,10 @@
 
 using namespace plat::ds;
 
+// Operations that can throw nothing (a buffer call, a field read or set)
+// carry no trace name: a name enters the trace only as an exception passes
+// through, and none can pass there.
+
 namespace
 {
 

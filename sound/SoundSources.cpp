@@ -148,6 +148,8 @@ void CSoundManager2::FreeSndSrc(std::int32_t id, bool release)
 {
     XTRACE("CSoundManager2::FreeSndSrc");
     std::lock_guard lock(m_SourceLock);
+    // An invalid id is not looked for on the active list: every caller
+    // passes an id it has just found valid, so none arrives here.
     if (!Valid(id)) return;
     SSoundSource& s = m_Sources[id];
     ISoundObject* object = s.object;

@@ -451,6 +451,10 @@ TEST_P(DataBaseCorrupt, RefusesWithOneErrorLineAndRewritesNothing)
         db.SelectTable("Items");
         EXPECT_FALSE(db.Get("Sword"));
         EXPECT_EQ(db.GetIntegerField("Price"), 0);
+        // The unreadable record reads as one without fields, not as none.
+        char text[16] = "x";
+        db.GetStringField("Name", text, sizeof(text));
+        EXPECT_STREQ(text, "");
         EXPECT_FALSE(db.Edit("Sword"));
         EXPECT_FALSE(db.Get("Sword"));
         // Said once however often it is asked for: by the open for a

@@ -133,20 +133,21 @@ TEST_F(ErrorLog, JoinedPathsAreShownWithOneSeparator)
 }
 
 // A name taken from a damaged database row and printed as it is: its raw
-// bytes come out escaped in both logs, the path with one separator, the
-// code page's letters and the named file's own lines untouched.
+// control bytes come out escaped in both logs, the path with one
+// separator, the code page's letters and signs (dash, guillemets, numero)
+// and the named file's own lines untouched.
 TEST_F(ErrorLog, RawBytesOfAMessageAreEscaped)
 {
-    const char* damaged = "/home/x/game\\Data\\Models\\\x01\x9A\xFF\x07ion.mdl";
+    const char* damaged = "/home/x/game\\Data\\Models\\\x01\x98\x9A\xFF\x07ion.mdl";
     g_ErrorLog.LogError("Model %s I = '%s' not found", damaged, "MOD_\xD1\x1B");
-    g_ErrorLog.LogDebug("\xCC\xEE\xE4\xE5\xEB\xE8 \xAB%s\xBB", "\x7F");
+    g_ErrorLog.LogDebug("\xCC\xEE\xE4\xE5\xEB\xE8 \xAB%s\xBB \x97 \xB9", "\x7F");
     const auto errors = Lines("error.log");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(Message(errors[0]),
-              "Model /home/x/game/Data/Models/\\x01\\x9A\xFF\\x07ion.mdl I = 'MOD_\xD1\\x1B' not found");
+              "Model /home/x/game/Data/Models/\\x01\\x98\x9A\xFF\\x07ion.mdl I = 'MOD_\xD1\\x1B' not found");
     const auto debug = Lines("debug.log");
     ASSERT_EQ(debug.size(), 1u);
-    EXPECT_EQ(debug[0], "\xCC\xEE\xE4\xE5\xEB\xE8 \\xAB\\x7F\\xBB");
+    EXPECT_EQ(debug[0], "\xCC\xEE\xE4\xE5\xEB\xE8 \xAB\\x7F\xBB \x97 \xB9");
 
     const std::string old = plat::GetCurrentDirectory();
     ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.c_str()));

@@ -68,7 +68,8 @@ TEST_F(Settings, MissingFileGivesStartValues)
     EXPECT_EQ(s.MaxSoundSources, 8);
     EXPECT_EQ(s.MaxSoundSources2, 12);
     EXPECT_EQ(s.Interval, 0);
-    EXPECT_EQ(s.ModelQuality, 0);
+    // The start value 0 taken as the quality: factor 1.
+    EXPECT_EQ(s.ModelQuality, 1);
     EXPECT_EQ(s.TextureBPS, start.TextureBPS);
     EXPECT_EQ(s.ScreenWidth, 1024);
     EXPECT_EQ(s.ScreenHeight, 768);
@@ -89,8 +90,8 @@ TEST_F(Settings, MissingFileGivesStartValues)
 }
 
 // A file that is no settings file to read (a folder, an endless device, a
-// file past the limit) is not read at all: one line that says why, the start
-// values, and a window rather than the whole screen.
+// file past the limit) is not read at all: one line that says why, and the
+// start values, full screen among them.
 TEST_F(Settings, RefusesWhatIsNoFileOrTooLarge)
 {
     const std::string huge = [&]
@@ -122,7 +123,7 @@ TEST_F(Settings, RefusesWhatIsNoFileOrTooLarge)
         g_Settings = SEngineSettings();
         LoadConfigFrom(m_cfg.c_str());
         EXPECT_EQ(g_Settings.ScreenWidth, 1024);
-        EXPECT_EQ(g_Settings.Windowed, 1);
+        EXPECT_EQ(g_Settings.Windowed, 0);
         const std::string log = ErrorLog();
         EXPECT_NE(log.find("cfg.ini\" is not read: "), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
@@ -197,6 +198,23 @@ const SConfigCase kConfigCases[] = {
     {"ModelQualityMinus50", "[CONFIG]\nModelQuality=-50\n", [](auto& s) { EXPECT_EQ(s.ModelQuality, 2); },
      false},
     {"ModelQuality100", "[CONFIG]\nModelQuality=100\n", [](auto& s) { EXPECT_EQ(s.ModelQuality, 0); }, false},
+    {"ModelQualityMinus200IsCoarse", "[CONFIG]\nModelQuality=-200\n",
+     [](auto& s) { EXPECT_EQ(s.ModelQuality, 17); }, false},
+    {"ModelQualityFarBelowFitsItsFactor", "[CONFIG]\nModelQuality=-2147483648\n",
+     [](auto& s) { EXPECT_EQ(s.ModelQuality, 2147483647); }, false},
+    {"ModelQualityMissingIsOne", "[CONFIG]\nWindowed=0\n", [](auto& s) { EXPECT_EQ(s.ModelQuality, 1); },
+     false},
+    // Any value but 32 asks for 16-bit textures, and is kept as read.
+    {"TextureBPSAsRead", "[CONFIG]\nTextureBPS=64\n", [](auto& s) { EXPECT_EQ(s.TextureBPS, 64); }, false},
+    // A value with a tail reads by its leading digits, as the profile
+    // functions read it, and is reported.
+    {"IntegerWithATail", "[CONFIG]\nScreenWidth=1280x\nGamma=12abc\n",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.ScreenWidth, 1280);
+         EXPECT_EQ(s.Gamma, 12);
+     },
+     true},
     {"FixFPS25", "[CONFIG]\nFixFPS=25\n", [](auto& s) { EXPECT_FLOAT_EQ(s.FixFPS, 0.04f); }, false},
     {"FixFPS0", "[CONFIG]\nFixFPS=0\n", [](auto& s) { EXPECT_FLOAT_EQ(s.FixFPS, 0.0f); }, false},
     {"FixFPSNegative", "[CONFIG]\nFixFPS=-30\n", [](auto& s) { EXPECT_FLOAT_EQ(s.FixFPS, 0.0f); }, true},
@@ -248,10 +266,10 @@ const SConfigCase kConfigCases[] = {
      },
      true},
     // CR alone as line end: one line to the profile functions, so damaged.
-    {"CrOnlyLineEnds", "[CONFIG]\rWindowed=0\rScreenWidth=800\r",
+    {"CrOnlyLineEnds", "[CONFIG]\rWindowed=1\rScreenWidth=800\r",
      [](auto& s)
      {
-         EXPECT_EQ(s.Windowed, 1);
+         EXPECT_EQ(s.Windowed, 0);
          EXPECT_EQ(s.ScreenWidth, 1024);
      },
      true},
@@ -278,7 +296,8 @@ const SConfigCase kConfigCases[] = {
                      {"MaxSoundSources2", s.MaxSoundSources2, start.MaxSoundSources2},
                      {"HardwareSounds", s.HardwareSounds, start.HardwareSounds},
                      {"Interval", s.Interval, start.Interval},
-                     {"ModelQuality", s.ModelQuality, start.ModelQuality},
+                     {"ModelQuality", s.ModelQuality, 1},
+                     {"Windowed", s.Windowed, start.Windowed},
                      {"Video", s.Video, start.Video},
                      {"Filtering", s.Filtering, start.Filtering},
                      {"TextureBPS", s.TextureBPS, 16}};
@@ -327,17 +346,24 @@ const SConfigCase kConfigCases[] = {
      true},
     {"CommentsAndBlankLinesAreNoDamage", "; written by the options\n\n[CONFIG]\r\n  Windowed = 0\r\n",
      [](auto& s) { EXPECT_EQ(s.Windowed, 0); }, false},
-    // A damaged file never silently takes the whole screen.
-    {"DamagedStartsWindowed", "[CONFIG]\nScreenWidth=800\n\x89PNG\x1a garbage\n",
+    // A damaged file lacking Windowed starts full screen, as a missing one.
+    {"DamagedWithoutWindowedIsFullScreen", "[CONFIG]\nScreenWidth=800\n\x89PNG\x1a garbage\n",
      [](auto& s)
      {
-         EXPECT_EQ(s.Windowed, 1);
+         EXPECT_EQ(s.Windowed, 0);
          EXPECT_EQ(s.ScreenWidth, 800);
      },
      true},
-    {"DamagedKeepsAWindowedKeyFound", "[CONFIG\nWindowed=0\n", [](auto& s) { EXPECT_EQ(s.Windowed, 0); },
+    {"DamagedKeepsAWindowedKeyFound", "[CONFIG\nWindowed=1\n", [](auto& s) { EXPECT_EQ(s.Windowed, 1); },
      true},
-    {"RandomBytes", std::string("\x13\xf7\x00\x42=\x01", 6), [](auto& s) { EXPECT_EQ(s.Windowed, 1); }, true},
+    // A NUL ends a value, as the profile functions read it; the line is
+    // reported as damaged.
+    {"NulEndsTheValue", std::string("[CONFIG]\nTextureBPS=16\0x\n", 25),
+     [](auto& s) { EXPECT_EQ(s.TextureBPS, 16); }, true},
+    // A CR inside a line: damaged, the value read as the profile functions
+    // read it, by its leading digits.
+    {"CrInsideAValue", "[CONFIG]\r\nTextureBPS=3\r2\n", [](auto& s) { EXPECT_EQ(s.TextureBPS, 3); }, true},
+    {"RandomBytes", std::string("\x13\xf7\x00\x42=\x01", 6), [](auto& s) { EXPECT_EQ(s.Windowed, 0); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Config, SettingsCases, ::testing::ValuesIn(kConfigCases),
@@ -355,9 +381,9 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
     const SCase cases[] = {
         {"[CONFIG]\nVisibleRadius=-5\n", "line 2: [CONFIG] VisibleRadius=-5 is outside 64..1024; 256 used"},
         {"[CONFIG]\nScreenHeight=-5\n", "line 2: [CONFIG] ScreenHeight=-5 is outside 480..16384; 768 used"},
-        {"[CONFIG]\nTextureBPS=abc\n", "line 2: [CONFIG] TextureBPS=\"abc\" is not a whole number; 32 used"},
+        {"[CONFIG]\nTextureBPS=abc\n", "line 2: [CONFIG] TextureBPS=\"abc\" is not a whole number; 0 used"},
         {"[CONFIG]\nWindowed=1st\n", "line 2: [CONFIG] Windowed=\"1st\" is not a whole number; 1 used"},
-        {"[CONFIG]\nGamma=12abc\n", "[CONFIG] Gamma=\"12abc\" is not a whole number; 0 used"},
+        {"[CONFIG]\nGamma=12abc\n", "[CONFIG] Gamma=\"12abc\" is not a whole number; 12 used"},
         {"[CONFIG]\nWindowed=1\nInterval=\x01\x98\n",
          "line 3: [CONFIG] Interval=\"\\x01\\x98\" is not a whole number; 0 used"},
         {"[CONFIG]\nMaxSoundSources=100000\n",
@@ -383,6 +409,11 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
          "VisibleRadius=256\nScreenBPS=32",
          "ends in the middle of a line, as a file cut short does; the settings it lacks take their start "
          "values: ScreenRefresh, Windowed, MapShadows"},
+        // Cut in the middle of a key or a section's name: the cut, not damage.
+        {"[CONFIG]\nScreenWidth=800\nM",
+         "ends in the middle of a line, as a file cut short does; the settings it lacks take their start "
+         "values: TextureBPS, TextureQuality"},
+        {"[CONFIG]\nScreenWidth=800\n[INP", "ends in the middle of a line, as a file cut short does"},
         {"Windowed=1\n[CONFIG]\n", "is damaged (line 1 stands before any [section])"},
         {"[CONFIG]\nWindowed=1\nthis is no setting\n",
          "is damaged (line 3 is not a [section] or key=value line)"},

@@ -2,8 +2,9 @@
 // the engine settings, the key bindings, the network client's [NET] and the
 // options dialog (the whole file, and each page's group as its defaults
 // button reads "default.ini"). Whatever the file holds, every setting ends
-// within its range, and every index the options dialog takes from it points
-// into its list.
+// within its range (TextureBPS has none: it is kept as the profile functions
+// read it, and 32 picks 32-bit textures, anything else 16-bit), and every
+// index the options dialog takes from it points into its list.
 // Built with TVX_FUZZ_WRITE_SEEDS this file is instead the seed writer:
 // fuzz_settings_seeds DIR writes settings files (every key, as mksample
 // writes them, through the profile writer), plus damaged variants of each.
@@ -11,12 +12,14 @@
 #include "platform/Ini.h"
 #ifndef TVX_FUZZ_WRITE_SEEDS
 #include "app/InputConfig.h"
+#include "graphics/TextureManager.h"
 #include "menus/OptionSettings.h"
 #include "net/NetClient.h"
 #endif
 #include "tests/fuzz/FuzzCommon.h"
 
 #include <cstdlib>
+#include <limits>
 
 #ifndef TVX_FUZZ_WRITE_SEEDS
 
@@ -45,9 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CMMNetClient client;
     client.LoadSettings("cfg.ini");
     const SEngineSettings& s = g_Settings;
-    Within(s.TextureBPS, 16, 32);
+    if (s.TextureBPS != static_cast<std::int32_t>(plat::GetPrivateProfileInt(
+                           "CONFIG", "TextureBPS", SEngineSettings().TextureBPS, "DATA/CONFIG/cfg.ini")))
+        std::abort();
+    const STextureFormats formats =
+        TextureManager::ChooseFormats(s.TextureBPS, false, [](plat::d3d::Format) { return true; });
+    if ((formats.rgb == plat::d3d::D3DFMT_R5G6B5) != (s.TextureBPS != 32)) std::abort();
     Within(s.TextureQuality, 0, 4);
-    Within(s.ModelQuality, 0, 5);
+    Within(s.ModelQuality, 0, std::numeric_limits<std::int32_t>::max());
     Within(s.VisibleRadius, 64, 1024);
     Within(s.ScreenWidth, 640, 16384);
     Within(s.ScreenHeight, 480, 16384);

@@ -129,6 +129,8 @@ TEST_F(SoundContainerTest, DamagedSoundFilesFailWithAReason)
     WaveFormat adpcm = pcm;
     adpcm.formatTag = 2;
     const std::string data(200, '\x10');
+    const std::vector<std::uint8_t> ogg = Ogg(1, 4000, 1);
+    const std::string oggBytes(ogg.begin(), ogg.end());
     struct Case
     {
         const char* what;
@@ -151,8 +153,10 @@ TEST_F(SoundContainerTest, DamagedSoundFilesFailWithAReason)
         {"other kind", "ID3 and some mp3 bytes here", "neither RIFF WAVE nor Ogg"},
         {"too short", "RI", "too short"},
         {"Ogg cut in its headers", "", "ends inside its headers"},
+        // A read of 4096 bytes without a page is no Ogg.
+        {"stray bytes before a chained stream", oggBytes + std::string(20000, 'x') + oggBytes,
+         "no Ogg page found"},
     };
-    const std::vector<std::uint8_t> ogg = Ogg(1, 4000, 1);
     for (const Case& c : cases)
     {
         std::string bytes = c.bytes;
@@ -215,13 +219,18 @@ TEST_F(SoundContainerTest, OggIsDecodedWholeAcrossChainedStreams)
 
 TEST_F(SoundContainerTest, OggFormatChangesAndOverlongSoundsAreHandled)
 {
+    // A chained stream in another format ends the sound: the first plays.
     std::vector<std::uint8_t> mixed = Ogg(1, 5000, 1);
+    ASSERT_TRUE(WriteBytes(m_dir.Path("mono.ogg").c_str(), mixed));
     const std::vector<std::uint8_t> stereo = Ogg(2, 5000, 2);
     mixed.insert(mixed.end(), stereo.begin(), stereo.end());
     ASSERT_TRUE(WriteBytes(m_dir.Path("mixed.ogg").c_str(), mixed));
     WaveFormat format;
-    std::vector<std::uint8_t> pcm;
-    EXPECT_FALSE(DecodeOggSound(m_dir.Path("mixed.ogg").c_str(), 1 << 23, &format, &pcm));
+    std::vector<std::uint8_t> mono, pcm;
+    ASSERT_TRUE(DecodeOggSound(m_dir.Path("mono.ogg").c_str(), 1 << 23, &format, &mono));
+    ASSERT_TRUE(DecodeOggSound(m_dir.Path("mixed.ogg").c_str(), 1 << 23, &format, &pcm));
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(pcm, mono);
     EXPECT_NE(m_dir.ErrorLog().find("a chained stream has 2 channels"), std::string::npos);
 
     // A sound longer than the decode buffer is cut at the buffer's end.
