@@ -113,9 +113,9 @@ void CMMApp::UpdateBombMarker()
     glider->GetThrowRay(&origin, &velocity, &radius, 1.0f);
     velocity += glider->m_vVelocity;
     const SMissileParameters* type = bomb.m_iMissile >= 0 ? g_MissileManager.Param(bomb.m_iMissile) : nullptr;
-    // The Parts disagree: the input's step emits smoke along the sight with
-    // the factor 1.05, the smoke's own Part has the application show the
-    // path with a drag. The bomb's own drag (RESISTANCE) is taken: with any
+    // Two ways are written for this path: the input's step emits smoke along
+    // the sight with the factor 1.05, the smoke marker's own operation has the
+    // application show the path with a drag. The bomb's own drag (RESISTANCE) is taken: with any
     // other the arc, and where it meets the ground, are not the bomb's.
     marker->ShowTrajectory(origin.x, origin.y, origin.z, velocity.x, velocity.y, velocity.z,
                            type ? type->m_fResistance : 0.0f, radius);

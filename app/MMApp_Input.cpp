@@ -501,7 +501,7 @@ void CMMApp::ProcessInput()
         else if (m_fDeathTimer > kDeathEnd)
             m_fDeathTimer = kDeathEnd; // no attacker to watch
         // From wherever it stands, the camera follows the pilot's capsule
-        // (thrown when the glider blew up) with its eyes. The Parts disagree:
+        // (thrown when the glider blew up) with its eyes. Two steps meet here:
         // the input's death step only moves the camera over the attacker,
         // the wreck's hands the capsule to the camera to follow; both are
         // kept, the camera over the attacker and its eyes on the capsule
