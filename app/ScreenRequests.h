@@ -38,7 +38,7 @@ public:
 struct SSaveChoice
 {
     char label[64] = {};
-    char file[260] = {};
+    char file[260] = {}; // the longest path the file calls take: a 256-259 character name would be cut
 };
 #pragma pack(pop)
 static_assert(sizeof(SSaveChoice) == 324);

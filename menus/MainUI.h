@@ -165,7 +165,7 @@ private:
     plat::Rect m_Panel{};
     int m_iPending = kNoQuestion;
     char m_szCaption[64] = {};
-    char m_szFile[260] = {};
+    char m_szFile[260] = {}; // as SMenuParameters::file: the longest path, not 256
     std::array<std::unique_ptr<CMainMenuButton>, kItems> m_Items;
     std::unique_ptr<CQueryMessageBox> m_pQuestion;
     std::unique_ptr<CGroupControl> m_pSaveLoad;

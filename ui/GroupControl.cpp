@@ -183,6 +183,8 @@ void CGroupControl::SetUID(const CGuidKey& id)
 
 void CGroupControl::Show()
 {
+    // The control's whole Show, as Hide below: it starts unhovered and not
+    // dragging, the state Hide left.
     CControl::Show();
     for (SNode* node = m_pFirst; node;)
     {
