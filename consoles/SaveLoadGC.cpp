@@ -101,13 +101,6 @@ Rect CSaveLoadGC::RowFrame(const Rect& panel)
     return Rect{panel.left + kColumnRight, panel.top + kInset, panel.right - kInset, panel.bottom - kInset};
 }
 
-int CSaveLoadGC::RowRight() const
-{
-    // Two pixels short of the bar, or of the frame's line without one.
-    const int edge = m_pScroll ? m_pScroll->m_Rect.left : RowFrame(m_Rect).right - 1;
-    return edge - 2;
-}
-
 CSavedGames* CSaveLoadGC::GameSaves() const
 {
     return m_sSavesDir.empty() && g_MenuHost.m_pApp ? &g_MenuHost.m_pApp->m_SavedGames : nullptr;
@@ -142,13 +135,12 @@ void CSaveLoadGC::Init(const Rect& rect, bool saveMode, IUI* screen)
     m_pDelete = button(kDeleteCommand, kDeleteCommand, H - 40, H - 15);
     m_pDelete->Enable(0);
 
-    // The bar stands inside the rows' frame, along its right edge from its
-    // top to its bottom line; the rows fill the frame beside it.
-    const Rect frame = RowFrame(Rect{0, 0, W, H});
+    // In the panel's own coordinates, moved by its corner when added: the
+    // track between the arrows is then the H - 74 pixels that the thumb's
+    // size is measured against.
     m_pScroll = std::make_unique<CScrollControl>();
-    m_pScroll->Init(0, 0, frame.right - 1, frame.bottom - frame.top - 2, CScrollControl::kVertical, screen);
+    m_pScroll->Init(0, 0, W - kBarRight, H - kBarBottom, CScrollControl::kVertical, screen);
     AddControl(m_pScroll.get());
-    m_pScroll->Move(0, frame.top + 1);
     m_pScroll->SetMax(0);
     m_pScroll->SetThumbSize(CScrollControl::kThumbMinimum);
 
@@ -318,7 +310,7 @@ CSaveRow* CSaveLoadGC::AddElement(const char* label, const char* caption)
     const int n = GetRowCount();
     auto* row = new CSaveRow();
     const int x = m_Rect.left + kRowLeft, y = m_Rect.top + kRowTop + kRowStep * n;
-    row->CreateRow(x, y, RowRight(), y + kRowHeight, kRowCommand + n);
+    row->CreateRow(x, y, x + kRowWidth, y + kRowHeight, kRowCommand + n);
     row->m_pScreen = m_pScreen;
     row->SetSubtitle(label);
     row->SetTitle(caption);

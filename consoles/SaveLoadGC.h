@@ -76,13 +76,16 @@ public:
     static constexpr int kRowHeight = 38;
     // The layout from the panel's corner: the picture column and the rows'
     // frame stand kInset inside the panel, and meet at kColumnRight; the
-    // first row starts at (kRowLeft, kRowTop) and the rows reach to two
-    // pixels short of the scroll bar, which stands inside the frame along
-    // its right edge.
+    // first row starts at (kRowLeft, kRowTop), kRowWidth wide, three pixels
+    // short of the scroll bar, whose arrows stand kBarRight from the
+    // panel's right and from its top down to kBarBottom above its bottom.
     static constexpr int kInset = 6;
     static constexpr int kColumnRight = 190;
     static constexpr int kRowLeft = 193;
     static constexpr int kRowTop = 22;
+    static constexpr int kRowWidth = 194;
+    static constexpr int kBarRight = 14;
+    static constexpr int kBarBottom = 30;
     static constexpr int kThumbnailSize = 128;
     static constexpr std::uint32_t kBackground = 0xFF000000;
     static constexpr const char* kAutosave = "autosave.sav";
@@ -125,9 +128,8 @@ public:
     std::string ChosenFile() const;
     CSaveRow* GetRow(int index) const;
     // The rows' frame of a panel of that rectangle (its white line is the
-    // rectangle's edge), and the right edge of the rows.
+    // rectangle's edge).
     static plat::Rect RowFrame(const plat::Rect& panel);
-    int RowRight() const;
     // The font every row of the list draws its label in, whatever the
     // label holds (typed into, emptied): the second, unless a date
     // ("HH:MM | DD.MM.YYYY") in it would be cut by a row of that width,

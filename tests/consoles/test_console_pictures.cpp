@@ -754,7 +754,7 @@ TEST_F(DecorationPicture, TheSaveLoadPanelsPartsAreFramedWithCornerAndEdgePieces
     {
         // A corner's texels sit in each corner; the edges between them.
         // (The outermost row and column of each side: the rows' scroll bar
-        // lies against the inside of the right one.)
+        // stands over the top edge near the right one.)
         for (const auto& [x, y] : {std::pair{part.left, part.top}, {part.right - 1, part.top},
                                    {part.left, part.bottom - 1}, {part.right - 1, part.bottom - 1}})
             EXPECT_TRUE(Shows(At(px, x, y), kCornerPaint)) << "no corner at " << x << ", " << y;

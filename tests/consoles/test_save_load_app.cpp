@@ -181,10 +181,11 @@ TEST_F(SaveLoadInTheApp, SavesThroughTheSaveScreenAndLoadsThroughTheLoadScreen)
     Close(deleteScreen, panel);
 }
 
-// The list against its frame, with the game's own fonts: each row's label
-// ("HH:MM | DD.MM.YYYY") shows whole inside its row, and the scroll bar
-// with its arrows and thumb stands inside the rows' frame, beside the rows.
-TEST_F(SaveLoadInTheApp, TheListStandsInsideItsFrameAndShowsWholeLabels)
+// The list against its frame, with the game's own fonts: each row stands
+// inside the rows' frame and left of the scroll bar, its label ("HH:MM |
+// DD.MM.YYYY") whole inside it, and the bar with its arrows and thumb
+// stands inside the panel.
+TEST_F(SaveLoadInTheApp, TheRowsStandInsideTheirFrameBesideTheBarAndShowWholeLabels)
 {
     ASSERT_TRUE(m_App.SaveGame("1.sav", "First", "")) << Tree().ErrorLog();
     const std::filesystem::path saves = Tree().Path() / "SAVES";
@@ -201,14 +202,18 @@ TEST_F(SaveLoadInTheApp, TheListStandsInsideItsFrameAndShowsWholeLabels)
     {
         return r.left > frame.left && r.top > frame.top && r.right < frame.right && r.bottom < frame.bottom;
     };
+    const plat::Rect& p = panel->m_Rect;
+    const auto inPanel = [&](const plat::Rect& r)
+    { return r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom; };
     const CScrollControl& bar = *panel->m_pScroll;
-    EXPECT_TRUE(inside(bar.m_Rect)) << bar.m_Rect.top << " " << bar.m_Rect.bottom;
+    EXPECT_TRUE(inPanel(bar.m_Rect)) << bar.m_Rect.top << " " << bar.m_Rect.bottom;
     for (int i = 0; i < bar.GetChildCount(); ++i)
     {
         const CControl* part = bar.GetChild(i);
         ASSERT_NE(part, nullptr);
-        EXPECT_TRUE(inside(part->m_Rect)) << "part " << i << " at " << part->m_Rect.left << "," << part->m_Rect.top
-                                          << " - " << part->m_Rect.right << "," << part->m_Rect.bottom;
+        EXPECT_TRUE(inPanel(part->m_Rect))
+            << "part " << i << " at " << part->m_Rect.left << "," << part->m_Rect.top << " - "
+            << part->m_Rect.right << "," << part->m_Rect.bottom;
     }
 
     IGraphicInterface* graphic = m_App.GetGraphic();

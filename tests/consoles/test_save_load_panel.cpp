@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -716,21 +717,43 @@ TEST_F(SaveLoadPanelTest, AnEmptyFolderGivesNoRowsWhenLoadingAndOnlyTheNewRowWhe
     EXPECT_STREQ(m_Screen.m_Choice.file, "1.sav");
 }
 
+// Made by the factory, initialised where a menu puts it first (at the
+// menu's width, or at the corner) and then moved to its area: the rows
+// and the scroll bar stand at the same places from the area's corner.
 TEST_F(SaveLoadPanelTest, TheFactoryMakesThePanelForTheMenus)
 {
     RegisterConsolesClasses();
-    CGuidKey key = Key("IGUID_CSaveLoadGC");
-    std::unique_ptr<CGroupControl> made(CreateClassInstanceAs<CGroupControl>(ResolveClassIndex(key)));
-    ASSERT_TRUE(made);
-    auto* panel = dynamic_cast<ISaveLoadPanel*>(made.get());
-    ASSERT_TRUE(panel);
-    static_cast<CSaveLoadGC*>(made.get())->m_sSavesDir = m_SavesDir.string() + "/";
-    panel->Init(plat::Rect{0, 0, 421, 440}, true, &m_Screen);
-    panel->SetPanelRect(plat::Rect{200, 20, 621, 460});
-    const CSaveRow* row = static_cast<CSaveLoadGC*>(made.get())->GetRow(0);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->m_Rect.left, 200 + 193);
-    EXPECT_EQ(row->m_Rect.top, 20 + 22);
+    const plat::Rect area{200, 20, 621, 460};
+    const int W = 421, H = 440;
+    // Compared as (left, top, right, bottom), from the area's corner.
+    const auto box = [](const plat::Rect& r) { return std::array<int, 4>{r.left, r.top, r.right, r.bottom}; };
+    const auto at = [](int l, int t, int r, int b) {
+        return std::array<int, 4>{200 + l, 20 + t, 200 + r, 20 + b};
+    };
+    for (const plat::Rect& first : {plat::Rect{0, 0, 421, 440}, plat::Rect{150, 20, 571, 460}})
+    {
+        SCOPED_TRACE(first.left);
+        CGuidKey key = Key("IGUID_CSaveLoadGC");
+        std::unique_ptr<CGroupControl> made(CreateClassInstanceAs<CGroupControl>(ResolveClassIndex(key)));
+        ASSERT_TRUE(made);
+        auto* panel = dynamic_cast<ISaveLoadPanel*>(made.get());
+        ASSERT_TRUE(panel);
+        auto& gc = static_cast<CSaveLoadGC&>(*made);
+        gc.m_sSavesDir = m_SavesDir.string() + "/";
+        panel->Init(first, true, &m_Screen);
+        panel->SetPanelRect(area);
+        const CSaveRow* row = gc.GetRow(0);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(box(row->m_Rect), at(193, 22, 193 + 194, 22 + 38));
+        // The bar of W - 14 by H - 30 from the corner: its arrows at its
+        // top and bottom, 17 wide at its right; the track between them.
+        const CScrollControl& bar = *gc.m_pScroll;
+        ASSERT_TRUE(bar.m_pBack && bar.m_pForward);
+        EXPECT_EQ(box(bar.m_pBack->m_Rect), at(W - 31, 0, W - 14, 22));
+        EXPECT_EQ(box(bar.m_pForward->m_Rect), at(W - 31, H - 52, W - 14, H - 30));
+        EXPECT_EQ(box(bar.m_Rect), at(W - 31, 22, W - 14, H - 52));
+        EXPECT_LT(row->m_Rect.right, bar.m_Rect.left);
+    }
 }
 
 } // namespace
