@@ -470,19 +470,26 @@ TEST_F(DamagedSaves, ARadarOfASmallerMapLoadsUnexplored)
     EXPECT_NE(log.find("; it loads without it"), std::string::npos) << log;
     std::filesystem::remove(Tree() / "error.log");
 
-    // Of a version unknown (263), sized for either map: refused.
-    for (const bool smaller : {true, false})
+    // Of a version unknown, sized for either map: refused. Each row's
+    // version is its own: the log does not write a line equal to the one
+    // before it again, and the two refusals would otherwise say the same.
+    const struct
     {
-        SCOPED_TRACE(smaller ? "the smaller map's" : "this map's");
-        Records changed = smaller ? records : whole;
+        bool smaller;
+        std::uint32_t version;
+    } unknown[] = {{true, CRadar::kVersion + 2}, {false, CRadar::kVersion + 1}};
+    for (const auto& row : unknown)
+    {
+        SCOPED_TRACE(row.smaller ? "the smaller map's" : "this map's");
+        Records changed = row.smaller ? records : whole;
         for (auto& [name, bytes] : changed)
-            if (name == "RADAR") bytes[0] = 0x07;
+            if (name == "RADAR") std::memcpy(bytes.data(), &row.version, 4);
         WriteRecords(Path(), changed, true);
         const std::vector<std::string> before = DumpGameState();
         EXPECT_TRUE(QuickLoad());
         log = Tree().ErrorLog();
         ExpectRefusal(log, "'RADAR'");
-        EXPECT_NE(log.find("version 263"), std::string::npos) << log;
+        EXPECT_NE(log.find("version " + std::to_string(row.version) + ","), std::string::npos) << log;
         EXPECT_EQ(FirstDifference(before, DumpGameState()), "");
         std::filesystem::remove(Tree() / "error.log");
     }
