@@ -18,6 +18,7 @@
 
 #include "foundation/Graphic.h"
 #include "graphics/PngWriter.h"
+#include "graphics/ResourceEngine.h"
 #include "graphics/TextureManager.h"
 #include "hud/CockpitMath.h"
 #include "hud/messages/Messager.h"
@@ -90,6 +91,11 @@ TEST_F(FlightInterface, TheCockpitShowsIconsAnomalyAndHeadingSightAndHidesForThe
     ASSERT_NE(g_pTextureManager->GetTextureForce(renderer->m_iTexWeaponIcons), nullptr);
     ASSERT_NE(g_pTextureManager->GetTextureForce(renderer->m_iTexAnomaly), nullptr);
     HoldStill();
+    // The overlay pulses with the cockpit's clock: both pictures at the
+    // pulse's middle (white at 3/4 alpha), wherever the frames before left
+    // the clock. Near the pulse's faintest its strokes hardly part from
+    // the grey sky.
+    g_ResourceEngine.SetEngineTime(std::ceil(g_ResourceEngine.GetEngineTime() * 4.0) / 4.0 + 0.25);
 
     // The first gun's icon (14, 144)-(78, 176): the sheet's pictogram,
     // against the same frame drawn without the sheet.
