@@ -38,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SSaveSummary summary;
     if (ReadSaveSummary(archive, "Fuzz.sav", summary))
     {
-        if (summary.caption.empty()) std::abort();
+        // Only a save without a CAPTION record reads "---"; one whose record
+        // holds an empty caption lists empty.
+        CGuidKey caption;
+        MakeGuidKey(&caption, "CAPTION");
+        if (!archive.HasRecord(caption) && summary.caption != "---") std::abort();
         if (summary.building.size() > 32 || summary.location.size() > 32) std::abort();
         if (summary.caption.size() + 4 > size || summary.player.size() + 4 > size) std::abort();
     }
