@@ -112,6 +112,14 @@ void CBigMapView::Init(int left, int top, int right, int bottom, IUI* screen)
     UpdateScrollBars();
 }
 
+void CBigMapView::OnLaidOut(const plat::Rect&)
+{
+    XTRACE("CBigMapView::OnLaidOut");
+    SetMapArea();
+    if (g_pRadar) g_pRadar->InitBigMap(m_MapArea.right - m_MapArea.left, m_MapArea.bottom - m_MapArea.top);
+    UpdateScrollBars();
+}
+
 void CBigMapView::ClampPoint(CVector& p) const
 {
     const float width = float(g_Location.m_nWidth) * kPixelWorld;

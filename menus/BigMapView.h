@@ -47,6 +47,9 @@ public:
     void OnCommand(int code, int param) override;
     void ProcessMessages() override;
     virtual void Init(int left, int top, int right, int bottom, IUI* screen);
+    // The radar's big-map surfaces are made again for the map area and the
+    // screen's size, and the bars follow.
+    void OnLaidOut(const plat::Rect& before) override;
 
     void UpdateScrollBars();
     void ClampView();

@@ -67,12 +67,22 @@ void CGMenu::OnActivated()
         OnFirstActivation();
         m_bActivated = 1;
     }
+    PlaceAnchors();
+    CGroupControl::OnActivated();
+}
+
+void CGMenu::OnLaidOut(const plat::Rect&)
+{
+    PlaceAnchors();
+}
+
+void CGMenu::PlaceAnchors()
+{
     const int x = m_Rect.left + (m_Rect.right - m_Rect.left) / 2;
     m_TopAnchor[0] = x;
     m_TopAnchor[1] = m_Rect.top + 5;
     m_BottomAnchor[0] = x;
     m_BottomAnchor[1] = m_Rect.bottom;
-    CGroupControl::OnActivated();
 }
 
 void CGMenu::Render()

@@ -71,6 +71,8 @@ public:
     // passes every command down here, so none may go back up).
     void OnCommand(int code, int param) override;
     void Init(const plat::Rect& rect, IUI* screen) override;
+    // The title and bottom anchors follow the rectangle.
+    void OnLaidOut(const plat::Rect& before) override;
 
     // Every console class supplies its own; empty here.
     virtual void OnFirstActivation() {}
@@ -130,4 +132,6 @@ protected:
     void MakePopup(CGroupControl* box);
     // Destroys the boxes the screen has answered and taken off.
     void DropAnsweredBoxes();
+    // The title and bottom anchors from the rectangle.
+    void PlaceAnchors();
 };

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
+#include <vector>
 
 using namespace menus;
 
@@ -108,41 +110,18 @@ void CUIMenu::Init(IGraphicInterface* graphic, IInput* input)
     IUI::Init(graphic, input);
 
     const plat::Point size = graphic ? graphic->GetScreenSize() : plat::Point{800, 600};
-    const int w = size.x, h = size.y;
-    m_fScaleX = float(w) * (1.0f / 1024.0f);
-    m_fScaleY = float(h) * (1.0f / 768.0f);
-    plat::Rect main{0, 0, 800, 600};
-    if (w > 800)
-    {
-        main.left = Nearest(float(w) / 1024.0f * 170.0f);
-        main.top = Nearest(float(h) / 768.0f * 345.0f - 315.0f);
-        main.right = main.left + 800;
-        main.bottom = main.top + 630;
-    }
-    m_bSmallScreen = w < 1000 ? 1 : 0;
+    const SLayout layout = LayoutFor(size.x, size.y);
+    const plat::Rect main = layout.main;
+    TakeLayout(layout, size);
 
     auto* group = new CGroupControl();
     group->Init(main, this);
     SetMainGroup(group);
-    const int W = main.right - main.left, H = main.bottom - main.top;
-    plat::Rect consoleRect{10, 80, W - 8, H - 7};
+    const int W = main.right - main.left;
+    const plat::Rect consoleRect = layout.console;
 
-    // The money and the hold below the console area; where the screen ends
-    // there (800 x 600), at the bottom of the console area, which gives
-    // them the room: a player trading sees what the money is at all times.
-    // The consoles keep inside the lower area (the cluster's stations close
-    // up, its picture drawn from the foot up stops below the frame's top);
-    // laid over the consoles' foot, the panel would hide their lower lists.
     m_pPanel = std::make_unique<CPlayerInfoPanel>();
-    const int panelLeft = (W - kPanelWidth) / 2;
-    int panelTop = H + 28;
-    m_bPanelInside = main.top + panelTop + kPanelHeight > h ? 1 : 0;
-    if (m_bPanelInside)
-    {
-        panelTop = consoleRect.bottom - kPanelHeight;
-        consoleRect.bottom = panelTop - kPanelGap;
-    }
-    m_pPanel->Init(panelLeft, panelTop, panelLeft + kPanelWidth, panelTop + kPanelHeight, this);
+    m_pPanel->Init(layout.panel.left, layout.panel.top, layout.panel.right, layout.panel.bottom, this);
     m_pPanel->Toggle();
 
     m_nTabSpacing = (W - 650) / 10 + 70;
@@ -192,6 +171,192 @@ void CUIMenu::Init(IGraphicInterface* graphic, IInput* input)
     group->SetUID(TextureKey(kUI1));
     m_SavedRect = group->m_Rect;
     if (m_pDefault) ShowMenu(m_pDefault);
+}
+
+CUIMenu::SLayout CUIMenu::LayoutFor(int w, int h)
+{
+    SLayout layout;
+    layout.main = plat::Rect{0, 0, 800, 600};
+    if (w > 800)
+    {
+        layout.main.left = Nearest(float(w) / 1024.0f * 170.0f);
+        layout.main.top = Nearest(float(h) / 768.0f * 345.0f - 315.0f);
+        layout.main.right = layout.main.left + 800;
+        layout.main.bottom = layout.main.top + 630;
+    }
+    const int W = layout.main.right - layout.main.left, H = layout.main.bottom - layout.main.top;
+    layout.console = plat::Rect{10, 80, W - 8, H - 7};
+
+    // The money and the hold below the console area; where the screen ends
+    // there (800 x 600), at the bottom of the console area, which gives
+    // them the room: a player trading sees what the money is at all times.
+    // The consoles keep inside the lower area (the cluster's stations close
+    // up, its picture drawn from the foot up stops below the frame's top);
+    // laid over the consoles' foot, the panel would hide their lower lists.
+    const int panelLeft = (W - kPanelWidth) / 2;
+    int panelTop = H + 28;
+    layout.panelInside = layout.main.top + panelTop + kPanelHeight > h;
+    if (layout.panelInside)
+    {
+        panelTop = layout.console.bottom - kPanelHeight;
+        layout.console.bottom = panelTop - kPanelGap;
+    }
+    layout.panel = plat::Rect{panelLeft, panelTop, panelLeft + kPanelWidth, panelTop + kPanelHeight};
+    return layout;
+}
+
+void CUIMenu::TakeLayout(const SLayout& layout, plat::Point size)
+{
+    m_fScaleX = float(size.x) * (1.0f / 1024.0f);
+    m_fScaleY = float(size.y) * (1.0f / 768.0f);
+    m_bSmallScreen = size.x < 1000 ? 1 : 0;
+    m_bPanelInside = layout.panelInside ? 1 : 0;
+    m_Layout = layout;
+    m_LaidOutSize = size;
+}
+
+void CUIMenu::Hook2()
+{
+    XTRACE("CUIMenu::Hook2");
+    // The host is built once, on entry; a size changed in the options while
+    // it runs (over it, from the pause screen) would leave it at the old
+    // size. It follows here, moving what it has: nothing is made anew, so
+    // the consoles keep what they show and nothing of the entry runs again.
+    if (!m_pMainGroup || !m_pGraphic) return;
+    const plat::Point size = m_pGraphic->GetScreenSize();
+    if (size.x == m_LaidOutSize.x && size.y == m_LaidOutSize.y) return;
+    const SLayout old = m_Layout, now = LayoutFor(size.x, size.y);
+    TakeLayout(now, size);
+    const int dx = now.main.left - old.main.left, dy = now.main.top - old.main.top;
+
+    CGroupControl* group = m_pMainGroup;
+    group->m_Rect = group->m_SavedRect = now.main;
+    // The tabs keep their row and spacing (the host is 800 wide at every
+    // size) and go with the host; the panel takes its place at the new size.
+    for (CGroupControl::SNode* node = group->m_pFirst; node; node = node->next)
+    {
+        CControl* child = node->control;
+        if (child == m_pPanel.get())
+            child->Move(now.main.left + now.panel.left - child->m_Rect.left,
+                        now.main.top + now.panel.top - child->m_Rect.top);
+        else if (!IsOwnConsole(child))
+            child->Move(dx, dy);
+    }
+    for (int i = 0; i < kConsoleCount; ++i)
+        if (m_OwnedConsoles[i]) FollowConsole(i, old, now);
+    m_SavedRect = group->m_Rect;
+}
+
+bool CUIMenu::IsOwnConsole(const CControl* control) const
+{
+    for (const auto& console : m_OwnedConsoles)
+        if (console.get() == control) return true;
+    return false;
+}
+
+namespace
+{
+// A control's place in a console made at the old size and in its twin
+// made at the new size.
+struct SPlace
+{
+    const std::type_info* type;
+    plat::Rect old;
+    plat::Rect now;
+    bool taken;
+};
+
+struct STarget
+{
+    CControl* control;
+    plat::Rect rect;
+    plat::Rect before;
+};
+
+bool SameRect(const plat::Rect& a, const plat::Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Two consoles of one class made alike have the same tree, child for child.
+void CollectPlaces(const CControl* old, const CControl* now, std::vector<SPlace>& places)
+{
+    if (typeid(*old) != typeid(*now)) return;
+    places.push_back({&typeid(*old), old->m_Rect, now->m_Rect, false});
+    const auto* a = dynamic_cast<const CGroupControl*>(old);
+    const auto* b = dynamic_cast<const CGroupControl*>(now);
+    if (!a || !b) return;
+    for (const CGroupControl::SNode *x = a->m_pFirst, *y = b->m_pFirst; x && y; x = x->next, y = y->next)
+        CollectPlaces(x->control, y->control, places);
+}
+
+// The place of a control of the running console: the one its class has at
+// the new size where it stood as made at the old size. A control made or
+// moved since (list cells, a scroll thumb) goes with its parent's corner.
+void PlanPlaces(CControl* live, int dx, int dy, std::vector<SPlace>& places, std::vector<STarget>& plan)
+{
+    const plat::Rect& r = live->m_Rect;
+    plat::Rect target{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    SPlace* found = nullptr;
+    for (bool reuse : {false, true})
+    {
+        for (SPlace& place : places)
+            if ((reuse || !place.taken) && *place.type == typeid(*live) && SameRect(place.old, r))
+            {
+                found = &place;
+                break;
+            }
+        if (found) break;
+    }
+    if (found)
+    {
+        found->taken = true;
+        target = found->now;
+    }
+    plan.push_back({live, target, r});
+    if (auto* group = dynamic_cast<CGroupControl*>(live))
+        for (CGroupControl::SNode* node = group->m_pFirst; node; node = node->next)
+            PlanPlaces(node->control, target.left - r.left, target.top - r.top, places, plan);
+}
+} // namespace
+
+void CUIMenu::FollowConsole(int index, const SLayout& old, const SLayout& now)
+{
+    XTRACE("CUIMenu::FollowConsole");
+    CGMenu* live = m_OwnedConsoles[index].get();
+    const int dx = now.main.left - old.main.left, dy = now.main.top - old.main.top;
+    // The consoles lay themselves out once, in Init, from their rectangle:
+    // two fresh ones of the class, made at the old and the new size, tell
+    // where each control of the running one goes.
+    std::vector<SPlace> places;
+    {
+        const int classIndex = ClassIndexOf(kConsoleClassIds[index]);
+        std::unique_ptr<CGMenu> before(CreateClassInstanceAs<CGMenu>(classIndex));
+        std::unique_ptr<CGMenu> after(CreateClassInstanceAs<CGMenu>(classIndex));
+        if (before && after)
+        {
+            before->Init(old.console, this);
+            before->Move(old.main.left, old.main.top);
+            after->Init(now.console, this);
+            after->Move(now.main.left, now.main.top);
+            CollectPlaces(before.get(), after.get(), places);
+        }
+        // They go before the running console takes its places: what they
+        // set up outside themselves (the big map's surfaces), the running
+        // one sets up again below.
+    }
+    std::vector<STarget> plan;
+    PlanPlaces(live, dx, dy, places, plan);
+    for (const STarget& target : plan)
+    {
+        CControl* c = target.control;
+        // A group's move takes its children along; each child then goes
+        // the rest of its own way.
+        c->Move(target.rect.left - c->m_Rect.left, target.rect.top - c->m_Rect.top);
+        c->m_Rect = c->m_SavedRect = target.rect;
+    }
+    for (const STarget& target : plan)
+        target.control->OnLaidOut(target.before);
 }
 
 void CUIMenu::SetParam(void* building)

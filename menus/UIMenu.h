@@ -35,6 +35,12 @@
 // the console area, which is that much lower: it is always in view and
 // nothing lies over it.
 //
+// A size changed while the screen runs (the options' resolution, applied
+// from the pause screen over it) reaches it through Hook2: the host, its
+// tabs, panel and consoles take the places they have on an entry at the
+// new size, and keep the console in front, what the consoles show and
+// their selections; nothing of the entry runs again.
+//
 // Ownership: the screen owns its tabs, consoles (also those dropped, which
 // stay hidden children of the main group) and panel; the main group is the
 // screen's (IUI). Popups belong to whoever opened them. Main thread only.
@@ -90,6 +96,9 @@ public:
     bool IsBusy() override;
     // The script results in a box inside the console in front.
     bool ShowVitalResults() override;
+    // The screen's size changed: everything moves to its place at the new
+    // size (nothing when the size is the one laid out).
+    void Hook2() override;
 
     virtual void RenderFrames();
     virtual void DrawGlowFrame(int left, int top, int right, int bottom);
@@ -134,6 +143,19 @@ public:
     };
 
 protected:
+    // Where the host's parts stand on a screen of w x h pixels: the main
+    // rectangle (absolute), and the console rectangle and the panel
+    // relative to it.
+    struct SLayout
+    {
+        plat::Rect main;
+        plat::Rect console;
+        plat::Rect panel;
+        bool panelInside = false;
+    };
+    static SLayout LayoutFor(int w, int h);
+    // The layout's scales and flags become the screen's.
+    void TakeLayout(const SLayout& layout, plat::Point size);
     // The building objects and the world; tests put their own buildings here.
     virtual SBuildingFacts ReadBuilding(const char* gameId);
     // The subclasses' tabs, made before Init.
@@ -150,6 +172,12 @@ protected:
     char m_szBuilding[32] = {};
 
 private:
+    bool IsOwnConsole(const CControl* control) const;
+    // The console of the field index (dropped or not) to its places at the
+    // new size.
+    void FollowConsole(int index, const SLayout& old, const SLayout& now);
+    SLayout m_Layout;
+    plat::Point m_LaidOutSize{};
     // The glow's opacity: 0.75 round a popup over the dimmed screen.
     float m_fGlowFade = 1.0f;
     void RenderConsoleFrame();

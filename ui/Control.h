@@ -103,6 +103,10 @@ public:
     virtual void OnCommand(int code, int param);
     virtual void ProcessMessages();
     virtual void Move(int dx, int dy);
+    // The rectangle was set anew for another screen size (it was before
+    // then): what the control keeps of it beyond what Move moves follows.
+    // Nothing here.
+    virtual void OnLaidOut(const plat::Rect&) {}
     virtual void SetParent(CGroupControl* group) { m_pParent = group; }
     virtual void RenderText();
     virtual void RenderScrollBars();

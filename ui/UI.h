@@ -53,7 +53,9 @@ public:
     // Stores both and clears the hovered control, the capture, the main
     // group, done, the dragged control and the popup. Makes no main group.
     virtual void Init(IGraphicInterface* graphic, IInput* input);
-    // Hooks for derived screens; none of the game's screens needs one.
+    // Hooks for derived screens. Hook2: the screen's size changed, and a
+    // screen laid out for a size lays itself out again (the main and pause
+    // menus, the building menus); nothing here.
     virtual void Hook1() {}
     virtual void Hook2() {}
     // The parameter of the dialog that hosts the screen (the menu hosts

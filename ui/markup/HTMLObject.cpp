@@ -48,6 +48,23 @@ CHTMLObject::CHTMLObject(int left, int top, int right, int bottom, IGraphicInter
 
 CHTMLObject::~CHTMLObject() = default;
 
+void CHTMLObject::MoveContent(int dx, int dy)
+{
+    const int count = std::min(m_iStrNum, kMaxElements);
+    for (int i = 0; i < count; ++i)
+    {
+        SHTMLElement& e = m_Elements[std::size_t(i)];
+        e.Left += dx;
+        e.Right += dx;
+        e.Top += dy;
+        e.Bottom += dy;
+    }
+    m_iPenX += dx;
+    m_iPenY += dy;
+    m_iWrapLimit += dx;
+    m_iFloatBottom += dy;
+}
+
 void CHTMLObject::AddText(const char* text, const char* blockId, const char* linkPrefix, bool newLine)
 {
     XTRACE("CHTMLObject::AddText");

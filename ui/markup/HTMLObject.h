@@ -146,6 +146,9 @@ public:
 
     // ---- text and blocks ----
     void AddText(const char* text, const char* blockId, const char* linkPrefix, bool newLine);
+    // What is laid out (kept in screen pixels), the pen and the wrap limit
+    // move by (dx, dy); the rectangle stays.
+    void MoveContent(int dx, int dy);
     void Clear();
     void DelBlock(const char* blockId, bool fromHere);
     bool ReplaceTextInBlock(const char* blockId, const char* text);

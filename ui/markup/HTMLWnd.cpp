@@ -53,6 +53,12 @@ void CHTMLWnd::Move(int dx, int dy)
     PlaceDocument();
 }
 
+void CHTMLWnd::OnLaidOut(const plat::Rect& before)
+{
+    PlaceDocument();
+    if (m_pDocument) m_pDocument->MoveContent(m_Rect.left - before.left, m_Rect.top - before.top);
+}
+
 void CHTMLWnd::HTMLClear()
 {
     XTRACE("CHTMLWnd::HTMLClear");

@@ -42,6 +42,9 @@ public:
     void Render() override;
     void ProcessMessages() override;
     void Move(int dx, int dy) override;
+    // The text laid out goes with the window's corner (a move alone leaves
+    // it where it was laid out).
+    void OnLaidOut(const plat::Rect& before) override;
     virtual void Init(int left, int top, int right, int bottom, IUI* screen);
     virtual void HTMLClear();
     virtual bool AddEntry(const char* text, const char* heading, const char* blockId,

@@ -105,6 +105,7 @@ void CUIDialog::SetScreen(IUI* screen, bool worldBehind)
     delete m_pScreen;
     m_pScreen = screen;
     if (screen) screen->Init(m_pDialogGraphic, g_pInput);
+    if (m_pDialogGraphic) m_LaidOutSize = m_pDialogGraphic->GetScreenSize();
     const EScreenKind kind = ScreenKindOf(screen);
     m_bMainOrPause = kind == EScreenKind::kMain || kind == EScreenKind::kEsc;
 }
@@ -281,6 +282,20 @@ void CUIDialog::PreProcess()
 {
     XTRACE("CUIDialog::PreProcess");
     if (m_pDialogGraphic) m_pDialogGraphic->CreateObjects();
+    // The screens were made for the size before the reset; the pause
+    // screen's options tell only the pause screen, and a building menu
+    // under it would stay at the old size when the pause screen closes.
+    if (m_pDialogGraphic && m_LaidOutSize.x > 0)
+    {
+        const plat::Point size = m_pDialogGraphic->GetScreenSize();
+        if (size.x != m_LaidOutSize.x || size.y != m_LaidOutSize.y)
+        {
+            m_LaidOutSize = size;
+            for (int i = 0; i < m_nStack; ++i)
+                if (m_Stack[i]) m_Stack[i]->Hook2();
+            if (m_pScreen) m_pScreen->Hook2();
+        }
+    }
     CBaseMenu::PreProcess();
 }
 

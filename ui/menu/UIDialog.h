@@ -22,6 +22,10 @@
 // after each piece and a new choice) and CUIBoxDialog (message boxes over
 // the running game). Models and images not loaded are skipped.
 //
+// After a device reset that changed the screen's size (the options'
+// resolution) every screen the dialog hosts, the one shown and those under
+// the pause screen, is told (IUI::Hook2) and lays itself out again.
+//
 // Ownership: the dialog owns its screen, the screens under the pause
 // screen and its graphic interface. Threads: main thread only.
 #pragma once
@@ -155,6 +159,9 @@ private:
     float FadeStep();
     void OpenPauseScreen();
     void ClosePauseScreen();
+    // The screen size its screens were laid out for (zero: none yet); a
+    // reset to another size tells each of them (IUI::Hook2).
+    plat::Point m_LaidOutSize{};
 };
 
 // The main menu: its 3-D scene, the "SUF_MAINMENU" picture and the logo,
