@@ -62,8 +62,11 @@ class PakTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("tvx_pak_" + std::to_string(std::random_device{}()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/', which would make a directory
+        // below one that TearDown leaves behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_dir = fs::temp_directory_path() / ("tvx_pak_" + std::to_string(std::random_device{}()) + "_" + name);
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         g_ErrorLog.SetDirectory(m_dir.c_str());

@@ -22,9 +22,12 @@ class Settings : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A parameterised test's name holds a '/', which would make a directory
+        // below one that TearDown leaves behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         m_dir = std::filesystem::temp_directory_path() /
-                ("tvx_settings_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("tvx_settings_" + std::to_string(std::random_device{}()) + "_" + name);
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         g_ErrorLog.SetDirectory(m_dir.c_str());
