@@ -58,12 +58,23 @@ rc=${PIPESTATUS[0]}
 set -e
 if [ "$rc" -ne 0 ]; then
   # Once more at the end, where a short tail of the log shows it: the
-  # output of each failed test (its first 100 lines).
+  # output of each failed test. A ctest test runs a whole gtest suite, so
+  # of its output only what lies outside the suite's tests (a sanitizer's
+  # report at the program's end) and the tests that failed or did not end
+  # (a crash) are shown, each to its first 100 lines.
   echo "Output of the failed tests:"
   awk '
+    function flush() { if (inrun) print buf; inrun = 0 }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ {
-      keep = ($0 ~ /\*\*\*(Failed|Exception|Timeout)/); n = 0
+      flush(); keep = ($0 ~ /\*\*\*(Failed|Exception|Timeout)/); n = 0
+      if (keep) print
+      next
     }
-    keep && n++ < 100' "$log"
+    !keep { next }
+    /^\[ RUN      \] / { flush(); inrun = 1; buf = $0; nb = 1; next }
+    inrun && /^\[       OK \] / { inrun = 0; next }
+    inrun && /^\[  FAILED  \] / { print buf; print; inrun = 0; next }
+    inrun { if (nb++ < 100) buf = buf "\n" $0; next }
+    n++ < 100' "$log"
 fi
 exit "$rc"
