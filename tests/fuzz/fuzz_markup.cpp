@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace
 {
 // Glyph widths that differ by character, so wrapping sees uneven runs.
@@ -82,20 +84,28 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool ready = []
+    // The error log's folder, and the empty folder pictures are looked for
+    // in: one a process, gone at its end.
+    struct SScratch
     {
-        const auto dir = std::filesystem::temp_directory_path() / "tvx_fuzz_markup";
-        std::filesystem::create_directories(dir);
-        g_ErrorLog.SetDirectory(dir.c_str());
-        return true;
-    }();
-    (void)ready;
+        std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("tvx_fuzz_markup_" + std::to_string(getpid()));
+        SScratch()
+        {
+            std::filesystem::create_directories(dir);
+            g_ErrorLog.SetDirectory(dir.c_str());
+        }
+        ~SScratch()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    };
+    static const SScratch scratch;
     static CMetrics metrics;
     const std::string text(reinterpret_cast<const char*>(data), size);
     CFuzzDocument doc(10, 20, 310, 220, &metrics);
-    // Pictures are looked for in an empty folder.
-    doc.Images().m_sBaseDirectory =
-        (std::filesystem::temp_directory_path() / "tvx_fuzz_markup").string() + "/";
+    doc.Images().m_sBaseDirectory = scratch.dir.string() + "/";
     doc.SetGameTime(1.0);
     doc.AddText(text.c_str(), "FUZZ", "P", true);
     doc.Check();
