@@ -30,7 +30,6 @@ endif()
 string(REPLACE ";" "\\;" _list "${_list}")
 string(REPLACE "\n" ";" _lines "${_list}")
 set(_script "")
-set(_count 0)
 foreach(_line IN LISTS _lines)
   # A suite's line starts in the first column and ends its name with a dot
   # ("Suite." or "Prefix/Suite.", perhaps followed by "  # TypeParam = ...");
@@ -41,7 +40,6 @@ foreach(_line IN LISTS _lines)
     string(APPEND _script
       "add_test([==[${_name}]==] [==[${EXE}]==] [==[--gtest_filter=${_suite}.*${_negative}]==])\n"
       "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] ${PROPERTIES})\n")
-    math(EXPR _count "${_count} + 1")
   endif()
 endforeach()
 file(WRITE "${OUT}" "${_script}")
