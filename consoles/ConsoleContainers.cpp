@@ -46,6 +46,9 @@ const SStringPair* CStringPairArray::GetAt(int i) const
 
 void CGuidKeyArray::SetSize(int n)
 {
+    // The count is the storage's own size: a failed allocation throws and
+    // leaves the array empty with count 0. A count kept over empty storage
+    // would send every reader of the keys past their end.
     m_Keys.clear();
     if (n <= 0) return;
     m_Keys.assign(std::size_t(n), CGuidKey());

@@ -240,6 +240,9 @@ void CGCCluster::Init(const plat::Rect& rect, IUI* screen)
     MakeGuidKey(&texture, "TEX_INT_UII");
     for (int i = 0; i < kCells; ++i)
     {
+        // No bar length is set: it would serve only a gauge, and a cell's
+        // fill stays 0, so it draws none (a tile's gauge is as tall as the
+        // tile's fill makes it).
         auto* cell = new CAnimatedBar();
         cell->Create(x[i], y[i], x[i] + 72, y[i] + kCellHeight, screen);
         cell->SetUID(texture);
@@ -785,16 +788,12 @@ void CGCCluster::Render()
     const plat::Rect& info = m_pInfo->m_Rect;
     // The decoration behind the stations, from the interface sheet.
     CGuidKey sheet = menus::TextureKey(menus::kUII);
-    // Inside the frame's bands, from their foot up as far as a low console
-    // lets it: under the green line over the stations (the title's band
-    // lies above it), never over the tabs above. At right - 198 to
-    // right - 1, bottom - 466 to bottom - 6 it would lie over the frame's
-    // right and lower bands and hide the console's edge line there.
-    const int band = kFrameBand;
+    // From right - 198 to right - 1 and up from bottom - 6, as far as a low
+    // console lets it: not above the building list's top (the title's band
+    // and the tabs lie above it).
     menus::DrawSprite(g, sheet,
-                      {r.right - band - kDecorationWidth,
-                       std::max(r.bottom - band - kDecorationHeight, building.top), r.right - band,
-                       r.bottom - band},
+                      {r.right - 1 - kDecorationWidth, std::max(r.bottom - 6 - kDecorationHeight, building.top),
+                       r.right - 1, r.bottom - 6},
                       menus::kClusterDecorationX, menus::kClusterDecorationY, menus::kBlendTechnique);
     FillRect(g, {r.left + 12, r.top + 12, r.right - 12, building.top}, kFrameFill);
     FillRect(g, {info.right, building.top, info.right + 12, r.bottom - 12}, kFrameFill);

@@ -269,8 +269,7 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     // 800 x 600, which keeps the money panel below it: its bars' last row
     // reached over the box and the page buttons) gives the picker the right
     // end of the glider list's row instead, the list ending short of it and
-    // the page's name close under the box (the line that says why the tabs
-    // are shut runs below both).
+    // the page's name close under the box.
     const int slotsTop = buttonTop + 25 + 11;
     const int slotsBottom = slotsTop + 2 * kSlotPitch + kSlotHeight;
     int configLeft = gliderList.right + 79, configTop = gliderList.top + 33;
@@ -302,17 +301,14 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
     m_pHTML = m_pInfoWnd;
 
     // Slot bars: three rows of three, each row's bars 4 pixels further
-    // apart than the row's above and the rows centred between the
-    // information window and the frame's band: the widest, the lowest, fills
-    // that room (its last bar reached 5 pixels into the band).
-    const int slotsLeft = info.right + CGMenu::kFrameBand, slotsRight = L + W - CGMenu::kFrameBand;
-    const auto rowWidth = [](int gap, int r) { return 3 * 72 + 2 * (gap + 4 * r); };
-    const int g = std::max(0, (slotsRight - slotsLeft - rowWidth(0, 2)) / 2);
+    // apart than the row's above, the rows staggered by the gap g that the
+    // room right of the information window leaves.
+    const int g = (W - (info.right - L) - 240) / 4;
     for (int i = 0; i < kSlots; ++i)
     {
         const int r = i / 3, c = i % 3;
         const int top = slotsTop + kSlotPitch * r;
-        const int left = slotsLeft + (slotsRight - slotsLeft - rowWidth(g, r)) / 2 + (g + 72 + 4 * r) * c;
+        const int left = info.right + 16 + (g + 72 + 4 * r) * c - (r - 1) * g;
         auto* bar = new CAnimatedBar();
         bar->Create(left, top, left + 72, top + kSlotHeight, screen);
         bar->m_nIconX = kSlotInfo[i].atlasX;
@@ -383,6 +379,7 @@ void CGCGarage::Init(const plat::Rect& rect, IUI* screen)
 
 bool CGCGarage::SelectSlotByName(const char* name)
 {
+    XTRACE("CGCGarage::SelectSlotByName");
     SetName(m_szGood, name);
     for (int i = 0; i < m_nSlots; ++i)
         if (m_apSlots[i]->m_bEnabled && IsSet(m_SlotGoods[i]) && SameName(m_SlotGoods[i], name))
@@ -551,13 +548,16 @@ void CGCGarage::ShowGood()
     else if (m_iGoodKind != kKindConfig)
     {
         if (g_pTextDB) g_pTextDB->Lookup(STextKey(m_szGood), dbText, dbName);
-        // A trade good has no page of its own: its text is its page, and its
-        // name heads it alone. Equipment is headed by its name with its
-        // description folded under it, its figures on the page below.
-        if (m_iGoodKind == kKindGoods) text = dbText.GetText();
+        // A trade good, or a name only the text database describes (a
+        // mechanoid bought out in the glider console), has no page of its
+        // own: its text is its page, and its name heads it alone. Equipment
+        // is headed by its name with its description folded under it, its
+        // figures on the page below.
+        const bool textIsPage = m_iGoodKind == kKindGoods || m_iGoodKind == kKindText;
+        if (textIsPage) text = dbText.GetText();
         if (*dbName.GetText())
         {
-            if (m_iGoodKind == kKindGoods)
+            if (textIsPage)
                 AddItemName(dbName.GetText(), "", false);
             else
                 AddItemName(dbName.GetText(), dbText.GetText(), true);
@@ -615,6 +615,7 @@ void CGCGarage::ShowGood()
 
 void CGCGarage::UpdateModifButton()
 {
+    XTRACE("CGCGarage::UpdateModifButton");
     const bool isModifier = IsSet(m_szGood) && g_ModifManager.FindName(m_szGood) >= 0;
     if (!isModifier)
     {
@@ -644,6 +645,7 @@ void CGCGarage::UpdateModifButton()
 
 void CGCGarage::UpdateGunSlots()
 {
+    XTRACE("CGCGarage::UpdateGunSlots");
     for (int i : {kSlotGun1, kSlotReactor2, kSlotEngine2, kSlotGun2})
         m_apSlots[i]->Enable(0);
     m_fAmmoPrice = kDefaultAmmoPrice;
@@ -701,7 +703,6 @@ void CGCGarage::CheckButtonsEnable()
             CMenuButton* tab = host->GetTab(CUIMenu::ETab(t));
             if (tab && t != CUIMenu::kTabGarage) tab->Enable(ready);
         }
-        m_bTabsShut = !ready;
     }
     // Disabled first; the ammunition and repair buttons are shown below
     // exactly when enabled (hidden and shown again only on a change, so that
@@ -796,6 +797,7 @@ void CGCGarage::CheckButtonsEnable()
 
 void CGCGarage::DrawPriceLine()
 {
+    XTRACE("CGCGarage::DrawPriceLine");
     IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
     if (!g || !m_pPricePanel) return;
     const plat::Rect& panel = m_pPricePanel->m_Rect;
@@ -847,17 +849,6 @@ void CGCGarage::DrawPriceLine()
                       repair ? 0xFFFF0000 : 0xFFFFFF00);
 }
 
-void CGCGarage::DrawNotReady()
-{
-    IGraphicInterface* g = m_pScreen ? m_pScreen->m_pGraphic : nullptr;
-    if (!g || !m_bTabsShut || !m_pGliderList) return;
-    const std::string text = Text("INT_GARAGE_NOT_READY");
-    if (text.empty()) return;
-    const plat::Rect& list = m_pGliderList->m_Rect;
-    menus::ShadowText(g, text.c_str(), (list.left + list.right - MeasureText(text.c_str())) / 2,
-                      list.bottom + 8, 0xFFFF0000);
-}
-
 void CGCGarage::Render()
 {
     XTRACE("CGCGarage::Render");
@@ -901,17 +892,12 @@ void CGCGarage::Render()
     }
     menus::DrawDecoration(g, menus::kGarageDecoration, r.right - 233, r.bottom - 327);
     DrawPriceLine();
-    DrawNotReady();
     if (g)
     {
-        // The line joining the console to its tab, and the one along its foot.
-        // The tab's line runs from its left + 1 to its right - 1 as the
-        // journal's and the desk's do, where the garage's own description
-        // gives the tab's whole width: one menu's tab line would otherwise
-        // change its length from tab to tab.
+        // The line joining the console to its tab, as wide as the tab, and
+        // the one along its foot.
         if (const CMenuButton* tab = OwnTab())
-            menus::FillRect(g, plat::Rect{tab->m_Rect.left + 1, r.top - 3, tab->m_Rect.right - 1, r.top + 1},
-                            kLineColour);
+            menus::FillRect(g, plat::Rect{tab->m_Rect.left, r.top - 3, tab->m_Rect.right, r.top + 1}, kLineColour);
         menus::FillRect(g, plat::Rect{r.left + 24, r.bottom - 3, r.right - 24, r.bottom}, kLineColour);
         // In the glider menu a carried mechmind shows in its organisation's
         // colour, which its selection left in the modifier mask's place (a
@@ -945,11 +931,14 @@ void CGCGarage::Render()
             if (!m_sConfigTip.empty())
                 g->RenderText(m_sConfigTip.c_str(), cx - MeasureText(m_sConfigTip.c_str()) / 2,
                               box->m_Rect.top - LineHeight() - 2, menus::kWhite);
-            if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames)
+            if (m_iConfigPage >= 0 && m_iConfigPage < kPageNames && m_pGliderList)
             {
+                // Centred between the glider list's right edge and the
+                // console's.
                 const std::string& page = m_asPageNames[m_iConfigPage];
+                const int middle = (m_pGliderList->m_Rect.right + r.right) / 2;
                 const int y = std::min(box->m_Rect.bottom + 8, r.bottom - 8 - LineHeight());
-                menus::ShadowText(g, page.c_str(), cx - MeasureText(page.c_str()) / 2, y, menus::kWhite);
+                menus::ShadowText(g, page.c_str(), middle - MeasureText(page.c_str()) / 2, y, menus::kWhite);
             }
         }
     }

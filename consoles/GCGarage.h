@@ -144,9 +144,6 @@ public:
     // The state marks of the ammunition and repair buttons, from which the
     // price line takes its notice (m_iNotice).
     void MarkServiceButtons();
-    // While the glider cannot fly the menu's other tabs, its exit among
-    // them, stay shut; a red line under the glider's list says why.
-    void DrawNotReady();
 
     // Prices (a name whose first word is -1 stands for the selection, and
     // only then is m_iGoodKind set).
@@ -253,8 +250,6 @@ public:
     std::int32_t m_iCount = 1;
     std::int32_t m_iSlot = -1;
     bool m_bChanged = false;
-    // The host's other tabs are shut (CheckButtonsEnable).
-    bool m_bTabsShut = false;
     CAnimatedBar* m_apSlots[kSlots] = {};
     std::int32_t m_nSlots = 0;
     // The accepted kind code of each bar.

@@ -157,9 +157,9 @@ void CGCGarage::OnCommand(int code, int param)
         OnModification();
         break;
     default:
-        // Not ignored: the base tidies the boxes answered with 4151 and
-        // 4152; no garage text carries a link it could run.
-        CGMenu::OnCommand(code, param);
+        // Ignored. A conviction's note, answered, is taken off the console by
+        // the screen; it is deleted at the next conviction or with the
+        // console.
         break;
     }
 }

@@ -186,7 +186,8 @@ void CGCGarage::RemoveEqp()
     if (!m) return;
     const bool own = m_iConfig == 0;
     bool removed = false;
-    int removedSlot = -1;
+    // The slot the removal dealt with, whether or not it held anything.
+    int handledSlot = -1;
 
     if (slot == -1)
     {
@@ -236,6 +237,7 @@ void CGCGarage::RemoveEqp()
     if (!removed && m_iSlot >= 0)
     {
         const int s = m_iSlot;
+        handledSlot = s;
         // Paid back in the whole coins the price line shows for the item.
         auto credit = [&](float amount)
         {
@@ -319,7 +321,6 @@ void CGCGarage::RemoveEqp()
         {
             // The place is empty now: its bar no longer shows (nor holds as
             // the selection) what went back to the building.
-            removedSlot = s;
             FillSlot(s, -1, "", 0, 0.0f, false);
             SelectSlot(-1);
         }
@@ -331,9 +332,9 @@ void CGCGarage::RemoveEqp()
         if (IEqpTrade* stock = Stock()) stock->OnSoldEqp(m_szBuilding, m_szGood, m_iCount, m_dwModif);
         ConsoleEvents().OnSpendMoney(player->GetPrice(true) - before, 1);
     }
-    if (removedSlot == kSlotGlider)
+    if (handledSlot == kSlotGlider)
         Sound("SND_I_GLIDER_NEW");
-    else if (removedSlot != kSlotGun2)
+    else if (handledSlot != kSlotGun2)
         Sound("SND_I_DEVICE_INSTALL");
 
     Refresh(2);

@@ -92,11 +92,16 @@ void CGCGlider::Init(const plat::Rect& rect, IUI* screen)
         b->SetClickSound(-1);
         m_Owned.emplace_back(b);
         AddControl(b);
-        m_apTabs[i] = b;
     }
     m_pBuyButton->m_nPicture = 65;
     m_pRemoveButton->m_nPicture = 39;
     m_fPrice = 0.0f;
+}
+
+CMenuButton* CGCGlider::GetTab(int i) const
+{
+    return m_pGoodsList && i >= 0 && i < 2 && i < m_pGoodsList->m_nFilterButtons ? m_pGoodsList->m_FilterButtons[i]
+                                                                                  : nullptr;
 }
 
 void CGCGlider::OnActivated()
@@ -225,10 +230,8 @@ void CGCGlider::OnMouseLClick()
         if (const SGoodsParameters* g = g_GoodsManager.FindGoods(FieldText(m_szGood).c_str()))
         {
             // The picture is the good's own model, the one its cell in the
-            // list shows; a good whose model the model table lacks keeps
-            // the garage's choice (its key) rather than no picture at all.
-            const std::string own = ModelName(g->m_nModel);
-            if (!own.empty()) SetName(m_szModel, own.c_str());
+            // list shows.
+            SetName(m_szModel, ModelName(g->m_nModel).c_str());
             m_fWeight = g->m_fMass;
             m_fPrice = g->m_fPrice;
         }

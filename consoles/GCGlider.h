@@ -43,10 +43,8 @@ public:
     void Refresh(std::uint32_t flags) override;
     void CheckHighlighted() override {}
 
-    CMenuButton* GetTab(int i) const { return i >= 0 && i < 2 ? m_apTabs[i] : nullptr; }
-
-private:
-    CMenuButton* m_apTabs[2] = {};
+    // The goods and mechs tabs: the goods list's only filter buttons.
+    CMenuButton* GetTab(int i) const;
 };
 
 // Registers "IGUID_CGCGlider" with the class factory.

@@ -51,6 +51,15 @@ bool StartsWith(const std::string& s, const char* prefix)
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// What the console base takes for a script call among a link's words: not
+// one of its own words nor a text key (those keep the link's object).
+bool IsScriptCall(const std::string& word)
+{
+    for (const char* own : {"clear", "delete", "close", "restart"})
+        if (Same(word, own)) return false;
+    return !(word.size() <= 30 && menus::HasTextKey(word.c_str()));
+}
+
 std::string Cut(const std::string& s, std::size_t n)
 {
     return s.size() > n ? s.substr(0, n) : s;
@@ -181,7 +190,7 @@ void CGCInfo::OnFirstActivation()
     XTRACE("CGCInfo::OnFirstActivation");
     if (g_pScriptManager)
     {
-        g_pScriptManager->RunEvent(m_szBuilding, "OnEnterNet", "");
+        g_pScriptManager->RunEvent(m_szBuilding, "OnEnterNet", nullptr);
         std::snprintf(m_szScriptText, sizeof m_szScriptText, "%s", g_pScriptManager->GetCurrentScript());
     }
     ViewScriptResult();
@@ -226,7 +235,7 @@ void CGCInfo::BuildMenu()
 void CGCInfo::ShowDescription()
 {
     XTRACE("CGCInfo::ShowDescription");
-    if (g_pScriptManager) g_pScriptManager->RunEvent(m_szBuilding, "OnInformation", "");
+    if (g_pScriptManager) g_pScriptManager->RunEvent(m_szBuilding, "OnInformation", nullptr);
     if (m_pList) m_pList->HTMLClear();
     for (const std::string& key : NamedResults())
         Add(m_pList.get(), "<icon:POINT><a href=" + key + ">" + NameOf(key.c_str()) + "</a><br>");
@@ -350,9 +359,9 @@ void CGCInfo::ShowTickets()
     if (m_pHTML) m_pHTML->AddTextBlock("INT_NET_KEYS", nullptr, true);
     if (g_pScriptManager)
     {
-        g_pScriptManager->RunEvent(m_szBuilding, "OnTickets", "");
+        g_pScriptManager->RunEvent(m_szBuilding, "OnTickets", nullptr);
         EmptyResults();
-        g_pScriptManager->RunEvent(m_szBuilding, "OnTickets", "");
+        g_pScriptManager->RunEvent(m_szBuilding, "OnTickets", nullptr);
     }
     // A location without a name text shows its key (an empty link could
     // not be clicked).
@@ -538,10 +547,11 @@ void CGCInfo::OnCommand(int code, int param)
 void CGCInfo::ProcessLink(const std::string& link)
 {
     XTRACE("CGCInfo::ProcessLink");
-    // The object a link names before its first '#' holds for all its
-    // tokens, as the base reads a whole link.
+    // The object a link names before its first '#' holds for its tokens,
+    // and one that a later script call names holds for the tokens after it,
+    // as the base reads a whole link.
     const std::size_t hash = link.find('#');
-    const std::string object = hash == std::string::npos ? std::string() : link.substr(0, hash);
+    std::string object = hash == std::string::npos ? std::string() : link.substr(0, hash);
     std::size_t start = 0;
     while (start <= link.size())
     {
@@ -611,10 +621,14 @@ void CGCInfo::ProcessLink(const std::string& link)
             return;
         }
         else if (!handled)
+        {
             // Only a token not handled here goes to the base, once: the whole
             // link passed on again would run "clear" after the page it made.
             // A later token takes the link's object along.
-            RunLink((object.empty() || token.find('#') != std::string::npos ? token : object + "#" + token).c_str());
+            const std::size_t own = token.find('#');
+            RunLink((object.empty() || own != std::string::npos ? token : object + "#" + token).c_str());
+            if (own != std::string::npos && IsScriptCall(token.substr(own + 1))) object = token.substr(0, own);
+        }
     }
 }
 

@@ -184,7 +184,7 @@ void CGCLog::OnFirstActivation()
     XTRACE("CGCLog::OnFirstActivation");
     if (g_pScriptManager)
     {
-        g_pScriptManager->RunEvent(m_szBuilding, "OnEnterLog", "");
+        g_pScriptManager->RunEvent(m_szBuilding, "OnEnterLog", nullptr);
         std::snprintf(m_szScriptText, sizeof m_szScriptText, "%s", g_pScriptManager->GetCurrentScript());
     }
     ViewScriptResult();
@@ -263,10 +263,7 @@ void CGCLog::TimeLeft(float endDay, float nowDay, int* hours, int* minutes)
     const double left = (double(endDay) - double(nowDay)) * 24.0;
     const int h = int(std::trunc(left));
     *hours = h;
-    // A millionth of a minute over before truncating: the clock and the end
-    // are days held in floats, and a whole number of minutes left comes out
-    // a hair below it, which truncation would show as a minute less.
-    *minutes = int(std::trunc((left - h) * 60.0 + 1e-6 * (left >= 0 ? 1 : -1)));
+    *minutes = int(std::trunc((left - h) * 60.0));
 }
 
 void CGCLog::ShowQuest(const char* questName)
@@ -477,12 +474,20 @@ void CGCLog::ProcessingLink(const char* link)
     XTRACE("CGCLog::ProcessingLink");
     if (!link || !m_pDetail) return;
     const std::string whole = link;
+    // The object a link names before its first '#' holds for its script
+    // calls, and one a later call names holds for that call and those
+    // after it, as the base reads a link.
+    std::string object = whole.substr(0, std::min(whole.find('#'), whole.size()));
+    if (object.size() == whole.size()) object.clear();
     std::size_t start = 0;
     while (start <= whole.size())
     {
         const std::size_t comma = whole.find(',', start);
         const std::string command = whole.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? whole.size() + 1 : comma + 1;
+        // An empty command (a stray comma, "QUESTQ1,") is passed over: run,
+        // it would first clear the detail window, taking away the quest the
+        // link had just shown, and then call a procedure without a name.
         if (command.empty()) continue;
         if (SameWord(command, "delete"))
         {
@@ -509,7 +514,8 @@ void CGCLog::ProcessingLink(const char* link)
         }
         // What the base's link handling does with the rest, which does not
         // run again after this (a script call would run twice): a text key
-        // opens its entry, and a call may name its own object before '#'.
+        // opens its entry, a call may name its own object before '#', and
+        // "GetName" opens the name box after its call.
         const std::size_t hash = command.find('#');
         const std::string word = hash == std::string::npos ? command : command.substr(hash + 1);
         if (word.size() <= kMaxTextKey && menus::HasTextKey(word.c_str()))
@@ -523,10 +529,12 @@ void CGCLog::ProcessingLink(const char* link)
         std::string argument;
         if (open != std::string::npos && word.size() > open + 1)
             argument = word.substr(open + 1, word.size() - open - 2);
-        const std::string context = hash != std::string::npos ? command.substr(0, hash)
-                                    : m_szScriptText[0]       ? std::string(m_szScriptText)
-                                                              : CurrentScriptObject();
+        if (hash != std::string::npos) object = command.substr(0, hash);
+        const std::string context = !object.empty()   ? object
+                                    : m_szScriptText[0] ? std::string(m_szScriptText)
+                                                        : CurrentScriptObject();
         RunScript(context, procedure, argument);
+        if (procedure == "GetName") OpenNameBox(false);
     }
 }
 

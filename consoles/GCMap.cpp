@@ -436,11 +436,5 @@ void CGCMap::DrawMapMarks()
         if (FindMech(Name32(g_pRadar->m_MechMarks[i]).c_str(), &position, &direction, &kind))
             g_pRadar->DrawBigMapArrow(x0, y0, &position, &direction, texture, 1.0f, kWhite);
     }
-    // The player's arrow once more, over the marks: the map drew it before
-    // the target's ring and the marks, and in a building (the map console's
-    // place) the building's mark and the target on it stand where the
-    // player does and would hide the arrow: the player could not find
-    // himself on the map.
-    g_pRadar->DrawBigMapPlayer(x0, y0, g_pRadar->m_vPlayer);
     if (g) g->SetFullViewport();
 }

@@ -67,25 +67,6 @@ std::int32_t Rounded(float value)
     return std::int32_t(std::lround(value));
 }
 
-// The price of one unit as the building pays it: the rating's bonus is a
-// percent of the base price, so the price a unit fetches can hold a part of
-// a coin (10.1 for a good of 10 at level 1). Rounded to whole money it would
-// read as a price the sale does not pay; it keeps its cents here ("10.1",
-// "5.05", a whole price without any).
-std::string UnitPriceText(float price)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", double(price));
-    std::string out = text;
-    if (out.find('.') != std::string::npos)
-    {
-        while (!out.empty() && out.back() == '0')
-            out.pop_back();
-        if (!out.empty() && out.back() == '.') out.pop_back();
-    }
-    return out;
-}
-
 float BuyPrice(SExBuildingTrade* trade, const char* good, std::int32_t count, std::int32_t level)
 {
     float price = 0.0f;
@@ -617,7 +598,7 @@ void CGCTrade::SetCount()
         const float sold = SoldPrice(m_pTrade, ItemGood(item), 1, level);
         item->m_nCount = cargo->m_nCount;
         item->m_ToolTip[1] = (LabelOf("INT_TRADE_TEXT_03") + std::to_string(Rounded(cargo->m_fPrice))).c_str();
-        item->m_ToolTip[2] = (LabelOf("INT_TRADE_TEXT_04") + UnitPriceText(sold)).c_str();
+        item->m_ToolTip[2] = (LabelOf("INT_TRADE_TEXT_04") + std::to_string(Rounded(sold))).c_str();
         item->m_nToolTipLines = 3;
         item->m_dwColour = sold > cargo->m_fPrice ? kGreen : kRed;
     }
@@ -782,14 +763,9 @@ void CGCTrade::Render()
         char text[96];
         if (m_fUnitPrice != 0.0f && m_fUnitPrice != -1.0f)
         {
-            // A sale's unit price is what one unit fetches, cents and all; a
-            // purchase's is the price before the rating, as ever.
-            if (m_pBuyList && m_pBuyList->GetSelected())
-                std::snprintf(text, sizeof text, "%5s %s", UnitPriceText(m_fUnitPrice).c_str(),
-                              LabelOf("INT_TRADE_TEXT_01").c_str());
-            else
-                std::snprintf(text, sizeof text, "%5.0f %s", double(m_fUnitPrice),
-                              LabelOf("INT_TRADE_TEXT_01").c_str());
+            // Whole money, halves away from zero, as every money figure.
+            std::snprintf(text, sizeof text, "%5d %s", int(Rounded(m_fUnitPrice)),
+                          LabelOf("INT_TRADE_TEXT_01").c_str());
             g->RenderText(text, f.left, f.top - g->GetTextHeight() - 2, 0xFFFFFFFF);
         }
         if (m_fUnitWeight != 0.0f && m_fUnitWeight != -1.0f)

@@ -10,9 +10,8 @@
 // the player's money and the cap of 999 allow. Prices come from the
 // building's trade record (SExBuildingTrade) at the player's rating level;
 // the unit price shown for a purchase leaves the rating out, the totals
-// include it. A sale's unit price (above the picture and in a hold item's
-// tooltip) keeps the cents the rating's bonus gives it, so that the count
-// times the price read is the money paid. Each deal writes a block into the
+// include it. Unit prices (above the picture and in a hold item's tooltip)
+// show as whole money, rounded half away from zero. Each deal writes a block into the
 // deal log, plays "SND_I_MONEY" and reports the units moved to the
 // game-event sink (ConsoleEvents: OnBuyGood, or OnSoldGood split into the
 // units counted apart in the hold (flag 1) and the rest (flag 0)).

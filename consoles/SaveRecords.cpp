@@ -67,19 +67,18 @@ bool ReadSaveSummary(IArchive& archive, const char* file, SSaveSummary& out)
         g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s' has no readable HEADER; it is not listed", file);
         return false;
     }
+    // Its first 516 bytes are the header; a shorter record has not got
+    // them (read, the labels would come from past its end). A longer one,
+    // or one of another kind, is listed as its bytes give it: a load
+    // refuses it, and the list is where the player can delete it.
     SSaveHeader header;
-    if (stream.m_nCapacity != sizeof header)
+    if (stream.m_nCapacity < sizeof header)
     {
-        g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s': HEADER holds %u bytes, not %zu; it is not listed",
+        g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s': HEADER holds %u bytes, less than %zu; it is not listed",
                             file, stream.m_nCapacity, sizeof header);
         return false;
     }
     std::memcpy(&header, stream.m_pData, sizeof header);
-    if (std::memcmp(header.magic, SSaveHeader{}.magic, sizeof header.magic) != 0)
-    {
-        g_ErrorLog.LogError("CSaveLoadGC::FindSaveFiles: '%s' is not a saved game; it is not listed", file);
-        return false;
-    }
     out.outside = header.outside;
     out.building = Name32(header.building);
     out.location = Name32(header.location);

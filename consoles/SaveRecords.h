@@ -1,12 +1,11 @@
 // What the save/load panel reads of a saved game, and the small rules of its
 // list: the label format, the order of the rows and the new save's name.
 //
-// The records are read checked: HEADER must hold exactly the 516 bytes of
-// SSaveHeader and start with its magic (a file without such a HEADER is no
-// saved game and is not listed); PLAYER and CAPTION must hold their
-// u32 length and that many bytes; SCREEN must hold its 128 x 128 pixels. A
-// file that fails the HEADER check is skipped with one line in the error
-// log naming it; a damaged PLAYER or CAPTION counts as missing (one line),
+// The records are read checked: HEADER must hold at least the 516 bytes of
+// SSaveHeader (its first 516 are read, whatever magic they hold); PLAYER
+// and CAPTION must hold their u32 length and that many bytes; SCREEN must
+// hold its 128 x 128 pixels. A file without such a HEADER is skipped with
+// one line in the error log naming it; a damaged PLAYER or CAPTION counts as missing (one line),
 // a damaged SCREEN gives no picture (one line), a missing one the fallback.
 //
 // Threads: main thread only (the error log).

@@ -175,8 +175,9 @@ void CAnimatedBar::OnDrop()
     CControl::OnDrop();
     if (m_pParent) m_pParent->OnDrop();
     if (!m_pScreen) return;
-    // One drop, one target: the topmost that takes drops.
-    if (CControl* target = widgets::FindDropTarget(m_pScreen, this))
+    // Every target under the mouse hears of the drop (a tile's targets, the
+    // garage's goods list and the cluster's two lists, lie apart).
+    for (CControl* target : widgets::FindDropTargets(m_pScreen, this))
     {
         CCommandArgument scope(target);
         m_pScreen->OnCommand(kDropped, 0);

@@ -8,10 +8,10 @@
 // gauge from "TEX_INT_UI1"): the tile's user id always names it.
 //
 // Drag: the model grows smoothly to 30 pixels beyond the tile and shrinks
-// back to a 4-pixel inset after the drop. On the drop the topmost visible
+// back to a 4-pixel inset after the drop. On the drop every visible
 // control under the cursor that takes drops (drop-highlight byte) receives
 // command 3864 through the screen, naming that control
-// (CommandArgument()); overlapping targets never both receive one drop.
+// (CommandArgument()), in drawing order.
 //
 // The owner sets model, model colour, modifier, fill, icon cell, selected,
 // show label, the class-id key and the drop flags directly. The model
@@ -40,7 +40,7 @@ public:
     void Render() override;
     // The control's begin-drag, then the owner's.
     void OnBeginDrag() override;
-    // The control's drop, the owner's, then 3864 to the topmost target.
+    // The control's drop, the owner's, then 3864 to every target under it.
     void OnDrop() override;
 
     virtual void Create(int left, int top, int right, int bottom, IUI* screen);

@@ -318,7 +318,6 @@ void CControlList::RemoveControl(CControl* control)
 {
     if (!control || !FindNode(control)) return;
     CGroupControl::RemoveControl(control);
-    if (m_pDragSource == control) m_pDragSource = nullptr;
     if (m_pScreen) m_pScreen->m_pHovered = nullptr;
     if (dynamic_cast<CControlListItem*>(control)) --m_nItemCount;
     RecalcArray();
@@ -328,7 +327,6 @@ void CControlList::DetachControl(CControlListItem* item)
 {
     if (!item || !FindNode(item)) return;
     CGroupControl::RemoveControl(item);
-    if (m_pDragSource == item) m_pDragSource = nullptr;
     item->m_bVisible = 0;
     item->m_bEnabled = 0;
     item->m_bHovered = 0;
@@ -360,7 +358,6 @@ void CControlList::DeleteItems()
         }
         delete item;
     }
-    m_pDragSource = nullptr;
     m_nItemCount = 0;
 }
 
@@ -643,9 +640,6 @@ void CControlList::OnBeginDrag()
 void CControlList::OnDrop()
 {
     m_bDragging = 0;
-    // The removals below clear it too: a drag source left pointing at a
-    // removed (deleted) item would be read by the next drop.
-    m_pDragSource = nullptr;
 }
 
 void CControlList::OnMouseOver()

@@ -116,6 +116,10 @@ public:
     bool Passes(const CControlListItem& item) const;
     void SetTextDB(ITextDB* db) { m_pTextDB = db; }
 
+    // The item a drag of this grid began with. Only whether one was ever
+    // set is read (a left release then ends the grid's drag, again and
+    // again): it is not cleared by the drop nor when the item goes, and is
+    // never followed.
     CControl* m_pDragSource = nullptr;
     CScrollControl* m_pScroll = nullptr;
     plat::Rect m_CellArea;

@@ -78,20 +78,20 @@ void CListRowButton::Render()
     // cut (their lines say why).
     graphic->SelectFont(m_iSubtitleFont);
     const int subtitleWidth = graphic->TextWidth(subtitle.GetText());
-    // A typed text wider than the row (one the row was given) shows its
-    // end, the caret after it.
-    const int subtitleX = m_bEditable ? std::min(x, m_Rect.right - 3 - kCaretWidth - 1 - subtitleWidth) : x;
+    // Typed or not, the text starts at the row's left: typing stops at the
+    // row's width, so only the caret after a text near it can reach past
+    // the row's right edge, and the cut below takes that part of the
+    // caret. (Moved left to keep the caret whole, the text lost its first
+    // letter under the row's left edge.)
     if (!subtitle.IsEmpty())
     {
         const int y = m_Rect.top + SubtitleOffset(graphic);
-        graphic->RenderText(subtitle.GetText(), subtitleX + 1, y + 1, m_dwShadowColour);
-        graphic->RenderText(subtitle.GetText(), subtitleX, y, m_dwTextColour);
+        graphic->RenderText(subtitle.GetText(), x + 1, y + 1, m_dwShadowColour);
+        graphic->RenderText(subtitle.GetText(), x, y, m_dwTextColour);
     }
-    clip.reset();
-    if (m_bCaretOn)
+    if (m_bCaretOn && m_bEditable)
     {
-        if (!m_bEditable) return;
-        const int left = subtitleX + subtitleWidth - 1;
+        const int left = x + subtitleWidth - 1;
         // The bar stands at the foot of the subtitle's line: 4 to 2 pixels
         // above the row's bottom under a title, and as much higher as the
         // subtitle rises without one (at the row's foot it stood a line
@@ -100,6 +100,7 @@ void CListRowButton::Render()
         Fill(plat::Rect{left + 1, foot - 3, left + kCaretWidth + 1, foot - 1}, m_dwShadowColour);
         Fill(plat::Rect{left, foot - 4, left + kCaretWidth, foot - 2}, m_dwTextColour);
     }
+    clip.reset();
     if (m_bEditable && !m_bNoOverlay)
     {
         graphic->SetFade(1.0f);
@@ -110,12 +111,13 @@ void CListRowButton::Render()
 
 int CListRowButton::SubtitleOffset(IGraphicInterface* graphic) const
 {
-    // The second line, with or without a title; only alone in a row too low
-    // to hold it there (a message row is 20 pixels high, and 16 pixels down
-    // its line fell below the row) does the subtitle take the title's place.
+    // The second line, with or without a title, in a list's row (38 pixels
+    // high), where the line overhangs the row as under a title. A message
+    // row holds one line (20 pixels high, or grown to its line): 16 pixels
+    // down its line would fall below it, over the next message's line, so
+    // there a lone subtitle takes the title's place.
     if (!m_sText[kTitle].IsEmpty() || !graphic) return kSubtitleOffset;
-    graphic->SelectFont(m_iSubtitleFont);
-    return kSubtitleOffset + graphic->GetTextHeight() <= Height() ? kSubtitleOffset : kTitleOffset;
+    return m_bMessageRow ? kTitleOffset : kSubtitleOffset;
 }
 
 int CListRowButton::TextsHeight(IGraphicInterface* graphic) const

@@ -1,8 +1,8 @@
 // CListRowButton: a row of the dialogs' lists (the save/load list, the mods
 // list, the network-game dialog's server and game lists): a push button
 // that shows a title in the normal font and a subtitle below it in the
-// second font, each with a black shadow one pixel right and down (a
-// subtitle without a title takes the title's place). The texts are cut at
+// second font, each with a black shadow one pixel right and down (in a
+// message row a subtitle without a title takes the title's place). The texts start at the row's left and are cut at
 // the row's sides, never inside their lines: the second font's line may
 // reach below a 38-pixel row, into the gap before the next. An
 // editable row takes typed characters (printable ones but space) into its
@@ -12,9 +12,10 @@
 // one character; once Backspace has been held for 0.3 s, each of its
 // repeated presses removes two (the time it went down is one value for
 // all rows); the query box's input line is such a row too. A row
-// takes characters while its text stays narrower than the row, or, with a
-// maximum length, up to that many characters, showing the end of a text
-// wider than the row; a character it cannot take plays "SND_I_NO".
+// takes each character with which its text stays narrower than the row
+// less 6 pixels (and, with a maximum length, within that many characters):
+// a wide letter that does not fit adds nothing, a narrower one after it
+// may. The caret after a text near the row's width is cut at its edge.
 //
 // Ownership: the creating dialog. Threads: main thread only.
 #pragma once
@@ -48,9 +49,8 @@ public:
 
     void Render() override;
     void OnMouseLDblClick() override;
-    // Where the subtitle's line starts below the row's top in graphic's
-    // font: 16, or the title's 2 when there is no title and the line would
-    // not fit 16 down.
+    // Where the subtitle's line starts below the row's top: 16, or the
+    // title's 2 when there is no title in a message row.
     int SubtitleOffset(IGraphicInterface* graphic) const;
     // How far below the row's top its texts' lines (with their shadows)
     // reach in graphic's fonts; 0 without texts.
@@ -69,6 +69,9 @@ public:
     std::uint8_t m_bRowFocused = 0;
     std::uint8_t m_bDoubleClicked = 0;
     std::uint8_t m_bNoOverlay = 0;
+    // A one-line message row (the network dialog's "no servers" and error
+    // rows): a subtitle without a title stands on the title's line.
+    std::uint8_t m_bMessageRow = 0;
     std::uint8_t m_bCaretOn = 0;
     float m_fCaretTime = 0.0f;
     int m_nNumber = 10;

@@ -35,7 +35,7 @@ bool CMenuPicturePainter::ChooseCell(const CPictureButton& button, const SMenuPi
     case EPictureRule::kTickHover:
         if (button.m_bChecked && button.m_bEnabled)
             cell = 2;
-        else if (button.m_bHovered && button.m_bEnabled)
+        else if (button.m_bHovered)
             cell = 1;
         else
             cell = button.m_bEnabled ? 0 : 3;

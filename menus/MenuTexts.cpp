@@ -89,9 +89,7 @@ std::string BalanceLine(std::int32_t amount)
 
 void AddNotice(CHTMLWnd* window, const std::string& text)
 {
-    // An empty text (a key the text database lacks) would add an empty
-    // entry, a blank gap between the messages.
-    if (window && !text.empty())
+    if (window)
         window->AddEntry(text.c_str(), "", nullptr, CHTMLWnd::kNoUserValue, nullptr, true, false);
 }
 

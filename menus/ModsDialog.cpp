@@ -82,6 +82,12 @@ bool SModInfo::Load(const char* file)
                             kFolder, EscapeForLog(fileName).c_str(), EscapeForLog(name).c_str());
         return false;
     }
+    // Started, such a mod would run none of its own: an empty start script
+    // is no script, one cut to the application's 127 characters names
+    // another file, and a path cut to its field reads the keys of another
+    // file. The new game would open on the default map without the script
+    // that sets its world up, neither the mod chosen nor the game. Its Load
+    // button starts nothing instead, and the error log says why.
     if (full.size() >= sizeof path || std::strlen(autorun) >= sizeof(CMMApp::m_szScriptFile) || !autorun[0])
     {
         g_ErrorLog.LogError("Mod \"%s%s\": the start script \"%s\" is empty or too long; the mod cannot start",
@@ -146,6 +152,9 @@ void CModsList::FindModsFiles()
     if (!search) return;
     do
     {
+        // A folder named like a description holds none: listed, it would
+        // show as "NoName" and its Load button would start the standard
+        // game as if it were a mod.
         if (data.attributes & plat::FILE_ATTRIBUTE_DIRECTORY) continue;
         auto record = std::make_unique<SModInfo>();
         record->Load(data.name);

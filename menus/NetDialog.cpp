@@ -257,12 +257,11 @@ std::uint32_t CNetDialog::LoadingThreadNetInit(void* param)
         if (!self->GivenUp()) g_ErrorLog.LogError("CNetDialog::LoadingThreadNetInit - Error Net Init");
         return kFailure;
     }
-    // A search that finds nobody is not a failed start. The network
-    // client's SetHost fails when no host answers, so ending with its
-    // result would put "Инициализация.Error" where the dialog's own "no
-    // servers found" row belongs, and that row could never show.
-    self->SearchServers();
-    return 0;
+    // The start ends with the search's result: a search that no host
+    // answered shows the start's error row too, and "Поиск сервера", shown
+    // with it, asks again (where nobody answering reads "Серверы не
+    // найдены...").
+    return self->SearchServers();
 }
 
 std::uint32_t CNetDialog::LoadingThreadFindServer(void* param)
@@ -518,6 +517,7 @@ void CNetDialog::AddItem(const char* left, const char* right)
     row->m_pScreen = m_pScreen;
     row->SetTitle(left);
     row->SetSubtitle(right);
+    row->m_bMessageRow = m_bListLocked;
     // A message row is as tall as its text's line needs: the second font's
     // line is taller than 20 pixels.
     if (m_bListLocked && m_pScreen)

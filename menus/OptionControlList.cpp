@@ -95,7 +95,10 @@ int COptionControlList::RowAtCursor() const
 {
     const plat::Point c = CursorPos();
     // The scroll bar overlaps the list's right edge: a click there is the
-    // bar's.
+    // bar's. Taken as the row's, two quick clicks on the bar's arrows (to
+    // page through the rows) made a double click that started a capture
+    // on the row beside them, and the next key pressed was bound to an
+    // action the player never chose.
     if (m_pScroll && PointInRect(m_pScroll->m_Rect, c.x, c.y)) return -1;
     if (!PointInRect(m_Rect, c.x, c.y)) return -1;
     const int row = (c.y - m_Rect.top) / kRowHeight + m_iFirst;

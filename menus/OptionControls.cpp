@@ -225,6 +225,16 @@ void COptionComboBox::Render()
 
 // ---- scroll bar
 
+void COptionScrollControl::SetPos(int position)
+{
+    if (!m_bDragging)
+    {
+        CScrollControl::SetPos(position);
+        return;
+    }
+    m_nPos = position;
+}
+
 void COptionScrollControl::Render()
 {
     IGraphicInterface* graphic = GraphicOf(*this);

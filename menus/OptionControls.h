@@ -64,6 +64,9 @@ public:
 class COptionTrackBar : public CTrackBar
 {
 public:
+    // The slider's base colour: none of its drawing takes it (the track,
+    // its end marks and the caption are white, its ends and thumb are
+    // pictures), so no control colour is set from it.
     static constexpr std::uint32_t kBaseColour = 0xFF5094C6;
 
     void Create(int left, int top, int right, int bottom, int minimum, int maximum);
@@ -91,13 +94,16 @@ public:
     CXAnsiString m_sLabel;
 };
 
-// The base's SetThumbSize, SetPos and Enable serve as they are: the key
-// list sets the thumb's length once, at position 0, where re-placing it
-// moves nothing; a SetPos that waited for the drag to end would only lose
-// the drag's own position under the mouse; and the list only ever enables
-// the bar (its buttons are never disabled).
+// The base's SetThumbSize and Enable serve as they are: the key list sets
+// the thumb's length once, at position 0, where re-placing it moves
+// nothing, and the list only ever enables the bar (its buttons are never
+// disabled). SetPos stores the position during a thumb drag too, leaving
+// the thumb under the mouse: Up or Down while the thumb is held moves the
+// rows to the selection until the drag's next step takes the thumb's
+// position again.
 class COptionScrollControl : public CScrollControl
 {
 public:
     void Render() override;
+    void SetPos(int position) override;
 };

@@ -347,9 +347,10 @@ void COptionDialog::OnCommand(int code, int)
     switch (code)
     {
     case kApply:
-        // Saved once, at the end of the apply: a save before it would be
-        // overwritten by the same values (and every key written is a
-        // synchronised write of the whole file).
+        // Saved first, and again at the apply's end (after the input device
+        // took the new joystick flag): an apply stopped in the display's
+        // reset keeps the chosen settings in the file all the same.
+        SaveParams(kConfigFile);
         ApplyParams();
         return;
     case kCancel:
@@ -427,6 +428,11 @@ void COptionDialog::GetParams()
         s.ScreenWidth = m_Modes[std::size_t(mode)].width;
         s.ScreenHeight = m_Modes[std::size_t(mode)].height;
     }
+    // A list without a selection (a hand-edited "Filtering" that the list
+    // lacks selects nothing) gives its first entry: -1 is no filter, and
+    // applied it would hand the device filter mode -1 and write
+    // "Filtering=-1", which the next start reads as its default filter,
+    // not the one the box showed.
     s.TextureQualityIndex = std::max(0, m_pTextureQuality->GetSelection());
     s.ModelQualityIndex = std::max(0, m_pModelQuality->GetSelection());
     s.FilteringIndex = std::max(0, m_pFilterType->GetSelection());

@@ -41,6 +41,10 @@ int Int(const char* section, const char* key, int fallback, const char* path)
     return int(std::int32_t(plat::GetPrivateProfileInt(section, key, fallback, path)));
 }
 
+// Read signed and held to 0-100: a negative percent read unsigned is over
+// four billion, whose whole-percent form for the slider overflows an int,
+// and a fraction of some 42 million times full volume would reach the
+// sound manager; held, -5 is silence and 150 full volume.
 float Percent(const char* key, const char* path)
 {
     return float(std::clamp(Int(kConfig, key, 0, path), 0, 100)) * 0.01f;
@@ -239,7 +243,6 @@ void CGameOptionsTarget::ApplyGame(const SOptionSettings& s)
     SInputOptions input = s.Input;
     input.AutoFire = s.AutoFire ? 1 : 0;
     input.CenterFire = s.CenterFire ? 1 : 0;
-    input.Joystick = s.JoystickEnabled ? 1 : 0;
     input.SensitivityJoystick = s.JoystickSensitivity;
     g_InputConfig.m_Options = input;
     g_Settings.MusicVolume = s.MusicVolume;

@@ -94,6 +94,12 @@ void UIRenderObject(const SUIModelName& name, float angle, const plat::Rect& des
     auto* model = dynamic_cast<CComplexObject*>(g_pModelManager->GetModel(index));
     if (!model) return;
 
+    // With the restore flag, the viewport the device had on entry, not a
+    // viewport the device wrapper recorded: the map console narrows the
+    // viewport to its map before its marks (whose emblems come through
+    // here with the flag) without recording it, and the recorded one, the
+    // whole screen, put back after the first emblem let every mark drawn
+    // after it spill past the map's edge.
     SViewport kept{};
     device->GetViewport(&kept);
 

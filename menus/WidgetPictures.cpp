@@ -8,18 +8,15 @@
 
 namespace
 {
-CControl* FindIn(CGroupControl* group, const plat::Point& c, const CControl* dragged)
+void FindIn(CGroupControl* group, const plat::Point& c, const CControl* dragged, std::vector<CControl*>& found)
 {
-    CControl* found = nullptr;
     for (CGroupControl::SNode* node = group->m_pFirst; node; node = node->next)
     {
         CControl* child = node->control;
         if (!child->m_bVisible || child == dragged) continue;
-        if (child->m_bState1 && PointInRect(child->m_Rect, c.x, c.y)) found = child;
-        if (auto* inner = dynamic_cast<CGroupControl*>(child))
-            if (CControl* deeper = FindIn(inner, c, dragged)) found = deeper;
+        if (child->m_bState1 && PointInRect(child->m_Rect, c.x, c.y)) found.push_back(child);
+        if (auto* inner = dynamic_cast<CGroupControl*>(child)) FindIn(inner, c, dragged, found);
     }
-    return found;
 }
 } // namespace
 
@@ -69,10 +66,18 @@ int DrawModifierStars(IGraphicInterface* graphic, std::uint32_t modifier, const 
     return n;
 }
 
+std::vector<CControl*> FindDropTargets(IUI* screen, const CControl* dragged)
+{
+    std::vector<CControl*> found;
+    if (!screen || !screen->m_pMainGroup) return found;
+    const plat::Point c{screen->m_nCursorX, screen->m_nCursorY};
+    FindIn(screen->m_pMainGroup, c, dragged, found);
+    return found;
+}
+
 CControl* FindDropTarget(IUI* screen, const CControl* dragged)
 {
-    if (!screen || !screen->m_pMainGroup) return nullptr;
-    const plat::Point c{screen->m_nCursorX, screen->m_nCursorY};
-    return FindIn(screen->m_pMainGroup, c, dragged);
+    const std::vector<CControl*> found = FindDropTargets(screen, dragged);
+    return found.empty() ? nullptr : found.back();
 }
 } // namespace widgets

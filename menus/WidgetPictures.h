@@ -13,6 +13,8 @@
 // Threads: main thread only.
 #pragma once
 
+#include <vector>
+
 #include "menus/MenuDrawing.h"
 #include "platform/Types.h"
 
@@ -52,7 +54,9 @@ int StarX(int left, int width, int n, int k, int pitch = kStarPitch);
 // The topmost drop target under the cursor: among every visible control
 // below the screen's main group (drawn later means on top), the last one
 // that has its drop-highlight byte set and contains the cursor, skipping
-// dragged and its children. Null when none. One drop is given to one
-// target, so overlapping targets never both act on it.
+// dragged and its children. Null when none.
 CControl* FindDropTarget(IUI* screen, const CControl* dragged);
+// Every drop target under the cursor as FindDropTarget looks for them, in
+// drawing order (the topmost last).
+std::vector<CControl*> FindDropTargets(IUI* screen, const CControl* dragged);
 } // namespace widgets

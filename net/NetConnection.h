@@ -144,6 +144,10 @@ public:
     // be converted.
     static plat::HResult AnsiToWide(wchar_t* out, const char* text, int size);
     static plat::HResult WideToAnsi(char* out, const wchar_t* text, int size);
+    // No 8-bit copy of the same kind: nothing copies an 8-bit name through
+    // the connection, and the client's copies into its sized fields (the
+    // session name, a server entry's names) are snprintf, which sizes, cuts
+    // and terminates them as that copy would.
     // An IPv4 number as "%d.%d.%d.%d", its highest byte first; and back, the
     // text split at its dots from the right into (at most) four decimal
     // numbers, the last the lowest byte. Nothing in the game calls them.

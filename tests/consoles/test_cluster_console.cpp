@@ -131,11 +131,10 @@ TEST_F(ClusterConsole, TheOpenConsoleShowsItsClustersCellsOnly)
         if (c.GetCell(i)->m_bVisible) shown += std::to_string(i) + " ";
     EXPECT_EQ(shown, "6 ");
     // What is drawn: the cell sheet only within the one cell, over the
-    // decoration behind the stations, cut from the sheet at the console's
-    // bottom right inside the frame's bands.
+    // decoration behind the stations, cut from the sheet, from right - 198
+    // to right - 1 and bottom - 466 to bottom - 6 of the console.
     const plat::Rect& r = c.m_Rect;
-    constexpr int band = CGMenu::kFrameBand;
-    const plat::Rect decoration{r.right - band - 197, r.bottom - band - 460, r.right - band, r.bottom - band};
+    const plat::Rect decoration{r.right - 198, r.bottom - 466, r.right - 1, r.bottom - 6};
     int decorations = 0;
     for (const menutest::SSprite& s : m_Graphic.m_Sprites)
     {

@@ -194,6 +194,22 @@ TEST_F(GaragePages, EveryItemIsHeadedByItsName)
     }
 }
 
+// A name that only the text database describes (a mechanoid the glider
+// console has just bought out, shown again) is headed by its name with its
+// text as the page under "INT_GARAGE_CAPTION7"; the text was folded under
+// the name and no page came.
+TEST_F(GaragePages, ANameOnlyTheTextsDescribeHasItsTextAsItsPage)
+{
+    Text("MECH_SOLD", "About the mechanoid", "The mechanoid");
+    CGCGarage& g = Garage();
+    CGCGarage::SetName(g.m_szGood, "MECH_SOLD");
+    CGCGarage::SetName(g.m_szModel, "_DEFAULT_");
+    g.m_iGoodKind = CGCGarage::kKindText;
+    g.ShowGood();
+    const std::string shown = menutest::WindowText(*g.m_pInfoWnd);
+    EXPECT_EQ(shown.rfind("The mechanoid INT_GARAGE_CAPTION7 About the mechanoid", 0), 0u) << shown;
+}
+
 // A link naming a text of the database shows that text in the information
 // window, as in every other console: the window had no database to read.
 TEST_F(GaragePages, ATextKeyLinkShowsItsTextInTheInformationWindow)

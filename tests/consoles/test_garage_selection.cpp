@@ -122,22 +122,9 @@ TEST_F(GarageSelection, AmmunitionAndRepairNeedAGunBelowItsMaximumOrDamageAndThe
     EXPECT_FLOAT_EQ(g.m_fRepairPrice, 0.0f);
 }
 
-// The tabs shut say why: a red line under the glider's list (the exit
-// greyed with no word of why, and a player who had taken the engine out
-// did not know how to leave).
 TEST_F(GarageSelection, TabsStayShutWhileTheGliderCannotFly)
 {
-    Text("INT_GARAGE_NOT_READY", "Fit a glider, an engine and a reactor to leave");
     CGCGarage& g = Garage();
-    const auto said = [&]
-    {
-        m_Graphic.Clear();
-        g.Render();
-        for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
-            if (op.text == "Fit a glider, an engine and a reactor to leave" && op.colour == 0xFFFF0000u)
-                return true;
-        return false;
-    };
     ASSERT_TRUE(g.IsGliderReady());
     g.CheckButtonsEnable();
     // The exit tab stands for the others (the fixture's host has no other
@@ -145,7 +132,6 @@ TEST_F(GarageSelection, TabsStayShutWhileTheGliderCannotFly)
     CMenuButton* trade = m_pHost->GetTab(CUIMenu::kTabExit);
     ASSERT_NE(trade, nullptr);
     EXPECT_EQ(trade->m_bEnabled, 1);
-    EXPECT_FALSE(said());
     for (const char* missing : {"engine", "reactor", "glider"})
     {
         SFitting f;
@@ -157,12 +143,10 @@ TEST_F(GarageSelection, TabsStayShutWhileTheGliderCannotFly)
         g.CheckButtonsEnable();
         EXPECT_EQ(trade->m_bEnabled, 0) << missing;
         EXPECT_EQ(m_pHost->GetTab(CUIMenu::kTabGarage)->m_bEnabled, 1);
-        EXPECT_TRUE(said()) << missing;
     }
     Fit(SFitting{});
     g.CheckButtonsEnable();
     EXPECT_EQ(trade->m_bEnabled, 1);
-    EXPECT_FALSE(said());
 }
 
 TEST_F(GarageSelection, GunBarsFollowTheGlidersMounts)

@@ -260,6 +260,15 @@ TEST_F(JournalConsole, LinkCommandsRunLeftToRight)
     EXPECT_EQ(m_ConsoleScripts.m_Calls[0].script, "sample_depot");
     EXPECT_EQ(m_ConsoleScripts.m_Calls[0].procedure, "Reward");
     EXPECT_EQ(m_ConsoleScripts.m_Calls[0].object, "gold");
+    // The object named holds for the calls after it too, and "GetName"
+    // opens the name box after its call (neither ran: the journal ran the
+    // link alone, and the later call went to the console's own object).
+    m_ConsoleScripts.m_Calls.clear();
+    Link(log, "sample_depot#Ask,GetName");
+    ASSERT_EQ(m_ConsoleScripts.m_Calls.size(), 2u);
+    EXPECT_EQ(m_ConsoleScripts.m_Calls[1].script, "sample_depot");
+    EXPECT_EQ(m_ConsoleScripts.m_Calls[1].procedure, "GetName");
+    EXPECT_NE(log.m_pNameBox, nullptr) << "no name box";
 }
 
 TEST_F(JournalConsole, OnlyAChangedPagePlaysTheFolderSound)

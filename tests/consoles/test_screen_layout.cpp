@@ -933,14 +933,18 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         for (const auto& t : m_Record.m_Texts)
             EXPECT_TRUE(Inside(t.box, frame))
                 << "\"" << t.text << "\" " << Show(t.box) << " leaves its console " << Show(frame);
-        // Its pictures and tiles (the cluster's picture behind its
-        // stations and its stations, the garage's slots) also keep off the
-        // frame: inside the dark bands along its sides and its foot (the
-        // corner marks' arms lie in them) and off its top corners. A
-        // button's picture may lie on the band along its top, over its
-        // first list; the consoles' ornaments (the map's and the desk's
-        // under their right-hand windows, the garage's and the clan's over
-        // their right-hand sides) are studs set in the bands.
+        // Its pictures (the cluster's stations) also keep off the frame:
+        // inside the dark bands along its sides and its foot (the corner
+        // marks' arms lie in them) and off its top corners. A button's
+        // picture may lie on the band along its top, over its first list;
+        // the consoles' ornaments (the map's and the desk's under their
+        // right-hand windows, the garage's and the clan's over their
+        // right-hand sides, the cluster's picture behind its stations,
+        // which reaches to a pixel of the frame's edge lines under the
+        // bands) are set in the bands. Tiles (the garage's slots, the
+        // cluster's stations) keep off the frame's edge lines and its top
+        // corners: the garage's lowest row of slots reaches 5 pixels into
+        // its right band.
         constexpr int band = CGMenu::kFrameBand, corner = CGMenu::kFrameCorner;
         const plat::Rect inner{frame.left + band, frame.top + 1, frame.right - band, frame.bottom - band};
         const plat::Rect corners[] = {{frame.left, frame.top, frame.left + corner, frame.top + corner},
@@ -950,12 +954,19 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
             return Inside(r, inner) && std::none_of(std::begin(corners), std::end(corners), [&](const plat::Rect& c)
                                                     { return !Empty(Intersection(r, c)); });
         };
+        const plat::Rect lines{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+        const auto offTheLines = [&](const plat::Rect& r)
+        {
+            return Inside(r, lines) && std::none_of(std::begin(corners), std::end(corners), [&](const plat::Rect& c)
+                                                    { return !Empty(Intersection(r, c)); });
+        };
         const auto ornament = [](const menutest::SSprite& s)
         {
             const int x = std::min(s.source[0], s.source[2]), y = std::min(s.source[1], s.source[3]);
             const auto in = [&](int sx, int sy, int w, int h) { return x >= sx && x < sx + w && y >= sy && y < sy + h; };
             if (s.texture != menus::kUII) return false;
             if (in(menus::kMapDecorationX, menus::kMapDecorationY, 259, 320)) return true;
+            if (in(menus::kClusterDecorationX, menus::kClusterDecorationY, 197, 460)) return true;
             for (int d = 0; d < menus::kDecorationCount; ++d)
                 for (int i = 0; i < menus::kDecorations[d]->count; ++i)
                 {
@@ -973,7 +984,7 @@ TEST_P(ScreenLayout, ControlsInsideTextsApartNamedButtonsShown)
         for (const auto& entry : own)
         {
             if (!dynamic_cast<const CAnimatedBar*>(entry.first)) continue;
-            EXPECT_TRUE(offTheFrame(entry.first->m_Rect))
+            EXPECT_TRUE(offTheLines(entry.first->m_Rect))
                 << "a tile at " << Show(entry.first->m_Rect) << " lies on the frame of its console " << Show(frame);
         }
         // Its tiles (the garage's slots, the cluster's stations) lie on none

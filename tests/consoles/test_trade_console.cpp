@@ -317,12 +317,13 @@ TEST_F(TradeConsole, BuildingItemsShowStockAndPricesInTheirTooltips)
     EXPECT_EQ(oreItem->m_dwColour, CGCTrade::kGreen) << "bought and out of stock";
 }
 
-// The price a player reads for a sale is the price the sale pays: at the
+// A sale's unit price reads as whole money, as every money figure: at the
 // new game's rating level 1 the hall pays a quarter of the table's 20 for
-// food it does not buy, and 1 % on top, 5.05 a unit. Rounded to whole money
-// the hold's tooltip and the line above the picture read 5, and ten units
-// then fetch 50.5.
-TEST_F(TradeConsole, TheSalePriceReadIsThePricePaid)
+// food it does not buy, and 1 % on top, 5.05 a unit, which the hold's
+// tooltip and the line above the picture show as 5 (they showed "5.05").
+// Ten units fetch 50.5, paid as the whole money the total beside the sell
+// button shows.
+TEST_F(TradeConsole, TheSaleUnitPriceReadsAsWholeMoney)
 {
     Text("INT_TRADE_TEXT_01", "each");
     Text("INT_TRADE_TEXT_04", "Sells for: ");
@@ -333,24 +334,17 @@ TEST_F(TradeConsole, TheSalePriceReadIsThePricePaid)
     SelectCargo(t, "TOV_FOOD");
     const CControlListItem* item = Item(t.GetCargoList(), "TOV_FOOD");
     ASSERT_NE(item, nullptr);
-    const std::string tooltip = item->m_ToolTip[2].GetText();
-    ASSERT_EQ(tooltip.rfind("Sells for: ", 0), 0u) << tooltip;
-    const float read = std::stof(tooltip.substr(11));
-    EXPECT_EQ(tooltip, "Sells for: 5.05");
+    EXPECT_STREQ(item->m_ToolTip[2].GetText(), "Sells for: 5");
 
     m_Graphic.Clear();
     t.Render();
-    bool drawn = false;
-    for (const std::string& text : m_Graphic.Texts())
-        drawn = drawn || text == " 5.05 each";
-    EXPECT_TRUE(drawn) << "the unit price above the picture";
+    const std::vector<std::string> texts = m_Graphic.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "    5 each"), texts.end()) << "the unit price above the picture";
 
-    // Ten units fetch 50.5, paid as the whole money the total beside the
-    // sell button shows.
     t.GetSellCount()->SetValue(10);
-    EXPECT_EQ(t.GetSellTotal(), std::round(10.0f * read));
+    EXPECT_EQ(t.GetSellTotal(), std::round(10.0f * 5.05f));
     t.Sold();
-    EXPECT_EQ(Money() - kMoney, std::round(10.0f * read));
+    EXPECT_EQ(Money() - kMoney, std::round(10.0f * 5.05f));
 }
 
 // The money a deal moves is the figure shown beside its button before the

@@ -126,7 +126,7 @@ TEST_F(ItemTile, TheModelGrowsOutWhileDraggedAndComesBack)
     EXPECT_FLOAT_EQ(m_Tile.m_fSpinRate, 0.0001f);
 }
 
-TEST_F(ItemTile, ADropOverTwoOverlappingTargetsReachesTheTopOneOnly)
+TEST_F(ItemTile, ADropOverTwoOverlappingTargetsReachesBoth)
 {
     CControl under, over;
     under.SetRectXY(200, 200, 300, 300);
@@ -142,8 +142,9 @@ TEST_F(ItemTile, ADropOverTwoOverlappingTargetsReachesTheTopOneOnly)
     ASSERT_EQ(m_Tile.m_bDragging, 1);
     Frame(270, 270);
     Release(270, 270);
-    ASSERT_EQ(m_Drops.size(), 1u);
-    EXPECT_EQ(m_Drops[0], &over);
+    ASSERT_EQ(m_Drops.size(), 2u);
+    EXPECT_EQ(m_Drops[0], &under);
+    EXPECT_EQ(m_Drops[1], &over);
     EXPECT_EQ(m_Tile.m_Rect.left, 10);
     m_pMain->RemoveControl(&under);
     m_pMain->RemoveControl(&over);

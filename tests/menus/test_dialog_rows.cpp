@@ -164,6 +164,23 @@ TEST_F(DialogRows, AnEditableRowTakesTypedCharactersWhileTheyFit)
           });
     EXPECT_EQ(std::string(row.GetSubtitle().GetText()), "abcdef") << "a space is not taken";
     EXPECT_TRUE(row.m_bTextChanged);
+    // A text near the row's width still starts 3 pixels in, its first
+    // letter whole, the caret after it (it was moved left to keep the
+    // caret inside the row, and its first letter went under the edge).
+    row.m_bNoOverlay = 1;
+    row.m_bCaretOn = 1;
+    m_Graphic.m_Ops.clear();
+    row.Render();
+    int textLeft = -100, caretLeft = -100;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+    {
+        if (op.kind == uitest::SDrawOp::kText && op.text == "abcdef" && op.colour == row.m_dwTextColour)
+            textLeft = op.rect.left;
+        if (op.kind == uitest::SDrawOp::kFill && op.colour == row.m_dwTextColour) caretLeft = op.rect.left;
+    }
+    EXPECT_EQ(textLeft, row.m_Rect.left + 3);
+    EXPECT_EQ(caretLeft, row.m_Rect.left + 3 + 48 - 1);
+    row.m_bCaretOn = 0;
     g_DialogRowSounds.clear();
     menus::SetSoundListener(&HearDialogRow);
     Frame(300, 300, [&] { m_Input.Type('g'); });

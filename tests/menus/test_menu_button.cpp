@@ -160,8 +160,8 @@ TEST_F(MenuButton, EachPictureRuleChoosesItsStateCell)
     filter.ChooseCell(*p70, &x, &y);
     EXPECT_EQ(x, p70->x[2]);
 
-    // Picture 45 (the boxes' OK): ticked and enabled, else hovered, else
-    // enabled, else disabled.
+    // Picture 45 (the boxes' OK): ticked and enabled, else hovered (a
+    // disabled button under the mouse too), else enabled, else disabled.
     const SMenuPicture* ok = FindMenuPicture(45);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->rule, EPictureRule::kTickHover);
@@ -170,7 +170,7 @@ TEST_F(MenuButton, EachPictureRuleChoosesItsStateCell)
         int checked, hovered, enabled, cell;
     };
     for (const SCase& c :
-         {SCase{1, 1, 1, 2}, SCase{0, 1, 1, 1}, SCase{0, 0, 1, 0}, SCase{0, 0, 0, 3}, SCase{1, 1, 0, 3}})
+         {SCase{1, 1, 1, 2}, SCase{0, 1, 1, 1}, SCase{0, 0, 1, 0}, SCase{0, 0, 0, 3}, SCase{1, 1, 0, 1}, SCase{1, 0, 0, 3}})
     {
         CMenuButton& b = Button(45);
         b.m_bChecked = c.checked;

@@ -249,12 +249,20 @@ TEST_F(NetDialogTest, ASearchThatFindsNobodyShowsOneLockedRowThenFindsTheHostAga
     g_pMenuHost = host;
     EXPECT_GT(frames.m_nFrames, 0);
     EXPECT_EQ(frames.m_nInitialising, frames.m_nFrames);
+    // The start ends with the search's result: nobody answered, and the
+    // start's error row follows its initialising row.
+    ASSERT_EQ(m_pDialog->GetRowCount(), 2);
+    EXPECT_EQ(Title(m_pDialog->GetRow(1)), nettext::kInitError);
+    EXPECT_TRUE(m_pDialog->IsListLocked());
+    EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeStart);
+    EXPECT_EQ(ReadText("error.log").find("Error Net Init"), std::string::npos) << "the client itself started";
+    // Searched again, nobody answering reads as such.
+    Command(CNetDialog::kCmdFindServer);
     ASSERT_EQ(m_pDialog->GetRowCount(), 1);
     EXPECT_EQ(Title(m_pDialog->GetRow(0)), nettext::kNoServers);
     EXPECT_EQ(m_pDialog->GetRow(0)->Height(), CNetDialog::kMessageRowHeight);
     EXPECT_TRUE(m_pDialog->IsListLocked());
     EXPECT_EQ(m_pDialog->GetMode(), CNetDialog::kModeStart);
-    EXPECT_EQ(ReadText("error.log").find("Error Net Init"), std::string::npos) << "the start itself worked";
 
     // A game created with no host found: the same row again, at the start,
     // the screen still running, and under the title why nothing came of it.

@@ -149,6 +149,28 @@ TEST_F(OptionKeys, UpAndDownStayInTheListAndTheRowsInViewFollow)
     EXPECT_TRUE(m_List.IsCapturing()) << "a double click starts a capture";
 }
 
+// Up or Down while the scroll bar's thumb is held: the rows go to the
+// selection (the bar, told the new first row, kept it from them until the
+// drag ended), the thumb stays under the mouse.
+TEST_F(OptionKeys, AKeyMovesTheRowsWhileTheThumbIsHeld)
+{
+    m_List.SetSelected(10);
+    Frame(0, 0);
+    ASSERT_EQ(m_List.GetFirstVisible(), 0);
+    CScrollControl* bar = m_List.GetScroll();
+    ASSERT_NE(bar->m_pThumb, nullptr);
+    const plat::Rect thumb = bar->m_pThumb->m_Rect;
+    const int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
+    Frame(x, y);
+    Press(x, y);
+    ASSERT_TRUE(bar->m_bDragging);
+    Frame(x, y, [&] { m_Input.Press(COptionControlList::kKeyDown); });
+    EXPECT_EQ(m_List.GetSelected(), 11);
+    EXPECT_EQ(m_List.GetFirstVisible(), 1) << "rows 1-11 in view";
+    EXPECT_EQ(bar->m_pThumb->m_Rect.top, thumb.top) << "the thumb stays under the mouse";
+    Release(x, y);
+}
+
 // The mouse on the rows: a double click captures for the row under the
 // cursor, also when its first click fell on another row; one on the
 // scroll bar's edge is the bar's; the wheel scrolls nothing.

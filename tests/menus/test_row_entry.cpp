@@ -103,20 +103,25 @@ TEST_F(RowEntry, TypingStopsAtTheRowsWidthAndAtTheRecordsBound)
     EXPECT_EQ(Text(), std::string(10, 'x'));
 }
 
-// A subtitle without a title stands on the second line, 16 pixels down,
-// where its line fits in the row; in a row too low for that (a 20-pixel
-// message row, or a font too tall) it takes the title's place.
-TEST_F(RowEntry, ASubtitleAloneStandsOnTheSecondLineWhereItFits)
+// A subtitle without a title stands on the second line, 16 pixels down, in
+// a list's row, however tall its font (a network game without a name showed
+// its map on the upper line); a message row takes it on the title's place.
+TEST_F(RowEntry, ASubtitleAloneStandsOnTheSecondLineOutsideMessageRows)
 {
     struct SCase
     {
-        int height, lineHeight, offset;
+        int height, lineHeight;
+        bool message;
+        int offset;
     };
     m_Row.m_bEditable = 0;
-    for (const SCase c : {SCase{38, 16, 16}, SCase{32, 16, 16}, SCase{20, 16, 2}, SCase{38, 24, 2}})
+    for (const SCase c : {SCase{38, 16, false, 16}, SCase{38, 24, false, 16}, SCase{20, 16, true, 2},
+                          SCase{36, 33, true, 2}})
     {
-        SCOPED_TRACE(testing::Message() << c.height << " high, lines of " << c.lineHeight);
+        SCOPED_TRACE(testing::Message() << c.height << " high, lines of " << c.lineHeight
+                                        << (c.message ? ", a message row" : ""));
         m_Row.m_Rect.bottom = m_Row.m_Rect.top + c.height;
+        m_Row.m_bMessageRow = c.message;
         m_Graphic.m_nLineHeight = c.lineHeight;
         m_Graphic.m_Ops.clear();
         m_Row.Render();

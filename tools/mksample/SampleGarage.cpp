@@ -97,9 +97,6 @@ std::vector<SSampleMenuText> SampleGarageTexts()
         {"INT_GARAGE_TOOLTIP33", "", "Планер"},
         {"INT_GARAGE_TOOLTIP34", "", "Купить и установить модификацию"},
         {"INT_GARAGE_TOOLTIP35", "", "Установить модификацию"},
-        // Why the menu's other tabs and its exit are shut.
-        {"INT_GARAGE_NOT_READY", "",
-         "Без планера, двигателя и реактора не улететь: установите их, чтобы выйти."},
         {"INT_GARAGE_CAPTION1", "", "Модификация"},
         {"INT_GARAGE_CAPTION2", "", "Защита"},
         {"INT_GARAGE_CAPTION3", "", "Скорость"},

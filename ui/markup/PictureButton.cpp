@@ -85,6 +85,6 @@ void CPictureButton::Render()
 
 void CPictureButton::OnMouseLClick()
 {
-    if (m_bEnabled && m_nClickSound >= 0 && g_pSoundManager) g_pSoundManager->Play2DById(m_nClickSound, false);
+    if (m_nClickSound >= 0 && g_pSoundManager) g_pSoundManager->Play2DById(m_nClickSound, false);
     CButton::OnMouseLClick();
 }
