@@ -228,6 +228,11 @@ void CRenderer::PresentFrame()
 
 void CRenderer::RebuildView()
 {
+    // The view camera's axes and the sprites' facing matrix are not taken
+    // here: every frame that is shown (in play and behind the menus) takes
+    // them with the camera's frame just before it draws. Only the caching
+    // pass's eight turned views come here without it, and they are never
+    // presented: what they draw only loads what it uses.
     g_ViewCamera.m_mView = g_ViewCamera.m_Matrix;
     g_ViewCamera.UpdateViewProjection();
     InvertMatrix(g_ViewCamera.m_mView, g_ViewCamera.m_mInverseView);
