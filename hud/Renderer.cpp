@@ -149,6 +149,11 @@ void CRenderer::Init()
         device->SetRenderState(plat::d3d::D3DRS_ALPHABLENDENABLE, 1);
     }
     ResetViewport();
+    // Once, with the renderer: besides the locations' effects its render
+    // target draws the models that markup texts show in their pictures,
+    // and the main menu's texts (a mod's description) may show one before
+    // any game.
+    g_EffectRenderManager.Init(1);
     std::uint16_t* indices = m_HudBuffer.Allocate(kHudFVF, 160, 240);
     m_BigHudBuffer.Allocate(kHudFVF, 800, 1200);
     static constexpr std::uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
