@@ -438,10 +438,12 @@ void CHTMLObject::Carrying(int index)
             keep = lastSpace;
             cut = lastSpace + 1;
         }
-        else if (textWidth > docWidth && len > 1)
+        else if (textWidth > docWidth && len > 1 && (n > 0 || e.Left <= penX))
         {
-            // A glyph wider than the free width still leaves one character
-            // behind, so every pass makes progress.
+            // Cut after the n characters that fit. At the start of a line a
+            // glyph wider than the whole width still stays there, one
+            // character, so every pass makes progress; later on a line with
+            // room for none the run goes down whole and is cut there.
             keep = std::size_t(std::max(n, 1));
             cut = keep;
         }
@@ -497,9 +499,10 @@ void CHTMLObject::Carrying(int index)
         m_iPenY = penY;
         if (placed.Right <= m_iWrapLimit) return;
         // A piece moved whole to a line where nothing narrows the width
-        // fits: stop rather than move it down for ever.
+        // fits, unless it is wider than the document and can be cut: stop
+        // rather than move it down for ever.
         if (next == current && cut == std::string::npos && m_iWrapLimit == right && m_iLeftIndent == 0 &&
-            placed.Left == left)
+            placed.Left == left && (textWidth <= docWidth || len <= 1))
             return;
         current = next;
     }
