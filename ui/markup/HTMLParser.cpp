@@ -243,6 +243,10 @@ void CHTMLObject::Parser(std::string text)
                 closeRight();
                 if (!OpenSlot()) break;
                 m_bRightAlign = true;
+                // Emptied here as well as at "/halign": a stretch ended by
+                // <br> or left open keeps what it did not show, and the next
+                // stretch, measured with those leftovers, would stand too far
+                // left by their width.
                 m_sPending.clear();
                 CTokenizer ahead(text, tokens.Position());
                 std::string t;
@@ -282,6 +286,10 @@ void CHTMLObject::Parser(std::string text)
                 else
                     m_iPenX = e.Right;
                 // The token after the link text (normally "/a") goes unseen.
+                // Only this one: a link with an empty text (a key list's key
+                // that has no name) leaves no token of its own here, and
+                // taking a second would swallow the tag after "/a", the
+                // <br> that ends its line, and set the next entry over it.
                 std::string skipped;
                 tokens.Next(skipped);
             }
