@@ -375,19 +375,21 @@ void CHTMLObject::Render()
         const bool overlaps = e.Top <= bottom && e.Bottom >= top;
         const bool inRange = m_bWholeLinesOnly ? (e.Top >= top && e.Bottom <= bottom) : overlaps;
         const std::int32_t rect[4] = {e.Left, e.Top, e.Right, e.Bottom};
-        // A run with more on its line keeps its own width: its rectangle
-        // holds one "A" more, the gap to what follows, and its spaces
-        // widened to fill that would run its last word into the next
-        // element (a price after its caption). A run that ends its line is
-        // spread to its right edge, so that wrapped lines end flush.
+        // Only the piece that ends a line cut by wrapping is spread to its
+        // right edge, the wrap limit, so that wrapped lines end flush. Any
+        // other run keeps its own width: its rectangle holds one "A" more,
+        // the gap the parser leaves to what follows, and that gap spread
+        // over its spaces would run its last word into the next element (a
+        // price after its caption) or, at a line's end, set the words of a
+        // short line a letter's width apart.
         int right = e.Right;
-        if (e.Type == SHTMLElement::kText && inRange)
+        if (inRange && e.Type != SHTMLElement::kObject)
         {
             int next = i + 1;
             while (next < count && !m_Elements[next].Visible)
                 ++next;
-            if (next < count && m_Elements[next].Top == e.Top)
-                right = e.Left + GetTextWidth(e.Font, e.Text.c_str());
+            const bool followed = next < count && m_Elements[next].Top == e.Top;
+            if (e.LineEnd != 0 || followed) right = e.Left + GetTextWidth(e.Font, e.Text.c_str());
         }
 
         switch (e.Type)
