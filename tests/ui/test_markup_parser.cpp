@@ -154,23 +154,25 @@ TEST_F(Markup, WrapsLongWordsAndSentences)
         EXPECT_LE(x.Right, 400);
 }
 
+// Proportional widths: "i" is half a character.
+class CNarrowI : public CTestDocument
+{
+public:
+    using CTestDocument::CTestDocument;
+    int GetTextWidth(int, const char* text) override
+    {
+        int w = 0;
+        for (const char* c = text; c && *c; ++c)
+            w += *c == 'i' ? kW / 2 : kW;
+        return w;
+    }
+};
+
 TEST_F(Markup, ARunThatOverflowsOnlyByItsBlankKeepsTheGapBehindIt)
 {
-    // Proportional widths: "i" is half a character. "aaaaaaaaaaai " fills a
+    // "aaaaaaaaaaai " fills a
     // 100-pixel document to its edge, blank included; only the gap after it
     // passes the limit, and the run keeps its line without the blank.
-    class CNarrowI : public CTestDocument
-    {
-    public:
-        using CTestDocument::CTestDocument;
-        int GetTextWidth(int, const char* text) override
-        {
-            int w = 0;
-            for (const char* c = text; c && *c; ++c)
-                w += *c == 'i' ? kW / 2 : kW;
-            return w;
-        }
-    };
     CNarrowI doc(0, 0, 100, 300, &m_Graphic);
     // A link narrow enough for the blank's room goes after the blank, so to
     // the next line, never against the last word.
@@ -214,18 +216,6 @@ TEST_F(Markup, AWordWiderThanTheDocumentWithNoRoomLeftGoesDownWhole)
     // 400-pixel line, less than one character: the 60-character word after
     // it is not begun there (its first letter would stand past the edge)
     // but cut on the lines below, 50 and 10 characters.
-    class CNarrowI : public CTestDocument
-    {
-    public:
-        using CTestDocument::CTestDocument;
-        int GetTextWidth(int, const char* text) override
-        {
-            int w = 0;
-            for (const char* c = text; c && *c; ++c)
-                w += *c == 'i' ? kW / 2 : kW;
-            return w;
-        }
-    };
     CNarrowI doc(0, 0, 400, 300, &m_Graphic);
     const std::string markup = "<link:" + std::string(49, 'a') + "i=t>" + std::string(60, 'w');
     doc.AddText(markup.c_str(), "N", nullptr, true);
