@@ -29,6 +29,7 @@
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarMapFile.h"
 #include "net/NetClient.h"
+#include "location/EffectRenderManager.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "platform/CodePage.h"
@@ -489,10 +490,13 @@ void CMMApp::AddServices()
                         []
                     {
                         if (g_pRadar) g_pRadar->InvalidateResources();
+                        // The renderer's effect targets, made by its Init.
+                        if (g_pRenderer) g_EffectRenderManager.InvalidateResources();
                     },
                     .reset =
                         []
                     {
+                        if (g_pRenderer) g_EffectRenderManager.ResetResources();
                         if (g_pRadar) g_pRadar->ResetResources();
                         // The kept viewport follows the screen's new size.
                         if (g_pRenderer) g_pRenderer->ResetViewport();

@@ -136,11 +136,6 @@ void EnterLocationServices()
     g_pGameLocation->adapter.Install();
     g_pGameLocation->buildings.Install();
     g_pObjectView = &g_pGameLocation->view;
-    // With the location, not once with the renderer: its queue and buffers
-    // serve the location's effects and are freed when it is left; only a
-    // model in a main-menu text would want them earlier, and no such text
-    // names one.
-    g_EffectRenderManager.Init(1);
     EnvironmentLights::Install();
     g_Location.Init(0, 0);
 }
@@ -179,7 +174,10 @@ void LeaveLocationServices()
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
     EnvironmentLights::Uninstall();
-    g_EffectRenderManager.Done();
+    // The effect renderer stays with the renderer (the menus' texts draw
+    // their models through it); only its queue, which names the objects
+    // just cleared, goes.
+    g_EffectRenderManager.ResetFrame();
     g_Location.Done();
     g_Location.m_CellStream.Close();
     // No location is entered any longer: the cells' slots are gone, and the
@@ -242,14 +240,12 @@ void CMMApp::InvalidateGameLocation()
 {
     if (!g_pGameLocation) return;
     g_Location.InvalidateResources();
-    g_EffectRenderManager.InvalidateResources();
 }
 
 void CMMApp::ResetGameLocation()
 {
     if (!g_pGameLocation) return;
     g_Location.ResetResources();
-    g_EffectRenderManager.ResetResources();
 }
 
 int CMMApp::ChooseStartPoint(const std::vector<std::string>& names, const char* wanted, bool tunnel,

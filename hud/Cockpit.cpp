@@ -74,7 +74,9 @@ template <class F> void Guarded(const char* name, F&& draw)
 
 double CRenderer::CockpitClock()
 {
-    return double(g_fEngineTime);
+    // The engine's own double: its float copy steps by a whole frame after
+    // a day and a half of play, and the blinks and pulses would stutter.
+    return g_ResourceEngine.GetEngineTime();
 }
 
 CMechanoid* CRenderer::CockpitMechanoid() const

@@ -149,6 +149,11 @@ void CRenderer::Init()
         device->SetRenderState(plat::d3d::D3DRS_ALPHABLENDENABLE, 1);
     }
     ResetViewport();
+    // Once, with the renderer: besides the locations' effects its render
+    // target draws the models that markup texts show in their pictures,
+    // and the main menu's texts (a mod's description) may show one before
+    // any game.
+    g_EffectRenderManager.Init(1);
     std::uint16_t* indices = m_HudBuffer.Allocate(kHudFVF, 160, 240);
     m_BigHudBuffer.Allocate(kHudFVF, 800, 1200);
     static constexpr std::uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
@@ -228,6 +233,11 @@ void CRenderer::PresentFrame()
 
 void CRenderer::RebuildView()
 {
+    // The view camera's axes and the sprites' facing matrix are not taken
+    // here: every frame that is shown (in play and behind the menus) takes
+    // them with the camera's frame just before it draws. Only the caching
+    // pass's eight turned views come here without it, and they are never
+    // presented: what they draw only loads what it uses.
     g_ViewCamera.m_mView = g_ViewCamera.m_Matrix;
     g_ViewCamera.UpdateViewProjection();
     InvertMatrix(g_ViewCamera.m_mView, g_ViewCamera.m_mInverseView);

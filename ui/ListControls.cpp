@@ -333,6 +333,7 @@ void CComboBox::Render()
     {
         const plat::Rect& l = m_ListRect;
         Fill(l, m_Colours[2]);
+        Fill(Inside(l), kLightGrey);
         Fill(Inside(l), m_Colours[1]);
         if (m_iCurrent >= 0)
             Fill(plat::Rect{l.left + 1, l.top + m_iCurrent * rowHeight, l.right - 1,
@@ -378,11 +379,9 @@ void CListBox::Step(int delta)
     const int count = GetCount();
     if (count == 0) return;
     m_iFirst = std::clamp(m_iFirst + delta, 0, count - 1);
-    if (m_iSelected >= 0)
-    {
-        m_iSelected = std::clamp(m_iSelected + delta, 0, count - 1);
-        SetText(m_Items.Get(std::uint32_t(m_iSelected)));
-    }
+    // The caption changes only with a click; the keys and arrows move the
+    // selection alone.
+    if (m_iSelected >= 0) m_iSelected = std::clamp(m_iSelected + delta, 0, count - 1);
 }
 
 void CListBox::OnSubRect1()

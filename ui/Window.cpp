@@ -11,13 +11,14 @@
 namespace
 {
 // Frames rect with the frame colour around the light grey, then fills the
-// inside (1 pixel in) with fill, which a translucent fill lets show through.
+// whole of it with fill: an opaque fill covers the frame, a translucent one
+// lets frame and grey show through.
 void DrawFrame(const CControl& c, const plat::Rect& rect, std::uint32_t frame, std::uint32_t fill)
 {
     const plat::Rect inside{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     c.Fill(rect, frame);
     c.Fill(inside, 0xFFD3D3D3u);
-    c.Fill(inside, fill);
+    c.Fill(rect, fill);
 }
 
 void Offset(plat::Rect& r, int dx, int dy)
@@ -198,10 +199,8 @@ bool CTabPage::AddPage(CGroupControl* page, const char* title)
     page->Move(client.left - page->m_Rect.left, client.top - page->m_Rect.top);
     page->SetRect(client.left, client.top, client.right, client.bottom);
     if (!page->m_pScreen) page->m_pScreen = m_pScreen;
-    // Notifications of a page stop at the tab page, as those of its children.
-    // Left a top-level group, the page would pass its commands on to the
-    // screen, and a page's OK would end the whole screen.
-    page->SetParent(this);
+    // The page stays a top-level group: the tab page draws and feeds it,
+    // but its commands go to the screen as those of any group of its own.
 
     SPage& entry = m_Pages[m_nPages];
     entry.page = page;
@@ -219,14 +218,12 @@ bool CTabPage::AddPage(CGroupControl* page, const char* title)
 
 void CTabPage::Render()
 {
-    if (!m_bVisible) return;
     for (int i = 0; i < m_nPages; ++i)
     {
         const SPage& p = m_Pages[i];
         // Framed, then the whole tab filled over it: the current tab solid in
         // the frame colour, the others flat in the tab colour.
-        DrawFrame(*this, p.tab, m_Colours[2], kLightGrey);
-        Fill(p.tab, i == m_iCurrent ? m_Colours[2] : m_TabColour);
+        DrawFrame(*this, p.tab, m_Colours[2], i == m_iCurrent ? m_Colours[2] : m_TabColour);
         DrawText(p.title.GetText(), p.tab.left + 5, p.tab.top, m_Colours[3]);
     }
     if (m_iCurrent < m_nPages && m_Pages[m_iCurrent].page) m_Pages[m_iCurrent].page->Render();
@@ -249,7 +246,9 @@ void CTabPage::OnMouseLClick()
 
 void CTabPage::ProcessMessages()
 {
-    if (!m_pScreen || !m_bVisible || !m_bEnabled) return;
+    // Without a screen there is no cursor to read: such a control takes no
+    // input (a hidden tab page is simply not fed by its parent).
+    if (!m_pScreen) return;
     const plat::Point c = CursorPos();
     if (Pressed(uicode::kLeftButton))
         for (int i = 0; i < m_nPages; ++i)

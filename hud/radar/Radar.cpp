@@ -237,10 +237,12 @@ void CRadar::ResetResources()
 
 void CRadar::Reset()
 {
-    m_BuildingMarks.Clear();
-    m_PointMarks.Clear();
-    m_MechMarks.Clear();
-    m_ShownClans.Clear();
+    // A new game starts the arrays afresh, each sized for what it usually
+    // holds (the shown clans start with room for one).
+    m_BuildingMarks.Init(8, 2);
+    m_PointMarks.Init(8, 2);
+    m_MechMarks.Init(10, 5);
+    m_ShownClans.Init(1, 1);
     m_vExploredMin = kNoExploredMin;
     m_vExploredMax = kNoExploredMax;
     m_vLastReveal = CVector{-1e8f, -1e8f, 0.0f};

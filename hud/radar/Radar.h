@@ -192,10 +192,10 @@ public:
 
     float m_fZoom = 1.0f;
     CVector m_vViewOffset;
-    CNameArray m_BuildingMarks;
-    CNameArray m_PointMarks;
-    CNameArray m_MechMarks;
-    CNameArray m_ShownClans;
+    CNameArray m_BuildingMarks{16, 8};
+    CNameArray m_PointMarks{16, 8};
+    CNameArray m_MechMarks{16, 8};
+    CNameArray m_ShownClans{16, 8};
     CVector m_vLastReveal{-1e8f, -1e8f, 0.0f};
     CVector m_vExploredMin{2e8f, 2e8f, 0.0f};
     CVector m_vExploredMax{-1e8f, -1e8f, 0.0f};

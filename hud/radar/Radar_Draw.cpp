@@ -261,14 +261,13 @@ void CRadar::DrawMinimap()
 
 namespace
 {
-// What this client made (the player's shots, the goods the player dropped):
-// the radar warns of what comes from outside, and the player's own fan of
-// shots would cover it in red. In the network game such objects carry both
-// network flags; alone, no object carries them, and the player's own shots
-// are known by their owner, the player's glider.
-bool OwnedHere(const CMMObject* object, const CMMObject* player)
+// What this client made and sends to the others in a network game (the
+// player's shots, the goods the player dropped): the others' copies are the
+// ones that show. Alone no object carries the network flags, and every shot
+// in range shows, the player's own too.
+bool OwnedHere(const CMMObject* object)
 {
-    return (object->m_bNetwork && object->m_bLocal) || (player && object->m_pOwner == player);
+    return object->m_bNetwork && object->m_bLocal;
 }
 } // namespace
 
@@ -293,10 +292,10 @@ void CRadar::RenderObjects()
     for (int i = 0; i < near.count; ++i)
     {
         CMMObject* glider = near.objects[i];
-        // A hidden glider (its group hidden by a mission, or cloaked) shows
-        // no arrow: it is neither drawn, hit nor picked by Tab, and an arrow
-        // would send the player after a glider nothing can find or reach.
-        if (glider == m_pPlayerObject || !glider->m_bShown) continue;
+        // Every living glider but the player's, hidden ones too (a cloaked
+        // glider, a group a mission keeps out of sight): the radar senses
+        // what the eye does not.
+        if (glider == m_pPlayerObject) continue;
         float rx, ry;
         turn(glider->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;
@@ -313,7 +312,7 @@ void CRadar::RenderObjects()
     for (int i = 0; i < near.count; ++i)
     {
         const auto* thing = static_cast<const CTheThing*>(near.objects[i]);
-        if (thing->m_nKind > 514 || OwnedHere(thing, m_pPlayerObject)) continue;
+        if (thing->m_nKind > 514 || OwnedHere(thing)) continue;
         float rx, ry;
         turn(thing->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;
@@ -327,7 +326,7 @@ void CRadar::RenderObjects()
     SetTextureFactor(0xFFFF0000u, kFactorRenderState | kFactorPixelShader);
     for (int i = 0; i < near.count; ++i)
     {
-        if (OwnedHere(near.objects[i], m_pPlayerObject)) continue;
+        if (OwnedHere(near.objects[i])) continue;
         float rx, ry;
         turn(near.objects[i]->GetPosition(), &rx, &ry);
         if (!radar::InRadarSquare(rx, ry)) continue;

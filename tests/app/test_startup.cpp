@@ -25,6 +25,7 @@
 #include "graphics/TextureManager.h"
 #include "platform/Ini.h"
 #include "hud/Renderer.h"
+#include "location/EffectRenderManager.h"
 #include "hud/messages/Messager.h"
 #include "hud/radar/Radar.h"
 #include "hud/radar/RadarMapFile.h"
@@ -233,6 +234,10 @@ TEST_F(GameApplication, StartsTwiceInOneProcessAndGivesEverythingBack)
         EXPECT_EQ(g_MMEngine.m_nDifficulty, round == 0 ? 1 : 2);
         EXPECT_EQ(g_MMEngine.m_bOutsideSave, round == 0 ? 1 : 0);
         EXPECT_EQ(g_pMechRegistry->GetDifficulty(), g_MMEngine.m_nDifficulty);
+        // The effect renderer's target, which draws the models that markup
+        // texts show, is there before any game: the mods dialog's texts
+        // are markup.
+        EXPECT_NE(g_EffectRenderManager.GetSlotTexture(0), nullptr);
 
         if (round == 0)
         {
@@ -291,6 +296,7 @@ TEST_F(GameApplication, StartsTwiceInOneProcessAndGivesEverythingBack)
             EXPECT_NE(app.m_pThumbnailTarget, nullptr);
             EXPECT_NE(app.m_pThumbnailDepth, nullptr);
             EXPECT_EQ(graph.m_nFrameCount, 0u);
+            EXPECT_NE(g_EffectRenderManager.GetSlotTexture(0), nullptr) << "made again after the reset";
 
             const auto after = Pictures();
             ASSERT_EQ(after.size(), before.size());

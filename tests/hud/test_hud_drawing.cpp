@@ -9,6 +9,7 @@
 #include "graphics/ImageFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/ModelManager.h"
+#include "graphics/ResourceEngine.h"
 #include "graphics/TexShaderManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/TextureFile.h"
@@ -230,12 +231,12 @@ protected:
         g_pTextureManager = m_textures.get();
         m_renderer.m_iTexUI1 = m_textures->FindName("TEX_INT_UI1");
         ASSERT_NE(m_textures->GetTextureForce(m_renderer.m_iTexUI1), nullptr);
-        m_clock = g_fEngineTime;
+        m_clock = g_ResourceEngine.GetEngineTime();
         m_camera = g_ViewCamera;
     }
     void TearDown() override
     {
-        g_fEngineTime = m_clock;
+        g_ResourceEngine.SetEngineTime(m_clock);
         g_ViewCamera = m_camera;
         g_pTextureManager = nullptr;
         m_textures.reset();
@@ -279,7 +280,7 @@ protected:
     TexShaderManager m_shaders;
     std::unique_ptr<TextureManager> m_textures;
     CRenderer m_renderer;
-    float m_clock = 0.0f;
+    double m_clock = 0.0;
     CViewCamera m_camera;
 };
 
@@ -290,7 +291,7 @@ TEST_F(CockpitPicture, WarningIconsSitInARowFadingFromRedToWhite)
     // blue are 255 x 0.5008 = 127.7, rounded to 128.
     m_renderer.m_bWarningFlags[0] = true;
     m_renderer.m_bWarningFlags[2] = true;
-    g_fEngineTime = 0.44514f;
+    g_ResourceEngine.SetEngineTime(0.44514);
     std::uint32_t w = 0;
     const auto pixels = Draw(&w);
     ASSERT_EQ(w, 640u);

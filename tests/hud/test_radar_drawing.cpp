@@ -371,8 +371,9 @@ TEST_F(RadarPicture, TheBigMapTakesThePlayerWhereTheGliderIs)
 
 // The cockpit radar's blips: each glider in the colour its group gives it
 // (the radar's colour hook), a missile flying as a point as a single pixel
-// and any other missile as 2 x 2, none for the shots this client fired
-// (in the network game or alone).
+// and any other missile as 2 x 2: none for the shots this client fired in
+// a network game (the others see them), but alone the player's own rockets
+// show. A glider out of sight (cloaked) still shows its arrow.
 TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
 {
     worldtest::CScene scene;
@@ -401,11 +402,11 @@ TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
     CMMObject* own = add(OBJ_MISSILE, CVector{1200.0f, 1480.0f, 0.0f}, false);
     own->m_bNetwork = own->m_bLocal = 1;
     add(OBJ_MISSILE, CVector{800.0f, 1080.0f, 0.0f}, false)->m_bNetwork = 1;
-    // Alone, the player's own rocket carries no network flag: its owner,
-    // the player's glider, keeps it off.
+    // Alone, the player's own rocket carries no network flag: it shows.
     CMMObject player;
     m_Radar.m_pPlayerObject = &player;
     add(OBJ_MISSILE, CVector{1200.0f, 1080.0f, 0.0f}, false)->m_pOwner = &player;
+    add(OBJ_GLIDER, CVector{1000.0f, 780.0f, 0.0f}, false)->m_bShown = 0;
     m_Radar.m_pfnGliderColour = [](const CMMObject* glider)
     { return glider->GetPosition().x > 1000.0f ? 0xFFFF0000u : 0xFF0000FFu; };
 
@@ -444,7 +445,8 @@ TEST_F(RadarPicture, BlipsTakeTheirGroupsColoursAndSmallShotsOnePixel)
     EXPECT_EQ(count(cx, cy + 30, true), 4) << "a rocket";
     EXPECT_EQ(count(cx - 20, cy - 20, true), 0) << "the player's own shot";
     EXPECT_EQ(count(cx + 20, cy + 20, true), 4) << "another player's shot";
-    EXPECT_EQ(count(cx - 20, cy + 20, true), 0) << "the player's own rocket, alone";
+    EXPECT_EQ(count(cx - 20, cy + 20, true), 4) << "the player's own rocket, alone";
+    EXPECT_GT(count(cx, cy + 50, false), 0) << "a glider out of sight";
     m_Radar.m_pPlayerObject = nullptr;
 }
 } // namespace

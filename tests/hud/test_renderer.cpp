@@ -3,6 +3,7 @@
 
 #include "foundation/Graphic.h"
 #include "hud/Renderer.h"
+#include "location/EffectRenderManager.h"
 #include "location/ViewCamera.h"
 #include "units/Mechanoid.h"
 
@@ -82,5 +83,10 @@ TEST_F(RendererDevice, InitSetsTheProjectionViewportAndHudBuffers)
     // No texture list: every HUD texture is missing.
     EXPECT_EQ(renderer.m_iTexUI1, -1);
     EXPECT_EQ(renderer.m_iWarning, -1);
+    // The effect renderer's target comes with the renderer, before any
+    // location: the menus' texts draw their models through it.
+    EXPECT_NE(g_EffectRenderManager.GetSlotTexture(0), nullptr);
+    renderer.Done();
+    EXPECT_EQ(g_EffectRenderManager.GetSlotTexture(0), nullptr);
 }
 } // namespace

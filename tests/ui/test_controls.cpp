@@ -391,6 +391,7 @@ TEST_F(Controls, ListBoxSelectsTheRowUnderTheCursorAndScrolls)
     Frame(20, 20, [&] { m_Input.Press(uicode::kKeyDown); });
     EXPECT_EQ(list.m_iFirst, 1);
     EXPECT_EQ(list.GetSelection(), 2);
+    EXPECT_STREQ(list.GetText().GetText(), "one") << "only a click sets the caption";
     m_Graphic.m_Ops.clear();
     list.Render();
     EXPECT_EQ(m_Graphic.Texts(), (std::vector<std::string>{"one", "two", "three"}));

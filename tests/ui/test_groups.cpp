@@ -259,13 +259,15 @@ TEST_F(Groups, AnEleventhTabPageIsRefused)
     EXPECT_NE(log.find("Eleven"), std::string::npos);
 }
 
-TEST_F(Groups, CommandsStopAtWindowsAndTabPages)
+// A window's children speak to the window alone; a tab page's page is a
+// top-level group of its own, and its OK reaches the screen.
+TEST_F(Groups, CommandsStopAtWindowsNotAtTabPages)
 {
     struct
     {
         const char* where;
         bool ends;
-    } cases[] = {{"main", true}, {"window", false}, {"tab page", false}};
+    } cases[] = {{"main", true}, {"window", false}, {"tab page", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.where);

@@ -179,6 +179,38 @@ TEST_F(MarkupDocument, SplitLinkCountsOnceAndIsVisitedWhole)
     EXPECT_EQ(target, "N");
 }
 
+// A line ended by wrapping is spread to the document's edge over its
+// spaces; any other run keeps its own width: with more after it on its line
+// its gap to what follows (a price after its caption) stays, and a short
+// line keeps its spaces.
+TEST_F(MarkupDocument, WrappedLinesEndFlushAndOtherRunsKeepTheirSpaces)
+{
+    std::string sentence;
+    for (int i = 0; i < 12; ++i)
+        sentence += "word" + std::to_string(i) + " ";
+    m_Doc.AddText((sentence + "<br>tail end<link:sum=s><br>two words<br>").c_str(), "J", nullptr, true);
+    m_Doc.AddText("last two", "K", nullptr, true);
+    m_Graphic.m_Ops.clear();
+    m_Doc.Render();
+    // The words' places as drawn (the text itself, after its shadow).
+    std::map<std::string, int> at;
+    for (const uitest::SDrawOp& op : m_Graphic.m_Ops)
+        if (op.kind == uitest::SDrawOp::kText) at[op.text] = op.rect.left;
+    // "word0 ... word7" is 376 pixels on a 400-pixel line: its 7 spaces
+    // share 24 pixels, 3.43 each, rounded as they add up (3, 7, ..., 24).
+    ASSERT_TRUE(at.count("word7"));
+    EXPECT_EQ(at["word1"], 6 * 8 + 3);
+    EXPECT_EQ(at["word4"], 4 * 6 * 8 + 14);
+    EXPECT_EQ(at["word7"], 400 - 5 * 8);
+    // The line the sentence ends on is not wrapped: drawn as it stands.
+    EXPECT_EQ(at.count("word8 word9 word10 word11 "), 1u);
+    EXPECT_EQ(at.count("tail end"), 1u);
+    EXPECT_EQ(at["tail end"], 0);
+    EXPECT_EQ(at.count("end"), 0u);
+    EXPECT_EQ(at.count("two words"), 1u);
+    EXPECT_EQ(at.count("last two"), 1u);
+}
+
 // The image cache with the file system replaced: names listed in m_Files
 // exist; fills fail for names in m_FailFill.
 class CTableImageCache : public CHTMLImageCache

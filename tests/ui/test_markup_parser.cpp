@@ -154,23 +154,25 @@ TEST_F(Markup, WrapsLongWordsAndSentences)
         EXPECT_LE(x.Right, 400);
 }
 
+// Proportional widths: "i" is half a character.
+class CNarrowI : public CTestDocument
+{
+public:
+    using CTestDocument::CTestDocument;
+    int GetTextWidth(int, const char* text) override
+    {
+        int w = 0;
+        for (const char* c = text; c && *c; ++c)
+            w += *c == 'i' ? kW / 2 : kW;
+        return w;
+    }
+};
+
 TEST_F(Markup, ARunThatOverflowsOnlyByItsBlankKeepsTheGapBehindIt)
 {
-    // Proportional widths: "i" is half a character. "aaaaaaaaaaai " fills a
+    // "aaaaaaaaaaai " fills a
     // 100-pixel document to its edge, blank included; only the gap after it
     // passes the limit, and the run keeps its line without the blank.
-    class CNarrowI : public CTestDocument
-    {
-    public:
-        using CTestDocument::CTestDocument;
-        int GetTextWidth(int, const char* text) override
-        {
-            int w = 0;
-            for (const char* c = text; c && *c; ++c)
-                w += *c == 'i' ? kW / 2 : kW;
-            return w;
-        }
-    };
     CNarrowI doc(0, 0, 100, 300, &m_Graphic);
     // A link narrow enough for the blank's room goes after the blank, so to
     // the next line, never against the last word.
@@ -206,6 +208,27 @@ TEST_F(Markup, GlyphWiderThanTheFreeWidthEnds)
     doc.Clear();
     doc.AddText("x", "G", nullptr, true);
     EXPECT_EQ(doc.Elements().size(), 1u);
+}
+
+TEST_F(Markup, AWordWiderThanTheDocumentWithNoRoomLeftGoesDownWhole)
+{
+    // A link 396 pixels wide ("i" is half a character) leaves 4 pixels of a
+    // 400-pixel line, less than one character: the 60-character word after
+    // it is not begun there (its first letter would stand past the edge)
+    // but cut on the lines below, 50 and 10 characters.
+    CNarrowI doc(0, 0, 400, 300, &m_Graphic);
+    const std::string markup = "<link:" + std::string(49, 'a') + "i=t>" + std::string(60, 'w');
+    doc.AddText(markup.c_str(), "N", nullptr, true);
+    const auto e = doc.Elements();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].Right, 396);
+    EXPECT_EQ(e[1].Text, std::string(50, 'w'));
+    EXPECT_EQ(e[1].Left, 0);
+    EXPECT_EQ(e[1].Top, kLH);
+    EXPECT_EQ(e[2].Text, std::string(10, 'w'));
+    EXPECT_EQ(e[2].Top, 2 * kLH);
+    for (const auto& x : e)
+        EXPECT_LE(x.Right, 400) << x.Text;
 }
 
 TEST_F(Markup, OneAddTextNeverPassesTheElementTable)

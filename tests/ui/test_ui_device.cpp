@@ -121,12 +121,14 @@ TEST_F(UIDevice, SampleScreenPaintsEachControl)
     auto at = [&](int x, int y) { return pixels[std::size_t(y) * w + std::size_t(x)] & 0xFFFFFF; };
 
     // The window: title bar white, close box red, client area in its colour
-    // inside a grey frame, and black outside.
+    // to its edge (the fill covers the frame laid under it), and black
+    // outside.
     const plat::Rect& title = window.m_TitleBar;
     EXPECT_EQ(at(title.right - 40, title.top + 3), 0xFFFFFFu);
+    EXPECT_EQ(at(title.left, title.top + 3), 0xFFFFFFu);
     EXPECT_EQ(at(window.m_CloseBox.left + 8, window.m_CloseBox.top + 8), 0xFF0000u);
     EXPECT_EQ(at(window.m_Rect.right - 20, window.m_Rect.bottom - 20), kWindowColour & 0xFFFFFF);
-    EXPECT_EQ(at(window.m_Rect.left, window.m_Rect.bottom - 20), CControl::kGrey & 0xFFFFFF);
+    EXPECT_EQ(at(window.m_Rect.left, window.m_Rect.bottom - 20), kWindowColour & 0xFFFFFF);
     EXPECT_EQ(at(5, 5), 0u);
 
     // The button: its light-grey face over the whole rect, the

@@ -214,25 +214,31 @@ TEST_F(UIDialog, F10OpensThePauseScreenOverABuildingAndItsEndReturns)
     EXPECT_EQ(m_Dialog.m_bMainOrPause, 1);
     EXPECT_EQ(Log(), (std::vector<std::string>{"freeze", "pause 0.5", "from building"}));
 
-    // Escape while a box is open on the pause screen (or its key list
-    // waits for a key) is the box's: the pause screen stays.
-    CGroupControl box;
-    m_Dialog.m_pScreen->m_pPopup = &box;
-    Pass(CUIDialog::kKeyEscape);
-    m_Dialog.m_pScreen->m_pPopup = nullptr;
+    // Escape while the pause screen's key list waits for a key cancels the
+    // capture: the pause screen stays.
     m_Host.m_bScreenBusy = true;
     Pass(CUIDialog::kKeyEscape);
     m_Host.m_bScreenBusy = false;
     EXPECT_EQ(ScreenKindOf(m_Dialog.m_pScreen), EScreenKind::kEsc);
     EXPECT_FALSE(m_Dialog.m_pScreen->IsDone());
 
-    // Escape on the pause screen ends it with 1000: back to the building.
-    Log().clear();
-    Pass(CUIDialog::kKeyEscape);
-    EXPECT_EQ(m_Dialog.m_pScreen, building);
-    EXPECT_EQ(m_Dialog.m_nStack, 0);
-    EXPECT_FALSE(m_Dialog.m_bClosing);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"freeze", "deleted IGUID_CEscUI", "resume 0.5"}));
+    // Escape (or F10) on the pause screen ends it with 1000, a box open on
+    // it or not: back to the building.
+    for (const bool box : {false, true})
+        for (const int key : {CUIDialog::kKeyEscape, CUIDialog::kKeyF10})
+        {
+            SCOPED_TRACE(box ? "box open" : "no box");
+            if (m_Dialog.m_pScreen == building) Pass(CUIDialog::kKeyF10);
+            ASSERT_EQ(ScreenKindOf(m_Dialog.m_pScreen), EScreenKind::kEsc);
+            CGroupControl question;
+            if (box) m_Dialog.m_pScreen->m_pPopup = &question;
+            Log().clear();
+            Pass(key);
+            EXPECT_EQ(m_Dialog.m_pScreen, building);
+            EXPECT_EQ(m_Dialog.m_nStack, 0);
+            EXPECT_FALSE(m_Dialog.m_bClosing);
+            EXPECT_EQ(Log(), (std::vector<std::string>{"freeze", "deleted IGUID_CEscUI", "resume 0.5"}));
+        }
 }
 
 TEST_F(UIDialog, PauseResultsEndBothScreensOrSave)

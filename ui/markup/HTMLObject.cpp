@@ -147,6 +147,9 @@ void CHTMLObject::DelBlock(const char* blockId, bool fromHere)
     XTRACE("CHTMLObject::DelBlock");
     if (!blockId || m_Blocks.empty() || m_iStrNum == 0) return;
     m_iLastSelected = -1;
+    // The hovered element too: its index names a place in the table that
+    // the deletion shifts or cuts off, and the frame drawn before the next
+    // MouseMove would light whatever link then stands there.
     m_iHovered = -1;
 
     if (fromHere)
@@ -270,6 +273,10 @@ void CHTMLObject::SetCollapsed(int element, bool collapse)
     }
     else
         first = last = m_Blocks[std::size_t(b)].last;
+    // An empty block hides nothing, and it moves nothing either: its height
+    // would be measured on the element after it, another block's, and every
+    // later line would shift by that with no line taken away (a gap, or text
+    // drawn over text).
     if (first > last || first < 0 || last >= m_iStrNum) return;
     int bottom = m_Elements[first].Bottom;
     for (int i = first; i <= last; ++i)
@@ -388,6 +395,9 @@ int CHTMLObject::GetBlockHeight(int index, bool visibleOnly)
 {
     if (index < 0 || std::size_t(index) >= m_Blocks.size()) return 0;
     const SHTMLBlock& b = m_Blocks[std::size_t(index)];
+    // An empty block is 0 high: measured from the element before it to the
+    // one after it, it would give the negative height of a line of other
+    // blocks, and an empty first block would read before the table.
     if (b.first < 0 || b.last < b.first || b.last >= m_iStrNum) return 0;
     int end = b.last;
     if (visibleOnly)
@@ -544,6 +554,9 @@ bool CHTMLObject::SelRef(std::string& target, int start, int direction, int ordi
         }
         if (m_bMarkSelected)
         {
+            // The link chosen before goes back to the visited colour first:
+            // painted after the new one, a link chosen twice in a row would
+            // end in the visited colour though it is the selected one.
             if (m_iLastSelected >= 0 && m_iLastSelected < m_iStrNum)
                 Recolour(m_Elements[m_iLastSelected].Kind, m_VisitedColor, m_iLastSelected);
             Recolour(chosen, m_SelectedColor, i);

@@ -80,8 +80,9 @@ public:
     virtual int GetTextHeight(int font);
     // Width of the string in the font (the text scale is not applied).
     virtual int GetTextWidth(int font, const char* text);
-    // One text element with its shadow, clipped to the document rectangle;
-    // the first link colour pulses.
+    // One text element with its shadow, clipped to the document rectangle,
+    // its spaces widened to fill right - left (DrawSpread); the first link
+    // colour pulses.
     virtual void RenderText(int left, int top, int right, int bottom, int font, const char* text,
                             std::uint32_t colour);
     // Text in font 0 or 1 without shadow or pulse; other fonts draw nothing.
@@ -113,6 +114,11 @@ protected:
     // The viewport to the rectangle, then back to the whole screen.
     void ClipTo(const std::int32_t rect[4]);
     void Unclip();
+    // The text at (x, y) in the selected font, stretched to width by
+    // widening its spaces: the extra width shared equally among them (none
+    // when a space would grow by more than 20 pixels), the running share
+    // rounded half away from zero at each space.
+    void DrawSpread(const char* text, int x, int y, int width, std::uint32_t colour);
 
     IGraphicInterface* m_pGraphic = nullptr;
     double m_dGameTime = 0.0;

@@ -243,6 +243,10 @@ void CHTMLObject::Parser(std::string text)
                 closeRight();
                 if (!OpenSlot()) break;
                 m_bRightAlign = true;
+                // Emptied here as well as at "/halign": a stretch ended by
+                // <br> or left open keeps what it did not show, and the next
+                // stretch, measured with those leftovers, would stand too far
+                // left by their width.
                 m_sPending.clear();
                 CTokenizer ahead(text, tokens.Position());
                 std::string t;
@@ -282,6 +286,10 @@ void CHTMLObject::Parser(std::string text)
                 else
                     m_iPenX = e.Right;
                 // The token after the link text (normally "/a") goes unseen.
+                // Only this one: a link with an empty text (a key list's key
+                // that has no name) leaves no token of its own here, and
+                // taking a second would swallow the tag after "/a", the
+                // <br> that ends its line, and set the next entry over it.
                 std::string skipped;
                 tokens.Next(skipped);
             }
@@ -438,10 +446,12 @@ void CHTMLObject::Carrying(int index)
             keep = lastSpace;
             cut = lastSpace + 1;
         }
-        else if (textWidth > docWidth && len > 1)
+        else if (textWidth > docWidth && len > 1 && (n > 0 || e.Left <= penX))
         {
-            // A glyph wider than the free width still leaves one character
-            // behind, so every pass makes progress.
+            // Cut after the n characters that fit. At the start of a line a
+            // glyph wider than the whole width still stays there, one
+            // character, so every pass makes progress; later on a line with
+            // room for none the run goes down whole and is cut there.
             keep = std::size_t(std::max(n, 1));
             cut = keep;
         }
@@ -497,9 +507,10 @@ void CHTMLObject::Carrying(int index)
         m_iPenY = penY;
         if (placed.Right <= m_iWrapLimit) return;
         // A piece moved whole to a line where nothing narrows the width
-        // fits: stop rather than move it down for ever.
+        // fits, unless it is wider than the document and can be cut: stop
+        // rather than move it down for ever.
         if (next == current && cut == std::string::npos && m_iWrapLimit == right && m_iLeftIndent == 0 &&
-            placed.Left == left)
+            placed.Left == left && (textWidth <= docWidth || len <= 1))
             return;
         current = next;
     }

@@ -101,19 +101,47 @@ void CMMHtmlWindow::RenderText(int left, int top, int right, int bottom, int fon
                                std::uint32_t colour)
 {
     XTRACE("CMMHtmlWindow::RenderText");
-    (void)right;
     (void)bottom;
     if (!m_pGraphic || !text) return;
     ClipTo(m_Rect);
     if (colour == m_FirstLinkColor) colour = Pulse(colour, GameTime());
     SelectFont(font);
-    // Drawn at the text's own width, not stretched over right - left: the
-    // parser reserves one "A" after every run as its gap to what follows,
-    // and widening the run's spaces to fill it ran the run into the next
-    // element (a sum after its caption), so wrapped lines stay ragged.
-    m_pGraphic->RenderText(text, left + 1, top + 1, WithAlpha(0, m_fFade));
-    m_pGraphic->RenderText(text, left, top, WithAlpha(colour, m_fFade));
+    DrawSpread(text, left + 1, top + 1, right - left, WithAlpha(0, m_fFade));
+    DrawSpread(text, left, top, right - left, WithAlpha(colour, m_fFade));
     Unclip();
+}
+
+void CMMHtmlWindow::DrawSpread(const char* text, int x, int y, int width, std::uint32_t colour)
+{
+    const std::string s = text;
+    const int spaces = int(std::count(s.begin(), s.end(), ' '));
+    const double stretch = spaces > 0 ? double(width - m_pGraphic->TextWidth(text)) / double(spaces) : 0.0;
+    if (stretch == 0.0 || stretch > 20.0)
+    {
+        m_pGraphic->RenderText(text, x, y, colour);
+        return;
+    }
+    // Word by word: each starts where the font's pen stands after the text
+    // before it (measured with a letter after it, so that a font that adds
+    // a pixel to every width adds it once), moved by the spaces' share.
+    const int letter = m_pGraphic->TextWidth("A");
+    double share = 0.0;
+    int added = 0;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t space = s.find(' ', start);
+        const std::string word = s.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        if (!word.empty())
+        {
+            const int pen = start ? m_pGraphic->TextWidth((s.substr(0, start) + "A").c_str()) - letter : 0;
+            m_pGraphic->RenderText(word.c_str(), x + pen + added, y, colour);
+        }
+        if (space == std::string::npos) break;
+        share += stretch;
+        added = int(std::lround(share));
+        start = space + 1;
+    }
 }
 
 void CMMHtmlWindow::RenderTextEx(int x, int y, int font, const char* text, int, std::uint32_t colour)
@@ -347,6 +375,22 @@ void CHTMLObject::Render()
         const bool overlaps = e.Top <= bottom && e.Bottom >= top;
         const bool inRange = m_bWholeLinesOnly ? (e.Top >= top && e.Bottom <= bottom) : overlaps;
         const std::int32_t rect[4] = {e.Left, e.Top, e.Right, e.Bottom};
+        // Only the piece that ends a line cut by wrapping is spread to its
+        // right edge, the wrap limit, so that wrapped lines end flush. Any
+        // other run keeps its own width: its rectangle holds one "A" more,
+        // the gap the parser leaves to what follows, and that gap spread
+        // over its spaces would run its last word into the next element (a
+        // price after its caption) or, at a line's end, set the words of a
+        // short line a letter's width apart.
+        int right = e.Right;
+        if (inRange && e.Type != SHTMLElement::kObject)
+        {
+            int next = i + 1;
+            while (next < count && !m_Elements[next].Visible)
+                ++next;
+            const bool followed = next < count && m_Elements[next].Top == e.Top;
+            if (e.LineEnd != 0 || followed) right = e.Left + GetTextWidth(e.Font, e.Text.c_str());
+        }
 
         switch (e.Type)
         {
@@ -361,15 +405,15 @@ void CHTMLObject::Render()
             {
                 const bool hovered = i == m_iHovered || (!hoveredKind.empty() && e.Kind == hoveredKind);
                 if (hovered && m_bUseLinkColors)
-                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), m_HoverColor);
+                    RenderText(e.Left, e.Top, right, e.Bottom, e.Font, e.Text.c_str(), m_HoverColor);
                 else if (hovered)
                 {
-                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), e.Color);
-                    RenderText(e.Left - 1, e.Top - 1, e.Right - 1, e.Bottom - 1, e.Font, e.Text.c_str(),
+                    RenderText(e.Left, e.Top, right, e.Bottom, e.Font, e.Text.c_str(), e.Color);
+                    RenderText(e.Left - 1, e.Top - 1, right - 1, e.Bottom - 1, e.Font, e.Text.c_str(),
                                e.Color);
                 }
                 else
-                    RenderText(e.Left, e.Top, e.Right, e.Bottom, e.Font, e.Text.c_str(), e.Color);
+                    RenderText(e.Left, e.Top, right, e.Bottom, e.Font, e.Text.c_str(), e.Color);
                 break;
             }
             if (e.Type != SHTMLElement::kObject) break;
@@ -398,7 +442,6 @@ void CHTMLObjectView::RenderText(int left, int top, int right, int bottom, int f
                                  std::uint32_t colour)
 {
     XTRACE("CMMHtmlWindow::RenderText");
-    (void)right;
     (void)bottom;
     (void)font;
     m_iLastLineTop = top;
@@ -435,7 +478,7 @@ void CHTMLObjectView::RenderText(int left, int top, int right, int bottom, int f
     }
     const std::uint32_t a = std::uint32_t(std::clamp(int(alpha), 0, 255)) << 24;
     SelectFont(0);
-    m_pGraphic->RenderText(text, left + 1, top + 1, a);
-    m_pGraphic->RenderText(text, left, top, a | rgb);
+    DrawSpread(text, left + 1, top + 1, right - left, a);
+    DrawSpread(text, left, top, right - left, a | rgb);
     Unclip();
 }

@@ -195,15 +195,11 @@ void CUIDialog::ProcessMessages()
         const EScreenKind kind = ScreenKindOf(m_pScreen);
         // The main menu acts on the keys itself.
         if (kind == EScreenKind::kMain) return;
-        // A box open on the pause screen (its question, the options'
-        // message) takes the key itself: it answers the box, and the pause
-        // screen stays. The boxes and the key list answer Escape as Cancel
-        // (a capture ends with the binding as it was); ending the pause
-        // screen at the same press would also close the options under them
-        // and drop every setting changed there but not yet accepted.
-        const bool boxOpen =
-            m_pScreen->m_pPopup || (g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen));
-        if (kind == EScreenKind::kEsc && boxOpen)
+        // The pause screen ends with the key, a box open on it or not (the
+        // box goes with it, unanswered). Only while the key list waits for
+        // a key does the pause screen stay: Escape then cancels the capture,
+        // the binding left as it was.
+        if (kind == EScreenKind::kEsc && g_pDialogHost && g_pDialogHost->IsScreenBusy(m_pScreen))
             ;
         else if (kind == EScreenKind::kEsc || kind == EScreenKind::kBox)
             m_pScreen->EndModal(1000);
