@@ -6,6 +6,15 @@
 // windows announce themselves there as the one instance of their class, and
 // test processes run side by side (ctest -j, several checkouts on one
 // machine) must not find each other's windows.
+//
+// The program's main is here too: it ends with kAllSkipped when every test
+// it ran was skipped, so that ctest, which runs a whole suite in one process
+// (tests/CMakeLists.txt), counts such a suite as skipped by its exit code.
+// gtest's own summary is no sign of that: it prints "[  PASSED  ] 0 tests."
+// for a suite whose one test failed as well, and a suite so matched was
+// shown as skipped while it failed.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,3 +52,15 @@ struct SHeadlessEnvironment
 const SHeadlessEnvironment s_HeadlessEnvironment;
 
 } // namespace
+
+// Also in tests/CMakeLists.txt (SKIP_RETURN_CODE).
+constexpr int kAllSkipped = 77;
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0) return kAllSkipped;
+    return result;
+}
