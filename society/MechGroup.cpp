@@ -922,7 +922,14 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
     XTRACE("CMechGroupList2::LoadFromStream");
     CStreamReader in(stream, "groups");
     const std::int32_t n = in.I32();
-    if (n < 1 || n > kMaxGroups) in.Fail("group count %d", n);
+    // The list never drops a group, so a long game may save any number of
+    // them: the count is bounded only by the bytes each group's stream takes
+    // at the least, which a damaged count cannot have behind it.
+    if (n < 1) in.Fail("group count %d", n);
+    const std::uint64_t least = kLeastPlayerGroupBytes + std::uint64_t(n - 1) * kLeastGroupBytes;
+    if (least > in.Left())
+        in.Fail("group count %d needs at least %llu bytes, %u left", n, static_cast<unsigned long long>(least),
+                in.Left());
     Clear();
     // The player's group: a damaged one throws before it is taken.
     auto player = std::make_unique<CPlayerMechGroup2>();
