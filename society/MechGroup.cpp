@@ -588,12 +588,6 @@ void CMechGroup2::C_Convict(CGliderObject* glider)
     CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
     if (!g_pWorld || !glider || !glider->m_pMech) return;
     g_pWorld->OnTryConvict(glider->m_pMech->m_szId, player ? player->m_szOrg : "");
-    // The machine's scripts hear that it went over to the player: the event
-    // sink has an OnAcceptConviction handler and the scripts' event table
-    // names it, but nothing else raises it, so without this a mission's
-    // handler for a machine bought over would never run.
-    if (player && g_pAppEvent && std::strcmp(glider->m_pMech->m_szOrg, player->m_szOrg) == 0)
-        g_pAppEvent->OnAcceptConviction(glider);
 }
 
 void CMechGroup2::C_Provocation(CGliderObject* glider)
