@@ -637,6 +637,10 @@ void CGroupAI::ProcessAttack()
     if (m_pGroup->m_bAssembled) return;
     if (m_nTick % 100 == 0 && TowerWatches(tg->GetPosition(), 1.1f, false))
     {
+        // Move clears the target, as it does for every caller: the attack
+        // is broken off, and a target kept would name a fight that is over
+        // until Command's next Move, ten seconds on, cleared it (a save
+        // taken meanwhile would write it).
         Move();
         return;
     }

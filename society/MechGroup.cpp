@@ -260,7 +260,10 @@ void CMechGroup2::Run(float dt)
     else if (GetViewerDistanceSq() < SquaredViewRange(0.95f))
         Disassemble(false);
     // Gliders made since the group was hidden (it came near, a member left
-    // a building) are hidden too.
+    // a building) are hidden too. Nothing else reads the two flags that
+    // HIDEOBJECT and GLIDERINVIS set: were they only kept and saved, a group
+    // a script hides would go on flying in sight, on the radar and under
+    // fire, the script's order lost.
     if (IsHidden()) ShowMembers(false);
 }
 
@@ -711,6 +714,11 @@ void CMechGroup2::LoadFromStream(CMemStream& stream)
     m_pOrg = g_pWorld ? g_pWorld->FindOrganization(org) : nullptr;
     if (!m_pOrg && g_pWorld)
     {
+        // The name goes with the organisation it falls back on: the
+        // relations, the helpfulness and the organisations' own counts of
+        // their groups take a group's organisation by its name, so a group
+        // keeping the lost name would count as ORG_FREE's here and as no
+        // organisation's there, judged and judging with no relations at all.
         m_pOrg = g_pWorld->FindOrganization("ORG_FREE");
         if (m_pOrg) std::strcpy(org, "ORG_FREE");
     }
@@ -772,7 +780,10 @@ void CPlayerMechGroup2::SaveToStream(CMemStream& s)
     WriteCommon(s);
     char target[32] = {};
     ClearName(target);
-    // The selection of the player's glider, or a key still waiting.
+    // The selection of the player's glider, or a key still waiting: that is
+    // the loaded game's selection, which Run still gives the glider once the
+    // target's glider comes near. Written as none, a save taken before then
+    // would lose it.
     if (const CMech* mech = PlayerTargetMech())
         CopyName(target, mech->m_szId);
     else if (IsNameSet(m_szTarget))
