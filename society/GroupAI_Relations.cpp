@@ -572,7 +572,7 @@ void CGroupAI::Attack2(CMechGroup2* group, bool again)
                 CMech* winner = GetStrongestGlider(true);
                 CMechanoid* lm = GetMechMechanoid(loser);
                 const CMechanoid* wm = GetMechMechanoid(winner);
-                auto fit = [](const CMech* m) { return !m->m_bInBuilding && !m->m_bDead && m->m_bAlive; };
+                auto fit = [](const CMech* m) { return !m->m_bInBuilding && !m->m_bDead && !m->m_bInCluster; };
                 if (lm && wm && !lm->IsKilled() && !wm->IsKilled() && fit(loser) && fit(winner))
                 {
                     float armour = 0.0f, shield = 0.0f;

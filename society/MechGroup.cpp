@@ -119,9 +119,7 @@ void CMechGroup2::InitGroup(const char* org)
     m_pOrg = g_pWorld ? g_pWorld->FindOrganization(m_szOrg) : nullptr;
     m_fSpeedFactor = 0.35f + g_Random.Random(0.3f);
     m_bDisbanded = m_bInBuilding = m_bShown = 0;
-    // Not active yet: AddMech makes the group active with its first live
-    // member, and a group given only killed or out-of-play members (a
-    // described group made anew) would be active with nobody to act.
+    m_bActive = 1;
     m_bAssembled = 1;
     m_fBuildingTimer = 0.0f;
     m_vCentre = CVector{};
@@ -162,12 +160,9 @@ bool CMechGroup2::AddMech(CMech* mech)
 {
     XTRACE("CMechGroup2::AddMech");
     if (!mech) return false;
-    // Through the old group's RemoveMech, so that its active flag follows the
-    // loss at once (an old group left empty is no longer active). A member of
-    // this group keeps its place: the group AI and the saved ids go by it.
-    if (CMechGroup2* old = GetMechGroup(mech); old && old != this) old->RemoveMech(mech);
-    for (int i = 0; i < m_nMembers; ++i)
-        if (m_Members[i] == mech) return true;
+    // Out of its old group's members first (this group's too: it comes
+    // last then), the later ones moving down.
+    if (CMechGroup2* old = GetMechGroup(mech)) old->DropMember(mech);
     if (m_nMembers >= kMaxMembers)
     {
         g_ErrorLog.LogError("CMechGroup2::AddMech %s: group %s has %d members already", mech->m_szId,
@@ -181,9 +176,8 @@ bool CMechGroup2::AddMech(CMech* mech)
     return true;
 }
 
-void CMechGroup2::RemoveMech(CMech* mech)
+void CMechGroup2::DropMember(const CMech* mech)
 {
-    XTRACE("CMechGroup2::RemoveMech");
     for (int i = 0; i < m_nMembers; ++i)
         if (m_Members[i] == mech)
         {
@@ -192,6 +186,12 @@ void CMechGroup2::RemoveMech(CMech* mech)
             m_Members[--m_nMembers] = nullptr;
             break;
         }
+}
+
+void CMechGroup2::RemoveMech(CMech* mech)
+{
+    XTRACE("CMechGroup2::RemoveMech");
+    DropMember(mech);
     if (mech) mech->m_pGroup = nullptr;
     g_MechGroupList2.ForgetWarPowers();
     UpdateActive();

@@ -111,6 +111,9 @@ public:
     virtual void SaveToStream(CMemStream& stream);
 
     void UpdateCentre();
+    // Takes the mech out of the member array (the later members move down);
+    // nothing else changes.
+    void DropMember(const CMech* mech);
     // Shows or hides the group (both visibility flags) and its gliders.
     void SetShown(bool shown);
     bool IsHidden() const { return m_nHidden != 0; }
