@@ -201,14 +201,8 @@ TEST_F(AIFlight, AnEscortHandedOverFromAfarTakesItsPlaceBehindThePlayer)
         std::snprintf(mech->m_szId, sizeof mech->m_szId, "ESCORT_%d", i);
         auto* own = new CWorldMechanoid;
         CMechanoid& m = own->m_Mechanoid;
-        m.m_Reactor.Assign(STypeKey(Eqp("REACTOR_1")), 0);
-        m.m_Engine.Assign(STypeKey(Eqp("ENGINE_1")), 0);
-        m.m_Shield.Assign(STypeKey(Eqp("SHIELD_1")), 0);
-        m.m_Armor.Assign(STypeKey(Eqp("ARMOR_1")), 0);
-        m.m_GliderData.Assign(STypeKey(0), 0);
+        Fit(m);
         m.m_gEqp.m_Config[CFG_GLIDER].m_Key = STypeKey(0);
-        m.UpdateEquipment();
-        m.Repair();
         m.m_fEnergy = m.GetEnergy(2);
         mech->m_pMechanoid = own;
         escort->AddMech(mech.get());
