@@ -756,7 +756,14 @@ void InstallGameDataCalls()
             owner.assign(record->owner, strnlen(record->owner, sizeof record->owner));
             return true;
         };
-        names.ratingLevel = [] { return static_cast<int>(g_GameData.GetRatingLevel(2)); };
+        // The player's mech's own level, which the scripts read too (their
+        // built-in 39): the progress data's level catches up with it only
+        // when the player's class is next worked out.
+        names.ratingLevel = []
+        {
+            const CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
+            return player ? player->m_nLevel : 1;
+        };
         scripts->SetNameSources(std::move(names));
     }
     if (auto* texts = dynamic_cast<CTextDB*>(g_pTextDB))

@@ -41,7 +41,10 @@ bool IsNumber(std::uint32_t type)
 // Keeps count of the nesting of Exec and Eval in the tree, so that a script
 // calling itself without end stops instead of exhausting the stack. Past
 // the limit the run is aborted: every further Exec stops and every Eval
-// gives nothing until the next run starts.
+// gives nothing until the next run starts. The walk also goes one level
+// deeper per statement of a chained block, so a block of some 2000
+// statements is stopped too: unbounded, such a block or a call of itself
+// would overflow the stack and end the game, where the limit ends one run.
 class CNesting
 {
 public:
@@ -133,6 +136,10 @@ void CTreeNode::LoadFromStream(CStreamReader& in, std::uint32_t depth)
 
 void CTreeNode::LoadRecord(CStreamReader& in, std::uint32_t depth)
 {
+    // The reader goes one call deeper per level of nesting: a file nested
+    // without bound (a damaged one, or a block of thousands of chained
+    // statements) would overflow the stack and end the game, where refusing
+    // it loses only that script.
     if (depth > CCodeTree::kMaxLoadDepth)
         in.Fail("nodes nested deeper than %u", CCodeTree::kMaxLoadDepth);
     m_nLine = in.U16();

@@ -123,7 +123,8 @@ CStringPool* CMMScriptManager::MMLoadScript(const char* name, std::uint32_t kind
             entry.time = now;
             return entry.lines;
         }
-        // A running script is never the one replaced.
+        // A running script is never the one replaced: its lines would be
+        // loaded over while its run still reads them.
         if (!entry.running && (oldest < 0 || entry.time < m_Cache[oldest].time))
             oldest = i;
     }
@@ -149,7 +150,9 @@ CStringPool* CMMScriptManager::MMLoadScript(const char* name, std::uint32_t kind
 }
 
 // The interpreter's place in a run and the run's parameters, kept across a
-// nested run.
+// nested run. Left as the nested run ended, the caller would go on at the
+// nested run's line, in the nested script's name, kind and arguments:
+// the rest of its procedure skipped, or lines of another script run as its.
 struct CMMScriptManager::SRunPlace
 {
     explicit SRunPlace(CMMScriptManager& m)
@@ -168,7 +171,9 @@ struct CMMScriptManager::SRunPlace
         manager.m_nDepth = depth;
         manager.m_nScriptKind = kind;
         manager.m_Procedure = procedure;
-        // A flag the caller set before the nested run stays set.
+        // A flag the caller set before the nested run stays set: the nested
+        // run starts with both clear, and the caller's EJECT or RESTART
+        // would be lost.
         manager.m_bRestart = manager.m_bRestart || restart;
         manager.m_bEject = manager.m_bEject || eject;
         std::memcpy(manager.m_szName, name, sizeof(name));
@@ -271,16 +276,18 @@ void CMMScriptManager::SetEvent(const char* event)
 {
     if (!event || m_Events.Find(event) >= 0)
         return;
-    // The pool grows as every string pool grows, by half, not by 50 slots
-    // and 4000 bytes: the same events are held either way, and a fixed step
-    // would copy a long mission's events again every fiftieth one.
+    // A full pool takes 50 more slots and 4000 more bytes (Add grows it
+    // further for a longer name).
+    if (m_Events.GetCount() >= m_Events.m_nOffsetCapacity ||
+        m_Events.m_nCharsUsed + std::strlen(event) >= m_Events.m_nCharCapacity)
+        m_Events.Grow(50, 4000);
     m_Events.Add(event);
     const std::string text = event;
     const std::size_t dot = text.rfind('.');
     const std::string task = dot == std::string::npos ? text : text.substr(0, dot);
     if (text.find(".FAIL") != std::string::npos)
         TaskDone(task.c_str(), false);
-    else if (text.find(".COMPLETE") != std::string::npos)
+    if (text.find(".COMPLETE") != std::string::npos)
         TaskDone(task.c_str(), true);
 }
 
@@ -556,9 +563,8 @@ bool CMMScriptManager::LoadFromStream(CMemStream& stream)
             task.name[31] = '\0';
 
         m_MissionName = name;
-        // The events as read; the stream's capacities are room, not content,
-        // and the pool sizes itself to what it holds.
-        m_Events.Empty();
+        // The events as read, in a pool of the stream's capacities.
+        m_Events.Init(events.m_nOffsetCapacity, events.m_nCharCapacity);
         for (std::uint32_t i = 0; i < events.GetCount(); ++i)
             m_Events.Add(events.Get(i));
         m_Tasks = std::move(tasks);

@@ -89,10 +89,6 @@ void SScriptSymbol::LoadFromStream(CStreamReader& in)
         initLength > SScriptValue::kMaxLength)
         in.Fail("symbol text of %u/%u/%u characters (at most %d)", nameLength, valueLength, initLength,
                 SScriptValue::kMaxLength);
-    if (kind > IT_OPERATOR)
-        in.Fail("symbol kind %u", kind);
-    if (type > DT_FLOAT)
-        in.Fail("symbol data type %u", type);
     char text[SScriptValue::kMaxLength + 1];
     in.Bytes(text, nameLength);
     text[nameLength] = '\0';

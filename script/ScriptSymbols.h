@@ -13,8 +13,8 @@
 //     20  u32 kind                 24 u32 data type     28 i32 declaration line
 //     32  L1 name bytes, then i32 area, L2 value bytes, L3 initial value bytes
 // After a read all three texts are present (a length of 0 is the empty
-// text). Lengths above 63, kinds above IT_OPERATOR and data types above
-// DT_FLOAT are refused.
+// text). Lengths above 63 are refused; a kind or data type the interpreter
+// does not know is kept and treated as unknown.
 //
 // The error list is one process-wide list of (line, text) records that the
 // run-time errors and the static checks append to; it is cut off at

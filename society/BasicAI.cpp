@@ -41,6 +41,7 @@ CBasicAI::CBasicAI() : m_fClock(g_Random.Random(100.0f)) {}
 
 CGliderObject* CBasicAI::GetGlider() const
 {
+    XTRACE("CBasicAI::GetGlider");
     return GetMechGlider(m_lpMech);
 }
 
@@ -173,9 +174,7 @@ void CBasicAI::MoveTo(float x, float y, float z)
     CGroupAI* ai = GetGroupAI();
     CGliderObject* g = GetGlider();
     const CMechanoid* m = GetMechanoid();
-    // The present flag too: a mech taken out of the world keeps its glider
-    // only until the object list frees it, and an order would steer that.
-    if (!m_lpMech || !ai || !m_lpMech->m_bAlive || m_lpMech->m_bDead || !g || !m || m->IsKilled()) return;
+    if (!m_lpMech || !ai || m_lpMech->m_bDead || !g || !m || m->IsKilled()) return;
 
     m_fBestSq = 1e8f;
     // Twice the time the way takes at the present speed. A glider at rest
@@ -219,9 +218,7 @@ void CBasicAI::TurnTo(float x, float y, float z)
     if (const CMechanoid* m = GetMechanoid(); m && m->IsFitted(EQP_CONTROL_BUSTER))
         boosted = m->IsOn(EQP_CONTROL_BUSTER) && GetFrameTime() != 0.0f;
 
-    // The sines are clamped: with the point exactly abeam a rounding past 1
-    // would make the angle NaN, and the glider would not turn that frame.
-    const float yaw = std::asin(std::clamp(a.y * u.x - a.x * u.y, -1.0f, 1.0f));
+    const float yaw = std::asin(a.y * u.x - a.x * u.y);
     const float k = (boosted ? 0.6f : 1.0f) * f;
     if (std::isnan(yaw) || std::isnan(k)) return;
     ControlRotation(*g, 0, std::fabs(yaw) <= k ? yaw / (2.0f * k) : SignOf(yaw));
@@ -232,7 +229,7 @@ void CBasicAI::TurnTo(float x, float y, float z)
     const float h1 = std::sqrt(u.x * u.x + u.y * u.y);
     const float h2 = std::sqrt(a.x * a.x + a.y * a.y);
     const float s = std::clamp((x * x + y * y + z * z) * (1.0f / 5625.0f) - 0.5f, 0.0f, 1.0f);
-    const float p = std::asin(std::clamp(a.z * h1 - u.z * h2, -1.0f, 1.0f)) * s;
+    const float p = std::asin(a.z * h1 - u.z * h2) * s;
     const float k2 = (boosted ? 0.5f : 0.8f) * f;
     if (std::isnan(p) || std::isnan(k2)) return;
     ControlRotation(*g, 1, std::fabs(p) <= k2 ? p / (2.0f * k2) : SignOf(p));

@@ -92,6 +92,7 @@ void CBasicAI::Attack(CMech* target)
 
 void CBasicAI::SetAttackStyle(int style)
 {
+    XTRACE("CBasicAI::SetAttackStyle");
     const CMechGroup2* group = GetGroup();
     if (m_nAttackStyle == 2 && (!group || group->GetMemberCount() < 2))
         m_nAttackStyle = 3;

@@ -220,11 +220,14 @@ void CEqpTrade::RestockEqp()
     for (SBuilding& b : m_Buildings)
         for (SEqpItem& item : b.m_Items)
         {
-            // Unlimited items and rates that are not a positive number stay:
-            // a negative rate gives a negative period, which the floor of one
-            // below turns into a new unit every hour, an endless supply.
-            if (!(item.m_fRate > 0.0f) || item.m_nCount < 0) continue;
+            if (item.m_fRate == 0.0f || item.m_nCount < 0) continue;
             if (((g_Random.Next() >> 8) & 7) == 7 && item.m_nCount > 0) --item.m_nCount;
+            // A negative rate (or one that is no number) only dwindles.
+            if (!(item.m_fRate > 0.0f)) continue;
+            // A rate above 120 makes the period less than an hour, which
+            // truncates to 0: taken as never, the most plentiful items would
+            // be the ones that never come back, one rated 121 never while one
+            // rated 120 comes every hour. Less than an hour is one hour.
             const float every = 120.0f / item.m_fRate;
             const std::uint32_t n = every < 1.0f ? 1u : (every > 1e9f ? 1000000000u : std::uint32_t(every));
             if ((g_Random.Next() >> 8) % n == n - 1) item.m_nCount = Added(item.m_nCount, 1);

@@ -22,11 +22,11 @@
 // 19 x PROBABILITY / level^0.8. A damaged stream is refused whole with one
 // error line and the lists stay as they were.
 //
-// Restocking, once per game hour, for each building item with a positive
-// rate: one draw of the generator takes one item away with chance 1 in 8
-// (bits 8 to 10 all set); a second draw adds one with chance 1 in n, n =
-// int(120 / rate) and at least 1, so that rates of 120 and more restock
-// every hour. Unlimited items never change.
+// Restocking, once per game hour, for each building item with a rate other
+// than 0: one draw of the generator takes one item away with chance 1 in 8
+// (bits 8 to 10 all set); for a positive rate a second draw adds one with
+// chance 1 in n, n = int(120 / rate) and at least 1, so that rates of 120
+// and more restock every hour. Unlimited items never change.
 //
 // Threads: main thread only.
 #pragma once

@@ -538,7 +538,7 @@ constexpr std::uint32_t kRecordVersion = 4;
 
 bool MemberHasRecord(const CMech* m)
 {
-    return !m->m_bDead && !m->m_bInBuilding && m->m_bAlive;
+    return !m->m_bDead && !m->m_bInBuilding && !m->m_bInCluster;
 }
 
 CBasicAI* MemberAI(const CMech* m)

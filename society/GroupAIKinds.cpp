@@ -152,6 +152,8 @@ void CTransGroupAI::OnBuilding(const char* building)
                 if (!SameName(a.m_szName, b.m_szName)) continue;
                 float price = 0.0f;
                 STradeGood* g = here->FindGood(a.m_szName);
+                // A good of no mass (loading drops such entries) would
+                // divide the count by zero.
                 if (!g || !here->GetBuyPrice(a.m_szName, 1, &price, 0) || price <= 0.0f || !(g->m_fUnitMass > 0.0f))
                     continue;
                 const float free = mechanoid->GetMaxGoodsWeight();
@@ -316,7 +318,7 @@ void CPeopleGroupAI::OnBuilding(const char* building)
     XTRACE("CPeopleGroupAI::OnBuilding");
     CGroupAI::OnBuilding(building);
     SExBuildingTrade* trade = TradeOf(building);
-    if (!trade || !m_pGroup || !m_pGroup->m_bInBuilding) return;
+    if (!trade || !m_pGroup) return;
     CMech* member = GetEmptyMech();
     while (member)
     {
@@ -332,10 +334,11 @@ void CPeopleGroupAI::OnBuilding(const char* building)
             float sold = 0.0f, base = 0.0f;
             STradeGood* g = trade->FindGood(listed.m_szName);
             if (!g || !trade->GetSoldPrice(listed.m_szName, 1, &sold, 0) ||
-                !trade->GetGoodPrice(listed.m_szName, &base) || !(base > 0.0f) || sold / base > 1.05f)
+                !trade->GetGoodPrice(listed.m_szName, &base) || !(sold / base <= 1.05f))
                 continue;
-            // One whole unit out of the stock, never past it.
-            if (!(g->m_fUnitMass > 0.0f) || g->m_fStock < g->m_fUnitMass) continue;
+            // A good of no mass (loading drops such entries) would be bought
+            // every pass without filling the hold, and the buying would not end.
+            if (!(g->m_fUnitMass > 0.0f)) continue;
             g->m_fStock -= g->m_fUnitMass;
             GiveGoods(*mechanoid, g->m_szName, 1, sold);
             bought = true;

@@ -572,7 +572,7 @@ void CGroupAI::Attack2(CMechGroup2* group, bool again)
                 CMech* winner = GetStrongestGlider(true);
                 CMechanoid* lm = GetMechMechanoid(loser);
                 const CMechanoid* wm = GetMechMechanoid(winner);
-                auto fit = [](const CMech* m) { return !m->m_bInBuilding && !m->m_bDead && m->m_bAlive; };
+                auto fit = [](const CMech* m) { return !m->m_bInBuilding && !m->m_bDead && !m->m_bInCluster; };
                 if (lm && wm && !lm->IsKilled() && !wm->IsKilled() && fit(loser) && fit(winner))
                 {
                     float armour = 0.0f, shield = 0.0f;
@@ -637,6 +637,10 @@ void CGroupAI::ProcessAttack()
     if (m_pGroup->m_bAssembled) return;
     if (m_nTick % 100 == 0 && TowerWatches(tg->GetPosition(), 1.1f, false))
     {
+        // Move clears the target, as it does for every caller: the attack
+        // is broken off, and a target kept would name a fight that is over
+        // until Command's next Move, ten seconds on, cleared it (a save
+        // taken meanwhile would write it).
         Move();
         return;
     }

@@ -423,10 +423,27 @@ void CGroupAI::ProcessMove(float dt)
                                                           : Node(m_nPreviousRoad).position;
         return;
     }
-    // An assembled escort keeps beside the player's group; its progress is
-    // drawn only while the player's mechanoid flies.
-    if (GetPlayerGlider()) m_fProgress = step();
-    if (g_pPlayerGroup) m_pGroup->m_vCentre = g_pPlayerGroup->m_vCentre;
+    // An assembled escort keeps by the player's group, at the escort's reach
+    // behind the player's glider: the gliders it gets when it comes into
+    // view, scattered within 25 of its centre, then stand behind the player
+    // and face it, as members that came flying stop. Kept on the player's
+    // own place, they were made on and about its glider (the collision
+    // pass throws one made inside it far off) and before its nose, in the
+    // way of its shots and its view. Its progress is drawn only while the
+    // player's mechanoid flies.
+    const CGliderObject* player = GetPlayerGlider();
+    if (player) m_fProgress = step();
+    if (g_pPlayerGroup)
+    {
+        CVector place = g_pPlayerGroup->m_vCentre;
+        if (player)
+        {
+            const CVector nose = player->ForwardAxis();
+            const CVector back{-nose.x, -nose.y, 0.0f};
+            if (const float l = back.Length(); l > 0.0f) place += back * (std::sqrt(m_fEscortRadius) / l);
+        }
+        m_pGroup->m_vCentre = place;
+    }
     for (int i = 0; i < m_pGroup->GetMemberCount(); ++i)
     {
         const CMech* m = m_pGroup->GetMember(i);

@@ -119,9 +119,7 @@ void CMechGroup2::InitGroup(const char* org)
     m_pOrg = g_pWorld ? g_pWorld->FindOrganization(m_szOrg) : nullptr;
     m_fSpeedFactor = 0.35f + g_Random.Random(0.3f);
     m_bDisbanded = m_bInBuilding = m_bShown = 0;
-    // Not active yet: AddMech makes the group active with its first live
-    // member, and a group given only killed or out-of-play members (a
-    // described group made anew) would be active with nobody to act.
+    m_bActive = 1;
     m_bAssembled = 1;
     m_fBuildingTimer = 0.0f;
     m_vCentre = CVector{};
@@ -162,12 +160,9 @@ bool CMechGroup2::AddMech(CMech* mech)
 {
     XTRACE("CMechGroup2::AddMech");
     if (!mech) return false;
-    // Through the old group's RemoveMech, so that its active flag follows the
-    // loss at once (an old group left empty is no longer active). A member of
-    // this group keeps its place: the group AI and the saved ids go by it.
-    if (CMechGroup2* old = GetMechGroup(mech); old && old != this) old->RemoveMech(mech);
-    for (int i = 0; i < m_nMembers; ++i)
-        if (m_Members[i] == mech) return true;
+    // Out of its old group's members first (this group's too: it comes
+    // last then), the later ones moving down.
+    if (CMechGroup2* old = GetMechGroup(mech)) old->DropMember(mech);
     if (m_nMembers >= kMaxMembers)
     {
         g_ErrorLog.LogError("CMechGroup2::AddMech %s: group %s has %d members already", mech->m_szId,
@@ -181,9 +176,8 @@ bool CMechGroup2::AddMech(CMech* mech)
     return true;
 }
 
-void CMechGroup2::RemoveMech(CMech* mech)
+void CMechGroup2::DropMember(const CMech* mech)
 {
-    XTRACE("CMechGroup2::RemoveMech");
     for (int i = 0; i < m_nMembers; ++i)
         if (m_Members[i] == mech)
         {
@@ -192,6 +186,12 @@ void CMechGroup2::RemoveMech(CMech* mech)
             m_Members[--m_nMembers] = nullptr;
             break;
         }
+}
+
+void CMechGroup2::RemoveMech(CMech* mech)
+{
+    XTRACE("CMechGroup2::RemoveMech");
+    DropMember(mech);
     if (mech) mech->m_pGroup = nullptr;
     g_MechGroupList2.ForgetWarPowers();
     UpdateActive();
@@ -260,7 +260,10 @@ void CMechGroup2::Run(float dt)
     else if (GetViewerDistanceSq() < SquaredViewRange(0.95f))
         Disassemble(false);
     // Gliders made since the group was hidden (it came near, a member left
-    // a building) are hidden too.
+    // a building) are hidden too. Nothing else reads the two flags that
+    // HIDEOBJECT and GLIDERINVIS set: were they only kept and saved, a group
+    // a script hides would go on flying in sight, on the radar and under
+    // fire, the script's order lost.
     if (IsHidden()) ShowMembers(false);
 }
 
@@ -588,12 +591,6 @@ void CMechGroup2::C_Convict(CGliderObject* glider)
     CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
     if (!g_pWorld || !glider || !glider->m_pMech) return;
     g_pWorld->OnTryConvict(glider->m_pMech->m_szId, player ? player->m_szOrg : "");
-    // The machine's scripts hear that it went over to the player: the event
-    // sink has an OnAcceptConviction handler and the scripts' event table
-    // names it, but nothing else raises it, so without this a mission's
-    // handler for a machine bought over would never run.
-    if (player && g_pAppEvent && std::strcmp(glider->m_pMech->m_szOrg, player->m_szOrg) == 0)
-        g_pAppEvent->OnAcceptConviction(glider);
 }
 
 void CMechGroup2::C_Provocation(CGliderObject* glider)
@@ -717,6 +714,11 @@ void CMechGroup2::LoadFromStream(CMemStream& stream)
     m_pOrg = g_pWorld ? g_pWorld->FindOrganization(org) : nullptr;
     if (!m_pOrg && g_pWorld)
     {
+        // The name goes with the organisation it falls back on: the
+        // relations, the helpfulness and the organisations' own counts of
+        // their groups take a group's organisation by its name, so a group
+        // keeping the lost name would count as ORG_FREE's here and as no
+        // organisation's there, judged and judging with no relations at all.
         m_pOrg = g_pWorld->FindOrganization("ORG_FREE");
         if (m_pOrg) std::strcpy(org, "ORG_FREE");
     }
@@ -778,7 +780,10 @@ void CPlayerMechGroup2::SaveToStream(CMemStream& s)
     WriteCommon(s);
     char target[32] = {};
     ClearName(target);
-    // The selection of the player's glider, or a key still waiting.
+    // The selection of the player's glider, or a key still waiting: that is
+    // the loaded game's selection, which Run still gives the glider once the
+    // target's glider comes near. Written as none, a save taken before then
+    // would lose it.
     if (const CMech* mech = PlayerTargetMech())
         CopyName(target, mech->m_szId);
     else if (IsNameSet(m_szTarget))
@@ -922,7 +927,14 @@ void CMechGroupList2::LoadFromStream(CMemStream& stream)
     XTRACE("CMechGroupList2::LoadFromStream");
     CStreamReader in(stream, "groups");
     const std::int32_t n = in.I32();
-    if (n < 1 || n > kMaxGroups) in.Fail("group count %d", n);
+    // The list never drops a group, so a long game may save any number of
+    // them: the count is bounded only by the bytes each group's stream takes
+    // at the least, which a damaged count cannot have behind it.
+    if (n < 1) in.Fail("group count %d", n);
+    const std::uint64_t least = kLeastPlayerGroupBytes + std::uint64_t(n - 1) * kLeastGroupBytes;
+    if (least > in.Left())
+        in.Fail("group count %d needs at least %llu bytes, %u left", n, static_cast<unsigned long long>(least),
+                in.Left());
     Clear();
     // The player's group: a damaged one throws before it is taken.
     auto player = std::make_unique<CPlayerMechGroup2>();

@@ -111,6 +111,9 @@ public:
     virtual void SaveToStream(CMemStream& stream);
 
     void UpdateCentre();
+    // Takes the mech out of the member array (the later members move down);
+    // nothing else changes.
+    void DropMember(const CMech* mech);
     // Shows or hides the group (both visibility flags) and its gliders.
     void SetShown(bool shown);
     bool IsHidden() const { return m_nHidden != 0; }
@@ -208,13 +211,17 @@ public:
     // list order (entry 0 the player's group stream).
     void SaveToStream(CMemStream& stream);
     // Replaces the list: a new player's group (g_pPlayerGroup, owned by the
-    // caller from then on) and the groups read. A count outside 1..kMaxGroups
-    // is refused whole (the list stays); a damaged group, the player's or
+    // caller from then on) and the groups read. A count below 1, or more
+    // groups than the bytes left could hold, is refused whole (the list
+    // stays); a damaged group, the player's or
     // another, throws CStreamError with the list emptied and the new
     // player's group freed (g_pPlayerGroup null). Groups without an
     // organisation are kept, said in one line.
     void LoadFromStream(CMemStream& stream);
-    static constexpr std::int32_t kMaxGroups = 4096;
+    // The shortest streams: the common part with no member (98 bytes), then
+    // the player's target key, or another group's AI kind -1.
+    static constexpr std::uint64_t kLeastPlayerGroupBytes = 98 + 32;
+    static constexpr std::uint64_t kLeastGroupBytes = 98 + 4;
     int GetCount() const { return int(m_Groups.size()); }
     // visit(index) in ascending index order, until it returns false, for
     // the groups that may lie within r of c along x and y: a superset taken

@@ -223,12 +223,11 @@ void COrganization::AddMechToGroupConstruct(CMech* member)
     if (c.m_nMembers >= c.m_nPlanned || c.m_nMembers >= SGroupConstruct::kMaxMembers) return;
     for (std::uint32_t i = 0; i < c.m_nMembers; ++i)
         if (c.m_pMembers[i] == member) return;
-    // Equipping: a member that has no mechanoid gets one of its slot's
-    // configuration. One it has already is kept: a new one in its place
-    // would throw away that mechanoid's fitting, cargo and money.
-    if (!member->m_pMechanoid)
+    // Equipping: the member gets a new mechanoid of its slot's
+    // configuration.
     {
         XTRACE("COrganization::CreateMechEqp");
+        member->DeleteMechanoid();
         auto* mechanoid = new CWorldMechanoid;
         member->m_pMechanoid = mechanoid;
         // The player's clan recruits in the player's own fitting for the

@@ -30,6 +30,7 @@
 // Threads: main thread only.
 #pragma once
 
+#include "foundation/Name32.h"
 #include "script/game/ScriptManager.h"
 
 #include <vector>
@@ -93,6 +94,19 @@ float Real(const char* p); // 0 when none
 inline bool Flag(const char* p)
 {
     return p && p[0] == '1';
+}
+// A parameter that names a mech, group, organisation, building or object,
+// cut to the 31 characters a name holds: names compare as 32-byte fields,
+// and a longer text would match none.
+struct SNameArg
+{
+    explicit SNameArg(const char* p) { CopyName(text, p); }
+    operator const char*() const { return text; }
+    char text[32];
+};
+inline SNameArg NameArg(const char* p)
+{
+    return SNameArg(p);
 }
 // Logs one line: "SCRIPT: <what> is not available".
 void Unavailable(const char* what);

@@ -36,7 +36,7 @@ CMech* FindMech(const char* name)
         Unavailable("world");
         return nullptr;
     }
-    return g_pWorld->FindMech(name);
+    return g_pWorld->FindMech(NameArg(name));
 }
 
 // The AI of a mech's group; null when the mech has no group or the group
@@ -49,7 +49,7 @@ CGroupAI* GroupAI(const CMech* mech)
 
 const char* AssignGroupToPlayer(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
         g_ErrorLog.LogError("AssignGliderToPlayer mech '%s'not found", Text(p[0]));
     else if (CMechGroup2* group = GetMechGroup(mech))
@@ -61,7 +61,7 @@ const char* AssignGroupToPlayer(CScriptManager&, Params p, int)
 // its organisation takes it back as the joining built-in does.
 const char* DeleteMech(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
     {
         g_ErrorLog.LogError("DeleteMech mech '%s'not found", Text(p[0]));
@@ -96,15 +96,15 @@ const char* CreateMech(CScriptManager&, Params p, int)
         return nullptr;
     }
     CVector at;
-    if (CSysObject* sys = g_ObjectList.FindSysObject(point, 0))
+    if (CSysObject* sys = g_ObjectList.FindSysObject(NameArg(point), 0))
         at = sys->m_Frame.m_vPosition;
-    else if (!g_RoadManager.FindNode(point, &at))
+    else if (!g_RoadManager.FindNode(NameArg(point), &at))
     {
         g_ErrorLog.LogError("SCRIPT:CREATEMECH pointer not found %s", point);
         return nullptr;
     }
     // A second mech of a name would make both unreachable by it.
-    if (!name[0] || g_pWorld->FindMech(name))
+    if (!name[0] || g_pWorld->FindMech(NameArg(name)))
     {
         g_ErrorLog.LogError("SCRIPT:CREATEMECH mech '%s' exists already or has no name", name);
         return nullptr;
@@ -132,13 +132,13 @@ const char* CreateDescribedGroup(CScriptManager&, Params p, int)
 
 const char* SendAlongRoad(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
     {
         g_ErrorLog.LogError("SCRIPT:GLIDERGO Mech '%s' not found", Text(p[0]));
         return nullptr;
     }
-    const std::int32_t road = g_RoadManager.FindRoadNode(Text(p[1]));
+    const std::int32_t road = g_RoadManager.FindRoadNode(NameArg(p[1]));
     if (road < 0)
     {
         g_ErrorLog.LogError("SCRIPT:GLIDERGO Road '%s' not found", Text(p[1]));
@@ -151,7 +151,7 @@ const char* SendAlongRoad(CScriptManager&, Params p, int)
 // Hides the mech's group ("1") or shows it.
 const char* SetGroupInvisible(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     CMechGroup2* group = mech ? GetMechGroup(mech) : nullptr;
     if (!group)
     {
@@ -169,7 +169,7 @@ const char* SetGroupInvisible(CScriptManager&, Params p, int)
 const char* SetGroupGuard(CScriptManager&, Params p, int)
 {
     constexpr float kGuardRadius = 10.0f * 500.0f;
-    CMechGroup2* group = g_MechGroupList2.FindGroup(Text(p[0]));
+    CMechGroup2* group = g_MechGroupList2.FindGroup(NameArg(p[0]));
     CGroupAI* ai = group ? group->GetGroupAI() : nullptr;
     if (!ai)
         g_ErrorLog.LogError("SCRIPT:SETMECHGUARD mech group '%s' not found.", Text(p[0]));
@@ -183,8 +183,8 @@ const char* SetGroupGuard(CScriptManager&, Params p, int)
 // original is the invisibility built-in's).
 bool FindTwoMechs(Params p, CMech** a, CMech** b)
 {
-    *a = FindMech(Text(p[0]));
-    *b = *a ? FindMech(Text(p[1])) : nullptr;
+    *a = FindMech(NameArg(p[0]));
+    *b = *a ? FindMech(NameArg(p[1])) : nullptr;
     if (*a && *b) return true;
     g_ErrorLog.LogError("SCRIPT:GLIDERINVIS Mech '%s' not found", Text(*a ? p[1] : p[0]));
     return false;
@@ -211,7 +211,7 @@ int GetGroupRelation(CScriptManager&, Params p, int)
 
 int AliveMembers(CScriptManager&, Params p, int)
 {
-    const CMech* mech = FindMech(Text(p[0]));
+    const CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
     {
         g_ErrorLog.LogError("SCRIPT:GETGROUPCOUNT Mech '%s' not found", Text(p[0]));
@@ -226,7 +226,7 @@ int AliveMembers(CScriptManager&, Params p, int)
 
 int GroupIsGone(CScriptManager&, Params p, int)
 {
-    const CMechGroup2* group = g_MechGroupList2.FindGroup(Text(p[0]));
+    const CMechGroup2* group = g_MechGroupList2.FindGroup(NameArg(p[0]));
     return !group || group->GetMemberCount() == 0 ? 1 : 0;
 }
 

@@ -45,7 +45,7 @@ CWorld* World()
 CMech* FindMech(const char* name)
 {
     CWorld* world = World();
-    return world ? world->FindMech(name) : nullptr;
+    return world ? world->FindMech(NameArg(name)) : nullptr;
 }
 
 // Alive, not waiting in a cluster building and below generation 5: the
@@ -64,8 +64,8 @@ IOrgManager* Orgs()
 // An organisation the organisation table or the world knows.
 bool KnownOrg(const char* name)
 {
-    if (g_MMEngine.m_pOrgManager && g_MMEngine.m_pOrgManager->FindByName(name) >= 0) return true;
-    return g_pWorld && g_pWorld->FindOrganization(name);
+    if (g_MMEngine.m_pOrgManager && g_MMEngine.m_pOrgManager->FindByName(NameArg(name)) >= 0) return true;
+    return g_pWorld && g_pWorld->FindOrganization(NameArg(name));
 }
 
 // Objects -------------------------------------------------------------------
@@ -79,7 +79,7 @@ const char* CreateObjectAt(CScriptManager& m, Params p, int)
     const char* point = Text(p[2]);
     CMatrix placement(1.0f);
     CVector node;
-    if (CSysObject* sys = g_ObjectList.FindSysObject(point, 0))
+    if (CSysObject* sys = g_ObjectList.FindSysObject(NameArg(point), 0))
     {
         placement = sys->m_Frame.m_Matrix;
         for (int row = 0; row < 3; ++row)
@@ -91,7 +91,7 @@ const char* CreateObjectAt(CScriptManager& m, Params p, int)
                     placement.m[row][col] /= length;
         }
     }
-    else if (g_RoadManager.FindNode(point, &node))
+    else if (g_RoadManager.FindNode(NameArg(point), &node))
         placement.SetTranslation(node);
     else
     {
@@ -129,7 +129,7 @@ const char* ClockObject(CScriptManager& m, Params, int)
 
 const char* DeleteObject(CScriptManager&, Params p, int)
 {
-    CMMObject* o = g_ObjectList.FindByGameId(Text(p[0]), 0);
+    CMMObject* o = g_ObjectList.FindByGameId(NameArg(p[0]), 0);
     if (!o)
         g_ErrorLog.LogError("SCRIPT:DeleteObject: object not found '%s'", Text(p[0]));
     else
@@ -139,8 +139,8 @@ const char* DeleteObject(CScriptManager&, Params p, int)
 
 const char* SetBoundBetween(CScriptManager&, Params p, int)
 {
-    auto* a = dynamic_cast<CBoundObject*>(g_ObjectList.FindByGameId(Text(p[0]), OBJ_BOUND));
-    auto* b = dynamic_cast<CBoundObject*>(g_ObjectList.FindByGameId(Text(p[1]), OBJ_BOUND));
+    auto* a = dynamic_cast<CBoundObject*>(g_ObjectList.FindByGameId(NameArg(p[0]), OBJ_BOUND));
+    auto* b = dynamic_cast<CBoundObject*>(g_ObjectList.FindByGameId(NameArg(p[1]), OBJ_BOUND));
     if (!a || !b)
     {
         g_ErrorLog.LogError("SCRIPT:SetBoundBetween: object not found '%s'", Text(a ? p[1] : p[0]));
@@ -163,7 +163,7 @@ std::uint32_t ContentKind(const char* goods)
 
 const char* AddThingContent(CScriptManager&, Params p, int)
 {
-    auto* thing = dynamic_cast<CTheThing*>(g_ObjectList.FindByGameId(Text(p[0]), OBJ_THING));
+    auto* thing = dynamic_cast<CTheThing*>(g_ObjectList.FindByGameId(NameArg(p[0]), OBJ_THING));
     if (!thing)
         g_ErrorLog.LogError("SCRIPT: thing '%s' not found", Text(p[0]));
     else // at most ten entries: a full thing refuses with its own line
@@ -216,7 +216,7 @@ const char* ReInitObject(CScriptManager&, Params p, int)
 {
     const char* id = Text(p[0]);
     const char* type = Text(p[1]);
-    CMMObject* o = g_ObjectList.FindByGameId(id, 0);
+    CMMObject* o = g_ObjectList.FindByGameId(NameArg(id), 0);
     auto* stone = dynamic_cast<CStoneObject*>(o);
     auto* building = dynamic_cast<CBuildingObject*>(o);
     if (!stone && !building)
@@ -240,7 +240,7 @@ const char* ReInitObject(CScriptManager&, Params p, int)
 
 const char* SetTowerActive(CScriptManager&, Params p, int)
 {
-    auto* tower = dynamic_cast<CTowerObject*>(g_ObjectList.FindByGameId(Text(p[0]), OBJ_TOWER));
+    auto* tower = dynamic_cast<CTowerObject*>(g_ObjectList.FindByGameId(NameArg(p[0]), OBJ_TOWER));
     if (!tower)
     {
         g_ErrorLog.LogError("SCRIPT:SETTOWERACTIVE Tower not '%s' found", Text(p[0]));
@@ -254,7 +254,7 @@ const char* SetTowerActive(CScriptManager&, Params p, int)
 const char* BuildingOwner(CScriptManager& m, Params p, int)
 {
     CWorld* world = World();
-    const SBuildingRecord* building = world ? world->FindBuilding(Text(p[0])) : nullptr;
+    const SBuildingRecord* building = world ? world->FindBuilding(NameArg(p[0])) : nullptr;
     if (!building) return m.KeepText("");
     char owner[33] = {};
     CopyName(owner, building->owner);
@@ -285,7 +285,7 @@ const char* RandomPointByMask(CScriptManager& m, Params p, int)
 const char* MissingGoods(CScriptManager& m, Params p, int)
 {
     auto* trade = dynamic_cast<CMMTrade*>(g_pTrade);
-    SExBuildingTrade* building = trade ? trade->FindBuilding(Text(p[0])) : nullptr;
+    SExBuildingTrade* building = trade ? trade->FindBuilding(NameArg(p[0])) : nullptr;
     const auto fits = [&](const char* name)
     {
         const STradeGood* good = building ? building->FindGood(name) : nullptr;
@@ -316,7 +316,7 @@ const char* MissingGoods(CScriptManager& m, Params p, int)
 // there is none.
 const SBuildingType* BuildingTypeOf(const char* id)
 {
-    const auto* b = dynamic_cast<const CBuildingObject*>(g_ObjectList.FindByGameId(id, OBJ_BUILDING));
+    const auto* b = dynamic_cast<const CBuildingObject*>(g_ObjectList.FindByGameId(NameArg(id), OBJ_BUILDING));
     return b ? b->GetKind() : nullptr;
 }
 
@@ -356,7 +356,7 @@ const char* RandomOtherBuilding(CScriptManager& m, Params p, int)
 
 const char* MechOrganisation(CScriptManager& m, Params p, int)
 {
-    const CMech* mech = FindMech(Text(p[0]));
+    const CMech* mech = FindMech(NameArg(p[0]));
     if (!mech) return m.KeepText("");
     char org[33] = {};
     CopyName(org, mech->m_szOrg);
@@ -369,7 +369,10 @@ const char* NewMechName(CScriptManager& m, Params, int)
     if (!world) return m.KeepText("");
     char name[32] = {};
     // The generator repeats itself now and then; a hundred draws find a
-    // free name in any world that is not full of them.
+    // free name in any world that is not full of them. Drawn as the world
+    // names every mech it makes, of this location's family: drawn as
+    // location 0's, a script's mech would be the one whose name told of
+    // another place.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         world->GenerateName(name);
@@ -413,7 +416,7 @@ const char* SetMechName(CScriptManager&, Params p, int)
 
 const char* SetMechGeneration(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
         g_ErrorLog.LogError("SCRIPT:SETMECHGEN mech '%s'  not found", Text(p[0]));
     else
@@ -425,7 +428,7 @@ const char* SetMechGeneration(CScriptManager&, Params p, int)
 // its record keeps out of sight; a mech killed by it dies.
 const char* DamageGlider(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
     {
         g_ErrorLog.LogError("SCRIPT:DAMAGEGLIDER mech '%s' not found", Text(p[0]));
@@ -442,7 +445,7 @@ const char* DamageGlider(CScriptManager&, Params p, int)
 // The player's glider locks onto the glider of the mech's mechanoid.
 const char* SetPlayerTarget(CScriptManager&, Params p, int)
 {
-    CMech* mech = FindMech(Text(p[0]));
+    CMech* mech = FindMech(NameArg(p[0]));
     if (!mech)
     {
         g_ErrorLog.LogError("SCRIPT:SETTARGET mech '%s'.", Text(p[0]));
@@ -462,14 +465,14 @@ const char* SetPlayerTarget(CScriptManager&, Params p, int)
 const char* AssignMechToOrg(CScriptManager&, Params p, int)
 {
     CWorld* world = World();
-    CMech* mech = world ? world->FindMech(Text(p[0])) : nullptr;
+    CMech* mech = world ? world->FindMech(NameArg(p[0])) : nullptr;
     if (!mech || !KnownOrg(Text(p[1])))
     {
         g_ErrorLog.LogError("AssignGliderToPlayer mech '%s' or org not found", Text(p[0]));
         return nullptr;
     }
     std::snprintf(mech->m_szOrg, sizeof mech->m_szOrg, "%s", Text(p[1]));
-    IWorldOrganization* org = world->FindOrganization(Text(p[1]));
+    IWorldOrganization* org = world->FindOrganization(NameArg(p[1]));
     if (org) org->AddMech(mech);
     // Its group follows.
     if (CMechGroup2* group = GetMechGroup(mech))
@@ -498,7 +501,7 @@ const char* TryConvictAll(CScriptManager&, Params p, int)
 
 const char* CaptureBuilding(CScriptManager&, Params p, int)
 {
-    if (CWorld* world = World()) world->CaptureBuilding(Text(p[0]), Text(p[1]));
+    if (CWorld* world = World()) world->CaptureBuilding(NameArg(p[0]), NameArg(p[1]));
     return nullptr;
 }
 
@@ -507,7 +510,7 @@ const char* CaptureBuilding(CScriptManager&, Params p, int)
 COrganization* FindOrganisation(const char* name)
 {
     CWorld* world = World();
-    return world ? dynamic_cast<COrganization*>(world->FindOrganization(name)) : nullptr;
+    return world ? dynamic_cast<COrganization*>(world->FindOrganization(NameArg(name))) : nullptr;
 }
 
 // The leader is kept by the mech's id; an empty name leaves the clan
@@ -564,8 +567,8 @@ const char* SetOrgRelation(CScriptManager&, Params p, int)
 {
     IOrgManager* orgs = Orgs();
     if (!orgs) return nullptr;
-    const std::int32_t a = orgs->FindByName(Text(p[0]));
-    const std::int32_t b = orgs->FindByName(Text(p[1]));
+    const std::int32_t a = orgs->FindByName(NameArg(p[0]));
+    const std::int32_t b = orgs->FindByName(NameArg(p[1]));
     if (a < 0 || b < 0)
     {
         g_ErrorLog.LogError("GETCLANRELATION Organization: %s not found", Text(a < 0 ? p[0] : p[1]));
@@ -579,8 +582,8 @@ int GetOrgRelation(CScriptManager&, Params p, int)
 {
     IOrgManager* orgs = Orgs();
     if (!orgs) return 0;
-    const std::int32_t a = orgs->FindByName(Text(p[0]));
-    const std::int32_t b = orgs->FindByName(Text(p[1]));
+    const std::int32_t a = orgs->FindByName(NameArg(p[0]));
+    const std::int32_t b = orgs->FindByName(NameArg(p[1]));
     if (a < 0 || b < 0)
     {
         g_ErrorLog.LogError("GETCLANRELATION Organization: '%s' not found", Text(a < 0 ? p[0] : p[1]));
@@ -595,7 +598,7 @@ int GetOrgRelation(CScriptManager&, Params p, int)
 int OrgIsGone(CScriptManager&, Params p, int)
 {
     CWorld* world = World();
-    IWorldOrganization* org = world ? world->FindOrganization(Text(p[0])) : nullptr;
+    IWorldOrganization* org = world ? world->FindOrganization(NameArg(p[0])) : nullptr;
     if (!org) return 1;
     org->UpdateMechInfo();
     std::int32_t counters[8] = {};
@@ -605,14 +608,14 @@ int OrgIsGone(CScriptManager&, Params p, int)
 
 int MechIsDead(CScriptManager&, Params p, int)
 {
-    const CMech* mech = FindMech(Text(p[0]));
+    const CMech* mech = FindMech(NameArg(p[0]));
     return !mech ? 999 : mech->m_bDead ? 1 : 0;
 }
 
 // A mech's rating value is its level.
 int MechRating(CScriptManager&, Params p, int)
 {
-    const CMech* mech = FindMech(Text(p[0]));
+    const CMech* mech = FindMech(NameArg(p[0]));
     return mech ? mech->m_nLevel : 999;
 }
 
@@ -620,7 +623,7 @@ int MechRating(CScriptManager&, Params p, int)
 int OrgRating(CScriptManager&, Params p, int)
 {
     CWorld* world = World();
-    IWorldOrganization* org = world ? world->FindOrganization(Text(p[0])) : nullptr;
+    IWorldOrganization* org = world ? world->FindOrganization(NameArg(p[0])) : nullptr;
     return org ? org->GetPower() : 0;
 }
 

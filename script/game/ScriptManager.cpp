@@ -348,6 +348,11 @@ const char* CScriptManager::RunScriptProc(const char* name, const char* proc, co
                 break;
             // The procedure runs again from its start with a fresh copy of
             // its script: whatever it did before the failure is done again.
+            // Not on the failed copy: its variables hold what the broken run
+            // left half done (a count raised before the throw would be raised
+            // twice). A fresh copy loses nothing a script could count on, as
+            // script variables are in no save and go whenever the cache
+            // reloads the script anyway.
             g_ErrorLog.LogError("Script '%s' proc '%s', attempt %d of %d repeats what the procedure did before it "
                                 "failed",
                                 name, proc ? proc : "", attempt + 1, kAttempts);

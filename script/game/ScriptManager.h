@@ -146,6 +146,12 @@ public:
     virtual const char* GetCurrentScript() = 0;
     virtual SScriptResults* GetResults() = 0;
     virtual void Run(float dt) = 0;
+    // Replaces the "%" placeholders of a text shown to the player with
+    // names from the text database, the progress data, the world and the
+    // script variables; removes line ends. Always ends: a value that holds
+    // its own placeholder shows it as written, and a chain of values that
+    // refer to each other stops after kMaxNameRounds replacements.
+    virtual void UpdateStringWithNames(CXAnsiString& text) = 0;
     virtual const char* UserFunc(int number, const char* p1, const char* p2, const char* p3, const char* p4,
                                  const char* p5, int count) = 0;
     virtual int UserFuncInt(int number, const char* p1, const char* p2, const char* p3, const char* p4,
@@ -153,12 +159,6 @@ public:
     virtual void SaveToStream(CMemStream& stream) = 0;
     // Throws CStreamError (no line, state unchanged) for a damaged chunk.
     virtual void LoadFromStream(CMemStream& stream) = 0;
-    // Replaces the "%" placeholders of a text shown to the player with
-    // names from the text database, the progress data, the world and the
-    // script variables; removes line ends. Always ends: a value that holds
-    // its own placeholder shows it as written, and a chain of values that
-    // refer to each other stops after kMaxNameRounds replacements.
-    virtual void UpdateStringWithNames(CXAnsiString& text) = 0;
 };
 
 class CScriptManager : public IScriptManager

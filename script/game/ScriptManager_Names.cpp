@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,12 +30,19 @@ int ReplaceAll(std::string& text, const std::string& what, const std::string& wi
 
 // Replaces every form with value. The value's own copies of the form are
 // written with '^' first, which turns back into '%' at the end: they show as
-// written instead of being replaced again for ever.
-void Substitute(std::string& text, const std::string& form, std::string value)
+// written instead of being replaced again for ever. A copy that begins a
+// longer keyword (longer, e.g. "%ITEMREST" for "%ITEM") is that keyword's,
+// which the next round replaces once: it is left as it is.
+void Substitute(std::string& text, const std::string& form, std::string value,
+                const std::vector<std::string>& longer = {})
 {
-    std::string shown = form;
-    shown[0] = '^';
-    ReplaceAll(value, form, shown);
+    for (std::size_t at = value.find(form); at != std::string::npos; at = value.find(form, at + 1))
+    {
+        bool other = false;
+        for (const std::string& l : longer)
+            other = other || value.compare(at, l.size(), l) == 0;
+        if (!other) value[at] = '^';
+    }
     ReplaceAll(text, form, value);
 }
 
@@ -95,6 +103,10 @@ void CScriptManager::UpdateStringWithNames(CXAnsiString& xtext)
         }
         const std::string word = match->word;
         const std::string form = "%" + word;
+        // The keywords tested before this one that begin with it.
+        std::vector<std::string> longer;
+        for (const SKeyword* k = kKeywords; k != match; ++k)
+            if (std::strncmp(k->word, match->word, word.size()) == 0) longer.push_back(std::string("%") + k->word);
         if (match->kind != 0)
         {
             const std::size_t open = at + form.size();
@@ -170,7 +182,7 @@ void CScriptManager::UpdateStringWithNames(CXAnsiString& xtext)
             Substitute(s, "%TIMELEFT", var("g_timeleft"));
             value = var("g_time");
         }
-        Substitute(s, form, value);
+        Substitute(s, form, value, longer);
     }
     std::string out;
     out.reserve(s.size());

@@ -193,12 +193,7 @@ bool CTextDB::Lookup(STextKey key, CXAnsiString& text, CXAnsiString& name)
             !m_DataBase.Get(candidate.c_str()) || m_DataBase.GetIntegerField("DELETED") != 0)
             break;
     }
-    // The shared generator is drawn only when there is a choice (with one
-    // the draw picks nothing): the cockpit looks its texts up every drawn
-    // frame, and a draw each time would make the world's later draws (AI
-    // decisions, pick-ups) depend on the frame rate, so that one seed no
-    // longer gave one game.
-    const int r = n > 1 ? g_Random.RandomInt(n) : 0;
+    const int r = g_Random.RandomInt(n);
     if (r != 0)
         std::memcpy(key.name, variant(r).c_str(), variant(r).size() + 1);
 

@@ -11,6 +11,7 @@
 #include "hud/radar/Radar.h"
 #include "script/BuiltInTestUtil.h"
 #include "society/OrgManager.h"
+#include "ui/FakeTextDB.h"
 #include "world/MMEngine.h"
 #include "world/MMObject.h"
 #include "world/ObjectTypes.h"
@@ -589,6 +590,16 @@ TEST_F(GameDataScripts, RatingsNamesAndKeys)
     CXAnsiString text = "%NAME of %MYCLANNAME";
     m_manager->UpdateStringWithNames(text);
     EXPECT_STREQ(text.GetText(), "Ilsa of Wolves");
+    // The rank's title is that of the level the scripts read, which flying
+    // raises before the progress data's level follows.
+    uitest::CFakeTextDB texts;
+    texts.m_Entries = {{"RATING.4", {"", "Pilot"}}, {"RATING.5", {"", "Ace"}}};
+    m_manager->SetTextDB(&texts);
+    m_player.m_nLevel = 5;
+    text = "%RATINGNAME";
+    m_manager->UpdateStringWithNames(text);
+    EXPECT_STREQ(text.GetText(), "Ace");
+    m_manager->SetTextDB(nullptr);
     EXPECT_EQ(Log(), "");
 }
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,7 +104,6 @@ protected:
         CCodeTreeBuilder b;
         SScriptSymbol* pushes = b.Var("PUSHES", DT_INT);
         SScriptSymbol* watched = b.Var("WATCHED", DT_INT);
-        SScriptSymbol* accepted = b.Var("ACCEPTED", DT_INT);
         std::vector<CTreeNode*> procs;
         int area = 0;
         // A handler of one argument (the machine's mech) that leaves its mark.
@@ -115,7 +115,6 @@ protected:
         };
         handler("OnPush", [&](SScriptSymbol*) { return b.Inc(pushes); });
         handler("OnPlayerAttackSafeZone", [&](SScriptSymbol*) { return b.Inc(watched); });
-        handler("OnAcceptConviction", [&](SScriptSymbol*) { return b.Inc(accepted); });
         // The machine speaks to the player who comes near.
         handler("OnTalk",
                 [&](SScriptSymbol* o) {
@@ -138,7 +137,7 @@ protected:
         ASSERT_TRUE(WriteScriptFile((Tree().Path() / "Data" / "Bin" / "probe.bin").string(), b.Bytes()));
         const std::string ini = (Tree().Path() / "Data/CONFIG/objects.ini").string();
         for (const char* event :
-             {"OnPush", "OnPlayerAttackSafeZone", "OnAcceptConviction", "OnTalk", "OnView", "OnTryConvict"})
+             {"OnPush", "OnPlayerAttackSafeZone", "OnTalk", "OnView", "OnTryConvict"})
             ASSERT_TRUE(plat::WritePrivateProfileString("EVENTS", event, "probe", ini.c_str()));
     }
     // The machine held still at that distance before the player's glider.
@@ -239,17 +238,17 @@ TEST_F(ScriptEventsProbe, PushesWatchedShotsConvictionsSpeechAndMoneyReachTheirH
              m_keys.m_held = 0x1D; // left Ctrl: fire
          },
          [] { return Var("probe", "WATCHED"); }},
-        {"OnAcceptConviction",
+        {"OnTryConvict",
          [&]
          {
-             // The player buys the machine's group over.
+             // The player buys the machine's group over; the script takes it.
              m_keys.m_held = -1;
              machine->m_pMech->m_nLevel = 1;
              player.m_Garbage.m_fMoney = 1.0e7f;
              Glider().m_pTarget = machine;
              app.PlayerCommand(3, 2);
          },
-         [] { return Var("probe", "ACCEPTED"); }},
+         [&] { return std::strcmp(machine->m_pMech->m_szOrg, Glider().m_pMech->m_szOrg) == 0 ? 1 : 0; }},
         // Out of talking range for a frame, then near.
         {"OnTalk",
          [&, near = false]() mutable

@@ -463,7 +463,6 @@ INSTANTIATE_TEST_SUITE_P(
         SDamage{"node type", [](Bytes& b) { b[6] = 49; }, "node type 49"},
         SDamage{"symbol flag", [](Bytes& b) { b[19] = 3; }, "symbol flag 3"},
         SDamage{"long name", [](Bytes& b) { PutU32(b, 22, 200); }, "symbol text of 200"},
-        SDamage{"symbol kind", [](Bytes& b) { PutU32(b, 22 + 20, 9); }, "symbol kind 9"},
         SDamage{"deep", [](Bytes& b) { b = DeepStream(CCodeTree::kMaxLoadDepth + 2); }, "nested deeper"}),
     [](const ::testing::TestParamInfo<SDamage>& info) {
         std::string name = info.param.what;

@@ -74,6 +74,10 @@ TEST_F(Mission, CompletingAQuestStampsItsTaskAndStopsItsTimer)
     EXPECT_EQ(m_world.sounds.size(), 1u);
     m_manager.SetEvent("Q2.FAIL");
     EXPECT_EQ(m_world.sounds.back(), "SND_I_JOB_FAILED");
+    // An event that holds both words is both: the task fails and is done.
+    m_world.sounds.clear();
+    m_manager.SetEvent("Q3.FAILED.COMPLETE");
+    EXPECT_EQ(m_world.sounds, (std::vector<std::string>{"SND_I_JOB_FAILED", "SND_I_JOB_DONE"}));
     m_manager.RemoveEvent("Q1.GET");
     EXPECT_FALSE(m_manager.HasEvent("Q1", ".GET"));
     EXPECT_TRUE(m_manager.HasEvent("Q1", ".COMPLETE"));

@@ -128,6 +128,10 @@ TEST_F(Names, ValuesThatHoldPlaceholdersAlwaysEnd)
 {
     m_player = "Mr %NAME";
     EXPECT_EQ(Update("I am %NAME"), "I am Mr %NAME");
+    // An item's name that speaks of the rest: its own "%ITEM" stays, the
+    // longer keyword is replaced.
+    m_db.m_Entries["ITEM_KEY"] = {"", "Crystal %ITEM (%ITEMREST left)"};
+    EXPECT_EQ(Update("%ITEM"), "<a href=ITEM_KEY>Crystal %ITEM (4 left)</a>");
     SetStr("g_self", "%GetVarChar(g_self)");
     EXPECT_EQ(Update("x%GetVarChar(g_self)"), "x%GetVarChar(g_self)");
     // TARGET -> LOOP_A's text "a%TARGET" refers back to itself.

@@ -1,12 +1,15 @@
 // AI gliders flown by the real glider and physics over flat ground, with a
 // seeded generator: one ordered to a point 1,000 away arrives within 60
 // simulated seconds; one flying into a building's door goes on through it;
-// one fleeing with cargo drops goods under the player's fire. (The attack
+// one fleeing with cargo drops goods under the player's fire; an escort
+// handed to the player from afar comes into view behind the player, at 5
+// frames a second. (The attack
 // that hits a glider standing still is flown over the sample location,
 // where the guns' ground checks have terrain:
 // tests/app/test_world_patrol.cpp.)
 #include "AITestFixture.h"
 
+#include "society/WorldMechanoid.h"
 #include "units/CombatFixture.h"
 
 #include "world/ObjectList.h"
@@ -156,6 +159,94 @@ TEST_F(AIFlight, APilotFlyingIntoADoorBrakesThroughItInsteadOfStoppingDeadBefore
     // Stopped dead it stood some 8 units past the point.
     EXPECT_GT(m_A.glider->GetPosition().y - door.y, 10.0f * radius) << "on through the door";
     EXPECT_GT(m_A.glider->m_vVelocity.Length(), 20.0f);
+}
+
+// A group handed to the player while far off (assembled) keeps by the
+// player's group and is given its gliders when it comes into view: they
+// stand behind the player at the escort's reach and face it, never on the
+// player's glider nor before its nose, where its shots go. At 5 frames a
+// second, as a slow machine draws.
+TEST_F(AIFlight, AnEscortHandedOverFromAfarTakesItsPlaceBehindThePlayer)
+{
+    constexpr std::int64_t kSlowStep = 200;
+    g_FrameTimer = CFrameTimer([this] { return m_now; }, kFrequency);
+    auto tick = [this]
+    {
+        m_now += kSlowStep;
+        g_FrameTimer.Update();
+    };
+    for (int i = 0; i < CFrameTimer::kStamps + 1; ++i)
+        tick();
+
+    // The player hovers over the flat land, facing +x.
+    Place(m_B, "PLAYER", CVector{5000.0f, 5000.0f, 14.85f}, 1.5708f);
+    m_B.group.RemoveMech(&m_B.mech);
+    m_B.glider->m_pAI.reset();
+    m_Host.m_pPlayer = m_B.glider;
+    CPlayerMechGroup2 playerGroup;
+    playerGroup.InitGroup("ORG_PLAYER");
+    playerGroup.AddMech(&m_B.mech);
+    g_pPlayerGroup = &playerGroup;
+    g_MechGroupList2.AddGroup(&playerGroup);
+
+    // Four pilots of the road, 3000 away: far beyond the view.
+    std::vector<std::unique_ptr<CMech>> pilots;
+    auto* escort = new CMechGroup2;
+    std::snprintf(escort->m_szName, sizeof escort->m_szName, "ESCORT");
+    escort->InitGroup("ORG_A");
+    escort->SetAI(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto mech = std::make_unique<CMech>();
+        std::snprintf(mech->m_szId, sizeof mech->m_szId, "ESCORT_%d", i);
+        auto* own = new CWorldMechanoid;
+        CMechanoid& m = own->m_Mechanoid;
+        Fit(m);
+        m.m_gEqp.m_Config[CFG_GLIDER].m_Key = STypeKey(0);
+        m.m_fEnergy = m.GetEnergy(2);
+        mech->m_pMechanoid = own;
+        escort->AddMech(mech.get());
+        pilots.push_back(std::move(mech));
+    }
+    escort->m_vCentre = CVector{5000.0f, 8000.0f, 14.85f};
+    g_MechGroupList2.AddGroup(escort);
+    ASSERT_EQ(escort->m_bAssembled, 1);
+    escort->AssignToPlayer(true);
+
+    bool flew = false;
+    for (int frame = 0; frame < 15 * 5; ++frame)
+    {
+        tick();
+        const float dt = g_FrameTimer.GetFrameTime();
+        ASSERT_FLOAT_EQ(dt, 0.2f);
+        const CVector at = m_B.glider->GetPosition();
+        m_Scene.m_View.m_vEye = at;
+        g_MechGroupList2.Run(dt);
+        g_ObjectList.Run();
+        g_ObjectList.StepPhysics(dt);
+        g_ObjectList.Pack(false);
+        m_B.glider->m_Frame.UpdateAxes();
+        const CVector nose = m_B.glider->ForwardAxis();
+        for (const auto& pilot : pilots)
+        {
+            const CGliderObject* g = GetMemberGlider(pilot.get());
+            if (!g) continue;
+            flew = true;
+            const CVector r = g->GetPosition() - m_B.glider->GetPosition();
+            const float ahead = Dot(r, nose);
+            EXPECT_LT(ahead, 0.0f) << pilot->m_szId << " in frame " << frame << " stands "
+                                   << ahead << " before the player's nose";
+            EXPECT_GT(r.Length(), 30.0f) << pilot->m_szId << " in frame " << frame;
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(flew) << "the escort never came into view";
+    EXPECT_EQ(escort->GetGroupAI()->m_bAssigned, 1);
+
+    g_ObjectList.Clear();
+    g_MechGroupList2.Clear();
+    playerGroup.RemoveMech(&m_B.mech);
+    g_pPlayerGroup = nullptr;
 }
 
 // Fleeing with cargo, every 700 of the player's damage costs goods once.

@@ -54,7 +54,7 @@ TEST_F(BasicAI, MoveToIgnoresTheOriginTheSameDestinationAndAMissingOrDeadMech)
         void (*spoil)(SPilot&, CMechGroup2&);
     };
     const SCase cases[] = {
-        {"dead mech", [](SPilot& p, CMechGroup2&) { p.mech.m_bAlive = 0; }},
+        {"dead mech", [](SPilot& p, CMechGroup2&) { p.mech.m_bDead = 1; }},
         {"no group AI", [](SPilot&, CMechGroup2& g) { g.m_pAI.reset(); }},
         {"no glider", [](SPilot& p, CMechGroup2&) { p.mech.m_pObject = nullptr; }},
         {"killed mechanoid", [](SPilot& p, CMechGroup2&) { p.mechanoid.m_Reactor.m_bDestroyed = 1; }},

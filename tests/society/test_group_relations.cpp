@@ -337,14 +337,7 @@ protected:
         {
             CMech* m = m_World.AddMech((std::string(name) + std::to_string(i)).c_str());
             auto* own = new CWorldMechanoid;
-            CMechanoid& mm = own->m_Mechanoid;
-            mm.m_Reactor.Assign(STypeKey(Eqp("REACTOR_1")), 0);
-            mm.m_Engine.Assign(STypeKey(Eqp("ENGINE_1")), 0);
-            mm.m_Shield.Assign(STypeKey(Eqp("SHIELD_1")), 0);
-            mm.m_Armor.Assign(STypeKey(Eqp("ARMOR_1")), 0);
-            mm.m_GliderData.Assign(STypeKey(0), 0);
-            mm.UpdateEquipment();
-            mm.Repair();
+            Fit(own->m_Mechanoid);
             m->m_pMechanoid = own;
             m->m_bAssigned = 1;
             g->AddMech(m);

@@ -311,10 +311,17 @@ TEST_F(MechGroup, TheListKeepsGroupsWithoutOrganisationAndRefusesBadCounts)
         EXPECT_THROW(g_MechGroupList2.LoadFromStream(b), CStreamError) << bad;
         EXPECT_EQ(g_MechGroupList2.GetCount(), 4) << "a refused count changes nothing";
     }
-    // A cut player's group: one error, an empty list, nothing leaked.
+    // A count the bytes left cannot hold is refused before anything changes.
     CMemStream cut;
     Cut(cut, written, 4 + 50);
     EXPECT_THROW(g_MechGroupList2.LoadFromStream(cut), CStreamError);
+    EXPECT_EQ(g_MechGroupList2.GetCount(), 4);
+    // A damaged player's group (its centre no number): one error, an empty
+    // list, nothing leaked.
+    CMemStream damaged;
+    Cut(damaged, written, written.m_nPosition);
+    std::memset(damaged.m_pData + 4, 0xFF, 4);
+    EXPECT_THROW(g_MechGroupList2.LoadFromStream(damaged), CStreamError);
     EXPECT_EQ(g_MechGroupList2.GetCount(), 0);
     g_MechGroupList2.Clear();
     g_pPlayerGroup = nullptr;

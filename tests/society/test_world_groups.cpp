@@ -360,6 +360,26 @@ TEST_F(WorldGroupsSaved, ASavedGameBringsBackTheGroupsAfterTheirMechs)
         EXPECT_NE(g_MechGroupList2.FindByPointer(m->m_pGroup), nullptr) << m->m_szId;
 }
 
+// The list never drops a group: a long game's save with thousands of them,
+// most of them long emptied by deaths, loads whole.
+TEST_F(WorldGroupsSaved, ASaveOfFiveThousandGroupsLoads)
+{
+    MakeGroups();
+    for (int i = 0; i < 5000; ++i)
+        PlainGroup(("GONE_" + std::to_string(i)).c_str(), i % 1000 == 0 ? 1 : 0)->m_vCentre =
+            CVector{float(i), 50.0f, 0.0f};
+    testutil::CMemArchive saved;
+    ASSERT_TRUE(m_World.SaveGame(&saved));
+    const std::vector<std::string> before = DescribeGroups();
+    ASSERT_EQ(before.size(), 5005u);
+    g_MechGroupList2.GetGroup(5004)->m_vCentre = CVector{1.0f, 2.0f, 3.0f};
+    m_World.LoadGame(&saved);
+    EXPECT_EQ(DescribeGroups(), before);
+    EXPECT_NE(g_MechGroupList2.FindGroup("GONE_4999"), nullptr);
+    EXPECT_EQ(m_World.FindMech("GONE_4000_0")->m_pGroup, g_MechGroupList2.FindGroup("GONE_4000"));
+    EXPECT_EQ(ReadText("error.log"), "");
+}
+
 // A road guard is a hunter holding its one node, and comes back as one.
 TEST_F(WorldGroupsSaved, ARoadGuardPacesFromItsNodeAsAHunterBeforeAndAfterALoad)
 {

@@ -28,16 +28,21 @@ protected:
                                        bool withGlider = true)
     {
         auto m = std::make_unique<CMechanoid>();
-        m->m_Reactor.Assign(STypeKey(Eqp("REACTOR_1")), 0);
-        m->m_Engine.Assign(STypeKey(Eqp("ENGINE_1")), 0);
-        m->m_Shield.Assign(STypeKey(Eqp("SHIELD_1")), 0);
-        m->m_Armor.Assign(STypeKey(Eqp("ARMOR_1")), 0);
-        if (withGlider) m->m_GliderData.Assign(STypeKey(0), 0);
-        for (const char* d : devices)
-            m->AddEquipment(STypeKey(Eqp(d)), 0);
-        m->UpdateEquipment();
-        m->Repair();
+        Fit(*m, devices, withGlider);
         return m;
+    }
+    // The same fitting for a mechanoid held elsewhere (a world mechanoid's).
+    void Fit(CMechanoid& m, std::initializer_list<const char*> devices = {}, bool withGlider = true)
+    {
+        m.m_Reactor.Assign(STypeKey(Eqp("REACTOR_1")), 0);
+        m.m_Engine.Assign(STypeKey(Eqp("ENGINE_1")), 0);
+        m.m_Shield.Assign(STypeKey(Eqp("SHIELD_1")), 0);
+        m.m_Armor.Assign(STypeKey(Eqp("ARMOR_1")), 0);
+        if (withGlider) m.m_GliderData.Assign(STypeKey(0), 0);
+        for (const char* d : devices)
+            m.AddEquipment(STypeKey(Eqp(d)), 0);
+        m.UpdateEquipment();
+        m.Repair();
     }
     void Fly(CMechanoid& m)
     {
