@@ -302,7 +302,9 @@ private:
     // direction from the glider).
     void AddShieldHit(float a, const CVector& d);
     // A pick-up thing of the type holding one entry, thrown from the glider
-    // in a splinter carrier with the velocity; listed in the object list.
+    // in a splinter carrier with the velocity; listed in the object list. A
+    // captured mechanoid's (kind 2) is named by the mech it holds, so that
+    // it shows that mech and its pick-up runs the mech's script event.
     CTheThing* ThrowThing(const char* type, std::uint32_t kind, const char* name, std::uint32_t count,
                           const CVector& velocity);
     // A one-shot sound of that name at the point, heard from the camera.

@@ -447,7 +447,7 @@ CTheThing* CGliderObject::ThrowThing(const char* type, std::uint32_t kind, const
     CMatrix m(1.0f);
     m.SetTranslation(GetPosition());
     auto* thing = new CTheThing;
-    thing->Init(&m, type, nullptr);
+    thing->Init(&m, type, kind == 2 ? name : nullptr);
     thing->AddContent(kind, name, count);
     if (m_bRemote)
     {
@@ -535,18 +535,23 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
             const float unit = goods && goods->m_fMass > 1.0f ? goods->m_fMass : 1.0f;
             portion = int(499.0f / unit + 1.0f);
         }
+        // An entry a script's negative give has emptied (count 0 or below)
+        // holds nothing to throw: its portion would be a crate of nothing,
+        // or of a negative count that the thing's unsigned amount turns into
+        // thousands of millions; and as the hold keeps such an entry, every
+        // voluntary ejection would end on it and never reach the goods
+        // behind it.
+        if (item.m_nCount < 1) continue;
         int left = item.m_nCount;
         do
         {
             const int count = std::min(portion, left);
             left -= count;
             if (int((g_Random.Next() >> 8) % 100) >= p) continue;
-            // At least one: an entry of count 0 would throw an empty crate,
-            // picked up for nothing.
-            CTheThing* thing = ThrowThing(
-                item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
-                item.m_szName, std::uint32_t(std::max(count, 1)),
-                EjectDirection() * (50.0f * (0.75f + 0.1f * float(ThrowRoll(20)))) + inherited);
+            CTheThing* thing =
+                ThrowThing(item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
+                           item.m_szName, std::uint32_t(count),
+                           EjectDirection() * (50.0f * (0.75f + 0.1f * float(ThrowRoll(20)))) + inherited);
             if (!destroyed)
             {
                 // The player cannot take back at once what it dropped.
