@@ -62,8 +62,9 @@ bool IsPlayerGlider(const CMMObject* object);
 // A copy of an object owned on another machine.
 bool IsNetworkCopy(const CMMObject* object);
 // A one-shot 3-D sound at a fixed place, heard from the camera; nothing
-// without a sound manager or for sound -1.
-void PlayMotionless(std::int32_t sound, const CVector& at);
+// without a sound manager or for sound -1. Its source id, or -1 when none
+// sounds.
+std::int32_t PlayMotionless(std::int32_t sound, const CVector& at);
 
 class CGun
 {
