@@ -13,6 +13,7 @@
 #include "sound/SoundManager.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/Physics.h"
 #include "units/Mechanoid.h"
 #include "world/TypeManagers.h"
 #include "world/WorldTerrain.h"
@@ -288,7 +289,10 @@ void CGliderObject::Jump(float, bool quick)
     {
         m_fJumpCharge += 20.0f;
     }
-    const float h = GetPosition().z - GroundAt(GetPosition());
+    // Above the ground the glider hovers over: a roof or a structure under
+    // it counts, as it does for the hover.
+    const CVector at = GetPosition();
+    const float h = at.z - (g_pPhysics ? g_pPhysics->GetGroundHeight(&at, this) : GroundAt(at));
     if (h > 100.0f) m_fJumpCharge = m_fJumpCharge / std::min(h, 500.0f) * 100.0f;
     if (!release)
     {

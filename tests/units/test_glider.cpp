@@ -421,6 +421,23 @@ TEST_F(Glider, AJumpCostsEnergyNeedsReadinessAndIsWeakerHighUp)
     Tick();
     g.Run();
     EXPECT_NEAR(g.m_fJumpReadiness, 0.5f * Dt(), 1e-6f);
+    // 200 units over the terrain but 20 over a roof under it: as strong as
+    // a jump from the ground.
+    const auto lift = [&]
+    {
+        g.m_vVelocity = CVector{};
+        g.m_fJumpReadiness = 1.0f;
+        m->m_fEnergy = 1000.0f;
+        g.Jump(1.0f, true);
+        return g.m_vVelocity.z;
+    };
+    g.SetPosition({500.0f, 500.0f, 10.0f});
+    const float fromTheGround = lift();
+    ASSERT_GT(fromTheGround, 0.0f);
+    g.SetPosition({500.0f, 500.0f, 200.0f});
+    EXPECT_LT(lift(), fromTheGround * 0.6f) << "high over the terrain";
+    g_ObjectList.AddObject(new worldtest::CSlab({505.0f, 495.0f, 170.0f}, 30.0f, 10.0f));
+    EXPECT_FLOAT_EQ(lift(), fromTheGround) << "low over a roof";
     m->m_lpObject = nullptr;
 }
 
