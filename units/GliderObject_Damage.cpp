@@ -32,6 +32,17 @@ int Difficulty()
     return g_pMechRegistry ? g_pMechRegistry->GetDifficulty() : 0;
 }
 
+// Where a breakable part sits in the glider's frame (side, up, forward).
+// The type table keeps the model's point with x negated, the frame of a
+// hull drawn mirrored; the hull is drawn unmirrored (GliderModelMatrix: a
+// mirrored model shows its inside faces), so the point's own x is the side
+// the part is seen on. Taken as the table has it, a hit from the right
+// broke off the part drawn on the left, and its blast burst on the left.
+CVector PartDirection(const SGliderPoint& p)
+{
+    return CVector{-p.m_fPoint[0], p.m_fPoint[1], p.m_fPoint[2]};
+}
+
 // A unit direction of three game-generator values in -1..1.
 CVector RandomDirection()
 {
@@ -290,9 +301,7 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
             const int parts = std::min(t->m_nPoints, kPartCount);
             for (int i = 0; i < parts; ++i)
             {
-                const CVector dir{t->m_Points[i].m_fPoint[0], t->m_Points[i].m_fPoint[1],
-                                  t->m_Points[i].m_fPoint[2]};
-                if (Dot(local, dir) <= 0.5f) continue;
+                if (Dot(local, PartDirection(t->m_Points[i])) <= 0.5f) continue;
                 m_PartDamage[i] += armorPart;
                 if (m_PartDamage[i] > t->m_fDamage * 0.05f && !(m_dwBrokenParts & (1u << i))) DetachPart(i);
             }
@@ -343,8 +352,8 @@ void CGliderObject::DetachPart(int i)
     // The piece flies off where it sat: its direction turned out of the
     // glider's frame.
     m_Frame.UpdateAxes();
-    const float* p = t->m_Points[i].m_fPoint;
-    const CVector dir = m_Frame.m_vSide * p[0] + m_Frame.m_vUp * p[1] + m_Frame.m_vForward * p[2];
+    const CVector p = PartDirection(t->m_Points[i]);
+    const CVector dir = m_Frame.m_vSide * p.x + m_Frame.m_vUp * p.y + m_Frame.m_vForward * p.z;
     MakeExplosion("EXP_GL_PART", GetPosition() + dir * (m_fGliderRadius * 0.8f), 1.0f);
 }
 

@@ -871,12 +871,20 @@ TEST_F(Glider, AWeaponHitBreaksThePartsItComesFromOnceTheArmourIsBelowHalf)
         g.m_Frame.UpdateAxes();
         SGliderParameters type = *g_GliderManager.GetGlider(0);
         type.m_bPrepared = 1;
-        // The fifth record has no point (its model's was not numbers): no
-        // hit faces it.
+        // The parts' points as the hull's model holds them, kept in the
+        // table with x negated (the glider manager's form). The fifth record
+        // has no point (its model's was not numbers): no hit faces it.
         type.m_nPoints = 5;
-        const float dirs[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}, {0, 0, 0}};
+        const float points[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}, {0, 0, 0}};
         for (int i = 0; i < 5; ++i)
-            type.m_Points[i] = SGliderPoint{{dirs[i][0], dirs[i][1], dirs[i][2]}, 1u << i};
+            type.m_Points[i] = SGliderPoint{{-points[i][0], points[i][1], points[i][2]}, 1u << i};
+        // The model's +x is drawn on the glider's right (its side axis):
+        // the part at +x is the one a hit from the right breaks.
+        CVector drawnRight;
+        const CVector modelRight{1.0f, 0.0f, 0.0f};
+        const CMatrix drawing = GliderModelMatrix(g.SideAxis(), g.UpAxis(), g.ForwardAxis(), g.GetPosition());
+        VectorTransformNormal(&drawnRight, &drawing, &modelRight);
+        ASSERT_GT(Dot(drawnRight, g.SideAxis()), 0.0f);
         g.m_pType = &type;
         ASSERT_FLOAT_EQ(type.m_fDamage, 200.0f);
         m->m_fShield = 0.0f;
