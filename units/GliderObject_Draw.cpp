@@ -1,5 +1,8 @@
 // The glider's draw slots: the hull with its guns, the guns' shots queued
 // for the effect pass, and the effect passes (stun sphere, shots, dust).
+// The view camera's projection is the renderer's (it sets the device's and
+// keeps a copy); nothing here sets one, and the inverse determinant of the
+// view's rotation that such a setter would also keep has no reader.
 
 #include "units/GliderObject.h"
 #include "world/ModelDraw.h"

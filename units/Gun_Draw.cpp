@@ -7,6 +7,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Graphic.h"
+#include "foundation/Random.h"
 #include "graphics/ComplexObject.h"
 #include "graphics/ModelManager.h"
 #include "graphics/Shaders.h"
@@ -272,8 +273,9 @@ void CGun::DrawEffect(bool matricesOnly, int detail)
                 flash->Render(nullptr, 0, -1);
             }
         }
-        // The shot leaves from one of the fire points, chosen anew.
-        if (points > 1) BarrelMatrices(m_LookRandom.RandomInt(points) == 0 ? 0 : 1, barrels);
+        // The shot leaves from one of the fire points, chosen anew by the
+        // game's generator.
+        if (points > 1) BarrelMatrices(g_Random.RandomInt(points) == 0 ? 0 : 1, barrels);
     }
     if (IsShotVisible()) DrawShoot(g.m_nShootType, barrels[0], barrels[1]);
 }
@@ -377,8 +379,10 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
     case 8:
     case 10:
     {
-        const float t = ShotAge(), fx = g.m_fFxTime > 0.0f ? g.m_fFxTime : 0.25f;
-        if (t > fx || !tex0) break;
+        // Drawn while the shot is younger than FXTIME: a negative one (the
+        // loader makes 0 the default 0.25) shows nothing.
+        const float t = ShotAge(), fx = g.m_fFxTime;
+        if (!(fx > 0.0f) || t > fx || !tex0) break;
         const float w = t >= fx * 0.5f ? g.m_fShootScale * 2.0f * t / fx : g.m_fShootScale;
         for (int b = 0; b < barrels; ++b)
         {
