@@ -391,9 +391,12 @@ void CGliderObject::Boom()
     if (m_pMechanoid)
         broken = m_pMechanoid->m_Reactor.m_bDestroyed || m_pMechanoid->m_Engine.m_bDestroyed ||
                  (m_pMechanoid->m_Engine2.HasRecord() && m_pMechanoid->m_Engine2.m_bDestroyed);
-    // The wreck's blast carries half the glider's speed into what it throws.
-    if (CExploObject* e =
-            MakeExplosion(broken ? "EXP_GLIDER_02" : "EXP_GLIDER_01", GetPosition(), std::max(m_fGliderRadius, 1.0f)))
+    // The wreck's blast, of the glider's size, carries half the glider's
+    // speed into what it throws. A glider of no size (a model of scale 0)
+    // bursts at a unit's: scaled by 0 the blast's placement would have no
+    // axes to turn its layers and pieces by.
+    const float size = m_fGliderRadius > 0.0f ? m_fGliderRadius : 1.0f;
+    if (CExploObject* e = MakeExplosion(broken ? "EXP_GLIDER_02" : "EXP_GLIDER_01", GetPosition(), size))
         e->m_vInherited = m_vVelocity * 0.5f;
     if (m_pMech && !(m_bRemote && !m_bOwnedHere))
     {

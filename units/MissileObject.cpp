@@ -351,11 +351,12 @@ void CMissileObject::RunKind(float dt)
         }
         else if (t.m_fRotate != 0.0f)
         {
-            // The frame's second and third axes are its up and forward (its
-            // matrix's columns are side, up, forward).
+            // The frame's second and third axes are its up and side (the
+            // frame keeps forward, up, side), across the flight, as the
+            // impulse's crossed ribbons lie.
             m_Frame.UpdateAxes();
             const float a = t.m_fRotate * m_fAge + m_fWobblePhase + 3.14159265f;
-            m_vSteps = (m_Frame.m_vUp * std::cos(a) + m_Frame.m_vForward * std::sin(a)) * t.m_fWobble;
+            m_vSteps = (m_Frame.m_vUp * std::cos(a) + m_Frame.m_vSide * std::sin(a)) * t.m_fWobble;
         }
         break;
     case KIND_BOMB:
@@ -395,7 +396,11 @@ void CMissileObject::RunKind(float dt)
             turn.SetRotationX(angle);
         VectorTransformNormal(&m_vVelocity, &turn, &m_vVelocity);
         if (std::isnan(m_vVelocity.x)) g_ErrorLog.LogError("Invalid missile speed (code 0x01)");
-        // Its smoke trail: puffs laid along the way it flew, ageing after.
+        // Its smoke trail: puffs laid along the way it flew, ageing after
+        // (and drawn after the shot ends, where they thin out). The kind's
+        // flight step names no puffs, but its launch starts this emitter and
+        // calls the shot one with a smoke trail; an emitter started and
+        // never fed would be set up for nothing.
         if (m_bActive)
         {
             const CVector& p = m_Frame.m_vPosition;
