@@ -360,11 +360,9 @@ void CShadowPass::RenderPictures()
                                      std::uint32_t(kTile), std::uint32_t(kTile), 0.0f, 1.0f};
             d->SetViewport(&viewport);
             const SShadow& s = p.shadow;
-            // Every render group, as the hull itself is drawn (a model with
-            // its parts in group 0 alone would cast no shadow at a coarser
-            // level).
-            g_EffectRenderManager.DrawModelPicture(s.model, s.animated ? const_cast<float*>(s.state) : nullptr, -1,
-                                                   s.broken, s.size, s.view);
+            g_EffectRenderManager.DrawModelPicture(s.model,
+                                                   s.animated ? const_cast<float*>(s.state) : nullptr,
+                                                   s.detail, s.broken, s.size, s.view);
             ++m_nPictures;
         }
         g_EffectRenderManager.EndModelPictures();
@@ -394,8 +392,8 @@ void CShadowPass::DrawNow(const SShadow& s)
                                                      D3DPOOL_DEFAULT, &m_pPicture)))
         m_pPicture = nullptr;
     if (!m_pPicture || !g_EffectRenderManager.RenderModelToTarget(
-                           m_pPicture, s.model, s.animated ? const_cast<float*>(s.state) : nullptr, -1, s.broken,
-                           s.size, s.view, false))
+                           m_pPicture, s.model, s.animated ? const_cast<float*>(s.state) : nullptr, s.detail,
+                           s.broken, s.size, s.view, false))
         return;
     ++m_nPictures;
     Lay(s, m_bCover ? Cover(s) : SCover{}, m_pPicture, 0.0f, 0.0f, 1.0f, 0.0f);

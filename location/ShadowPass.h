@@ -119,6 +119,7 @@ public:
         float state[4] = {}; // animation weights when animated
         bool animated = false;
         std::uint32_t broken = 0; // broken-parts mask
+        std::int32_t detail = -1; // the model's render group (level of detail); -1 every group
         float size = 1.0f;        // the picture's scale (RenderModelToTexture's size)
         CMatrix view;             // the hull seen from above (RenderModelToTexture's matrix)
         CVector centre;           // the patch's middle on the ground (z: the ground's height)

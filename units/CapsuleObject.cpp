@@ -107,7 +107,8 @@ void CCapsuleObject::Draw()
     SetWorldTransform(m);
     const float b = g_Location.m_nCellsX > 0 ? g_Location.GetBrightnessAt(GetPosition()) : 1.0f;
     model->SetColor(b, b, b, b);
-    model->Render(nullptr, 0, -1);
+    // The parts of the level of detail the visibility pass chose.
+    model->Render(nullptr, 0, m_nDetailLevel);
     model->ResetColor();
 }
 

@@ -41,6 +41,9 @@ void CMMEqp::SaveToStream(CMemStream& stream) const
 
 SEqpImage CMMEqp::ReadImage(CStreamReader& in, std::uint32_t version, bool withFlag)
 {
+    // Every item record is read here (the mechanoid reads its whole record
+    // before it changes): a damaged one is named as the item's load.
+    XTRACE("CMMEqp::LoadFromStream");
     const std::uint32_t size = (version >= 256 ? kRecordSize : kRecordSize - 4) + (withFlag ? 1 : 0);
     if (in.Left() < size)
         in.Fail("%s record: %u bytes wanted, %u left", withFlag ? "equipment item" : "item", size, in.Left());
@@ -130,7 +133,6 @@ void CEquipment::SaveToStream(CMemStream& stream) const
 void CEquipment::LoadFromStream(CStreamReader& in, std::uint32_t version)
 {
     XTRACE("CEquipment::LoadFromStream");
-    XTRACE("CMMEqp::LoadFromStream");
     // The whole record must be there before anything changes.
     const SEqpImage image = ReadImage(in, version, true);
     Restore(image, version);

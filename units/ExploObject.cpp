@@ -213,10 +213,11 @@ void CExploObject::InitLayer(int n)
     {
         if (m_nPoints < kMaxPoints) ++m_nPoints;
         // A ring of smoke laid round the explosion on the ground, growing
-        // from the start to the end scale over the layer.
-        // At least 1: the ring's puffs below are laid whatever NUM says, and
-        // a smoke sized 0 has no drawing buffer to hold them.
-        const std::uint32_t count = std::uint32_t(std::max(l.m_nNum, 1));
+        // from the start to the end scale over the layer: NUM places (a
+        // ring of none takes no puff; a negative NUM counts as none).
+        const std::uint32_t count = std::uint32_t(std::max(l.m_nNum, 0));
+        // SCALE and DURATION 0 divide below: the emitter's spacing and
+        // growth would be infinite or NaN, and so every puff's size.
         const float scale = std::max(l.m_fScale, 0.001f);
         const float duration = std::max(l.m_fDuration, 0.001f);
         CExploParticles& smoke = m_Smoke[n];
@@ -291,6 +292,9 @@ void CExploObject::RunLayer(int n, float dt)
 {
     const SExploLayer& l = m_pDesc->m_Layers[n];
     const float t = m_fAge - l.m_fDelay;
+    // A layer of DURATION 0 is over as it starts: divided by 0 its progress
+    // would be infinite or NaN (0 / 0 at its first moment), and so its
+    // children's count and its points' places.
     const float u = l.m_fDuration > 0.0f ? t / l.m_fDuration * m_fSpeedFactor : (t >= 0.0f ? 1.0f : 0.0f);
     CVector* points = m_Points + m_FirstPoint[n];
     switch (l.m_nKind)

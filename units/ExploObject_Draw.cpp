@@ -62,6 +62,10 @@ void Frame(int columns, int rows, int frame)
 }
 } // namespace
 
+// A layer whose DURATION (or time shown, DURATION less HIDETIME) is 0 is
+// drawn at its end here and below: divided by it, its scale, frame and
+// opacity would be infinite or NaN, a sprite of infinite size over the
+// whole view or a frame index past the atlas.
 float CExploObject::GrowingScale(const SExploLayer& l, float t)
 {
     if (l.m_fDuration <= 0.0f) return l.m_fScale2;

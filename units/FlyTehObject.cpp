@@ -203,7 +203,13 @@ void CFlyTehObject::MoveTo(const CVector& goal)
         const CVector h = m_Frame.m_vForward;
         const CVector dir = distance > 0.0f ? to * (1.0f / distance) : CVector{};
         float m = std::max(dt * m_fSteeringResponse, 0.01f);
+        // Never NaN (the frame time is at least 0.0001 s, the turn speed
+        // pi); replaced before the yaw too, which divides by it as well.
         if (std::isnan(m)) m = 1e-10f;
+        // The sines are clamped: rounding carries the cross product of two
+        // unit vectors past 1 for a goal abeam, above or below, and asin then
+        // gives NaN, which SetRotationX would log as an error each time;
+        // clamped, the machine turns its full rate toward the goal.
         const float yaw = std::asin(std::clamp(h.y * dir.x - h.x * dir.y, -1.0f, 1.0f));
         SetRotationX(TurnInput(yaw, m));
         float pitch =

@@ -117,6 +117,7 @@ std::int32_t CGarbage::RemoveGoods(const SGoodsItem& item, bool counted)
     return GetCount();
 }
 
+// No trace scope: a walk over the hold's own entries throws nothing.
 bool CGarbage::HasGoods(const char* name, std::int32_t kind, std::int32_t count) const
 {
     // What is still wanted drops by each matching entry; a hold with no

@@ -614,6 +614,9 @@ void CGathererObject::LoadGame(CMemStream& stream)
     if (r.Left() < 1) r.Fail("record cut short");
     first = stream.m_pData[stream.m_nPosition];
     const std::uint32_t version = first > 1 ? r.U32() : 1;
+    // A newer writer's record may lay its fields out otherwise: read as
+    // this one's it would place the gatherer and fill its lists with wrong
+    // values unheard.
     if (version > kSaveVersion) r.Fail("unknown version %u", version);
     const std::uint32_t nameSize = version >= 2 ? 32 : 4;
     const std::uint8_t exploded = r.U8();
@@ -631,6 +634,8 @@ void CGathererObject::LoadGame(CMemStream& stream)
     r.Bytes(name, nameSize);
     if (version < 2) std::memset(name, 0, sizeof name);
     const std::uint32_t reserved = r.Count(nameSize, "reserved count");
+    // Never more than 10 are written: a larger count is a damaged record,
+    // and its names would run past what the gatherer holds.
     if (reserved > std::uint32_t(kMaxReserved)) r.Fail("reserved count %u above %d", reserved, kMaxReserved);
     std::vector<std::string> reservedNames;
     for (std::uint32_t i = 0; i < reserved; ++i)

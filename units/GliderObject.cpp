@@ -287,6 +287,10 @@ void CGliderObject::UpdateGliderConfig()
     }
 }
 
+// GetDestination, ChargeReserve, ResetBrokenParts, IsGroupMate,
+// GetSpeedFactor and ProcessDelete keep no trace scope: nothing in them
+// throws (arithmetic on the glider's own fields and pointer tests), so no
+// failure could ever pass through them to be named.
 CVector* CGliderObject::GetDestination(CVector* out)
 {
     // Nothing in the game asks a glider where it is bound, so the road node

@@ -264,6 +264,9 @@ private:
     void RunZone(float dt, float ground);
     // The camera follows this glider (the player's, or the one chosen).
     bool IsFollowed() const;
+    // The volume of the player's own glider sounds (the options' "own
+    // glider" setting) for the glider heard as one's own; 1 for the others.
+    float OwnVolume(bool own) const;
     // The owner matrix the guns fire from, turned to direction.
     CMatrix FiringMatrix(const CVector& direction) const;
     // The hull's world matrix.
@@ -302,11 +305,14 @@ private:
     // direction from the glider).
     void AddShieldHit(float a, const CVector& d);
     // A pick-up thing of the type holding one entry, thrown from the glider
-    // in a splinter carrier with the velocity; listed in the object list.
+    // in a splinter carrier with the velocity; listed in the object list. A
+    // captured mechanoid's (kind 2) is named by the mech it holds, so that
+    // it shows that mech and its pick-up runs the mech's script event.
     CTheThing* ThrowThing(const char* type, std::uint32_t kind, const char* name, std::uint32_t count,
                           const CVector& velocity);
-    // A one-shot sound of that name at the point, heard from the camera.
-    void PlaySound(const char* name, const CVector& at);
+    // A one-shot sound of that name at the point, heard from the camera;
+    // its source id, or -1.
+    std::int32_t PlaySound(const char* name, const CVector& at);
 };
 
 // The matrix at the lowest corner of a model sub-mesh's bounding box

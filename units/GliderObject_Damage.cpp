@@ -32,6 +32,17 @@ int Difficulty()
     return g_pMechRegistry ? g_pMechRegistry->GetDifficulty() : 0;
 }
 
+// Where a breakable part sits in the glider's frame (side, up, forward).
+// The type table keeps the model's point with x negated, the frame of a
+// hull drawn mirrored; the hull is drawn unmirrored (GliderModelMatrix: a
+// mirrored model shows its inside faces), so the point's own x is the side
+// the part is seen on. Taken as the table has it, a hit from the right
+// broke off the part drawn on the left, and its blast burst on the left.
+CVector PartDirection(const SGliderPoint& p)
+{
+    return CVector{-p.m_fPoint[0], p.m_fPoint[1], p.m_fPoint[2]};
+}
+
 // A unit direction of three game-generator values in -1..1.
 CVector RandomDirection()
 {
@@ -290,9 +301,7 @@ void CGliderObject::Damage(float a, CVector point, int ignoreShieldLimit, CMMObj
             const int parts = std::min(t->m_nPoints, kPartCount);
             for (int i = 0; i < parts; ++i)
             {
-                const CVector dir{t->m_Points[i].m_fPoint[0], t->m_Points[i].m_fPoint[1],
-                                  t->m_Points[i].m_fPoint[2]};
-                if (Dot(local, dir) <= 0.5f) continue;
+                if (Dot(local, PartDirection(t->m_Points[i])) <= 0.5f) continue;
                 m_PartDamage[i] += armorPart;
                 if (m_PartDamage[i] > t->m_fDamage * 0.05f && !(m_dwBrokenParts & (1u << i))) DetachPart(i);
             }
@@ -343,8 +352,8 @@ void CGliderObject::DetachPart(int i)
     // The piece flies off where it sat: its direction turned out of the
     // glider's frame.
     m_Frame.UpdateAxes();
-    const float* p = t->m_Points[i].m_fPoint;
-    const CVector dir = m_Frame.m_vSide * p[0] + m_Frame.m_vUp * p[1] + m_Frame.m_vForward * p[2];
+    const CVector p = PartDirection(t->m_Points[i]);
+    const CVector dir = m_Frame.m_vSide * p.x + m_Frame.m_vUp * p.y + m_Frame.m_vForward * p.z;
     MakeExplosion("EXP_GL_PART", GetPosition() + dir * (m_fGliderRadius * 0.8f), 1.0f);
 }
 
@@ -382,9 +391,12 @@ void CGliderObject::Boom()
     if (m_pMechanoid)
         broken = m_pMechanoid->m_Reactor.m_bDestroyed || m_pMechanoid->m_Engine.m_bDestroyed ||
                  (m_pMechanoid->m_Engine2.HasRecord() && m_pMechanoid->m_Engine2.m_bDestroyed);
-    // The wreck's blast carries half the glider's speed into what it throws.
-    if (CExploObject* e =
-            MakeExplosion(broken ? "EXP_GLIDER_02" : "EXP_GLIDER_01", GetPosition(), std::max(m_fGliderRadius, 1.0f)))
+    // The wreck's blast, of the glider's size, carries half the glider's
+    // speed into what it throws. A glider of no size (a model of scale 0)
+    // bursts at a unit's: scaled by 0 the blast's placement would have no
+    // axes to turn its layers and pieces by.
+    const float size = m_fGliderRadius > 0.0f ? m_fGliderRadius : 1.0f;
+    if (CExploObject* e = MakeExplosion(broken ? "EXP_GLIDER_02" : "EXP_GLIDER_01", GetPosition(), size))
         e->m_vInherited = m_vVelocity * 0.5f;
     if (m_pMech && !(m_bRemote && !m_bOwnedHere))
     {
@@ -447,7 +459,7 @@ CTheThing* CGliderObject::ThrowThing(const char* type, std::uint32_t kind, const
     CMatrix m(1.0f);
     m.SetTranslation(GetPosition());
     auto* thing = new CTheThing;
-    thing->Init(&m, type, nullptr);
+    thing->Init(&m, type, kind == 2 ? name : nullptr);
     thing->AddContent(kind, name, count);
     if (m_bRemote)
     {
@@ -535,18 +547,23 @@ void CGliderObject::ThrowOutGoods(bool destroyed)
             const float unit = goods && goods->m_fMass > 1.0f ? goods->m_fMass : 1.0f;
             portion = int(499.0f / unit + 1.0f);
         }
+        // An entry a script's negative give has emptied (count 0 or below)
+        // holds nothing to throw: its portion would be a crate of nothing,
+        // or of a negative count that the thing's unsigned amount turns into
+        // thousands of millions; and as the hold keeps such an entry, every
+        // voluntary ejection would end on it and never reach the goods
+        // behind it.
+        if (item.m_nCount < 1) continue;
         int left = item.m_nCount;
         do
         {
             const int count = std::min(portion, left);
             left -= count;
             if (int((g_Random.Next() >> 8) % 100) >= p) continue;
-            // At least one: an entry of count 0 would throw an empty crate,
-            // picked up for nothing.
-            CTheThing* thing = ThrowThing(
-                item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
-                item.m_szName, std::uint32_t(std::max(count, 1)),
-                EjectDirection() * (50.0f * (0.75f + 0.1f * float(ThrowRoll(20)))) + inherited);
+            CTheThing* thing =
+                ThrowThing(item.m_nKind == 2 ? "TT_MECHANOID" : "TT_CONTAINER", std::uint32_t(item.m_nKind),
+                           item.m_szName, std::uint32_t(count),
+                           EjectDirection() * (50.0f * (0.75f + 0.1f * float(ThrowRoll(20)))) + inherited);
             if (!destroyed)
             {
                 // The player cannot take back at once what it dropped.

@@ -1,5 +1,8 @@
 // The glider's draw slots: the hull with its guns, the guns' shots queued
 // for the effect pass, and the effect passes (stun sphere, shots, dust).
+// The view camera's projection is the renderer's (it sets the device's and
+// keeps a copy); nothing here sets one, and the inverse determinant of the
+// view's rotation that such a setter would also keep has no reader.
 
 #include "units/GliderObject.h"
 #include "world/ModelDraw.h"
@@ -232,12 +235,10 @@ void CGliderObject::Draw()
         model->SetColor(level, level, level, 1.0f);
         // The hull's painted areas wear its clan's colour.
         SetTextureFactor(ClanColour(), kFactorRenderState | kFactorPixelShader);
-        // Every render group (-1), not the detail level: a model whose parts
-        // sit in group 0 alone (the unit tables' and the sample's simple
-        // models are written so) would vanish from the second level on; the
-        // sample's hulls put each part in all four groups, where the level
-        // would choose the same parts. The stun sphere and the shadow alike.
-        model->Render(g_Settings.GliderAnimation ? state : nullptr, m_dwBrokenParts, -1);
+        // The parts of the level of detail the visibility pass chose (its
+        // render group): a hull made with a coarser shape for the distance
+        // shows that one there, as every object of the world does.
+        model->Render(g_Settings.GliderAnimation ? state : nullptr, m_dwBrokenParts, m_nDetailLevel);
         model->ResetColor();
         SetTextureFactor(0xFFFFFFFFu, kFactorRenderState | kFactorPixelShader);
     }
@@ -310,6 +311,8 @@ bool CGliderObject::ShadowOf(CComplexObject* model, const float* state, CShadowP
         std::copy(state, state + 4, s.state);
     }
     s.broken = m_dwBrokenParts;
+    // A level coarser than the hull's own: the picture is small.
+    s.detail = std::min(m_nDetailLevel + 1, 3);
     // The hull from above: world z is turned over, so that the picture's
     // camera looks down at the hull in its own size.
     s.view = DrawingMatrix();
@@ -449,7 +452,7 @@ void CGliderObject::DrawEffect(int pass)
         CMatrix m = DrawingMatrix();
         m.ScaleRotation(3.5f / 4.0f);
         SetWorldTransform(m);
-        sphere->Render(nullptr, 0, -1);
+        sphere->Render(nullptr, 0, m_nDetailLevel);
         return;
     }
     if (pass >= 2)

@@ -6,12 +6,14 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/GameTime.h"
+#include "foundation/Settings.h"
 #include "location/Environment.h"
 #include "location/Location.h"
 #include "location/ViewCamera.h"
 #include "sound/SoundManager.h"
 #include "world/MMEngine.h"
 #include "world/ObjectList.h"
+#include "world/Physics.h"
 #include "units/Mechanoid.h"
 #include "world/TypeManagers.h"
 #include "world/WorldTerrain.h"
@@ -83,9 +85,14 @@ void Knock(std::int32_t* source, bool player, const char* name, const CVector& a
 
 } // namespace
 
-void CGliderObject::PlaySound(const char* name, const CVector& at)
+std::int32_t CGliderObject::PlaySound(const char* name, const CVector& at)
 {
-    if (g_pSoundManager) PlayMotionless(g_pSoundManager->FindName(name), at);
+    return g_pSoundManager ? PlayMotionless(g_pSoundManager->FindName(name), at) : -1;
+}
+
+float CGliderObject::OwnVolume(bool own) const
+{
+    return own ? g_Settings.PlayerFade : 1.0f;
 }
 
 void CGliderObject::SetTraction(float t)
@@ -195,6 +202,7 @@ void CGliderObject::RunChargeSound()
     if (m_iChargeSound == -1 && m_fJumpCharge > 5.0f)
     {
         m_iChargeSound = sound.AddSndSrc("SND_G_JUMP_CHARGE_L", at);
+        if (m_iChargeSound != -1) sound.SetVolumeSndSrc(m_iChargeSound, OwnVolume(true));
         if (m_iChargeSound != -1) sound.PlaySndSrc(m_iChargeSound, true, false, false);
     }
     if (m_iChargeSound == -1) return;
@@ -226,6 +234,7 @@ void CGliderObject::RunWaterSound()
     {
         m_iWaterSound = sound.AddSndSrc(id, at);
         if (m_iWaterSound != -1 && IsPlayer()) sound.SetModeSndSrc(m_iWaterSound, 2);
+        if (m_iWaterSound != -1) sound.SetVolumeSndSrc(m_iWaterSound, OwnVolume(IsPlayer()));
         if (m_iWaterSound != -1) sound.PlaySndSrc(m_iWaterSound, true, false, false);
     }
     if (m_iWaterSound != -1) sound.SetPosSndSrc(m_iWaterSound, at);
@@ -280,7 +289,10 @@ void CGliderObject::Jump(float, bool quick)
     {
         m_fJumpCharge += 20.0f;
     }
-    const float h = GetPosition().z - GroundAt(GetPosition());
+    // Above the ground the glider hovers over: a roof or a structure under
+    // it counts, as it does for the hover.
+    const CVector at = GetPosition();
+    const float h = at.z - (g_pPhysics ? g_pPhysics->GetGroundHeight(&at, this) : GroundAt(at));
     if (h > 100.0f) m_fJumpCharge = m_fJumpCharge / std::min(h, 500.0f) * 100.0f;
     if (!release)
     {
@@ -309,7 +321,8 @@ void CGliderObject::Jump(float, bool quick)
         const CVector p = GetPosition();
         MakeExplosion(quick ? "EXP_GLIDER_JUMP" : "EXP_GLIDER_JUMP_SUPER",
                       CVector{p.x, p.y, p.z - m_vHalfSize.z * 0.5f}, 1.0f);
-        PlaySound("SND_G_JUMP", CVector{p.x, p.y, p.z - 3.0f});
+        const std::int32_t bang = PlaySound("SND_G_JUMP", CVector{p.x, p.y, p.z - 3.0f});
+        if (bang != -1 && g_pSoundManager) g_pSoundManager->SetVolumeSndSrc(bang, OwnVolume(IsFollowed()));
         m_fJumpReadiness = 0.0f;
     }
     m_fJumpCharge = 0.0f;
@@ -332,6 +345,7 @@ void CGliderObject::RunEngineSound(float dt)
     const CVector p = GetPosition() + ForwardAxis() * 10.0f;
     const float at[3] = {p.x, p.y, p.z};
     const bool player = IsPlayer();
+    const float own = OwnVolume(player);
     const float far = ids[0] != -1 ? sound.GetMaxDistance(ids[0]) : 0.0f;
     if (m_bDestroyed || (!player && (p - g_ViewCamera.m_vPosition).LengthSq() > far * far))
     {
@@ -347,6 +361,7 @@ void CGliderObject::RunEngineSound(float dt)
             // The player hears the own engine in the cockpit, not from a
             // point ahead of the glider.
             if (player && m_iEngineSounds[i] != -1) sound.SetModeSndSrc(m_iEngineSounds[i], 2);
+            if (m_iEngineSounds[i] != -1) sound.SetVolumeSndSrc(m_iEngineSounds[i], own);
         }
         if (m_iEngineSounds[i] != -1 && !sound.IsPlayingSndSrc(m_iEngineSounds[i]))
             sound.PlaySndSrc(m_iEngineSounds[i], true, false, false);
@@ -378,11 +393,11 @@ void CGliderObject::RunEngineSound(float dt)
             const float level = range > 0.0f ? (speed - 54.0f) / range : 1.0f;
             start(2);
             if (m_iEngineSounds[2] != -1)
-                sound.SetVolumeSndSrc(m_iEngineSounds[2],
-                                      level >= 1.0f
-                                          ? 1.0f
-                                          : g_MMEngine.m_fMinVolume +
-                                                (g_MMEngine.m_fMaxVolume - g_MMEngine.m_fMinVolume) * level);
+                sound.SetVolumeSndSrc(
+                    m_iEngineSounds[2],
+                    own * (level >= 1.0f ? 1.0f
+                                         : g_MMEngine.m_fMinVolume +
+                                               (g_MMEngine.m_fMaxVolume - g_MMEngine.m_fMinVolume) * level));
         }
     }
     // The pitch follows the state over a second and a half.
@@ -395,7 +410,7 @@ void CGliderObject::RunEngineSound(float dt)
         sound.SetFrequenceSndSrc(running,
                                  g_MMEngine.m_fMinFreq + (g_MMEngine.m_fMaxFreq - g_MMEngine.m_fMinFreq) *
                                                              std::sqrt(m_fPitchBlend * 0.5f));
-        sound.SetVolumeSndSrc(running, std::min(m_fPitchBlend * 1.5f, 1.0f));
+        sound.SetVolumeSndSrc(running, own * std::min(m_fPitchBlend * 1.5f, 1.0f));
         if (state == 0 && m_fPitchBlend == 0.0f) sound.StopSndSrc(running, false);
     }
     for (std::int32_t id : m_iEngineSounds)

@@ -30,13 +30,13 @@ bool IsNetworkCopy(const CMMObject* object)
     return object && object->m_bNetwork && !object->m_bLocal;
 }
 
-void PlayMotionless(std::int32_t sound, const CVector& at)
+std::int32_t PlayMotionless(std::int32_t sound, const CVector& at)
 {
-    if (sound == -1 || !g_pSoundManager) return;
+    if (sound == -1 || !g_pSoundManager) return -1;
     const CVector& l = g_ViewCamera.m_vPosition;
     const float where[3] = {at.x, at.y, at.z};
     const float listener[3] = {l.x, l.y, l.z};
-    g_pSoundManager->Play3DMotionlessById(sound, where, listener, true);
+    return g_pSoundManager->Play3DMotionlessById(sound, where, listener, true);
 }
 
 namespace

@@ -62,8 +62,9 @@ bool IsPlayerGlider(const CMMObject* object);
 // A copy of an object owned on another machine.
 bool IsNetworkCopy(const CMMObject* object);
 // A one-shot 3-D sound at a fixed place, heard from the camera; nothing
-// without a sound manager or for sound -1.
-void PlayMotionless(std::int32_t sound, const CVector& at);
+// without a sound manager or for sound -1. Its source id, or -1 when none
+// sounds.
+std::int32_t PlayMotionless(std::int32_t sound, const CVector& at);
 
 class CGun
 {
@@ -86,6 +87,8 @@ public:
     void Fire(const CMatrix* owner, CMatrix mount, CVector direction, int unused, float inherit);
     void StopSound(bool flag);
     void Pause(bool pause);
+    // GetGunDesc, IsFiring and IsShotVisible keep no trace scope: reads of
+    // the gun's own fields throw nothing.
     const SGunParameters* GetGunDesc() const { return m_pRecord; }
     bool IsFiring() const { return m_bMounted && m_nBurstFrames != 0; }
     bool IsShotVisible() const;

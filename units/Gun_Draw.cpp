@@ -272,7 +272,12 @@ void CGun::DrawEffect(bool matricesOnly, int detail)
                 flash->Render(nullptr, 0, -1);
             }
         }
-        // The shot leaves from one of the fire points, chosen anew.
+        // The shot leaves from one of the fire points, chosen anew, by the
+        // gun's own stream rather than the game's generator: drawing runs
+        // once per frame drawn and only while the gun is in view, so a draw
+        // from the game's sequence would make the world's later rolls (loot,
+        // throws, the AI's aim) depend on the window's size, a minimised
+        // window or where the camera looks, and the same play go otherwise.
         if (points > 1) BarrelMatrices(m_LookRandom.RandomInt(points) == 0 ? 0 : 1, barrels);
     }
     if (IsShotVisible()) DrawShoot(g.m_nShootType, barrels[0], barrels[1]);
@@ -377,8 +382,10 @@ void CGun::DrawShoot(int type, const CMatrix& barrel1, const CMatrix& barrel2)
     case 8:
     case 10:
     {
-        const float t = ShotAge(), fx = g.m_fFxTime > 0.0f ? g.m_fFxTime : 0.25f;
-        if (t > fx || !tex0) break;
+        // Drawn while the shot is younger than FXTIME: a negative one (the
+        // loader makes 0 the default 0.25) shows nothing.
+        const float t = ShotAge(), fx = g.m_fFxTime;
+        if (!(fx > 0.0f) || t > fx || !tex0) break;
         const float w = t >= fx * 0.5f ? g.m_fShootScale * 2.0f * t / fx : g.m_fShootScale;
         for (int b = 0; b < barrels; ++b)
         {

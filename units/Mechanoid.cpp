@@ -133,6 +133,11 @@ float PoolQuery(int mode, float current, float maximum)
 }
 } // namespace
 
+// The pool, state, weight and capacity queries below (GetShield to
+// GetMaxGoodsWeight) keep no trace scope, as CGarbage::HasGoods: they read
+// the mechanoid's own fields and the tables' records, which answer an
+// unknown name or index with none, so nothing in them throws and no
+// failure could pass through them to be named.
 float CMechanoid::GetShield(int mode) const
 {
     if (!m_Slots[SLOT_SHIELD].record) return 0.0f;
@@ -300,10 +305,8 @@ void CMechanoid::Damage(float amount, bool ignoreShieldLimit, float* armorPart, 
     if (!hull) return;
 
     if (m_bPlayer) g_PlayerHitIndicators[HIT_HULL] += amount;
-    // A mechanoid without a hull record (a script's) keeps its armour: the
-    // empty record has no durability, so its Damage would mark it destroyed
-    // and the first hull hit would kill a mechanoid with no glider to lose.
-    if (!m_GliderData.HasRecord()) return;
+    // A mechanoid whose hull slot a script emptied has a hull of strength 0:
+    // the first hit that reaches it destroys the empty record and kills it.
     m_GliderData.Damage(&amount);
     m_fArmor = GetArmor(2) - m_GliderData.m_fDamage;
 }
@@ -399,6 +402,9 @@ float CMechanoid::GetMaxGoodsWeight() const
 float CMechanoid::GetPrice(bool price) const
 {
     float sum = 0.0f;
+    // A rating's term below 0 (a price a modifier or a table drives
+    // negative) counts as 0: its square root would be NaN, and a NaN rating
+    // makes every sum and comparison of the society's choices false.
     auto add = [&](float term) { sum += price ? term : std::sqrt(std::max(0.0f, term)); };
     SGliderParameters scratch;
     const SGliderParameters* g = GetConfigGliderParams(scratch);
@@ -421,6 +427,9 @@ float CMechanoid::GetPrice(bool price) const
 float CMechanoid::GetWarPower()
 {
     const float k = GetArmorFactor();
+    // Negative pools (armour a script set below 0) and prices count as 0
+    // under the roots, as in GetPrice: a NaN war power would make every
+    // comparison of the groups' strengths false.
     const float d = std::sqrt(
         std::max(0.0f, 0.01f * (GetArmor(2) * k + GetShield(2)) + 0.9f * (GetArmor(1) * k + GetShield(1))));
     float guns = 0.0f;

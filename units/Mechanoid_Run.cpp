@@ -230,16 +230,13 @@ void CMechanoid::Run(float dt)
 
     const bool regenerator = IsOn(EQP_CHAOS_GEN) && IsOn(EQP_REGENERATOR);
     const SGliderParameters* glider = m_GliderData.GetParams();
-    if (glider)
+    if (glider && m_GliderData.m_fDamage != 0.0f && glider->m_fRestore > 0.0f)
     {
-        if (m_GliderData.m_fDamage != 0.0f && glider->m_fRestore > 0.0f)
-        {
-            m_GliderData.m_fDamage = std::max(0.0f, m_GliderData.m_fDamage - (regenerator ? 3.0f : 1.0f) *
-                                                                                 glider->m_fRestore * dt);
-            m_fArmor = GetArmor(2) - m_GliderData.m_fDamage;
-        }
-        if (m_GliderData.m_fDamage == 0.0f) m_GliderData.m_bDamaged = 0;
+        m_GliderData.m_fDamage =
+            std::max(0.0f, m_GliderData.m_fDamage - (regenerator ? 3.0f : 1.0f) * glider->m_fRestore * dt);
+        m_fArmor = GetArmor(2) - m_GliderData.m_fDamage;
     }
+    if (m_GliderData.m_fDamage == 0.0f) m_GliderData.m_bDamaged = 0;
 
     if (IsOn(EQP_PUSHER) && powered)
     {
@@ -273,6 +270,11 @@ void CMechanoid::Run(float dt)
             {
                 m_fArmor =
                     std::min(maximum, m_fArmor + m_Armor.GetValue3() * dt * (regenerator ? 3.0f : 1.0f));
+                // Only a hull of a glider type takes the armour's wear back: an
+                // empty hull record has no strength (the armour queries answer
+                // 1.0 for it), and a wear written into it would come back from
+                // a save through the record's Damage, which finds no room and
+                // marks it destroyed, the mechanoid killed by its own save.
                 if (glider) m_GliderData.m_fDamage = std::max(0.0f, maximum - m_fArmor);
                 if (!stasis) used += m_Armor.GetPower() * dt;
             }

@@ -36,6 +36,23 @@ constexpr char kDefaultName[] = "_DEFAULT_";
 // highest water surface. A missile above it cannot meet the ground this
 // frame, and the exact height (which walks the cell's full height data)
 // need not be looked up. False outside the map.
+// The largest turn input that turns a steered object of this response by
+// at most angle (radians, either sign) in a step of dt: the physics turns
+// at input x response x gain (the gain its smallest shown turn gives)
+// while that stays within the response, and beyond it at the response for
+// a pitch, at twice it for a yaw; a yaw's angle is then scaled by the
+// speed's factor.
+float InputWithin(float angle, float dt, float response, bool yaw, float speed)
+{
+    const float perInput = CPhysics::kSlowestShownTurn /
+                           (yaw ? CPhysics::SmallestShownYaw(response) : CPhysics::SmallestShownPitch(response));
+    const float scale = yaw && speed >= 50.0f ? 150.0f / (speed + 100.0f) : 1.0f;
+    const float wanted = std::fabs(angle) / (dt * scale); // the rate that turns it all in this step
+    if (wanted >= response * (yaw ? 2.0f : 1.0f)) return 1.0f;
+    // Just within the response: a yaw beyond it would take twice.
+    return std::min(wanted, response * 0.999f) / perInput;
+}
+
 bool TerrainCeiling(const CVector& p, float* out)
 {
     const int ix = int(p.x * 0.1f), iy = int(p.y * 0.1f);
@@ -334,11 +351,12 @@ void CMissileObject::RunKind(float dt)
         }
         else if (t.m_fRotate != 0.0f)
         {
-            // The frame's second and third axes are its up and forward (its
-            // matrix's columns are side, up, forward).
+            // The frame's second and third axes are its up and side (the
+            // frame keeps forward, up, side), across the flight, as the
+            // impulse's crossed ribbons lie.
             m_Frame.UpdateAxes();
             const float a = t.m_fRotate * m_fAge + m_fWobblePhase + 3.14159265f;
-            m_vSteps = (m_Frame.m_vUp * std::cos(a) + m_Frame.m_vForward * std::sin(a)) * t.m_fWobble;
+            m_vSteps = (m_Frame.m_vUp * std::cos(a) + m_Frame.m_vSide * std::sin(a)) * t.m_fWobble;
         }
         break;
     case KIND_BOMB:
@@ -378,7 +396,11 @@ void CMissileObject::RunKind(float dt)
             turn.SetRotationX(angle);
         VectorTransformNormal(&m_vVelocity, &turn, &m_vVelocity);
         if (std::isnan(m_vVelocity.x)) g_ErrorLog.LogError("Invalid missile speed (code 0x01)");
-        // Its smoke trail: puffs laid along the way it flew, ageing after.
+        // Its smoke trail: puffs laid along the way it flew, ageing after
+        // (and drawn after the shot ends, where they thin out). The kind's
+        // flight step names no puffs, but its launch starts this emitter and
+        // calls the shot one with a smoke trail; an emitter started and
+        // never fed would be set up for nothing.
         if (m_bActive)
         {
             const CVector& p = m_Frame.m_vPosition;
@@ -461,9 +483,19 @@ void CMissileObject::TerrainTest(float dt)
     }
     if (pos.z - reach < h)
     {
-        m_Frame.UpdateAxes();
+        // The ground crossed on the way here: the look goes back along the
+        // way the missile came, its velocity. Its nose may point elsewhere
+        // (a homing rocket's swings with each frame's turn, a frame's turn
+        // being large at a low frame rate), and a look back along the nose
+        // found the ground behind and below a rocket flying level over it,
+        // which then burst in the grass it never reached.
         const float speed = m_vVelocity.Length();
-        const CVector back{-m_Frame.m_Matrix.m[0][2], -m_Frame.m_Matrix.m[1][2], -m_Frame.m_Matrix.m[2][2]};
+        CVector back = m_vVelocity * -1.0f;
+        if (!(speed > 0.0f))
+        {
+            m_Frame.UpdateAxes();
+            back = CVector{-m_Frame.m_Matrix.m[0][2], -m_Frame.m_Matrix.m[1][2], -m_Frame.m_Matrix.m[2][2]};
+        }
         CVector hit;
         if (speed * dt > 0.0f && g_Location.GetRayIntersection(pos, Normalize(back), speed * dt, &hit, water))
         {
@@ -517,10 +549,25 @@ void CMissileObject::Homing()
     {
         const CVector u = d * (1.0f / D);
         const CMatrix& m = m_Frame.m_Matrix;
-        float a = (m.m[0][0] * u.x + m.m[1][0] * u.y + m.m[2][0] * u.z) * 1000.0f;
-        float b = (m.m[0][1] * u.x + m.m[1][1] * u.y + m.m[2][1] * u.z) * 10000.0f;
-        a = std::clamp(a, -1.0f, 1.0f);
-        b = std::clamp(b, -1.0f, 1.0f);
+        const float side = m.m[0][0] * u.x + m.m[1][0] * u.y + m.m[2][0] * u.z;
+        const float up = m.m[0][1] * u.x + m.m[1][1] * u.y + m.m[2][1] * u.z;
+        float a = std::clamp(side * 1000.0f, -1.0f, 1.0f);
+        float b = std::clamp(up * 10000.0f, -1.0f, 1.0f);
+        // No further than onto the target in this step: the inputs are all
+        // or nothing, and a frame's whole turn (54 degrees of pitch at five
+        // frames a second) swung the nose past the target's line each frame
+        // and back the next, so that the rocket flew the mean of the swing,
+        // into the ground or up and away.
+        const float dt = g_FrameTimer.GetFrameTime();
+        if (dt > 0.0f && m_fSteeringResponse > 0.0f)
+        {
+            const float speed = m_vVelocity.Length();
+            const float yawAngle = std::asin(std::clamp(side, -1.0f, 1.0f));
+            const float pitchAngle = std::asin(std::clamp(up, -1.0f, 1.0f));
+            a = std::copysign(std::min(std::fabs(a), InputWithin(yawAngle, dt, m_fSteeringResponse, true, speed)), a);
+            b = std::copysign(std::min(std::fabs(b), InputWithin(pitchAngle, dt, m_fSteeringResponse, false, speed)),
+                              b);
+        }
         SetRotationX(-a);
         SetRotationY(-b);
     }

@@ -106,7 +106,7 @@ void CMissileObject::DrawEffect(int)
     case KIND_MODEL:
         // The model draws through the technique manager, which keeps track
         // of the device state itself: nothing to mark as changed after it.
-        DrawModel(std::max(m_fRadius, 0.01f), false);
+        DrawModel(m_fRadius, false);
         break;
     default:
         break;
@@ -140,7 +140,7 @@ void CMissileObject::DrawPlasmaClot()
     CTexture* body = TextureOf(m_pDesc->m_nTexture);
     if (!m_bActive || !body) return;
     m_Frame.UpdateAxes();
-    const CVector dir = m_vVelocity.LengthSq() > 1e-6f ? Normalize(m_vVelocity) : m_Frame.m_vForward;
+    const CVector dir = m_Frame.m_vForward;
     const double clock = Clock();
     for (int i = 3; i >= 0; --i)
     {

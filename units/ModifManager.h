@@ -39,6 +39,8 @@ public:
     // refused (debug log) and gives 0.
     static std::uint32_t CreateModif(std::uint32_t word, std::uint32_t type, std::uint32_t property,
                                      std::uint32_t level);
+    // No trace scope: a shift and a mask throw nothing, so no failure
+    // could pass through to be named (as GetModifType's).
     static std::uint32_t GetModifNibble(std::uint32_t word, std::uint32_t n)
     {
         return (word >> (4 * n)) & 0xf;

@@ -214,6 +214,10 @@ void CTankObject::ProcessDelete(CMMObject* deleted)
 float CTankObject::PitchFraction() const
 {
     if (!m_pKind) return 0.0f;
+    // A kind with equal pitch limits (both keys missing) has no span to
+    // measure the pitch in: divided by 0 the fraction would be NaN, and with
+    // it the gun's animation and the muzzle's place, so its shots would
+    // leave from nowhere.
     const float span = m_pKind->m_fAngleUp - m_pKind->m_fAngleDown;
     return span != 0.0f ? (m_Laying.m_fPitch - m_pKind->m_fAngleDown) / span : 0.0f;
 }

@@ -374,6 +374,10 @@ void CTowerObject::RotateToTarget()
 float CTowerObject::PitchFraction() const
 {
     if (!m_pKind) return 0.0f;
+    // A kind with equal pitch limits (both keys missing) has no span to
+    // measure the pitch in: divided by 0 the fraction would be NaN, and with
+    // it the gun's animation and the muzzle's place, so its shots would
+    // leave from nowhere.
     const float span = m_pKind->m_fAngleUp - m_pKind->m_fAngleDown;
     return span != 0.0f ? (m_Laying.m_fPitch - m_pKind->m_fAngleDown) / span : 0.0f;
 }
@@ -454,10 +458,9 @@ void CTowerObject::Damage(float, CVector, int, CMMObject* attacker, int, int)
 
 void CTowerObject::Patrol()
 {
-    // An orbit under a unit (the tower over its building's middle) has no
-    // arc to fly: 100 / radius would be a turn of 100 radians or more, and at
-    // a radius of 0 a division by zero that makes the goal NaN.
-    if (!m_pBuilding || m_fOrbitRadius < 1.0f) return;
+    // An orbit of radius 0 (the tower right over its building's middle) has
+    // no arc to fly: 100 / radius would divide by zero and make the goal NaN.
+    if (!m_pBuilding || !(m_fOrbitRadius > 0.0f)) return;
     const CVector p = GetPosition();
     m_fOrbitAngle = Wrap2Pi(std::atan2(p.y - m_vHome.y, p.x - m_vHome.x));
     const float next = Wrap2Pi(m_fOrbitAngle + float(m_nOrbitDirection) * kOrbitStep / m_fOrbitRadius);

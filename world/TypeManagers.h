@@ -42,6 +42,7 @@ class IModifierTable
 {
 public:
     virtual ~IModifierTable() = default;
+    // No trace scope: a shift and a mask throw nothing.
     static std::uint32_t GetModifType(std::uint32_t word) { return (word >> 12) & 0xf; }
     // Per property 0..2: the record of that property's level, -1 at level 0.
     virtual void GetModifID(std::uint32_t word, std::int32_t* a, std::int32_t* b, std::int32_t* c) const = 0;

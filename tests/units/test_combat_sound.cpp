@@ -3,6 +3,7 @@
 #include "CombatFixture.h"
 #include "sound/SoundTestUtil.h"
 
+#include "foundation/Settings.h"
 #include "location/ViewCamera.h"
 #include "sound/SoundManager.h"
 #include "units/AnomalZone.h"
@@ -14,9 +15,11 @@
 
 #include "world/WorldTestScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fstream>
+#include <vector>
 
 using unittest::CCombatTest;
 
@@ -34,9 +37,9 @@ protected:
         ASSERT_TRUE(WriteWaveFile("tone.wav", Pcm(1), s.data(), std::uint32_t(s.size() * 2)));
         std::ofstream("main.ini", std::ios::app) << "[" << kSoundSection << "]\nfilename=snd.ini\n";
         std::ofstream out("snd.ini");
-        for (const char* name :
-             {"SND_SHOT", "SND_END", "SND_BOOM", "SND_GUN_LANDMINE_ALERT", "SND_IDLE", "SND_RUN", "SND_BURN",
-              "SND_G_JUMP_CHARGE_L", "SND_G_SURFACE_WATER_L", "SND_G_HIT_GLIDER", "SND_T_REPAIR"})
+        for (const char* name : {"SND_SHOT", "SND_END", "SND_BOOM", "SND_GUN_LANDMINE_ALERT", "SND_IDLE",
+                                 "SND_RUN", "SND_BURN", "SND_G_JUMP_CHARGE_L", "SND_G_SURFACE_WATER_L",
+                                 "SND_G_HIT_GLIDER", "SND_T_REPAIR", "SND_G_JUMP"})
             out << "[" << name << "]\nNAME=" << name << "\nFILENAME=tone.wav\n3DSOUND=1\nMINDIST=10\nVOLUME=1.0\n";
         out.close();
         std::ofstream("main.ini", std::ios::app) << "[Buildings]\nfilename=buildings.ini\n";
@@ -274,6 +277,82 @@ TEST_F(CombatSound, AHeldChargeWhinesUntilItGoesOffAndFastWaterHisses)
             EXPECT_EQ(m_manager.GetSource(m_Glider.m_iWaterSound).mode, 2); // the player's own
         }
     }
+}
+
+// The player's own glider sounds at the options' "own glider" volume:
+// idle and running engine, afterburner, jump charge, jump and surf; a glider
+// of the world at its full volume.
+TEST_F(CombatSound, ThePlayersOwnGliderSoundsAtTheOwnGliderVolume)
+{
+    std::int32_t saved[3];
+    std::copy(std::begin(g_MMEngine.m_nEngineSounds), std::end(g_MMEngine.m_nEngineSounds), saved);
+    const float savedFade = g_Settings.PlayerFade;
+    g_MMEngine.m_nEngineSounds[0] = m_manager.FindName("SND_IDLE");
+    g_MMEngine.m_nEngineSounds[1] = m_manager.FindName("SND_RUN");
+    g_MMEngine.m_nEngineSounds[2] = m_manager.FindName("SND_BURN");
+    g_Settings.PlayerFade = 0.25f;
+    const auto volume = [&](std::int32_t id) { return id == -1 ? -1.0f : m_manager.GetSource(id).volume; };
+    for (const bool player : {false, true})
+    {
+        SCOPED_TRACE(player ? "the player's" : "the world's");
+        const float own = player ? 0.25f : 1.0f;
+        m_Mech->m_bPlayer = player ? 1 : 0;
+        m_Glider.Pause(true);
+        m_Glider.m_vVelocity = CVector{};
+        m_Glider.SetTraction(0.0f);
+        m_Glider.Run();
+        EXPECT_FLOAT_EQ(volume(m_Glider.m_iEngineSounds[0]), own);
+        m_Glider.SetTraction(1.0f);
+        for (int i = 0; i < 40; ++i) // the pitch blend reaches 1 in 1.5 s
+        {
+            Tick();
+            m_Mech->m_fEnergy = m_Mech->GetEnergy(2);
+            m_Glider.Run();
+        }
+        EXPECT_FLOAT_EQ(volume(m_Glider.m_iEngineSounds[1]), own);
+        // Over water, fast: the surf, and for the player the afterburner at
+        // its loudest.
+        g_MMEngine.m_fMaxSpeed = 300.0f;
+        m_Glider.m_bOnWater = 1;
+        m_Glider.m_vVelocity = CVector{400.0f, 0.0f, 0.0f};
+        m_Glider.Run();
+        EXPECT_FLOAT_EQ(volume(m_Glider.m_iWaterSound), own);
+        if (player) EXPECT_FLOAT_EQ(volume(m_Glider.m_iEngineSounds[2]), own);
+        // The charge's whine and the jump's bang, heard from the glider the
+        // camera follows.
+        for (int i = 0; i < 7; ++i)
+        {
+            m_Mech->m_fEnergy = 1e6f;
+            m_Glider.ChargeJump(1.0f);
+            Tick();
+        }
+        if (player)
+        {
+            EXPECT_FLOAT_EQ(volume(m_Glider.m_iChargeSound), own);
+        }
+        const std::int32_t bang = m_manager.FindName("SND_G_JUMP");
+        const auto bangs = [&]
+        {
+            std::vector<std::int32_t> ids;
+            for (std::int32_t id = 1; id <= 500; ++id)
+                if (m_manager.GetSource(id).entry == bang) ids.push_back(id);
+            return ids;
+        };
+        const std::vector<std::int32_t> before = bangs();
+        // (A charge that still leaves more than 10 at 500 above the ground.)
+        m_Glider.m_fJumpCharge = 200.0f;
+        m_Glider.m_fJumpReadiness = 1.0f;
+        m_Glider.Jump(1.0f, false);
+        EXPECT_EQ(m_Glider.m_iChargeSound, -1);
+        std::vector<std::int32_t> fresh;
+        for (std::int32_t id : bangs())
+            if (std::find(before.begin(), before.end(), id) == before.end()) fresh.push_back(id);
+        ASSERT_EQ(fresh.size(), 1u);
+        EXPECT_FLOAT_EQ(volume(fresh[0]), own);
+    }
+    g_Settings.PlayerFade = savedFade;
+    std::copy(std::begin(saved), std::end(saved), g_MMEngine.m_nEngineSounds);
+    m_Mech->m_bPlayer = 0;
 }
 
 // Two gliders of the world running into each other head on at 150 each, as

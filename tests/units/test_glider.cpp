@@ -421,6 +421,23 @@ TEST_F(Glider, AJumpCostsEnergyNeedsReadinessAndIsWeakerHighUp)
     Tick();
     g.Run();
     EXPECT_NEAR(g.m_fJumpReadiness, 0.5f * Dt(), 1e-6f);
+    // 200 units over the terrain but 20 over a roof under it: as strong as
+    // a jump from the ground.
+    const auto lift = [&]
+    {
+        g.m_vVelocity = CVector{};
+        g.m_fJumpReadiness = 1.0f;
+        m->m_fEnergy = 1000.0f;
+        g.Jump(1.0f, true);
+        return g.m_vVelocity.z;
+    };
+    g.SetPosition({500.0f, 500.0f, 10.0f});
+    const float fromTheGround = lift();
+    ASSERT_GT(fromTheGround, 0.0f);
+    g.SetPosition({500.0f, 500.0f, 200.0f});
+    EXPECT_LT(lift(), fromTheGround * 0.6f) << "high over the terrain";
+    g_ObjectList.AddObject(new worldtest::CSlab({505.0f, 495.0f, 170.0f}, 30.0f, 10.0f));
+    EXPECT_FLOAT_EQ(lift(), fromTheGround) << "low over a roof";
     m->m_lpObject = nullptr;
 }
 
@@ -854,12 +871,20 @@ TEST_F(Glider, AWeaponHitBreaksThePartsItComesFromOnceTheArmourIsBelowHalf)
         g.m_Frame.UpdateAxes();
         SGliderParameters type = *g_GliderManager.GetGlider(0);
         type.m_bPrepared = 1;
-        // The fifth record has no point (its model's was not numbers): no
-        // hit faces it.
+        // The parts' points as the hull's model holds them, kept in the
+        // table with x negated (the glider manager's form). The fifth record
+        // has no point (its model's was not numbers): no hit faces it.
         type.m_nPoints = 5;
-        const float dirs[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}, {0, 0, 0}};
+        const float points[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0.866f, -0.5f}, {0, 0, 0}};
         for (int i = 0; i < 5; ++i)
-            type.m_Points[i] = SGliderPoint{{dirs[i][0], dirs[i][1], dirs[i][2]}, 1u << i};
+            type.m_Points[i] = SGliderPoint{{-points[i][0], points[i][1], points[i][2]}, 1u << i};
+        // The model's +x is drawn on the glider's right (its side axis):
+        // the part at +x is the one a hit from the right breaks.
+        CVector drawnRight;
+        const CVector modelRight{1.0f, 0.0f, 0.0f};
+        const CMatrix drawing = GliderModelMatrix(g.SideAxis(), g.UpAxis(), g.ForwardAxis(), g.GetPosition());
+        VectorTransformNormal(&drawnRight, &drawing, &modelRight);
+        ASSERT_GT(Dot(drawnRight, g.SideAxis()), 0.0f);
         g.m_pType = &type;
         ASSERT_FLOAT_EQ(type.m_fDamage, 200.0f);
         m->m_fShield = 0.0f;
@@ -956,10 +981,87 @@ TEST_F(Glider, BoomThrowsTheCapsuleAndTheMoney)
     for (int i = 0; i < things.count; ++i)
     {
         const auto* t = static_cast<const CTheThing*>(things.items[i]);
+        // The capsule is named by its pilot: it shows the pilot's mechmind
+        // and its pick-up runs the pilot's script event.
         capsule = capsule || (t->m_nContents == 1 && t->m_Contents[0].kind == 2 &&
-                              std::strcmp(t->m_Contents[0].name, "MECH_7") == 0);
+                              std::strcmp(t->m_Contents[0].name, "MECH_7") == 0 &&
+                              std::strcmp(t->m_szGameId, "MECH_7") == 0);
     }
     EXPECT_TRUE(capsule);
+    m->m_lpObject = nullptr;
+}
+
+// What the hold throws: a captured mechanoid in a capsule named by it, goods
+// in portions of what the entry holds; an entry a script has emptied or
+// driven below zero throws nothing, and does not stop a voluntary ejection
+// from reaching the goods behind it.
+TEST_F(Glider, TheHoldThrowsWhatItsEntriesHoldAndNothingForAnEmptiedOne)
+{
+    auto m = Fitted();
+    CGliderObject g;
+    Place(g, *m);
+    const auto add = [&](const char* name, std::int32_t kind, std::int32_t count)
+    {
+        SItemRec e;
+        e.m_nKind = kind;
+        std::strcpy(e.m_szName, name);
+        e.m_nCount = count;
+        m->m_Garbage.m_Items.Add(e);
+    };
+    const auto thrown = []
+    {
+        std::vector<const CTheThing*> out;
+        SPointerArray<CMMObject> things;
+        g_ObjectList.GetObjectList(OBJ_THING, things);
+        for (int i = 0; i < things.count; ++i)
+            out.push_back(static_cast<const CTheThing*>(things.items[i]));
+        return out;
+    };
+    add("TOV_ORE", 0, 0);
+    add("TOV_FREE", 0, -5);
+    add("MECH_9", 2, 1);
+    add("TOV_MECHANOID", 0, 3);
+    // A wreck throws each portion at 30 %: twenty wrecks' worth.
+    for (int i = 0; i < 20; ++i)
+        g.ThrowOutGoods(true);
+    int capsules = 0;
+    int goods = 0;
+    for (const CTheThing* t : thrown())
+    {
+        ASSERT_EQ(t->m_nContents, 1);
+        const SThingContent& c = t->m_Contents[0];
+        EXPECT_STRNE(c.name, "TOV_ORE");
+        EXPECT_STRNE(c.name, "TOV_FREE");
+        if (c.kind == 2)
+        {
+            ++capsules;
+            EXPECT_STREQ(c.name, "MECH_9");
+            EXPECT_STREQ(t->m_szGameId, "MECH_9");
+            EXPECT_EQ(c.amount, 1u);
+        }
+        else
+        {
+            ++goods;
+            EXPECT_STREQ(c.name, "TOV_MECHANOID");
+            EXPECT_EQ(c.amount, 3u);
+            EXPECT_EQ(t->m_szGameId[0], 0);
+        }
+    }
+    EXPECT_EQ(capsules, 20);
+    EXPECT_GT(goods, 0);
+    // Voluntarily: the emptied entries stay, and the goods behind them go.
+    g_ObjectList.Clear();
+    m->m_Garbage.m_Items.clear();
+    add("TOV_ORE", 0, 0);
+    add("TOV_FREE", 0, 10);
+    for (int calls = 0; calls < 100 && m->m_Garbage.m_Items.size() > 1; ++calls)
+        g.ThrowOutGoods(false);
+    ASSERT_EQ(m->m_Garbage.m_Items.size(), 1u);
+    EXPECT_STREQ(m->m_Garbage.m_Items[0].m_szName, "TOV_ORE");
+    const auto left = thrown();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_STREQ(left[0]->m_Contents[0].name, "TOV_FREE");
+    EXPECT_EQ(left[0]->m_Contents[0].amount, 10u);
     m->m_lpObject = nullptr;
 }
 

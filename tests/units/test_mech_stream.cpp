@@ -3,6 +3,7 @@
 // record; damaged records are refused whole.
 #include "MechConfigFixture.h"
 
+#include "foundation/ErrorLog.h"
 #include "foundation/MemStream.h"
 #include "foundation/StreamReader.h"
 
@@ -303,7 +304,8 @@ TEST_F(MechStream, DamagedRecordsAreRefusedWhole)
     for (std::size_t cut = 0; cut < whole.size(); ++cut)
         inputs.emplace_back(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
 
-    // The reasons go with the error, for the caller's one line.
+    // The reasons go with the error, for the caller's one line; the path
+    // names the item whose record was damaged.
     std::string reasons;
     for (std::size_t i = 0; i < inputs.size(); ++i)
     {
@@ -311,6 +313,7 @@ TEST_F(MechStream, DamagedRecordsAreRefusedWhole)
         CMechanoid m;
         m.m_fRating = 42.0f;
         m.AddEquipment(STypeKey(Eqp("EQP_BOOSTER")), 0);
+        g_ErrorLog.ResetTrace();
         try
         {
             Load(m, inputs[i]);
@@ -319,7 +322,12 @@ TEST_F(MechStream, DamagedRecordsAreRefusedWhole)
         catch (const CStreamError& e)
         {
             reasons += std::string(e.what()) + "\n";
+            char trace[512];
+            g_ErrorLog.GetTrace(trace, sizeof trace);
+            if (std::string(e.what()).find("item damage") != std::string::npos)
+                EXPECT_NE(std::string(trace).find("->CMMEqp::LoadFromStream->"), std::string::npos) << trace;
         }
+        g_ErrorLog.ResetTrace();
         EXPECT_FLOAT_EQ(m.m_fRating, 42.0f);
         ASSERT_EQ(m.m_nAddCount, 1);
         EXPECT_EQ(m.GetAddEquipment(0)->GetIndex(), Eqp("EQP_BOOSTER"));

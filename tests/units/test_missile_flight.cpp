@@ -156,6 +156,73 @@ TEST_F(Flight, ARocketFiredPastAMovingTargetTurnsOntoIt)
     EXPECT_TRUE(rocket->HasExploded());
 }
 
+// At five frames a second, as on a slow machine, the sample's rocket fired
+// level over the lake at a glider 250 units off, a little above or below
+// it, flies to it and bursts there: its nose swung past the glider's line
+// by a whole frame's turn each frame, and the rocket flew the swing's mean
+// into the water 10-70 units out. Nor does a rocket whose nose points
+// elsewhere than its flight take the water behind its nose for ground it
+// crossed.
+TEST_F(Flight, AtFiveFramesASecondARocketFlightsLevelToItsTarget)
+{
+    Write("missiles.ini", ReadText("missiles.ini") +
+                              "[MIS_SAMPLE]\nTYPE=2\nSPEED=150\nWEIGHT=2\nT=208\nRESISTANCE=4\nROTATE=0\n"
+                              "LIFE_TIME=6\nSTRENGTH=10\nDISTANCE_DETONATION=10\nEXPLO=EXP_SMALL\n");
+    ASSERT_TRUE(g_MissileManager.Init(unit_sections::kMissiles));
+    ASSERT_TRUE(OpenSampleMap());
+    const CVector lake = SampleSpot(1700.0f, 900.0f);
+    const float surface = g_Location.GetHeight(lake, true);
+    // Across the lake at 30 degrees: water for 420 units.
+    const CVector across{0.8660254f, 0.5f, 0.0f};
+    for (int s = -250; s <= 150; s += 10)
+        ASSERT_LE(g_Location.GetHeight(lake + across * float(s), true), surface + 0.5f) << s;
+    g_ViewCamera.m_vPosition = lake + CVector{0.0f, 0.0f, 100.0f};
+    // Five frames a second.
+    for (int i = 0; i < CFrameTimer::kStamps + 1; ++i)
+    {
+        m_now += 200;
+        g_FrameTimer.Update();
+    }
+    const float dt = g_FrameTimer.GetFrameTime();
+    ASSERT_NEAR(dt, 0.2f, 1e-4f);
+    const CVector level{0.0f, 0.0f, surface - lake.z + 15.0f};
+    {
+        // Flying level 12 over the water with its nose turned 60 degrees up:
+        // the way it came lies level behind it, clear of the water.
+        CMissileObject* rocket = Make("MIS_SAMPLE", lake - across * 200.0f + level - CVector{0.0f, 0.0f, 3.0f},
+                                      Normalize(across + CVector{0.0f, 0.0f, 1.732f}));
+        rocket->m_vVelocity = across * 150.0f;
+        rocket->Run();
+        EXPECT_FALSE(rocket->HasExploded()) << "burst at the water behind it";
+        rocket->m_bAlive = 0;
+    }
+    for (const float rise : {0.0f, 4.0f, -4.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "target " << rise << " above the launch");
+        CGliderObject* target = Glider(lake + across * 50.0f + level + CVector{0.0f, 0.0f, rise});
+        CMissileObject* rocket = Make("MIS_SAMPLE", lake - across * 200.0f + level, across);
+        rocket->SetTarget(target);
+        float lowest = 1e9f, nearest = 1e9f;
+        for (int i = 0; i < 30 && rocket->m_bActive; ++i)
+        {
+            rocket->Run();
+            g_ObjectList.StepPhysics(dt);
+            m_now += 200;
+            g_FrameTimer.Update();
+            lowest = std::min(lowest, rocket->GetPosition().z - surface);
+            nearest = std::min(nearest, (target->GetPosition() - rocket->GetPosition()).Length());
+        }
+        EXPECT_TRUE(rocket->HasExploded());
+        EXPECT_LT((rocket->GetPosition() - target->GetPosition()).Length(), 20.0f) << "burst short of it";
+        EXPECT_LT(nearest, 15.0f);
+        EXPECT_GT(lowest, 5.0f) << "down at the water";
+        target->m_bAlive = 0;
+        g_ObjectList.DeleteObject(target);
+    }
+    CloseMap();
+    g_Environment.Clear();
+}
+
 TEST_F(Flight, AClusterBombSplitsOnlyFallingAndAfterTwoSeconds)
 {
     struct Case

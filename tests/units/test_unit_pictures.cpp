@@ -103,6 +103,7 @@ protected:
         worldtest::SQuadLook painted;
         painted.technique = SHADER_SPECMAP_MASK;
         painted.textures[0] = painted.textures[1] = "TEX_PAINT";
+        painted.groups = 0xF;
         worldtest::SQuadLook bracket;
         bracket.technique = SHADER_NORMAL;
         bracket.textures[0] = "TEX_RED";
@@ -217,7 +218,7 @@ protected:
         placement.SetTranslation(CVector{0.0f, 0.0f, 0.5f});
         glider.Init(placement, STypeKey(0));
         glider.AssignMechanoid(&m_Mech, &mechanoid, false);
-        glider.m_nDetailLevel = 5; // no shadow, no dust
+        glider.m_nDetailLevel = 3; // the farthest level: no dust
     }
     // One frame of what draw() draws, seen straight on (x and y times 0.2,
     // depth z from -50 to 50), both sides lit by a white ambient light.
@@ -317,6 +318,33 @@ TEST_F(UnitPictures, AGliderOfAClanShowsItsColourOnItsPaint)
         EXPECT_NEAR(paint.g * strongest, c.colour.g * seen, 24 * strongest);
         EXPECT_NEAR(paint.b * strongest, c.colour.b * seen, 24 * strongest);
     }
+    mechanoid->m_lpObject = nullptr;
+}
+
+// The hull shows the parts of the level of detail its distance gives (the
+// model's render group): a quad made for the nearest level alone is drawn
+// there and not from the second level on.
+TEST_F(UnitPictures, AGlidersHullShowsThePartsOfItsLevelOfDetail)
+{
+    auto mechanoid = Fitted();
+    CGliderObject glider;
+    Place(glider, *mechanoid);
+    auto* hull = dynamic_cast<CComplexObject*>(m_Models.GetModelForce(m_Models.FindName("MOD_PAINTED")));
+    ASSERT_NE(hull, nullptr);
+    ASSERT_FALSE(hull->m_Parts.empty());
+    std::uint32_t& groups = hull->m_Parts[0].m_Record.groupMask;
+    const std::uint32_t saved = groups;
+    groups = 1;
+    for (const auto& [level, drawn] : {std::pair{0, true}, std::pair{1, false}, std::pair{3, false}})
+    {
+        glider.m_nDetailLevel = level;
+        const std::vector<std::uint32_t> pixels = Picture([&] { glider.Draw(); });
+        int hullPixels = 0;
+        for (std::uint32_t p : pixels)
+            hullPixels += (p & 0xFFFFFF) != (pixels.front() & 0xFFFFFF);
+        EXPECT_EQ(hullPixels > 0, drawn) << "level " << level;
+    }
+    groups = saved;
     mechanoid->m_lpObject = nullptr;
 }
 

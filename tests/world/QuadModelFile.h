@@ -41,6 +41,9 @@ struct SQuadLook
     const char* textures[2] = {nullptr, nullptr};
     const char* particleTexture = nullptr;
     float particleSize = 0.0f;
+    // The render groups (levels of detail) the quad belongs to; none: it is
+    // drawn only where every group is asked for.
+    std::uint32_t groups = 0;
 };
 
 inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int particleParts = 0,
@@ -67,6 +70,7 @@ inline std::string PartsModelFile(const std::vector<SMarkerPart>& markers, int p
     };
     SModelFilePart record{};
     std::snprintf(record.name, sizeof record.name, "QUAD");
+    record.groupMask = look.groups;
     for (int t = 0; t < 2; ++t)
         if (look.textures[t]) std::snprintf(record.textures[t], sizeof record.textures[t], "%s", look.textures[t]);
     put(&record, sizeof record);

@@ -246,7 +246,7 @@ bool WriteSampleConfig(const std::string& root)
         {"MaxSoundSources", "8"},
         {"MaxSoundSources2", "12"},
         {"HardwareSounds", "0"},
-        {"PlayerFade", "0"},
+        {"PlayerFade", "100"},
         {"FullReflection", "0"},
         {"TextureCompression", "1"},
         {"FixFPS", "0"},

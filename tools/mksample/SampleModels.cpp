@@ -229,7 +229,11 @@ bool WriteMarkedModel(const std::string& path, const char* partName, std::unique
     std::uint8_t header[kModelFileHeaderSize] = {};
     const std::int32_t parts = 1 + std::int32_t(markers.size());
     std::memcpy(header, &parts, sizeof parts);
-    const SModelFilePart bodyPart = Part(0, partName, texture);
+    SModelFilePart bodyPart = Part(0, partName, texture);
+    // One shape for every distance: the part belongs to all four levels of
+    // detail (render groups 0 to 3), as the kit's models do; a glider's
+    // stun sphere, drawn at the glider's level, shows at any distance.
+    bodyPart.groupMask = 0xF;
     bool ok = std::fwrite(header, sizeof header, 1, file) == 1 &&
               std::fwrite(&bodyPart, sizeof bodyPart, 1, file) == 1 && body.Save(file);
     for (const SPointMarker& m : markers)

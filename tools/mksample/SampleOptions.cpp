@@ -20,7 +20,7 @@ bool WriteSampleOptions(const std::string& root)
         {"CONFIG", "VisibleRadius", "256"},    {"CONFIG", "Filtering", "1"},
         {"CONFIG", "Anisotropy", "1"},         {"CONFIG", "Fullreflection", "0"},
         {"CONFIG", "MusicVolume", "70"},       {"CONFIG", "SoundVolume", "80"},
-        {"CONFIG", "PlayerFade", "0"},         {"CONFIG", "MaxSoundSources", "8"},
+        {"CONFIG", "PlayerFade", "100"},       {"CONFIG", "MaxSoundSources", "8"},
         {"CONFIG", "HardwareSounds", "0"},     {"CONFIG", "Difficulty", "1"},
         {"INPUT", "MouseSensitivity", "5"},    {"INPUT", "InverseMouse", "0"},
         {"INPUT", "ForceFeedBack", "1"},       {"INPUT", "Joystick", "0"},
