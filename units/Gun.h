@@ -13,11 +13,10 @@
 // in the effect pass, the muzzle flash model ("FXMODEL", "FXMODEL2" from
 // the cockpit) at the model's fire points "FX", "FX1", "FX2" and the
 // visible shot leaving them (DrawEffect, DrawShoot). A gun whose model is
-// still loading neither fires nor draws. What drawing picks at random (the
-// flash's frame, the fire point the drawn shot leaves, the muzzle light's
-// flicker, the lightning's bends) comes from the gun's own stream
-// (m_LookRandom): drawing runs once per frame drawn and only while the gun
-// is seen, and must not move the game's sequence. The game's event sink
+// still loading neither fires nor draws. The fire point the drawn shot
+// leaves is the game's generator's draw; the rest that drawing picks at
+// random (the flash's frame, the muzzle light's flicker, the lightning's
+// bends) comes from the gun's own stream (m_LookRandom). The game's event sink
 // and the player's locked target are reached through IShotEvents below.
 //
 // Ownership: a private record (modifier word not 0) belongs to the gun.

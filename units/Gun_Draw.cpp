@@ -7,6 +7,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Graphic.h"
+#include "foundation/Random.h"
 #include "graphics/ComplexObject.h"
 #include "graphics/ModelManager.h"
 #include "graphics/Shaders.h"
@@ -272,13 +273,9 @@ void CGun::DrawEffect(bool matricesOnly, int detail)
                 flash->Render(nullptr, 0, -1);
             }
         }
-        // The shot leaves from one of the fire points, chosen anew, by the
-        // gun's own stream rather than the game's generator: drawing runs
-        // once per frame drawn and only while the gun is in view, so a draw
-        // from the game's sequence would make the world's later rolls (loot,
-        // throws, the AI's aim) depend on the window's size, a minimised
-        // window or where the camera looks, and the same play go otherwise.
-        if (points > 1) BarrelMatrices(m_LookRandom.RandomInt(points) == 0 ? 0 : 1, barrels);
+        // The shot leaves from one of the fire points, chosen anew by the
+        // game's generator.
+        if (points > 1) BarrelMatrices(g_Random.RandomInt(points) == 0 ? 0 : 1, barrels);
     }
     if (IsShotVisible()) DrawShoot(g.m_nShootType, barrels[0], barrels[1]);
 }
