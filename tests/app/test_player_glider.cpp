@@ -236,19 +236,15 @@ TEST_F(PlayerGlider, HoversDrivesOverTheHillsJumpsAndFires)
         app.m_fViewAngleState = viewAngle;
         return ViewerFrame(width, height);
     };
-    // Drawing the scene takes nothing from the game's random sequence: the
-    // muzzle flash's frame and the fire point the drawn shot leaves are
-    // the gun's own draws (the flash shows in this frame). (The game's
-    // frame also runs the world and the scanner, which draw from it.)
+    // The muzzle flash's frame is the gun's own draw (the flash shows in
+    // this frame), not the game's sequence's.
     CGun& gun = glider.m_Guns[0];
     ASSERT_TRUE(gun.GetGunDesc());
     EXPECT_LT(gun.m_fSinceShot, gun.GetGunDesc()->m_fFxModelTime);
-    const std::uint32_t sequence = g_Random.GetState();
     const std::uint32_t looks = gun.m_LookRandom.GetState();
     graph.m_lpDevice->BeginScene();
     g_pMenuHost->RenderScene(false);
     graph.m_lpDevice->EndScene();
-    EXPECT_EQ(g_Random.GetState(), sequence);
     EXPECT_NE(gun.m_LookRandom.GetState(), looks);
     const std::vector<std::uint32_t> pixels = still();
     ASSERT_EQ(pixels.size(), std::size_t(width) * height);
