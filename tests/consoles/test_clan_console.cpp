@@ -263,10 +263,10 @@ TEST_F(ClanConsole, AColumnRisesWithItsSharePastAHundred)
         EXPECT_EQ(label->text, c.label);
         // The label stands on the column's filled top.
         EXPECT_EQ(label->rect.bottom - 2, top);
-        if (c.percent == 0) EXPECT_EQ(dark, segments);
-        if (c.percent == 50) EXPECT_NEAR(coloured, segments / 2, 1);
-        if (c.percent >= 50) EXPECT_EQ(coloured + dark, std::max(coloured, segments));
-        if (c.percent == 100) EXPECT_EQ(coloured, segments);
+        if (c.percent == 0) { EXPECT_EQ(dark, segments); }
+        if (c.percent == 50) { EXPECT_NEAR(coloured, segments / 2, 1); }
+        if (c.percent >= 50) { EXPECT_EQ(coloured + dark, std::max(coloured, segments)); }
+        if (c.percent == 100) { EXPECT_EQ(coloured, segments); }
         if (c.percent > 100)
         {
             EXPECT_GT(coloured, segments);

@@ -108,7 +108,9 @@ TEST_F(MapConsole, AnEmptyRadarListsThePointerAndThePlayer)
     const CHTMLObject* document = map.m_pList->GetDocument();
     for (int i = 0; i < document->m_iStrNum; ++i)
         if (document->m_Elements[std::size_t(i)].Type == SHTMLElement::kLink)
+        {
             EXPECT_EQ(document->m_Elements[std::size_t(i)].Color, document->m_NormalColor);
+        }
 
     // "POINTER" without a target does nothing.
     map.m_vCentred = CVector{-1.0f, -1.0f, -1.0f};

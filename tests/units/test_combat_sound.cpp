@@ -317,7 +317,7 @@ TEST_F(CombatSound, ThePlayersOwnGliderSoundsAtTheOwnGliderVolume)
         m_Glider.m_vVelocity = CVector{400.0f, 0.0f, 0.0f};
         m_Glider.Run();
         EXPECT_FLOAT_EQ(volume(m_Glider.m_iWaterSound), own);
-        if (player) EXPECT_FLOAT_EQ(volume(m_Glider.m_iEngineSounds[2]), own);
+        if (player) { EXPECT_FLOAT_EQ(volume(m_Glider.m_iEngineSounds[2]), own); }
         // The charge's whine and the jump's bang, heard from the glider the
         // camera follows.
         for (int i = 0; i < 7; ++i)

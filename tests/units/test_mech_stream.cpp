@@ -325,7 +325,9 @@ TEST_F(MechStream, DamagedRecordsAreRefusedWhole)
             char trace[512];
             g_ErrorLog.GetTrace(trace, sizeof trace);
             if (std::string(e.what()).find("item damage") != std::string::npos)
+            {
                 EXPECT_NE(std::string(trace).find("->CMMEqp::LoadFromStream->"), std::string::npos) << trace;
+            }
         }
         g_ErrorLog.ResetTrace();
         EXPECT_FLOAT_EQ(m.m_fRating, 42.0f);
