@@ -155,6 +155,7 @@ void CListRowButton::TakeKeys()
     const InputQueue& events = m_pScreen->m_pInput->GetEvents();
     std::string text = m_sText[kSubtitle].GetText();
     const std::string before = text;
+    if (text.size() < m_nFullAt) m_nFullAt = 0;
     // Measured as it is drawn.
     m_pScreen->m_pGraphic->SelectFont(m_iSubtitleFont);
     for (int i = 0; i < events.count && i < InputQueue::kCapacity; ++i)
@@ -174,9 +175,13 @@ void CListRowButton::TakeKeys()
                 // is kept in (the save's caption holds 63 characters: a
                 // row of narrow letters would otherwise pass it and lose
                 // its end).
-                const bool fits = m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6 &&
+                const bool full = m_nFullAt != 0 && text.size() >= m_nFullAt;
+                const bool fits = !full && m_pScreen->m_pGraphic->TextWidth(longer.c_str()) < Width() - 6 &&
                                   (!m_nMaxLength || longer.size() <= m_nMaxLength);
-                if (fits) text = longer;
+                if (fits)
+                    text = longer;
+                else if (!full)
+                    m_nFullAt = std::max<std::size_t>(text.size(), 1);
             }
         }
         else if (e.code == kBackspace)
@@ -185,6 +190,7 @@ void CListRowButton::TakeKeys()
             if (g_dBackspaceDown < 0.0) g_dBackspaceDown = now;
             if (!text.empty()) text.pop_back();
             if (now - g_dBackspaceDown >= kBackspaceRepeat && !text.empty()) text.pop_back();
+            m_nFullAt = 0;
         }
     }
     m_sText[kSubtitle] = text.c_str();

@@ -58,7 +58,11 @@ public:
     void ProcessMessages() override;
 
     void SetTitle(const char* text) { m_sText[kTitle] = text ? text : ""; }
-    void SetSubtitle(const char* text) { m_sText[kSubtitle] = text ? text : ""; }
+    void SetSubtitle(const char* text)
+    {
+        m_sText[kSubtitle] = text ? text : "";
+        m_nFullAt = 0;
+    }
     const CXAnsiString& GetTitle() const { return m_sText[kTitle]; }
     const CXAnsiString& GetSubtitle() const { return m_sText[kSubtitle]; }
     // This frame's typed characters and Backspace presses (focused and
@@ -88,4 +92,9 @@ public:
     // The most characters typing may give the subtitle; 0: as many as the
     // row's width shows.
     std::size_t m_nMaxLength = 0;
+    // The subtitle's length when a typed letter no longer fitted: until it
+    // is shorter again the row takes no letter, so that a narrower letter
+    // typed after the refused one does not close up over the gap ("...fgi"
+    // for "...fghi").
+    std::size_t m_nFullAt = 0;
 };

@@ -101,6 +101,23 @@ TEST_F(RowEntry, TypingStopsAtTheRowsWidthAndAtTheRecordsBound)
     m_Row.SetSubtitle("");
     Frame(300, 300, [&] { for (int i = 0; i < 30; ++i) m_Input.Type('x'); });
     EXPECT_EQ(Text(), std::string(10, 'x'));
+
+    // A letter that no longer fits ends the typing: one that would fit
+    // after it (here the row is made two letters wider, as a narrower
+    // letter would fit) is refused as well, in the same frame or a later
+    // one, so that the caption keeps no gap where the refused one was. A
+    // Backspace makes room again.
+    m_Row.m_nMaxLength = 0;
+    m_Row.SetSubtitle("");
+    Frame(300, 300, [&] { for (int i = 0; i < 25; ++i) m_Input.Type('x'); });
+    EXPECT_EQ(Text(), std::string(24, 'x'));
+    m_Row.m_Rect.right += 2 * uitest::CDrawRecorder::kCharWidth;
+    Frame(300, 300, [&] { m_Input.Type('i'); });
+    EXPECT_EQ(Text(), std::string(24, 'x'));
+    Frame(300, 300, [&] { m_Input.Press(CListRowButton::kBackspace); });
+    Frame(300, 300, [&] { m_Input.Release(CListRowButton::kBackspace); m_Input.Type('i'); m_Input.Type('j'); });
+    EXPECT_EQ(Text(), std::string(23, 'x') + "ij");
+    m_Row.m_Rect.right -= 2 * uitest::CDrawRecorder::kCharWidth;
 }
 
 // A subtitle without a title stands on the second line, 16 pixels down, in
