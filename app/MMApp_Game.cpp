@@ -1021,10 +1021,10 @@ void CMMApp::CycleNetGame()
         RestartNetGlider();
     }
 
-    // Every end of the network game leads back to the main menu, the menus'
-    // Quit (exit reason 8) too; only the window's close, which leaves its
-    // own reason, ends the program.
-    if (m_nGameMode != kModeQuit || g_MMEngine.m_nExitReason == kExitQuit) m_nGameMode = kModeMainMenu;
+    // The network game ends for the main menu, but for the pause menu's
+    // Exit and the window's close: those end the program, once the host
+    // has heard the end.
+    if (m_nGameMode != kModeQuit) m_nGameMode = kModeMainMenu;
     client->m_bInNetGame = false;
     if (plat::Failed(client->SendExitGame()))
         g_ErrorLog.LogDebug("CMMApp::CycleNetGame: the server did not get the end of the game");

@@ -620,10 +620,10 @@ TEST_F(NetGameSteered, AfterADeathThePlayerSteersTheGliderAgainFromTheStartPoint
 // whole second has passed since its last update: none went while the menu
 // was open. Escape just after a second's update opens the menu, and again
 // at once closes it; the menu's passes are 50 ms apart. The pause menu's
-// Quit, opened again a little later, ends the network game and not the
-// program: the host hears the end and the main menu comes. The player's
-// clan took the new game's look.
-TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGliderAndItsQuitLeadsToTheMainMenu)
+// Quit, opened again a little later, ends the network game and the
+// program: the host hears the end first. The player's clan took the new
+// game's look.
+TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGliderAndItsQuitEndsTheProgram)
 {
     StartConnected();
     g_GameData.m_nClanColour = 0;
@@ -683,8 +683,8 @@ TEST_F(NetGameSteered, TheFirstFrameAfterThePauseMenuSendsTheGliderAndItsQuitLea
     EXPECT_GE(sent[1], menuTo - 1);
 
     EXPECT_GT(quitFrom, menuTo) << "the pause menu did not open again";
-    EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeMainMenu);
-    EXPECT_EQ(m_App.m_nQuit, 0u);
+    EXPECT_EQ(m_App.m_nGameMode, CMMApp::kModeQuit);
+    EXPECT_TRUE(m_Host.WaitForMessages(netmsg::kExitGame, 1, 2000));
     EXPECT_FALSE(g_pNetClient->m_bInNetGame);
     EXPECT_FALSE(gametest::g_GameDriver.IsEntered());
     EXPECT_EQ(g_GameData.m_nClanColour, 0xFF2A4767u);
