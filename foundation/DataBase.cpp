@@ -127,7 +127,7 @@ bool DataBase::OpenDatabase(const char* path, bool create, bool deferWrites)
     m_dataPath = path[0] == '/' ? std::string(path) : m_workDir + path;
     // The last '.' of the file name, not of the path: for a data file
     // without an extension below a dotted folder (the working directory's
-    // path is part of it) a cut at that folder's dot would name table and
+    // path comes first in it) a cut at that folder's dot would name table and
     // index files outside the data's folder, where another database's may
     // lie, and the open would read those or none.
     const std::size_t dot = m_dataPath.find_last_of('.');
