@@ -117,11 +117,19 @@ void DataBase::LogError(const char* format, ...) const
 bool DataBase::OpenDatabase(const char* path, bool create, bool deferWrites)
 {
     XTRACE("DataBase::OpenDatabase()");
+    // The whole close, not only the data file's, and before the lists are
+    // read again: with deferred writes the records posted to the database
+    // open until now are listed only in memory, and would be lost.
     CloseDatabase();
     m_sLastError.clear();
     m_bDeferWrites = deferWrites;
     m_workDir = plat::GetCurrentDirectory() + "\\";
     m_dataPath = path[0] == '/' ? std::string(path) : m_workDir + path;
+    // The last '.' of the file name, not of the path: for a data file
+    // without an extension below a dotted folder (the working directory's
+    // path comes first in it) a cut at that folder's dot would name table and
+    // index files outside the data's folder, where another database's may
+    // lie, and the open would read those or none.
     const std::size_t dot = m_dataPath.find_last_of('.');
     const std::size_t separator = m_dataPath.find_last_of("\\/");
     const std::string stem = (dot == std::string::npos || (separator != std::string::npos && dot < separator))
@@ -351,6 +359,11 @@ bool DataBase::ReadIndexFile(const char* path, bool create)
 {
     XTRACE("DataBase::ReadIndexFile()");
     WaitForLock();
+    // The file read may list the records in another order than the one in
+    // memory (another process sorted it, or an older index was put back
+    // from its backup): a cached position would then name another record,
+    // whose fields a Get would answer with and over which an Edit and Post
+    // would write.
     m_nCacheTable = -1;
     if (create)
     {
@@ -400,6 +413,11 @@ bool DataBase::WriteIndexLocked(const char* path)
     PutValue(bytes, static_cast<std::uint32_t>(m_index.size()));
     AppendAll(bytes, m_index);
     std::string backup;
+    // The dice and the backup come after the lock is taken, not before: a
+    // move of the index made outside the lock takes the file away while
+    // another process may read it, which would find no index, take the
+    // database for an empty one, and write an index of its own record alone
+    // at its next post.
     if (m_fnRandom() % 100 == 0)
     {
         char time[16];
@@ -420,7 +438,6 @@ bool DataBase::WriteIndexLocked(const char* path)
 // same right to the folder that the lock file lacked.
 bool DataBase::WriteIndexFile(const char* path)
 {
-    XTRACE("DataBase::WriteIndexFile()");
     if (!AcquireLock()) return false;
     const bool ok = WriteIndexLocked(path);
     ReleaseLock();
@@ -690,13 +707,16 @@ void DataBase::GetWCharField(const char* field, wchar_t* out, std::uint32_t size
 {
     XTRACE("DataBase::GetWCharField()");
     if (!out || size == 0) return;
-    if (m_nCurrent < 0)
+    if (m_nCurrent < 0 && m_nUnreadable < 0)
     {
-        std::swprintf(out, size, L"%ls", m_nUnreadable >= 0 ? L"" : L"DEFAULT");
+        std::swprintf(out, size, L"%ls", L"DEFAULT");
         return;
     }
     out[0] = L'\0';
+    // Reading a wide field defines it in the table, for an unreadable record
+    // (which has no fields) as for any other.
     const std::uint32_t id = AddFloor(m_szTable, field, kWideString);
+    if (m_nCurrent < 0) return;
     const SFieldSlot* slot = id ? FindSlot(id) : nullptr;
     if (!slot) return;
     const std::size_t units = std::min<std::size_t>(slot->value.size() / 2, size - 1);
@@ -714,6 +734,9 @@ bool DataBase::Edit(const char* name)
     m_nUnreadable = -1;
     if (!m_bDeferWrites && !ReadIndexFile(m_indexPath.c_str(), false)) return false;
     const int record = FindRecord(name);
+    // An unreadable record is not edited: edited as one without fields, its
+    // Post would list only the fields set now and drop every other field it
+    // has, which another process's finished write may make readable again.
     if (record < 0 || !LoadRecord(record)) return false;
     m_nCurrent = record;
     m_bEditing = true;
@@ -731,6 +754,9 @@ bool DataBase::Append(const char* name)
         LogError("DataBase::Append : Incorrect length ID '%s' = %zu!!!", name, length);
         return false;
     }
+    // With no table selected the entry would belong to table 0, which the
+    // table file never lists: the next open would refuse the whole database
+    // as damaged.
     if (m_nTableId == 0) return false;
     if (!PostPending()) return false;
     ClearRecord();
@@ -894,6 +920,8 @@ bool DataBase::Post()
             if (!ok) std::swap(m_index, fresh);
         }
         ReleaseLock();
+        // The index just merged may order the records differently (see
+        // ReadIndexFile).
         m_nCacheTable = -1;
         if (!ok) return false;
     }
@@ -940,6 +968,7 @@ void DataBase::SortRecord()
 {
     XTRACE("DataBase::SortRecord()");
     BubbleByName(m_index);
+    // The cached position now names another record.
     m_nCacheTable = -1;
     m_nCurrent = -1;
     m_nUnreadable = -1;

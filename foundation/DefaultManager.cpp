@@ -15,18 +15,21 @@ DefaultManager::~DefaultManager() = default;
 
 bool DefaultManager::Init(const char* section)
 {
-    XTRACE("DefaultManager::Init");
-    m_pLogWriter.reset();
-    std::snprintf(m_szSection, sizeof(m_szSection), "%s", section);
-    m_nCount = 0;
-    m_Names.Init(0, 0);
+    {
+        XTRACE("DefaultManager::Init");
+        m_pLogWriter.reset();
+        std::snprintf(m_szSection, sizeof(m_szSection), "%s", section);
+        m_nCount = 0;
+        m_Names.Init(0, 0);
+    }
     {
         // A failure of the selection says so on the call path, apart from one
-        // of the record walk.
+        // of the record walk; one entry, not this one within the other.
         XTRACE("DefaultManager::Init->SelectSection");
         if (!g_ResourceDB.SelectSection(section, true)) return false;
     }
 
+    XTRACE("DefaultManager::Init");
     // Two passes: the pool is sized for exactly the listed names.
     std::int32_t count = 0;
     for (int more = g_ResourceDB.First(); more; more = g_ResourceDB.Next())

@@ -29,6 +29,10 @@ FileArchive::FileArchive()
     m_entries.reserve(20);
 }
 
+// Closes a file still open: the saved-game readers (a game's load, the
+// save list's checks, a location's state) end their archive by leaving its
+// scope without Close, so each load and each check would otherwise leave
+// its file handle open until the program ends.
 FileArchive::~FileArchive()
 {
     Close();
@@ -264,7 +268,6 @@ bool FileArchive::ReadRecordAt(std::uint32_t index, CMemStream& out)
         return refuse("its data cannot be read");
     out.m_nPosition = 0;
     const std::uint32_t length = entry.size - 4;
-    m_nRecordLength = length;
     if (IsSummed())
     {
         if (SumOf(index, out, length) != entry.checksum) return refuse("its data does not match its checksum");
@@ -298,9 +301,14 @@ bool FileArchive::BeginRecord(const CGuidKey& key)
     XTRACE("FileArchive::BeginRecord");
     if (m_nMode == kReading)
     {
+        // ReadBytes is bounded by this record's length, kept here and not by
+        // every record read: a ReadRecord of another record between this and
+        // ReadBytes must not move the bound.
         m_nRecordLength = 0;
         m_CurrentKey = key;
-        return ReadRecord(key, m_Stream);
+        if (!ReadRecord(key, m_Stream)) return false;
+        m_nRecordLength = m_entries[static_cast<std::size_t>(FindEntry(key))].size - 4;
+        return true;
     }
     m_CurrentKey = key;
     m_Stream.Allocate(10000);

@@ -95,7 +95,7 @@ public:
     static constexpr std::uint32_t kVersion = 257;
 
     FileArchive();
-    ~FileArchive() override; // closes a file still open
+    ~FileArchive() override; // closes a file still open (see the definition)
     std::uint32_t GetSize() const override { return sizeof(*this); }
 
     bool Create(const char* path) override;

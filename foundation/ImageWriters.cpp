@@ -102,6 +102,9 @@ bool SaveBitmapFile(const char* path, std::uint32_t width, std::uint32_t height,
 bool WriteJpegFile(const char* path, const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
                    std::int32_t quality)
 {
+    // Refused before the file is made: libjpeg cannot write an empty image
+    // and would fail after the file exists, leaving an empty .jpg that
+    // takes a screenshot number; without pixels it would read from null.
     if (!rgb || width == 0 || height == 0) return false;
     std::FILE* file = plat::FOpen(path, "wb");
     if (!file) return false;

@@ -3,7 +3,6 @@
 #include "foundation/ErrorLog.h"
 #include "platform/File.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -63,11 +62,9 @@ plat::HResult CLogWriter::RememberID(const char* id)
     XTRACE("CLogWriter::RememberID()");
     if (!id || m_Ids.Find(id) >= 0) return plat::E_FAIL;
     const std::uint32_t length = std::uint32_t(std::strlen(id));
-    // Room for at least this id, doubling so that a long log is read in
-    // linear time.
+    // A full pool grows by this id: one name and its characters.
     if (m_Ids.m_nCharsUsed + length + 1 > m_Ids.m_nCharCapacity || m_Ids.m_nCount >= m_Ids.m_nOffsetCapacity)
-        m_Ids.Grow(m_Ids.m_nCount >= m_Ids.m_nOffsetCapacity ? std::max(1u, m_Ids.m_nOffsetCapacity) : 0,
-                   std::max(length + 1, m_Ids.m_nCharCapacity));
+        m_Ids.Grow(1, length + 1);
     m_Ids.Add(id);
     return plat::S_OK;
 }

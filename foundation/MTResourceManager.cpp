@@ -52,6 +52,11 @@ bool CMTResourceManager::ValidIndex(std::int32_t index) const
 bool CMTResourceManager::Init(const char* section, std::uint32_t keepNewest)
 {
     XTRACE("CMTResourceManager::Init");
+    // An earlier Init's loader is ended first: still running, it would load
+    // while DefaultManager::Init frees and rebuilds the name pool its loads
+    // read the record names from, and the new loader's handle would take
+    // the place of its own, so that nothing ever ends it and it runs on in
+    // a destroyed manager.
     Done();
     DefaultManager::Init(section);
     return InitSlots(GetCount(), keepNewest);
@@ -60,6 +65,8 @@ bool CMTResourceManager::Init(const char* section, std::uint32_t keepNewest)
 bool CMTResourceManager::InitSlots(std::int32_t count, std::uint32_t keepNewest)
 {
     XTRACE("CMTResourceManager::Init");
+    // For the callers that come here directly: a loader still running would
+    // store its loads into the slot array replaced below (see Init).
     Done();
     // Resources of an earlier Init would be lost with their slots.
     Purge();

@@ -35,7 +35,16 @@
 #include <mutex>
 #include <vector>
 
-class CMTResourceManager : public DefaultManager
+// A resource list with a loader: the listing of DefaultManager, and an Init
+// that also says whether the newest load is kept over the budget.
+class IMTResourceManager : public DefaultManager
+{
+public:
+    using DefaultManager::Init;
+    virtual bool Init(const char* section, std::uint32_t keepNewest) = 0;
+};
+
+class CMTResourceManager : public IMTResourceManager
 {
 public:
     enum EState : std::int32_t
@@ -53,11 +62,11 @@ public:
     CMTResourceManager(const CMTResourceManager&) = delete;
     CMTResourceManager& operator=(const CMTResourceManager&) = delete;
 
-    using DefaultManager::Init;
+    using IMTResourceManager::Init;
     // Lists the section, makes one slot per record and starts the loader
     // thread; returns once the thread runs. False (logged) when it could not
     // start; requests then fail instead of waiting.
-    virtual bool Init(const char* section, std::uint32_t keepNewest);
+    bool Init(const char* section, std::uint32_t keepNewest) override;
     virtual void Done();
     // Ignored below 1,000 bytes.
     virtual void SetMemoryLimit(std::uint32_t bytes);

@@ -41,6 +41,8 @@ void PutWord(std::uint8_t* out, std::uint32_t& length, std::uint16_t word)
 bool CPackCodec::Init(std::uint32_t blockSize)
 {
     m_nBlockSize = blockSize;
+    // Once per codec, not per block.
+    m_workMemory.resize(kLzoWorkMemory);
     return LzoReady();
 }
 
@@ -101,13 +103,17 @@ std::uint32_t CPackCodec::Encode(std::uint32_t method, const std::uint8_t* in, s
 std::uint32_t CPackCodec::EncodeLzo(const std::uint8_t* in, std::uint8_t* out)
 {
     if (!LzoReady()) return m_nBlockSize + 1;
-    if (m_workMemory.empty()) m_workMemory.resize(kLzoWorkMemory);
+    // After a Free the codec may still be asked to encode.
+    if (m_workMemory.size() < kLzoWorkMemory) m_workMemory.resize(kLzoWorkMemory);
     if (m_scratch.size() < m_nBlockSize) m_scratch.resize(m_nBlockSize);
     lzo_uint outLength = 0;
     if (lzo1x_999_compress(in, m_nBlockSize, out, &outLength, m_workMemory.data()) != LZO_E_OK)
         return m_nBlockSize + 1;
-    // The optimiser decompresses into the scratch block as it works; the
-    // compressed length does not change.
+    // The optimiser decompresses the block as it works; the compressed
+    // length does not change. It rebuilds into the codec's scratch block,
+    // not into in: Encode takes the caller's block as const, and the
+    // builder reads that same block again for every other method it
+    // tries, so it must come back exactly as it was handed over.
     lzo_uint scratchLength = m_nBlockSize;
     if (lzo1x_optimize(out, outLength, m_scratch.data(), &scratchLength, nullptr) != LZO_E_OK)
         return m_nBlockSize + 1;

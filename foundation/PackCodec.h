@@ -6,8 +6,8 @@
 // bytes. Decoding never writes past blockSize bytes and reports a damaged
 // block instead of producing more or fewer bytes.
 //
-// Ownership: the codec owns its LZO work memory (allocated on the first LZO
-// encode; decoding needs none). Thread safety: one codec per user; a pack
+// Ownership: the codec owns its LZO work memory (allocated by Init, released
+// by Free and destruction). Thread safety: one codec per user; a pack
 // reader guards its codec with its own lock.
 #pragma once
 

@@ -49,8 +49,14 @@ bool ResourceDBManager::Init(const char* path, std::uint32_t mode)
 {
     XTRACE("ResourceDBManager::Init");
     m_nMode = mode;
+    // The whole working directory: one cut at 255 characters names another
+    // folder, where neither the database nor the packs' prefix would be
+    // found.
     m_baseDir = plat::GetCurrentDirectory() + "\\";
     SetPakBaseDirectory(m_baseDir.c_str());
+    // A path from the root (the tools' and the tests' databases) is taken
+    // as it is: after the base directory it would name a file below the
+    // working directory that does not exist.
     m_mainPath = path[0] == '/' ? std::string(path) : m_baseDir + path;
     m_sectionFile = m_baseDir;
     m_records.clear();
@@ -75,7 +81,6 @@ void ResourceDBManager::SetCurrent(const char* name)
 
 bool ResourceDBManager::SelectSection(const char* section, bool readNames)
 {
-    XTRACE("ResourceDBManager::SelectSection");
     m_nCursor = 0;
     m_nRecordIndex = -1;
     if (IsDataBase())
@@ -171,6 +176,8 @@ void ResourceDBManager::GetStringField(const char* record, const char* field, ch
         m_DataBase.GetStringField(field, out, size);
         return;
     }
+    // The caller's size, not a fixed 2,048 bytes: a value longer than a
+    // smaller buffer would be written past its end.
     plat::GetPrivateProfileString(record, field, "_DEFAULT_", out, size, m_sectionFile.c_str());
 }
 

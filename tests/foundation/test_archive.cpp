@@ -185,6 +185,9 @@ TEST_F(Archive, ReadingPastARecordGivesZerosAndAnErrorLine)
     FileArchive archive;
     ASSERT_TRUE(archive.Open(m_path.c_str()));
     ASSERT_TRUE(archive.BeginRecord(Key("PLAYER")));
+    // Another record read meanwhile does not move the bound of this one.
+    CMemStream other;
+    ASSERT_TRUE(archive.ReadRecord(Key("HEADER"), other));
     char text[10];
     std::memset(text, 'x', sizeof(text));
     EXPECT_EQ(archive.ReadBytes(text, 10), 6u);
