@@ -333,10 +333,14 @@ struct SVersionCase
     std::uint32_t version;
     const char* gameId;
     float age;
+    // What the thing held before reading (a thing found by its game id).
+    const char* heldId = "";
+    float heldAge = 0.0f;
 };
 void PrintTo(const SVersionCase& c, std::ostream* os)
 {
-    *os << "version " << c.version << ", game id \"" << c.gameId << "\", age " << c.age;
+    *os << "version " << c.version << ", game id \"" << c.gameId << "\", age " << c.age << ", held \""
+        << c.heldId << "\", " << c.heldAge;
 }
 
 class ThingSaveVersions : public Things, public ::testing::WithParamInterface<SVersionCase>
@@ -352,6 +356,8 @@ TEST_P(ThingSaveVersions, EveryVersionIsRead)
     s.m_nCapacity = s.m_nPosition;
     s.m_nPosition = 0;
     CTheThing thing;
+    std::strcpy(thing.m_szGameId, c.heldId);
+    thing.m_fAge = c.heldAge;
     thing.LoadGame(s);
     EXPECT_EQ(s.m_nPosition, s.m_nCapacity);
     EXPECT_STREQ(thing.m_TypeRef, "CONT");
@@ -366,7 +372,10 @@ TEST_P(ThingSaveVersions, EveryVersionIsRead)
 
 INSTANTIATE_TEST_SUITE_P(Table, ThingSaveVersions,
                          ::testing::Values(SVersionCase{2457, "", 0.0f}, SVersionCase{4096, "SAVED", 0.0f},
-                                           SVersionCase{4097, "SAVED", 12.5f}));
+                                           SVersionCase{4097, "SAVED", 12.5f},
+                                           // An older record keeps what it lacks.
+                                           SVersionCase{2457, "HELD", 7.0f, "HELD", 7.0f},
+                                           SVersionCase{4096, "SAVED", 7.0f, "HELD", 7.0f}));
 
 TEST_F(Things, ABadSaveRecordIsAnErrorAndChangesNothing)
 {
