@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.c_str()));
         Write("main.ini", "[S]\nfilename=s.ini\n[T]\nfilename=t.ini\n[M]\nfilename=m.ini\n");
         Write("s.ini", "[STONE_A]\n");
-        Write("t.ini", "[CONT]\nTYPE=1\n[MONEY]\nTYPE=515\n[WRECK]\nTYPE=769\n");
+        Write("t.ini", "[CONT]\nTYPE=1\n[MONEY]\nTYPE=515\n[WRECK]\nTYPE=769\n[MIND]\nTYPE=257\n");
         Write("m.ini", "[MIS_ROCKET]\nDAMAGE=5\n");
         ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(g_StoneManager.Init("S"));
@@ -239,7 +239,7 @@ TEST_F(Things, FarThingsExpireButMechmindsAndPlayerThingsStay)
 {
     m_Scene.m_View.m_vEye = CVector{5000.0f, 0.0f, 0.0f};
     CTheThing* crate = Thing("CONT", 0.0f, 0.0f, false);
-    CTheThing* mechmind = Thing("", 0.0f, 0.0f, false);
+    CTheThing* mechmind = Thing("MIND", 0.0f, 0.0f, false);
     CTheThing* mine = Thing("CONT", 0.0f, 0.0f, true);
     EXPECT_EQ(mechmind->m_nKind, CTheThing::kKindMechmind);
     for (CTheThing* t : {crate, mechmind, mine})
