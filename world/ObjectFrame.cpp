@@ -3,6 +3,7 @@
 #include "foundation/Graphic.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace plat::d3d;
 
@@ -116,9 +117,8 @@ void CObjectFrame::SetForward(const CVector& f)
     // A zero direction has no heading: the frame stays as it is.
     if (f.x == 0.0f && f.y == 0.0f && f.z == 0.0f) return;
     m_vForward = f;
-    // The side axis's length in double: squared in float, a horizontal part
-    // below about 1e-19 would vanish and leave Normalize a vector it cannot
-    // make unit, though z x f still has a heading.
+    // The horizontal part's length in double: squared in float, one below
+    // about 1e-19 would vanish, though z x f still has a heading.
     const double across = std::hypot(double(f.x), double(f.y));
     // A vertical f other than (0, 0, 1) exactly (straight down, or up with
     // a length other than 1) has z x f = 0: side and up made from it would
@@ -137,7 +137,12 @@ void CObjectFrame::SetForward(const CVector& f)
     }
     else
     {
-        m_vSide = CVector{float(-f.y / across), float(f.x / across), 0.0f};
+        const CVector side{-f.y, f.x, 0.0f};
+        // Normalize squares in float: below the smallest normal float its
+        // length would come out too coarse (or 0) to make a unit axis.
+        m_vSide = side.LengthSq() >= std::numeric_limits<float>::min()
+                      ? Normalize(side)
+                      : CVector{float(-f.y / across), float(f.x / across), 0.0f};
         m_vUp = Normalize(Cross(f, m_vSide));
     }
     RebuildMatrix();
