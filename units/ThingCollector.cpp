@@ -19,6 +19,10 @@ CGliderObject* AsGlider(CMMObject* o)
 
 bool CThingCollector::CanCollect(CMMObject* object)
 {
+    // No test of the pilot record's state value (a state of 2 or more barring
+    // the pick-up): the world's mech record keeps no such value, and no code
+    // would raise one. Its nearest field, the comeback count, matters only
+    // to a dead record, which flies no glider.
     const CGliderObject* glider = AsGlider(object);
     return glider && !glider->m_bDestroyed && glider->m_pMechanoid && !glider->m_pMechanoid->m_bOutOfAction;
 }

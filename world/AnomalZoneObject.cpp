@@ -20,13 +20,8 @@ void CAnomalZoneObject::Init(const CMatrix* placement, const char* typeName)
     const std::int32_t index = g_AnomalZoneManager.FindName(m_TypeRef);
     m_pType =
         index >= 0 ? static_cast<const SObjectTypeHeader*>(g_AnomalZoneManager.GetType(index)) : nullptr;
-    float modelRadius = 1.0f;
-    const std::int32_t model = GetModelId();
-    if (model >= 0 && g_pModelManager)
-    {
-        const SModelRecord* record = g_pModelManager->GetRecord(model);
-        if (record && record->m_fRadius > 0.0f) modelRadius = record->m_fRadius;
-    }
+    // The model record's radius (1 without a model record).
+    const float modelRadius = g_pModelManager ? g_pModelManager->GetModelScale(GetModelId()) : 1.0f;
     m_fRadius = AxisLength(*placement) * modelRadius;
     // The anomaly's looping sound is the zone record's (it keeps it going
     // near the camera); the object running for it too would sound it twice

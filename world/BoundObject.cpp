@@ -73,13 +73,8 @@ void CBoundObject::Init(const CMatrix* placement, const char* typeName, const ch
     if (gameId) std::snprintf(m_szGameId, sizeof m_szGameId, "%s", gameId);
     const std::int32_t index = g_BoundaryManager.FindName(m_TypeRef);
     m_pType = index >= 0 ? static_cast<const SObjectTypeHeader*>(g_BoundaryManager.GetType(index)) : nullptr;
-    m_fModelRadius = 1.0f;
-    const std::int32_t model = GetModelId();
-    if (model >= 0 && g_pModelManager)
-    {
-        const SModelRecord* record = g_pModelManager->GetRecord(model);
-        if (record && record->m_fRadius > 0.0f) m_fModelRadius = record->m_fRadius;
-    }
+    // The model record's radius (1 without a model record).
+    m_fModelRadius = g_pModelManager ? g_pModelManager->GetModelScale(GetModelId()) : 1.0f;
     m_fBaseRadius = m_fRadius = AxisLength() * m_fModelRadius;
     m_bLargeFence = m_fRadius > 200.0f;
     m_nLinks = 0;

@@ -66,6 +66,11 @@ void CLinkedListBase::Unlink(SNode* node)
 
 void CLinkedListBase::RemoveCurrent()
 {
+    // The node last taken, not the cursor's predecessor: the two differ only
+    // after the walk ended (GetNext gave null), after a second call without
+    // a new take, or after the taken node was removed by someone else, and
+    // there the predecessor (or the tail) is a node the walk never handed
+    // out, whose item an owning list would destroy under its holder.
     if (m_pTaken) Unlink(m_pTaken);
 }
 

@@ -24,6 +24,7 @@ void CMechGroupList::Load(CMemStream& stream)
         in.Bytes(zeros, sizeof zeros);
         for (std::uint32_t d = 0; d < count; ++d)
         {
+            XTRACE("READ GLIDERS");
             auto desc = std::make_unique<CMechGroupDesc>();
             std::uint8_t fixed[kFixedSize];
             in.Bytes(fixed, kFixedSize);

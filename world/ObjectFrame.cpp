@@ -3,6 +3,7 @@
 #include "foundation/Graphic.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace plat::d3d;
 
@@ -116,22 +117,32 @@ void CObjectFrame::SetForward(const CVector& f)
     // A zero direction has no heading: the frame stays as it is.
     if (f.x == 0.0f && f.y == 0.0f && f.z == 0.0f) return;
     m_vForward = f;
-    const bool vertical = f.x * f.x + f.y * f.y < 1e-12f;
-    if (f.z == 1.0f || (vertical && f.z > 0.0f))
+    // The horizontal part's length in double: squared in float, one below
+    // about 1e-19 would vanish, though z x f still has a heading.
+    const double across = std::hypot(double(f.x), double(f.y));
+    // A vertical f other than (0, 0, 1) exactly (straight down, or up with
+    // a length other than 1) has z x f = 0: side and up made from it would
+    // be zero vectors, the matrix would collapse, the model would be drawn
+    // as nothing and its block would have no inverse. Up takes the axes of
+    // (0, 0, 1); down the limit of a forward leaning towards +y.
+    if (f.z == 1.0f || (across == 0.0 && f.z > 0.0f))
     {
         m_vUp = CVector{0.0f, 1.0f, 0.0f};
         m_vSide = CVector{1.0f, 0.0f, 0.0f};
     }
-    else if (vertical)
+    else if (across == 0.0)
     {
-        // Straight down: z x f vanishes and would leave zero axes. Take the
-        // limit of a forward leaning towards +y instead.
         m_vSide = CVector{-1.0f, 0.0f, 0.0f};
         m_vUp = CVector{0.0f, 1.0f, 0.0f};
     }
     else
     {
-        m_vSide = Normalize(CVector{-f.y, f.x, 0.0f});
+        const CVector side{-f.y, f.x, 0.0f};
+        // Normalize squares in float: below the smallest normal float its
+        // length would come out too coarse (or 0) to make a unit axis.
+        m_vSide = side.LengthSq() >= std::numeric_limits<float>::min()
+                      ? Normalize(side)
+                      : CVector{float(-f.y / across), float(f.x / across), 0.0f};
         m_vUp = Normalize(Cross(f, m_vSide));
     }
     RebuildMatrix();
@@ -187,8 +198,7 @@ CVector* MakePerpendicular(CVector* out, const CVector& d)
 
 void BuildFacingMatrix(const CVector& p, const CVector& q, CMatrix& out, const CVector& up)
 {
-    CVector d = Normalize(p - q);
-    if (d.LengthSq() == 0.0f) d = CVector{0.0f, 0.0f, 1.0f};
+    const CVector d = Normalize(p - q);
     CVector u = Normalize(up - d * Dot(d, up));
     // An up along the view direction leaves nothing to make perpendicular.
     if (u.LengthSq() == 0.0f) MakePerpendicular(&u, d);

@@ -44,7 +44,8 @@ public:
     void UpdateAxes();
     // Matrix from the axes and the position.
     void RebuildMatrix();
-    // Faces f with z as up; a vertical f gets a fixed heading (never NaN).
+    // Faces f with z as up; an f with no horizontal part at all gets a fixed
+    // heading (never zero axes).
     void SetForward(const CVector& f);
     // Matrix, position and axes of f.
     void CopyTransform(const CObjectFrame& f);
@@ -68,8 +69,9 @@ CVector* TransformNormal(CVector* out, const CMatrix& m, const CVector& v);
 // untouched. A singular block gives the identity block. in may be out.
 void InvertMatrix(const CMatrix& in, CMatrix& out);
 // Rows 0-2 of out = side, up, d with d = Normalize(p - q) and up made
-// perpendicular to d; out's row 3 = p; column 3 is not written. A
-// degenerate direction or up still gives an orthonormal block.
+// perpendicular to d; out's row 3 = p; column 3 is not written. An up along
+// d still gives an orthonormal block; p at q gives zero side and d rows (a
+// sprite at the eye, drawn as nothing).
 void BuildFacingMatrix(const CVector& p, const CVector& q, CMatrix& out, const CVector& up);
 // BuildFacingMatrix with q = eye and up = (0, 0, -1).
 void BuildBillboardMatrix(const CVector& p, const CVector& eye, CMatrix& out);

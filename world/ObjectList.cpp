@@ -312,7 +312,7 @@ void CObjectList::Pack(bool entire)
     try
     {
         for (int i = 0; i < m_nDeleteQueue; ++i)
-            if (!m_DeleteQueue[i]->m_bDeleteAnnounced) ProcessDeleteObject(m_DeleteQueue[i]);
+            ProcessDeleteObject(m_DeleteQueue[i]);
         m_nDeleteQueue = 0;
 
         int kept = 0;

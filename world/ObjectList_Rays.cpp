@@ -105,7 +105,10 @@ float CObjectList::GetRayIntersectionPolygon(const CVector* origin, const CVecto
     if (k == 0.0f) return -1.0f;
     ld = ld * (1.0f / k);
     const float localLength = length * k;
-    float best = -1.0f;
+    // A crossing may lie up to 0.0001 behind the origin, so "none yet" is a
+    // flag of its own, not a negative best.
+    bool found = false;
+    float best = 0.0f;
     for (const SShapeTriangle& tri : *shape)
     {
         if (!IsLineNearBound(tri, lo, ld)) continue;
@@ -113,11 +116,12 @@ float CObjectList::GetRayIntersectionPolygon(const CVector* origin, const CVecto
         if (!(facing < -0.001f)) continue;
         const float t = Dot(tri.corners[0] - lo, tri.normal) / facing;
         if (t < -0.0001f || t > localLength) continue;
-        if (best >= 0.0f && t >= best) continue;
+        if (found && t >= best) continue;
         if (!IsPointInTriangle(tri, lo + ld * t)) continue;
         best = t;
+        found = true;
     }
-    return best < 0.0f ? -1.0f : best / k;
+    return found ? best / k : -1.0f;
 }
 
 bool CObjectList::GetRayIntersection(const CVector* origin, const CVector* direction, float length,

@@ -160,6 +160,12 @@ void CObjectList::CheckVisibility(bool preDraw)
             if (!o->m_bAlive || o->m_bFarDrawn) continue;
             if (!o->m_bShown)
             {
+                // Recorded once, as a shown object is: a hidden object that
+                // spans cells (a building, a shaped stone) lies in every cell
+                // its radius reaches, and listed once per visible cell it
+                // would take as many slots of the near-invisible table,
+                // crowding out objects that need their DrawNVisible; a kind
+                // with that call would get it as many times a frame.
                 if (!IsSeen(o)) AddNearInvisible(o, 0.0f, false);
                 continue;
             }

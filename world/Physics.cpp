@@ -79,6 +79,11 @@ float FollowAndTurn(float& rate, float target, float settle, float limit, float 
     return float(angle);
 }
 
+// Infinities count as invalid too, not only NaN: an overflow to an infinite
+// velocity would pass the check that ends its step, and Move would put the
+// object at an infinite position. The repair sets the speeds back, never the
+// position, so the object (the player's glider too) would stay out of the
+// world for good, where now the velocity is cleared before it moves.
 bool IsNumber(float v)
 {
     return !std::isnan(v) && !std::isinf(v);
@@ -196,7 +201,11 @@ CVector* CPhysics::GetHoverForceAt(CVector* out, const CVector* point, CDynamicO
     const float d = std::max(point->z - g, 3.5f * k);
     CVector n;
     GetMapLNormal(&n, point, false);
-    const float w = d > 0.0f ? k / d : 0.0f;
+    // d is 0 only for a hover height of 0 at or under the ground (or a
+    // negative one exactly on it): k / d would be NaN or infinite, and the
+    // levelling rates made from it would fail the state check each step, a
+    // stone or tank deleted, a glider's turn wiped. No force there instead.
+    const float w = d != 0.0f ? k / d : 0.0f;
     *out = n * (kHoverConstant * w * w);
     return out;
 }

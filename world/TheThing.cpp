@@ -81,15 +81,11 @@ void CTheThing::Init(const CMatrix* placement, const char* typeName, const char*
     std::memset(m_TypeRef, 0, sizeof m_TypeRef);
     if (typeName) CopyName(m_TypeRef, typeName);
     m_nTypeIndex = m_TypeRef[0] ? g_ThingManager.FindName(m_TypeRef) : -1;
-    // A name the list lacks gives no record rather than the manager's shared
-    // default one: that record is all zeros, and its model id 0 and kind 0
-    // would make the thing a container drawn with the list's first model,
-    // which has nothing to do with it. Without a record the thing is kind
-    // 257 and looks like a mechmind (the mech's model when the game id names
-    // one); it never expires, so what it holds is not lost. The save writes
+    // A name the list lacks takes the manager's shared default record (index
+    // -1): a container (kind 0) with no glow of its own. The save writes
     // "_DEFAULT_" for such a thing and brings it back here the same.
     if (m_TypeRef[0] && m_nTypeIndex < 0) NoteMissingAsset("thing", m_TypeRef);
-    const SThingType* type = m_nTypeIndex >= 0 ? g_ThingManager.GetKind(m_nTypeIndex) : nullptr;
+    const SThingType* type = g_ThingManager.GetKind(m_nTypeIndex);
     m_pType = type;
     m_nKind = type ? std::uint32_t(type->m_nKind) : kKindMechmind;
     ReInitFromType();
@@ -105,6 +101,7 @@ void CTheThing::Init(const CMatrix* placement, const char* typeName, const char*
 void CTheThing::ReInitFromType()
 {
     const auto* type = static_cast<const SThingType*>(m_pType);
+    const bool ownRecord = m_nTypeIndex >= 0 && type;
     m_dwTint = 0;
     if (m_nKind == kKindMechmind)
     {
@@ -120,13 +117,19 @@ void CTheThing::ReInitFromType()
         std::snprintf(name, sizeof name, "MOD_CRASH_BIG_0%u", WreckNumber(g_Random.GetState()));
         m_nModel = ModelByName(name);
     }
+    else if (ownRecord)
+    {
+        m_nModel = type->GetModelId();
+    }
     else
     {
-        m_nModel = type ? type->GetModelId() : -1;
+        // A thing without a record of its own: the shared default record's
+        // model id is 0, the model list's first entry, which has nothing to
+        // do with a thing; a plain crate stands for it.
+        m_nModel = ModelByName("MOD_CONT_001");
     }
-    if (!type && m_nKind != kKindMechmind) m_nModel = ModelByName("MOD_CONT_001");
     m_nGlowTexture =
-        type && m_nKind != kKindMechmind ? type->m_nFlare : FindTextureId("TEX_FX_THING_GLOW_MECH");
+        ownRecord && m_nKind != kKindMechmind ? type->m_nFlare : FindTextureId("TEX_FX_THING_GLOW_MECH");
 }
 
 bool CTheThing::AddContent(std::uint32_t kind, const char* name, std::uint32_t amount)
@@ -167,6 +170,9 @@ void CTheThing::Run()
         CVector p = GetPosition();
         p.z += dt / kRiseTime * 5.0f;
         SetPosition(p);
+        // Deleted and nothing more: the two base words set at this point
+        // when Draw's second flag is set are read by no code of the program,
+        // so what they would hold could never show.
         if (m_fPickupTime >= kRiseTime) g_ObjectList.DeleteObject(this);
         return;
     }
@@ -406,11 +412,14 @@ void CTheThing::SaveGame(CMemStream& stream)
 void CTheThing::LoadGame(CMemStream& stream)
 {
     const std::uint32_t start = stream.m_nPosition;
+    // An older record lacks the game id (before 4096) or the age (before
+    // 4097): the thing keeps its own, as a thing found by its game id must.
     char type[33] = {}, gameId[33] = {};
+    std::memcpy(gameId, m_szGameId, sizeof m_szGameId);
     std::uint8_t playerOnly = 0;
     std::uint32_t count = 0;
     SThingContent contents[kMaxContents] = {};
-    float age = 0.0f;
+    float age = m_fAge;
     try
     {
         CStreamReader r(stream, "thing save record");

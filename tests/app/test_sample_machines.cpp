@@ -83,7 +83,7 @@ TEST_F(SampleMachines, TheHallsGathererFetchesAContainersMechanoidsAndBringsThem
     at.z = g_Location.GetHeight(at) + 1.0f;
     CMatrix m(1.0f);
     m.SetTranslation(at);
-    auto* container = dynamic_cast<CTheThing*>(g_ThingManager.CreateObject("", &m, "REMAINS"));
+    auto* container = dynamic_cast<CTheThing*>(g_ThingManager.CreateObject("TT_MECHANOID", &m, "REMAINS"));
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->m_nKind, CTheThing::kKindMechmind);
     container->m_fAge = 200.0f;

@@ -55,6 +55,8 @@ TEST(ObjectFrame, SetForwardKeepsAnOrthonormalFrame)
         // Straight down has no heading of its own; it must still give a frame.
         {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
         {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        // A hair off straight down still has its own heading: z x f.
+        {{1e-7f, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     for (const SCase& c : cases)
     {
@@ -135,7 +137,6 @@ TEST(ObjectFrameHelpers, FacingAndBillboardMatricesAreOrthonormal)
         {{0, 0, 0}, {0, -10, 0}, {0, 0, 1}},
         {{5, 5, 5}, {1, 2, 3}, {0, 0, -1}},
         {{0, 0, 10}, {0, 0, 0}, {0, 0, -1}}, // up along the direction
-        {{3, 3, 3}, {3, 3, 3}, {0, 0, 1}},   // no direction at all
     };
     for (const SCase& c : cases)
     {
@@ -150,6 +151,14 @@ TEST(ObjectFrameHelpers, FacingAndBillboardMatricesAreOrthonormal)
         ExpectVector(CVector{m.m[3][0], m.m[3][1], m.m[3][2]}, c.p.x, c.p.y, c.p.z);
         EXPECT_EQ(m.m[3][3], 1.0f);
     }
+    // No direction at all (a sprite at the eye): the side and direction rows
+    // are zero, the up row is up, nothing is NaN.
+    CMatrix z(1.0f);
+    BuildFacingMatrix({3, 3, 3}, {3, 3, 3}, z, {0, 0, 2});
+    ASSERT_TRUE(Finite(z));
+    ExpectVector(CVector{z.m[0][0], z.m[0][1], z.m[0][2]}, 0, 0, 0);
+    ExpectVector(CVector{z.m[1][0], z.m[1][1], z.m[1][2]}, 0, 0, 1);
+    ExpectVector(CVector{z.m[2][0], z.m[2][1], z.m[2][2]}, 0, 0, 0);
     CMatrix b(1.0f);
     BuildBillboardMatrix({0, 10, 0}, {0, 0, 0}, b);
     ExpectVector(CVector{b.m[2][0], b.m[2][1], b.m[2][2]}, 0, 1, 0);

@@ -70,6 +70,22 @@ TEST_F(Rays, ARayAcrossCellsFindsATriangleShapedObject)
     EXPECT_NEAR(point.z, 10.0f, 1e-3f);
 }
 
+TEST_F(Rays, TheNearestCrossingWinsEvenJustBehindTheOriginInAnyTriangleOrder)
+{
+    // Two layers of one shape; the ray starts a hair under the upper one,
+    // which still counts (up to 0.0001 behind), and is the nearest.
+    for (bool upperFirst : {true, false})
+    {
+        CSlab slab({1900.0f, 1000.0f, 0.0f}, 20.0f, 10.0f);
+        const std::vector<SShapeTriangle> lower = CSlab({}, 20.0f, 0.0f).m_Shape;
+        slab.m_Shape.insert(upperFirst ? slab.m_Shape.end() : slab.m_Shape.begin(), lower.begin(), lower.end());
+        const CVector origin{1905.0f, 1000.0f, 9.99995f}, down{0.0f, 0.0f, -1.0f};
+        const float t = CObjectList::GetRayIntersectionPolygon(&origin, &down, 100.0f, &slab, false);
+        EXPECT_LT(t, 0.0f) << upperFirst;
+        EXPECT_GE(t, -0.0001f) << upperFirst;
+    }
+}
+
 TEST_F(Rays, VolumeDamageFallsOffBeyondHalfTheRadius)
 {
     CBall* centre = Sphere({1000.0f, 1000.0f, 0.0f}, 1.0f);

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.c_str()));
         Write("main.ini", "[S]\nfilename=s.ini\n[T]\nfilename=t.ini\n[M]\nfilename=m.ini\n");
         Write("s.ini", "[STONE_A]\n");
-        Write("t.ini", "[CONT]\nTYPE=1\n[MONEY]\nTYPE=515\n[WRECK]\nTYPE=769\n");
+        Write("t.ini", "[CONT]\nTYPE=1\n[MONEY]\nTYPE=515\n[WRECK]\nTYPE=769\n[MIND]\nTYPE=257\n");
         Write("m.ini", "[MIS_ROCKET]\nDAMAGE=5\n");
         ASSERT_TRUE(g_ResourceDB.Init("main.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(g_StoneManager.Init("S"));
@@ -239,7 +239,7 @@ TEST_F(Things, FarThingsExpireButMechmindsAndPlayerThingsStay)
 {
     m_Scene.m_View.m_vEye = CVector{5000.0f, 0.0f, 0.0f};
     CTheThing* crate = Thing("CONT", 0.0f, 0.0f, false);
-    CTheThing* mechmind = Thing("", 0.0f, 0.0f, false);
+    CTheThing* mechmind = Thing("MIND", 0.0f, 0.0f, false);
     CTheThing* mine = Thing("CONT", 0.0f, 0.0f, true);
     EXPECT_EQ(mechmind->m_nKind, CTheThing::kKindMechmind);
     for (CTheThing* t : {crate, mechmind, mine})
@@ -333,10 +333,14 @@ struct SVersionCase
     std::uint32_t version;
     const char* gameId;
     float age;
+    // What the thing held before reading (a thing found by its game id).
+    const char* heldId = "";
+    float heldAge = 0.0f;
 };
 void PrintTo(const SVersionCase& c, std::ostream* os)
 {
-    *os << "version " << c.version << ", game id \"" << c.gameId << "\", age " << c.age;
+    *os << "version " << c.version << ", game id \"" << c.gameId << "\", age " << c.age << ", held \""
+        << c.heldId << "\", " << c.heldAge;
 }
 
 class ThingSaveVersions : public Things, public ::testing::WithParamInterface<SVersionCase>
@@ -352,6 +356,8 @@ TEST_P(ThingSaveVersions, EveryVersionIsRead)
     s.m_nCapacity = s.m_nPosition;
     s.m_nPosition = 0;
     CTheThing thing;
+    std::strcpy(thing.m_szGameId, c.heldId);
+    thing.m_fAge = c.heldAge;
     thing.LoadGame(s);
     EXPECT_EQ(s.m_nPosition, s.m_nCapacity);
     EXPECT_STREQ(thing.m_TypeRef, "CONT");
@@ -366,7 +372,10 @@ TEST_P(ThingSaveVersions, EveryVersionIsRead)
 
 INSTANTIATE_TEST_SUITE_P(Table, ThingSaveVersions,
                          ::testing::Values(SVersionCase{2457, "", 0.0f}, SVersionCase{4096, "SAVED", 0.0f},
-                                           SVersionCase{4097, "SAVED", 12.5f}));
+                                           SVersionCase{4097, "SAVED", 12.5f},
+                                           // An older record keeps what it lacks.
+                                           SVersionCase{2457, "HELD", 7.0f, "HELD", 7.0f},
+                                           SVersionCase{4096, "SAVED", 7.0f, "HELD", 7.0f}));
 
 TEST_F(Things, ABadSaveRecordIsAnErrorAndChangesNothing)
 {
