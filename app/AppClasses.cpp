@@ -15,6 +15,12 @@
 
 void RegisterAppClasses()
 {
+    RegisterAppModules();
+    RegisterAppServices();
+}
+
+void RegisterAppModules()
+{
     RegisterBaseClasses();
     RegisterInputClasses();
     RegisterFileClasses();
@@ -24,6 +30,10 @@ void RegisterAppClasses()
     RegisterTradeClasses();
     // The sound module's registration comes last of the modules.
     RegisterSoundClasses();
+}
+
+void RegisterAppServices()
+{
     RegisterTextDBClass();
     // "IGUID_IScriptManager", and "IGUID_IScript" again: the game's script
     // object, whose built-in calls reach the game script manager.

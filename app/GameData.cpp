@@ -130,6 +130,9 @@ SLoadedGameData ReadChunk(CStreamReader& in, bool lookUpIcon = true)
 {
     SLoadedGameData loaded;
     const std::uint32_t version = in.U32();
+    // A later version's layout is unknown here: read as this one, its new
+    // fields would be read as the counters and names after them, and the
+    // player's ratings, statistics and captured locations would be garbage.
     if (version > CGameData::kVersion) in.Fail("version %u is newer than %u", version, CGameData::kVersion);
     if (version < kFirstWithCounters) return loaded;
 
@@ -296,6 +299,8 @@ void CGameData::OnBuyGood(float price, std::int32_t count)
 void CGameData::OnSoldGood(float price, std::int32_t count, bool secondKind)
 {
     XTRACE("CGameData::OnSoldGood");
+    // A negative count would make a negative value: the sold counters would
+    // fall and the rating's increase be refused with a line in error.log.
     if (count <= 0) return;
     const float value = static_cast<float>(count) * price;
     if (secondKind)
@@ -722,7 +727,25 @@ void CGameData::ApplyClanLook()
 void InstallGameDataCalls()
 {
     g_ScriptGameCalls.changeRating = [](int kind, int amount)
-    { g_GameData.ChangeRating(kind, static_cast<float>(amount)); };
+    {
+        const float value = static_cast<float>(amount);
+        switch (kind)
+        {
+        case 0:
+            g_GameData.ChangeRating0(value);
+            break;
+        case 1:
+            g_GameData.ChangeRating1(value);
+            break;
+        case 2:
+            g_GameData.ChangeRating2(value);
+            break;
+        default:
+            // Said in error.log: there is no such rating.
+            g_GameData.ChangeRating(kind, value);
+            break;
+        }
+    };
     g_ScriptGameCalls.setPlayerName = [](const char* name) { g_GameData.m_PlayerName = name ? name : ""; };
     g_ScriptGameCalls.ratingLevel = [](int kind) { return g_GameData.GetRatingLevel(kind); };
     // A key is a single ticket; a key given for good is the subscription.

@@ -872,7 +872,6 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
                    EAppEnd end)
 {
     auto application = std::make_unique<CMMApp>(registerClasses);
-    application->m_bEndsWithProcess = end == EAppEnd::kWithProcess;
     int exitCode = 0;
     try
     {

@@ -491,9 +491,6 @@ public:
     // "netdialog" on the command line: the main menu opens the network
     // dialog first (once).
     std::uint8_t m_bNetDialog = 0;
-    // The process ends when the program does (RunApplication's
-    // EAppEnd::kWithProcess): what the system frees need not be freed.
-    bool m_bEndsWithProcess = false;
     std::int32_t m_nGameMode = kModeMainMenu;
     // The window was closed (or the process asked to end): the program ends
     // without another picture. A menu's Quit leaves the mode "quit" too, but
@@ -505,8 +502,6 @@ public:
     CSavedGames m_SavedGames;
     plat::d3d::Surface* m_pThumbnailTarget = nullptr;
     plat::d3d::Surface* m_pThumbnailDepth = nullptr;
-    // graph's frame count after the game frame shown last (0: none yet).
-    std::uint32_t m_nShownGameFrame = 0;
     // The running modal menus: the current one and the one under it.
     CBaseMenu* m_pDialog = nullptr;
     CBaseMenu* m_pPrevDialog = nullptr;
@@ -608,8 +603,8 @@ private:
     // (nothing chosen) with one line when the factory has no such class.
     int RunScreen(CUIDialog& dialog, const char* screenId, void* argument, bool soundFlag,
                   bool worldBehind = true);
-    // From the picture shown last, or from the scene drawn into the back
-    // buffer (drawScene).
+    // From the picture shown last (the front buffer, its gamma ramp undone),
+    // or from the scene drawn into the back buffer (drawScene).
     void TakeThumbnail(const char* trace, bool drawScene);
     // The quit flag, the cycle exit and the mode of the table's row for the
     // menu's result; null (nothing done) when the table has none.

@@ -510,8 +510,8 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
             }
         }
     }
-    // The count only, the entries left as they are: every reader of the
-    // results stops at the count.
+    for (SScriptResult& entry : results->m_Results)
+        entry = SScriptResult{};
     results->m_iResultCount = 0;
 }
 

@@ -127,6 +127,10 @@ void CMMApp::Render(bool firstFrame)
         if (g_Location.m_nCellsX <= 0)
         {
             // No location entered: an engine frame with a cleared picture.
+            // Nothing of the game comes here: a cycle starts only once its
+            // location is entered (the game's preparation and the network
+            // game go back to the main menu when the map cannot be). Only a
+            // caller that runs frames with no map loaded reaches it.
             g_ResourceEngine.GlobalRun(dt);
             graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF182838u);
             g_ResourceEngine.NewFrame();
@@ -240,7 +244,7 @@ void CMMApp::Render(bool firstFrame)
         g_ResourceEngine.NewFrame();
         // The game's cursor only while it is shown (pause, menus); hidden in flight.
         if (m_bCursorShown && interfaceShown) RenderCursor();
-        m_nShownGameFrame = graph.Present();
+        graph.Present();
         // The time before the first frame does not count. Skipped, not
         // reset: a reset's ten frames of 1/40 s would give the next frames,
         // on a machine at a few frames a second, a mean frame time several

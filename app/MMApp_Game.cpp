@@ -776,7 +776,11 @@ void CMMApp::CycleGame(int kind)
     if (g_VideoStudio.m_bReplayMode) g_VideoStudio.PlayBack();
     for (;;)
     {
-        if (m_nQuit) return;
+        if (m_nQuit)
+        {
+            m_nQuit = 0;
+            return;
+        }
         if (kind != 0)
         {
             auto* building = m_szStartBuilding[0] ? dynamic_cast<CBuildingObject*>(g_ObjectList.FindByGameId(
@@ -928,11 +932,6 @@ void CMMApp::CloseGame()
     // So was a pause: the next game (a load from the pause menu, a journey,
     // a new game) starts running.
     if (m_bPause) TogglePause();
-    // The program ends with this game and its process right after: the
-    // world's teardown would only free what the process gives back anyway,
-    // and took seconds on a busy core, in which a TERM's sender (a session
-    // ending) may kill the process midway, with the window still up.
-    if (m_nGameMode == kModeQuit && m_bEndsWithProcess) return;
     try
     {
         // The world's end empties the object list: the camera, which moves
@@ -1028,6 +1027,10 @@ void CMMApp::CycleNetGame()
     client->m_bInNetGame = false;
     if (plat::Failed(client->SendExitGame()))
         g_ErrorLog.LogDebug("CMMApp::CycleNetGame: the server did not get the end of the game");
+    // Torn down as after any game, although the next game's map would
+    // replace the world: that load deletes the world but empties no object
+    // list, so the network location's gliders would stay in the next game's
+    // list, holding mech records that the deleted world freed.
     CloseGame();
     // As after any game: Main runs again with the mode the game left.
     m_nQuit = 0;

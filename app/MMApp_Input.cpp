@@ -476,7 +476,11 @@ void CMMApp::ProcessInput()
     // Death.
     if (killed)
     {
-        // A destroyed mechanoid leaves stasis at once.
+        // A destroyed mechanoid leaves stasis at once. Here, in the death
+        // step: the death step ends the frame's input before the devices'
+        // step, which would therefore never see a destroyed mechanoid, and a
+        // kill in stasis (a script's or the cheat key's) kept the stasis on
+        // through the whole death sequence, its flash over the camera's view.
         if (mechanoid->IsOn(EQP_STASIS_GENERATOR))
         {
             mechanoid->SetDeviceOn(EQP_STASIS_GENERATOR, false);

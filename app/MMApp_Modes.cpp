@@ -321,12 +321,20 @@ bool CMMApp::RunPauseMenu()
     if (g_pNetClient && g_pNetClient->m_bInNetGame) g_pNetClient->SendPause();
     CUIDialog dialog;
     const int result = RunScreen(dialog, kPauseScreenId, nullptr, false);
-    // The host hears the glider again as soon as it flies on: no update
-    // went while the menu was open. Its full-state mark is left as it is,
-    // not cleared: a full record still due (the start after a death, a
-    // renumbering) would be lost when the menu opened before it went, and
-    // the host would keep the wreck's state.
-    if (m_nGameMode == kModeNetGame && g_pPlayerGlider) g_pPlayerGlider->m_bChanged = 1;
+    // Once the menu's result is applied, whatever it is: while the network
+    // game goes on, the host hears the glider again as soon as it flies on
+    // (no update went while the menu was open). Its full-state mark is left
+    // as it is, not cleared: a full record still due (the start after a
+    // death, a renumbering) would be lost when the menu opened before it
+    // went, and the host would keep the wreck's state.
+    struct CMarkForHost
+    {
+        const CMMApp& app;
+        ~CMarkForHost()
+        {
+            if (app.m_nGameMode == kModeNetGame && g_pPlayerGlider) g_pPlayerGlider->m_bChanged = 1;
+        }
+    } markForHost{*this};
     if (const SMenuOutcome* outcome = ApplyMenuResult(kPauseOutcomes, std::size(kPauseOutcomes), result))
         return outcome->ends;
     std::string caption, file;

@@ -13,6 +13,7 @@
 #include "ui/menu/BaseMenu.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -110,16 +111,63 @@ void CMMApp::DrawWaitScreen(int progress, const char*, bool newPicture)
 
 void CMMApp::MakeScreenShot()
 {
-    // The picture shown last is the game's frame only when no other has
-    // been shown since (the waiting screens of a load, a menu's frames).
-    const bool shown = m_nShownGameFrame != 0 && graph.m_nFrameCount == m_nShownGameFrame;
-    TakeThumbnail("CMMApp::MakeScreenShot", !shown && g_pMenuHost && g_Location.m_nCellsX > 0);
+    // The game's scene drawn anew into the back buffer whenever there is
+    // one, not the picture shown last: that one has been through the gamma
+    // ramp (F11/F12), which the save list's drawing of the thumbnail applies
+    // a second time, and it has the window's size, which a resized window
+    // makes other than the back buffer's.
+    TakeThumbnail("CMMApp::MakeScreenShot", g_pMenuHost && g_Location.m_nCellsX > 0);
 }
 
 void CMMApp::MakeDialogScreenShot()
 {
     TakeThumbnail("CMMApp::MakeDialogScreenShot", false);
 }
+
+namespace
+{
+// The picture as it was before the gamma ramp the device puts it through
+// on its way to the screen: for each 8-bit value the ramp's output, the
+// input whose output comes nearest. Nothing when the ramp changes nothing.
+void UndoGammaRamp(plat::d3d::Device& device, plat::d3d::Surface& picture)
+{
+    plat::d3d::SGammaRamp ramp{};
+    device.GetGammaRamp(&ramp);
+    std::uint8_t back[3][256];
+    bool identity = true;
+    const std::uint16_t* channels[3] = {ramp.blue, ramp.green, ramp.red}; // B, G, R in memory
+    for (int c = 0; c < 3; ++c)
+    {
+        int out[256];
+        for (int i = 0; i < 256; ++i)
+        {
+            out[i] = int((std::uint32_t(channels[c][i]) * 255u + 32767u) / 65535u);
+            identity = identity && out[i] == i;
+        }
+        for (int v = 0; v < 256; ++v)
+        {
+            int best = 0;
+            for (int i = 1; i < 256; ++i)
+                if (std::abs(out[i] - v) < std::abs(out[best] - v)) best = i;
+            back[c][v] = std::uint8_t(best);
+        }
+    }
+    if (identity) return;
+    plat::d3d::SSurfaceDesc desc{};
+    picture.GetDesc(&desc);
+    plat::d3d::SLockedRect locked{};
+    if (plat::Failed(picture.LockRect(&locked, nullptr, 0))) return;
+    for (std::uint32_t y = 0; y < desc.Height; ++y)
+    {
+        std::uint8_t* row =
+            static_cast<std::uint8_t*>(locked.pBits) + std::size_t(y) * std::size_t(locked.Pitch);
+        for (std::uint32_t x = 0; x < desc.Width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[x * 4 + std::uint32_t(c)] = back[c][row[x * 4 + std::uint32_t(c)]];
+    }
+    picture.UnlockRect();
+}
+} // namespace
 
 void CMMApp::TakeThumbnail(const char* trace, bool drawScene)
 {
@@ -140,29 +188,38 @@ void CMMApp::TakeThumbnail(const char* trace, bool drawScene)
     }
     SSurfaceDesc desc{};
     if (back) back->GetDesc(&desc);
+    // The front buffer has the window's size (the back buffer is stretched
+    // into it).
+    std::uint32_t width = back ? desc.Width : std::uint32_t(graph.m_nScreenWidth);
+    std::uint32_t height = back ? desc.Height : std::uint32_t(graph.m_nScreenHeight);
+    plat::Rect window{};
+    if (!back && m_hWnd && plat::GetClientRect(m_hWnd, &window) && window.right > 0 && window.bottom > 0)
+    {
+        width = std::uint32_t(window.right);
+        height = std::uint32_t(window.bottom);
+    }
     // In the copy source's own format, not X8R8G8B8: CopyRects does not
     // convert, and fails between formats (a 16-bit back buffer); the front
     // buffer is read as A8R8G8B8 whatever the screen's.
     Surface* copy = nullptr;
-    if (plat::Failed(device->CreateImageSurface(back ? desc.Width : std::uint32_t(graph.m_nScreenWidth),
-                                                back ? desc.Height : std::uint32_t(graph.m_nScreenHeight),
-                                                back ? desc.Format : D3DFMT_A8R8G8B8, &copy)))
+    if (plat::Failed(device->CreateImageSurface(width, height, back ? desc.Format : D3DFMT_A8R8G8B8, &copy)))
     {
         g_ErrorLog.LogError("CreateImageSurface failed");
         if (back) back->Release();
         return;
     }
-    // A copy that failed leaves nothing worth scaling: the thumbnail keeps
-    // the picture it had rather than the temporary surface's contents,
-    // which the device leaves undefined (not cleared) and which would go
-    // into the save as a picture of nothing, other in every save.
     const plat::HResult copied =
         back ? device->CopyRects(back, nullptr, 0, copy, nullptr) : device->GetFrontBuffer(copy);
     if (back) back->Release();
+    // A copy that failed still goes into the thumbnail: the new surface is
+    // black, and a black picture says the moment could not be taken, where
+    // the picture kept from before would show another moment (maybe of
+    // another game) as this save's.
     if (plat::Failed(copied))
         g_ErrorLog.LogError("Can`t copy rects from back buffer");
-    else
-        plat::d3d::D3DXLoadSurfaceFromSurface(m_pThumbnail, nullptr, nullptr, copy, nullptr, nullptr,
-                                              plat::d3d::D3DX_DEFAULT, 0);
+    else if (!back)
+        UndoGammaRamp(*device, *copy);
+    plat::d3d::D3DXLoadSurfaceFromSurface(m_pThumbnail, nullptr, nullptr, copy, nullptr, nullptr,
+                                          plat::d3d::D3DX_DEFAULT, 0);
     copy->Release();
 }

@@ -400,6 +400,9 @@ void CMMApp::ProcessCheatKeys()
         {
             const int n = int(g_MechConfigManager.m_Configs.size());
             const int index = NextCycleIndex(mechanoid->m_nConfigIndex, step, n);
+            // An empty table has no configuration 0: the refit would throw
+            // out of the input, and each press would end its frame there,
+            // with an error line and without the frame's drawing.
             if (n > 0)
             {
                 mechanoid->InitConfig(index, false, 0);

@@ -3,6 +3,7 @@
 
 #include "app/GameData.h"
 #include "world/GameWorldState.h"
+#include "foundation/ClassFactory.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/FileArchive.h"
 #include "foundation/FileReplace.h"
@@ -109,19 +110,50 @@ void RestoreCameraMode(std::int32_t mode)
     if (auto* camera = dynamic_cast<CCamera*>(g_pCameraObject)) camera->RestoreMode();
 }
 
-// The file archive that tells a watcher of every record it has written.
-class CWatchedArchive : public FileArchive
+// The archive of a saved game or a location state, from the class factory.
+// A file archive made here when the factory has none (a program that
+// registered no classes) or makes another class: saves are written and
+// checked with the file archive's sums and damage report.
+std::unique_ptr<FileArchive> NewArchive()
+{
+    std::unique_ptr<IBaseInterface> made(CreateClassInstance(int(g_iIArchive)));
+    if (auto* archive = dynamic_cast<FileArchive*>(made.get()))
+    {
+        made.release();
+        return std::unique_ptr<FileArchive>(archive);
+    }
+    return std::make_unique<FileArchive>();
+}
+
+// The archive tells a watcher of every record written into it: the
+// application's and the world's alike.
+class CWatchedArchive : public IArchive
 {
 public:
-    explicit CWatchedArchive(const std::function<void(const char*)>& watcher) : m_Watcher(watcher) {}
+    CWatchedArchive(IArchive& archive, const std::function<void(const char*)>& watcher)
+        : m_Archive(archive), m_Watcher(watcher)
+    {
+    }
+    std::uint32_t GetSize() const override { return sizeof(*this); }
+    bool Create(const char* path) override { return m_Archive.Create(path); }
+    bool Open(const char* path) override { return m_Archive.Open(path); }
+    bool Close() override { return m_Archive.Close(); }
+    bool ReadRecord(const CGuidKey& key, CMemStream& out) override { return m_Archive.ReadRecord(key, out); }
     bool WriteRecord(const CGuidKey& key, const CMemStream& data) override
     {
-        const bool ok = FileArchive::WriteRecord(key, data);
+        const bool ok = m_Archive.WriteRecord(key, data);
         if (ok && m_Watcher) m_Watcher(key.name);
         return ok;
     }
+    bool HasRecord(const CGuidKey& key) override { return m_Archive.HasRecord(key); }
+    bool BeginRecord(const CGuidKey& key) override { return m_Archive.BeginRecord(key); }
+    void WriteBytes(const void* buffer, std::uint32_t n) override { m_Archive.WriteBytes(buffer, n); }
+    std::uint32_t ReadBytes(void* buffer, std::uint32_t n) override { return m_Archive.ReadBytes(buffer, n); }
+    bool EndRecord() override { return m_Archive.EndRecord(); }
+    std::uint32_t GetChecksum(const CMemStream& data) override { return m_Archive.GetChecksum(data); }
 
 private:
+    IArchive& m_Archive;
     const std::function<void(const char*)>& m_Watcher;
 };
 
@@ -136,10 +168,9 @@ bool WriteArchiveFile(const std::string& path, const char* what, const std::func
     g_ErrorLog.KeepRoom();
     bool ok = false;
     {
-        // Not from the class factory: its archive (a FileArchive) cannot
-        // tell the watcher of each record written, which this one does.
-        CWatchedArchive archive(watcher);
-        archive.SetSummed(true);
+        const std::unique_ptr<FileArchive> file = NewArchive();
+        CWatchedArchive archive(*file, watcher);
+        file->SetSummed(true);
         try
         {
             ok = archive.Create(temp.c_str()) && write(archive);
@@ -150,7 +181,7 @@ bool WriteArchiveFile(const std::string& path, const char* what, const std::func
             ok = false;
         }
         // The close flushes the file: a full disk may only show here.
-        if (archive.m_pFile) ok = archive.m_pFile->Close() && ok;
+        if (file->m_pFile) ok = file->m_pFile->Close() && ok;
         archive.Close();
     }
     if (!ok)
@@ -217,6 +248,11 @@ std::string CSavedGames::LocPath(const char* file) const
 std::string CSavedGames::LocationOf(const char* mapFile)
 {
     std::string name = mapFile ? mapFile : "";
+    // Cut at the extension's '.', not four characters off the end: a name
+    // without ".mmp" would lose letters of its own, and two maps could then
+    // share one name and one state file. At most 31 characters: the name is
+    // compared as a terminated string in 32-byte fields (the header's, a
+    // SLocInfo's), and a 32nd would leave it without its terminator.
     // Only the file's own name: a '.' of a directory is no extension.
     const std::size_t slash = name.find_last_of("\\/");
     const std::size_t dot = name.rfind('.');
@@ -310,7 +346,10 @@ bool CSavedGames::WriteGame(IArchive& archive, const char* caption, bool inside,
     if (g_pRadar && !chunk("RADAR", [](CMemStream& s) { g_pRadar->SaveToStream(s); })) return false;
     if (!chunk("GAMEDATA", [](CMemStream& s) { g_GameData.SaveToStream(s); })) return false;
     if (g_pQuestLog && !chunk("QUESTLOG", [](CMemStream& s) { g_pQuestLog->SaveToStream(s); })) return false;
-    // "TRADE" is the world's (see the header).
+    // The goods trade, here as well as among the world's records (the
+    // world writes it into a location's state file too): a save's readers
+    // find the application's first.
+    if (g_pTrade && !chunk("TRADE", [](CMemStream& s) { g_pTrade->SaveToStream(s); })) return false;
     if (!chunk("ENV", [](CMemStream& s) { g_Environment.SaveToStream(&s); })) return false;
     if (g_pOrgManager && !chunk("ORGREL", [](CMemStream& s) { g_pOrgManager->SaveToStream(s); })) return false;
     if (!chunk("OTHERS",
@@ -337,9 +376,14 @@ bool CSavedGames::SaveGame(const char* file, const char* caption, bool inside, c
     const std::string path = SavePath(file);
     plat::CreateDirectory((BaseDir(m_sBaseDir) + "SAVES").c_str());
     CAmmoUnloaded unloaded;
-    return WriteArchiveFile(path, "Saved game",
-                            [&](IArchive& archive) { return WriteGame(archive, caption, inside, building); },
-                            m_OnRecordWritten);
+    if (!m_Stream.m_pData) m_Stream.Allocate(kWorkingStream);
+    const bool saved = WriteArchiveFile(
+        path, "Saved game", [&](IArchive& archive) { return WriteGame(archive, caption, inside, building); },
+        m_OnRecordWritten);
+    // A large game grows the stream to its largest chunk: that memory is
+    // not kept between saves.
+    m_Stream.Free();
+    return saved;
 }
 
 bool CSavedGames::Fetch(IArchive& archive, const char* name, bool logAbsent, CMemStream& out)
@@ -393,8 +437,8 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
     XTRACE("CMMApp::LoadGame");
     m_bHeaderRead = false;
     const std::string path = SavePath(file);
-    // Made here: the class factory's archive is this very class.
-    FileArchive archive;
+    const std::unique_ptr<FileArchive> made = NewArchive();
+    FileArchive& archive = *made;
     archive.SetQuiet(true);
     m_LastCheck = SSaveCheck{};
     m_LastCheck.found = plat::FileExists(path.c_str());
@@ -468,6 +512,9 @@ bool CSavedGames::LoadGame(const char* file, bool headerOnly)
     ok = ok && ReadChunk(archive, "GAMEDATA", [](CMemStream& s) { g_GameData.LoadFromStream(s); });
     ok = ok && (!g_pQuestLog ||
                 ReadChunk(archive, "QUESTLOG", [](CMemStream& s) { g_pQuestLog->LoadFromStream(s); }));
+    // The first "TRADE" record (the application's, in a save that has it);
+    // the world reads the same one again with its own records.
+    ok = ok && (!g_pTrade || ReadChunk(archive, "TRADE", [](CMemStream& s) { g_pTrade->LoadFromStream(s); }));
     // Checked whole above: it reads without a line of its own.
     ok = ok && ReadChunk(archive, "ENV",
                          [](CMemStream& s)
@@ -548,20 +595,26 @@ bool CSavedGames::SaveLoc()
         name = location + "_" + std::to_string(n);
         if (!plat::FileExists(LocPath(name.c_str()).c_str())) break;
     }
-    const bool written = WriteArchiveFile(LocPath(name.c_str()), "Location state",
-                                          [&](IArchive& archive)
-                                          {
-                                              if (g_pRadar)
-                                              {
-                                                  m_Stream.m_nPosition = 0;
-                                                  g_pRadar->SaveToStream(m_Stream);
-                                                  if (!archive.WriteRecord(Key("RADAR"), m_Stream)) return false;
-                                              }
-                                              return !g_pWorld || g_pWorld->SaveGame(&archive);
-                                          },
-                                          m_OnRecordWritten);
+    if (!m_Stream.m_pData) m_Stream.Allocate(kWorkingStream);
+    const bool written = WriteArchiveFile(
+        LocPath(name.c_str()), "Location state",
+        [&](IArchive& archive)
+        {
+            if (g_pRadar)
+            {
+                m_Stream.m_nPosition = 0;
+                g_pRadar->SaveToStream(m_Stream);
+                if (!archive.WriteRecord(Key("RADAR"), m_Stream)) return false;
+            }
+            return !g_pWorld || g_pWorld->SaveGame(&archive);
+        },
+        m_OnRecordWritten);
     if (!written) return false;
 
+    // Named only once the file is written: named before, a failed write (a
+    // full disk) left the records naming a file that does not exist, and the
+    // next visit started the location afresh although its older state file
+    // is still there.
     for (std::uint32_t i = 0; i < g_GameData.m_LocInfo.count; ++i)
     {
         SLocInfo& info = g_GameData.m_LocInfo.data[i];
@@ -649,8 +702,8 @@ bool CSavedGames::LoadLoc(const char* file)
 {
     XTRACE("CMMApp::LoadLoc");
     const std::string path = LocPath(file);
-    // Made here: the class factory's archive is this very class.
-    FileArchive archive;
+    const std::unique_ptr<FileArchive> made = NewArchive();
+    FileArchive& archive = *made;
     if (!plat::FileExists(path.c_str()) || !archive.Open(path.c_str()))
     {
         g_ErrorLog.LogError("CMMApp::LoadLoc: location state '%s' could not be opened", path.c_str());
@@ -702,10 +755,11 @@ bool CSavedGames::SaveMainMech()
         g_ErrorLog.LogError("CMMApp::SaveMainMech: no player mechanoid");
         return false;
     }
-    // Grown only below the minimum, not whenever the position came within
-    // 500 bytes of the end: the stream is written from its start, and its
-    // writes grow it as they need.
-    if (m_Transfer.m_nCapacity < kTransferMinimum) m_Transfer.Allocate(kTransferMinimum);
+    // The last journey's stream has been read by now: one that left less
+    // than the minimum free starts again from a buffer of the minimum, which
+    // the writes grow as they need.
+    if (m_Transfer.m_nPosition + kTransferMinimum > m_Transfer.m_nCapacity)
+        m_Transfer.Allocate(kTransferMinimum);
     m_Transfer.m_nPosition = 0;
     g_pPlayerGlider->UpdateAmmo(false, false);
     mechanoid->SaveToStream(m_Transfer);

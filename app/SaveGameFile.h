@@ -19,14 +19,16 @@
 //              rows top to bottom (only when m_pScreen is set)
 //     SCRIPTS  g_pScriptManager      RADAR    g_pRadar
 //     GAMEDATA g_GameData            QUESTLOG g_pQuestLog
+//     TRADE    g_pTrade
 //     ENV      g_Environment         ORGREL   g_pOrgManager
 //     OTHERS   u32 257, u32 camera mode (g_CameraMode, 0-6)
-//     the world's own records (CWorld::SaveGame; "TRADE" is one of them)
+//     the world's own records (CWorld::SaveGame; "TRADE" again among them)
 //     MAINMECH the player's glider's stream state
 // A chunk whose owner does not exist (no scripts, no radar) is left out.
-// The goods trade's "TRADE" record has one owner, the world: it is the
-// trade of the location's buildings, so it belongs in a location's state
-// file as much as in the saved game, and the world writes it into both.
+// The goods trade's "TRADE" record is written twice into a saved game:
+// after QUESTLOG by the application, and among the world's records by the
+// world, which writes it into a location's state file too. Both hold the
+// same bytes; a record is found by its first copy.
 //
 // SaveGame writes the whole archive to a temporary file beside the save
 // and renames it over the old one only when every record and the file's

@@ -345,6 +345,10 @@ bool CVideoStudio::LoadFromMemory(const std::uint8_t* data, std::size_t size, st
         const std::uint32_t number = U32(data + at);
         at += 4;
         CMMObject* object = g_ObjectList.FindByNumberAndType(int(number), OBJ_GLIDER);
+        // Only a glider: a recording of another game may number something
+        // else so, and in the player-glider pointer every glider call of the
+        // input, the HUD and the playback would work on an object of another
+        // class (memory read and written as a glider's).
         if (auto* glider = dynamic_cast<CGliderObject*>(object))
         {
             g_pPlayerGlider = glider;
@@ -402,6 +406,9 @@ void CVideoStudio::PlayMoment(bool first)
     if (m_nState != kPlaying && m_nState != kCorrecting && m_nState != kCorrectingOwn &&
         m_nState != kCorrectingEnvironment && m_nState != kRendering)
         return;
+    // Before the frame is read as well as after: a recording of no frames
+    // (an empty file, a correction key with nothing loaded) would have a
+    // frame read from an empty buffer, past the end of the data.
     if (m_nFrame >= m_nTotalFrames || m_Stream.m_nPosition >= m_nDataSize)
     {
         Stop();

@@ -6,7 +6,8 @@
 
 void RegisterGameClasses()
 {
-    RegisterAppClasses();
+    RegisterAppModules();
     RegisterMenusClasses();
+    RegisterAppServices();
     RegisterConsolesClasses();
 }

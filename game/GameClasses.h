@@ -1,6 +1,6 @@
-// Every library's class registration, as the game starts: the application's
-// (RegisterAppClasses: the libraries below it and its own services), then
-// the screens' and the consoles', which build on the application.
+// Every library's class registration, as the game starts: the libraries
+// below the application, the screens (the menus' six, then the network
+// game's), the application's own services, then the consoles'.
 #pragma once
 
 void RegisterGameClasses();

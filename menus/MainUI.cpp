@@ -77,8 +77,8 @@ template <class T> void Drop(CGroupControl* group, std::unique_ptr<T>& dialog)
 
 void RegisterMainMenuClasses()
 {
-    RegisterClassFactory(&g_iCMainUI, CreateObject<CMainUI>, "IGUID_CMainUI");
     RegisterClassFactory(&g_iCEscUI, CreateObject<CEscUI>, "IGUID_CEscUI");
+    RegisterClassFactory(&g_iCMainUI, CreateObject<CMainUI>, "IGUID_CMainUI");
 }
 
 CMainUI::CMainUI(bool pause) : m_bPause(pause) {}

@@ -31,10 +31,11 @@ void RegisterMenusClasses()
     InstallMenuPicturePainter();
     // The HUD's emblems and models are drawn as the menus draw theirs.
     InstallHudModelPainter();
+    // The pause and main menus first, then the box and the three hosts.
+    RegisterMainMenuClasses();
     RegisterClassFactory(&g_iCBoxUI, CreateObject<CBoxUI>, "IGUID_CBoxUI");
     RegisterClassFactory(&g_iCBuildingUI, CreateObject<CBuildingUI>, "IGUID_CBuildingUI");
     RegisterClassFactory(&g_iCGliderUI, CreateObject<CGliderUI>, "IGUID_CGliderUI");
     RegisterClassFactory(&g_iCTunnelUI, CreateObject<CTunnelUI>, "IGUID_CTunnelUI");
     RegisterNetUIClass();
-    RegisterMainMenuClasses();
 }

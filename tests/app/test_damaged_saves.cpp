@@ -552,9 +552,11 @@ TEST_F(UnsummedSaves, EachRecordsReaderRefusesItsDamage)
     {
         SCOPED_TRACE(std::string(c.record) + " damage " + std::to_string(int(c.damage)) + " at " + std::to_string(c.at));
         Records damaged = whole;
+        // The first record of the name, the one a load reads ("TRADE" comes
+        // twice).
         std::vector<std::uint8_t>* bytes = nullptr;
         for (auto& [name, data] : damaged)
-            if (name == c.record) bytes = &data;
+            if (!bytes && name == c.record) bytes = &data;
         ASSERT_NE(bytes, nullptr) << "the save has no record " << c.record;
         ASSERT_GE(bytes->size(), 8u);
         Damage(*bytes, c.damage, c.at, c.value);

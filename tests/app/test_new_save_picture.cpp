@@ -3,9 +3,13 @@
 // Direct3D 8 layer offscreen: after F5, a turn away and F9, with the menu
 // opened before the loaded game's first frame is shown, it is the loaded
 // scene, not the picture shown before it (the waiting screen, or the scene
-// before the quick load).
+// before the quick load). The quick save's picture is the scene as drawn,
+// whatever gamma the screen shows it through and whatever size the window
+// has been given since the game began.
 #include "consoles/SaveLoadGC.h"
+#include "foundation/Graphic.h"
 #include "menus/MainUI.h"
+#include "platform/Window.h"
 #include "units/GliderObject.h"
 
 #include "SampleAppTest.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -37,7 +42,57 @@ protected:
             }
         return sum / (128.0 * 128.0 * 3.0);
     }
+    // The application's thumbnail, as the save takes it.
+    std::vector<std::uint32_t> Thumbnail() const
+    {
+        std::vector<std::uint32_t> out(128u * 128u);
+        plat::d3d::SLockedRect locked{};
+        EXPECT_EQ(m_App.m_pThumbnail->LockRect(&locked, nullptr, plat::d3d::D3DLOCK_READONLY),
+                  plat::d3d::D3D_OK);
+        for (int y = 0; y < 128; ++y)
+            std::memcpy(&out[std::size_t(y) * 128],
+                        static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(y) * locked.Pitch,
+                        128 * 4);
+        m_App.m_pThumbnail->UnlockRect();
+        return out;
+    }
+    // The mean difference of the colour channels between two thumbnails.
+    static double Between(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (int shift : {0, 8, 16})
+                sum += std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF));
+        return sum / (double(a.size()) * 3.0);
+    }
 };
+
+TEST_F(NewSavePicture, TheQuickSavesPictureIsTheSceneWhateverTheGammaAndTheWindowsSize)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    PressInOneInputStep(kKeyF5);
+    const std::vector<std::uint32_t> plain = Thumbnail();
+    // F12 held: the screen shows the picture brighter.
+    Graphic::BuildGammaRamp(graph.m_GammaRamp, 10);
+    graph.ApplyGammaRamp();
+    ASSERT_TRUE(Frame());
+    PressInOneInputStep(kKeyF5);
+    const std::vector<std::uint32_t> bright = Thumbnail();
+    // The window made larger: the screen shows the back buffer stretched.
+    plat::Rect window{};
+    ASSERT_TRUE(plat::GetClientRect(m_App.m_hWnd, &window));
+    ASSERT_TRUE(plat::SetWindowPos(m_App.m_hWnd, 0, 0, window.right + 160, window.bottom + 120));
+    ASSERT_TRUE(Frame());
+    PressInOneInputStep(kKeyF5);
+    const std::vector<std::uint32_t> larger = Thumbnail();
+    Graphic::BuildGammaRamp(graph.m_GammaRamp, 0);
+    graph.ApplyGammaRamp();
+    plat::SetWindowPos(m_App.m_hWnd, 0, 0, window.right, window.bottom);
+    EXPECT_EQ(Tree().ErrorLog(), "");
+    EXPECT_LT(Between(plain, bright), 6.0) << "the brighter screen's gamma went into the save's picture";
+    EXPECT_LT(Between(plain, larger), 6.0) << "the larger window's save kept another picture";
+}
 
 TEST_F(NewSavePicture, OpenedBeforeTheLoadedGamesFirstFrameItIsTheLoadedScene)
 {

@@ -175,13 +175,15 @@ TEST_F(SaveRoundTrip, SampleGameComesBackWhole)
         std::vector<std::string> names;
         for (std::uint32_t i = 0; i < archive.GetRecordCount(); ++i)
             names.push_back(archive.GetEntry(i).key.name);
-        const std::vector<std::string> own = {"HEADER", "CAPTION",  "PLAYER", "SCREEN", "SCRIPTS", "RADAR",
-                                              "GAMEDATA", "QUESTLOG", "ENV",  "ORGREL", "OTHERS"};
+        const std::vector<std::string> own = {"HEADER",  "CAPTION", "PLAYER",   "SCREEN",
+                                              "SCRIPTS", "RADAR",   "GAMEDATA", "QUESTLOG",
+                                              "TRADE",   "ENV",     "ORGREL",   "OTHERS"};
         ASSERT_GT(names.size(), own.size() + 1);
         EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + long(own.size())), own);
         EXPECT_EQ(names.front(), "HEADER");
         EXPECT_EQ(names.back(), "MAINMECH");
-        EXPECT_EQ(std::count(names.begin(), names.end(), "TRADE"), 1);
+        // The goods trade's record twice: the application's, and the world's.
+        EXPECT_EQ(std::count(names.begin(), names.end(), "TRADE"), 2);
     }
 
     // The application ends; a second one starts and loads the save as the

@@ -1,12 +1,14 @@
 // The saved-game thumbnail through the real Direct3D 8 layer offscreen: the
 // picture shown last, of any size, becomes the 128 x 128 picture (left half
-// red, right half blue stays so); a copy that fails leaves the picture it had.
+// red, right half blue stays so), as it was before the gamma ramp; a copy
+// that fails leaves a black picture, not the one a former shot left.
 #include "app/MMApp.h"
 
 #include "graphics/GraphicTestDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -76,7 +78,7 @@ TEST_F(Thumbnail, AnyShownPictureBecomes128By128)
     EXPECT_EQ(Tree().ErrorLog(), "");
 }
 
-TEST_F(Thumbnail, AFailedCopyKeepsThePreviousPicture)
+TEST_F(Thumbnail, AFailedCopyLeavesABlackPicture)
 {
     ASSERT_TRUE(OpenDevice(320, 240));
     CMMApp app;
@@ -96,8 +98,34 @@ TEST_F(Thumbnail, AFailedCopyKeepsThePreviousPicture)
     graph.m_lpDevice->SimulateDeviceLoss(false);
     app.MakeScreenShot();
     for (std::uint32_t p : Read(app.m_pThumbnail))
-        ASSERT_EQ(p, 0xFF123456u);
+        ASSERT_EQ(p, 0xFF000000u);
     EXPECT_NE(Tree().ErrorLog().find("Can`t copy rects from back buffer"), std::string::npos);
+    app.ReleaseThumbnailSurfaces();
+}
+
+TEST_F(Thumbnail, ThePictureIsTakenAsItWasBeforeTheGammaRamp)
+{
+    ASSERT_TRUE(OpenDevice(320, 240));
+    CMMApp app;
+    app.CreateThumbnailSurfaces();
+    ASSERT_NE(app.m_pThumbnail, nullptr);
+    // A brightening ramp (F12 held): the window shows every value raised.
+    SGammaRamp ramp{};
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto v = std::uint16_t(std::min(65535, i * 257 + 20000));
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = v;
+    }
+    graph.m_lpDevice->SetGammaRamp(0, &ramp);
+    graph.Clear(D3DCLEAR_TARGET, 0xFF204060u);
+    ASSERT_EQ(graph.m_lpDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_NE(gfxtest::ReadFrontBuffer()[0] & 0xFFFFFFu, 0x204060u)
+        << "the ramp changes nothing on the screen";
+    app.MakeScreenShot();
+    const std::uint32_t p = Read(app.m_pThumbnail)[64 * 128 + 64];
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int(p >> shift & 0xFF), int(0xFF204060u >> shift & 0xFF), 1)
+            << "channel at bit " << shift;
     app.ReleaseThumbnailSurfaces();
 }
 
