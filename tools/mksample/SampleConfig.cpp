@@ -247,6 +247,7 @@ bool WriteSampleConfig(const std::string& root)
         {"MaxSoundSources2", "12"},
         {"HardwareSounds", "0"},
         {"PlayerFade", "100"},
+        {"Interval", "0"},
         {"FullReflection", "0"},
         {"TextureCompression", "1"},
         {"FixFPS", "0"},
