@@ -255,7 +255,8 @@ bool WriteSampleConfig(const std::string& root)
         {"ForceScreenShots", "0"},
         {"GliderAnimation", "1"},
         {"Filtering", "1"},
-        {"Anosotropy", "1"},
+        // The spelling the options dialog writes and the engine reads first.
+        {"Anisotropy", "1"},
         {"Antializing", "0"},
         {"Video", "1"},
         {"ForceLinearFog", "0"},
