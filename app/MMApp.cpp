@@ -196,7 +196,9 @@ bool CMMApp::StartUpClosed(const char* /*step*/)
     if (m_nQuit || plat::IsQuitRequested()) return true;
     plat::Msg msg;
     if (!plat::PeekMessage(&msg, nullptr, plat::WM_CLOSE, plat::WM_QUIT, plat::PM_REMOVE)) return false;
-    // Taken here, so kept here for the next question.
+    // Taken here, so kept here for the next question; a close is dispatched
+    // too, so that the window goes at once, not when the program has ended.
+    if (msg.message == plat::WM_CLOSE) plat::DispatchMessage(&msg);
     OnQuitMessage();
     return true;
 }
@@ -210,6 +212,8 @@ bool CMMApp::LoadingClosed()
     plat::Msg msg;
     if (!plat::IsQuitRequested() && !plat::PeekMessage(&msg, nullptr, plat::WM_CLOSE, plat::WM_QUIT, plat::PM_REMOVE))
         return false;
+    // The window goes at once (see StartUpClosed).
+    if (msg.message == plat::WM_CLOSE) plat::DispatchMessage(&msg);
     OnQuitMessage();
     return true;
 }

@@ -61,13 +61,10 @@ plat::LResult CApplication::WindowProc(plat::Window* hwnd, std::uint32_t message
 plat::LResult CApplication::HandleWindowMessage(std::uint32_t message, plat::WParam wParam, plat::LParam lParam)
 {
     // A close dispatched by a loop of its own (a logo video's) ends the
-    // program as the shell's pump would; the window stays until shutdown,
-    // since start-up may still be drawing to it.
-    if (message == plat::WM_CLOSE)
-    {
-        OnQuitMessage();
-        return 0;
-    }
+    // program as the shell's pump would. The default procedure then
+    // destroys the window, which hides it at once: a device made on it
+    // still presents (to nothing) while start-up or shutdown finishes.
+    if (message == plat::WM_CLOSE) OnQuitMessage();
     if (message == plat::WM_DESTROY)
     {
         plat::PostQuitMessage(0);

@@ -42,13 +42,25 @@ bool ReadWord(std::FILE* file, std::string* word, std::size_t* length)
     return *length > 0;
 }
 
-bool ParseNumber(const std::string& word, int base, unsigned long* value)
+enum class ENumber
 {
-    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+    kNone,    // no digit at the start
+    kWhole,   // digits only
+    kLeading, // digits with a tail ("1E,", "144;"): the digits are the number
+    kTooLarge,
+};
+
+// The number at the start of a word, as a scanf conversion reads it.
+ENumber ParseNumber(const std::string& word, int base, unsigned long* value)
+{
+    *value = 0;
+    if (word.empty() || word[0] == '-' || word[0] == '+') return ENumber::kNone;
     char* end = nullptr;
     errno = 0;
     *value = std::strtoul(word.c_str(), &end, base);
-    return errno == 0 && end && *end == '\0';
+    if (!end || end == word.c_str()) return ENumber::kNone;
+    if (errno == ERANGE) return ENumber::kTooLarge;
+    return *end == '\0' ? ENumber::kWhole : ENumber::kLeading;
 }
 
 bool Fail(const char* path, const char* what, long entry)
@@ -92,14 +104,26 @@ bool LoadDICodeTableFrom(const char* path)
     std::size_t length = 0;
     unsigned long announced = 0;
     if (!ReadWord(file, &word, &length)) return Fail(path, "the file is empty", -1);
-    if (!ParseNumber(word, 10, &announced))
+    const ENumber count = ParseNumber(word, 10, &announced);
+    if (count == ENumber::kNone)
         return Fail(path, ("no entry count at the start but \"" + EscapeForLog(word) + "\"").c_str(), -1);
     if (announced < 1) return Fail(path, "announces no entries", -1);
-    if (announced > static_cast<unsigned long>(kMaxEntries))
+    if (count == ENumber::kTooLarge || announced > static_cast<unsigned long>(kMaxEntries))
         return Fail(path, "announces more entries than there are key codes", -1);
+    // A stray character after the count ("144;") leaves the count: the
+    // table is read with it, and the slip said.
+    if (count == ENumber::kLeading)
+        g_ErrorLog.LogError("LoadDICodeTable: \"%s\": the entry count \"%s\" is read as %lu", path,
+                            EscapeForLog(word).c_str(), announced);
 
     std::vector<SDICode> entries;
     entries.reserve(announced);
+    // One mistyped code costs its own entry, not the table: the codes of
+    // the other keys are read as written, and the key bindings that name
+    // them keep working. The slips are said in one line each kind.
+    std::string leading, skipped;
+    const auto note = [](std::string& list, long entry, const std::string& code)
+    { list += (list.empty() ? "" : ", ") + std::to_string(entry + 1) + " (\"" + EscapeForLog(code) + "\")"; };
     for (long i = 0; i < static_cast<long>(announced); ++i)
     {
         std::string label, code, name;
@@ -112,15 +136,15 @@ bool LoadDICodeTableFrom(const char* path)
             return Fail(path, what.c_str(), i);
         }
         unsigned long value = 0;
-        if (!ParseNumber(code, 16, &value) || value > 0xFFFF)
+        const ENumber read = ParseNumber(code, 16, &value);
+        // No code at all, or one past the 16 bits of a code: cut to 16 bits
+        // it would be another key's, and the name would bind that key.
+        if (read == ENumber::kNone || read == ENumber::kTooLarge || value > 0xFFFF)
         {
-            // Appended rather than "literal" + string: GCC 12 warns falsely
-            // of an overlapping copy in that operator at -O2 (-Wrestrict).
-            std::string what = "\"";
-            what += EscapeForLog(code);
-            what += "\" is no hexadecimal key code";
-            return Fail(path, what.c_str(), i);
+            note(skipped, i, code);
+            continue;
         }
+        if (read == ENumber::kLeading) note(leading, i, code);
         SDICode entry;
         entry.code = static_cast<std::uint16_t>(value);
         if (nameLength > kNameLength)
@@ -130,9 +154,17 @@ bool LoadDICodeTableFrom(const char* path)
         entry.name[kNameLength] = '\0';
         entries.push_back(entry);
     }
+    if (!leading.empty())
+        g_ErrorLog.LogError("LoadDICodeTable: \"%s\" %s %s: read by the leading hexadecimal digits", path,
+                            leading.find(',') == std::string::npos ? "entry" : "entries", leading.c_str());
+    if (!skipped.empty())
+        g_ErrorLog.LogError("LoadDICodeTable: \"%s\" %s %s: no hexadecimal key code of 16 bits; skipped, the "
+                            "others kept",
+                            path, skipped.find(',') == std::string::npos ? "entry" : "entries",
+                            skipped.c_str());
     g_DICodeTable.entries = std::move(entries);
     g_DICodeTable.count = static_cast<std::int32_t>(g_DICodeTable.entries.size());
-    return true;
+    return g_DICodeTable.count > 0;
 }
 
 bool WriteDICodeTable(const char* path, const SDICodeLine* lines, int count)

@@ -28,9 +28,11 @@ extern SDICodeTable g_DICodeTable;
 
 // Reads the base directory's "Data\CONFIG\DICode.ini" into g_DICodeTable.
 // Any earlier table is dropped first. A file that cannot be opened, announces
-// no entries, or holds fewer or damaged entries leaves the table empty, with
-// a line in the error log that says why; a name longer than 15 characters is
-// cut (and logged). Returns whether a table was read.
+// no entries, or holds fewer entries leaves the table empty, with a line in
+// the error log that says why. A count or code with a tail ("144;", "1E,")
+// is read by its leading digits; an entry whose code has no hexadecimal
+// digit or passes 16 bits is skipped, the others kept; a name longer than 15
+// characters is cut (each logged). Returns whether a table was read.
 bool LoadDICodeTable();
 // The same from a named file.
 bool LoadDICodeTableFrom(const char* path);

@@ -199,19 +199,17 @@ bool DataBase::CheckFilesAgree()
     }
     // Posts append to the data file before they list the record, so records
     // past the data's end mean a cut or emptied data file. They are said
-    // here once, while the open still happens (each fails its own Get), so
-    // a damage nothing reads yet is not silent.
+    // here once, while the open still happens, so a damage nothing reads yet
+    // is not silent; each then fails its own Get with its own line.
     std::size_t past = 0, first = 0;
     for (std::size_t i = 0; i < m_index.size(); ++i)
         if (size >= 0 && std::uint64_t(m_index[i].offset) + m_index[i].length > std::uint64_t(size) && past++ == 0)
             first = i;
-    m_nPastEndSaidAt = -1;
     if (past)
     {
         LogError("Database data file '%s': %zu of the %zu records of '%s' lie past the end of the data file "
                  "(%ld bytes), the first is record %zu; they cannot be read",
                  m_dataPath.c_str(), past, m_index.size(), m_indexPath.c_str(), size, first);
-        m_nPastEndSaidAt = size;
     }
     return true;
 }
@@ -245,7 +243,6 @@ bool DataBase::CloseDatabase()
                  "line of their own",
                  m_dataPath.c_str(), m_FailedReads.size(), static_cast<unsigned long long>(repeats));
     m_FailedReads.clear();
-    m_nPastEndSaidAt = -1;
     return ok;
 }
 
@@ -565,17 +562,11 @@ bool DataBase::LoadRecord(std::int32_t record)
     CopyName(m_szRecord, entry.name);
     if (entry.length == 0) return true;
     const char* fault = nullptr;
-    bool said = false;
     long size = -1;
     if (!m_pData || std::fseek(m_pData, 0, SEEK_END) != 0 || (size = std::ftell(m_pData)) < 0)
         fault = "the data file cannot be read";
     else if (std::uint64_t{entry.offset} + entry.length > static_cast<std::uint64_t>(size))
-    {
         fault = "its bytes lie past the end of the data file";
-        // The open's line counted this one (an emptied or cut data file
-        // would otherwise give a line for every record asked for).
-        said = size == m_nPastEndSaidAt;
-    }
     else
     {
         m_record.resize(entry.length);
@@ -615,7 +606,7 @@ bool DataBase::LoadRecord(std::int32_t record)
         // A record read again and again (every lookup of a texture the
         // data file lost) is said once; CloseDatabase counts the rest.
         const auto [failed, first] = m_FailedReads.try_emplace(record, 0u);
-        if (first && !said)
+        if (first)
             LogError(
                 "DataBase::Get error in %s: '%s' record %d (offset %u, %u bytes, data file %ld bytes): %s",
                 entry.name, m_dataPath.c_str(), record, entry.offset, entry.length, size, fault);

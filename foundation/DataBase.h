@@ -214,10 +214,6 @@ private:
     // and had no line of their own: each fault is said once, and the
     // repeats in one line when the database closes.
     std::map<std::int32_t, std::uint32_t> m_FailedReads;
-    // The data file's size when the open said its records past the end (-1
-    // when it said none): while the file keeps that size, such a record's
-    // read gets no line of its own.
-    long m_nPastEndSaidAt = -1;
     // FindRecord's cache: the last name found, its table and index.
     char m_szCacheName[kNameSize] = {};
     std::int64_t m_nCacheTable = -1;

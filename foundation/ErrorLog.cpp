@@ -36,33 +36,6 @@ void CopyCut(char* dst, std::size_t size, const char* src)
     std::snprintf(dst, size, "%s", src);
 }
 
-// The engine joins the working directory, which the platform gives with
-// '/', to its own data paths, written with '\' ("/home/x/game\Data\a.tm").
-// A message shows such a path with '/' throughout: a word that starts with
-// '/' and holds a '\' has its '\' turned, unless it holds an escaped byte
-// ("\xNN", bytes of a file quoted by EscapeForLog), which is left whole.
-// The message is not left as given because on this system '\' is a
-// character of a name, not a separator: "/home/x/game\Data\a.tm" names a
-// file that does not exist, and copied into a shell it leads nowhere.
-void OneSeparator(std::string& text)
-{
-    static const char kBreaks[] = " \t\n\"'()<>,;=";
-    for (std::size_t begin = 0; begin < text.size();)
-    {
-        const std::size_t end = std::min(text.find_first_of(kBreaks, begin), text.size());
-        if (end > begin && text[begin] == '/')
-        {
-            bool escaped = false;
-            for (std::size_t i = begin; i + 3 < end && !escaped; ++i)
-                escaped = text[i] == '\\' && text[i + 1] == 'x' &&
-                          std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
-                          std::isxdigit(static_cast<unsigned char>(text[i + 3]));
-            if (!escaped) std::replace(text.begin() + long(begin), text.begin() + long(end), '\\', '/');
-        }
-        begin = end + 1;
-    }
-}
-
 // Formats into a heap buffer of the logger's message size; longer messages
 // are cut there, and a format that fails leaves the format text itself. The
 // two logs get no raw byte (a file's own lines, LogToFile's, are left as
@@ -73,9 +46,9 @@ std::string FormatMessage(const char* format, va_list args, bool escape)
     const int n = std::vsnprintf(text.data(), text.size(), format, args);
     if (n < 0)
         return format;
-    OneSeparator(text);
+    // The text as given: a path the engine joined ("/home/x/game\Data\a.tm")
+    // names the file its resolver opened, '\' being a separator there.
     text.resize(std::min<std::size_t>(static_cast<std::size_t>(n), text.size() - 1));
-    // After the separators: a path with an escaped byte keeps its '/'.
     return escape ? EscapeRawBytes(text) : text;
 }
 } // namespace
@@ -229,7 +202,13 @@ void CErrorLog::Write(const char* message, bool isError, const char* fileName)
         std::string line = std::string(message) + "\n";
         plat::OutputDebugString(line.c_str());
         path = isError ? m_errorPath : m_debugPath;
-        if (path.empty()) return; // no log files: the debugger output only
+        // Empty only after SetDirectory(nullptr), the tools' way of keeping
+        // their messages off the disk: a "C:\error.log" here would be a file
+        // of that name in whatever folder the tool runs in. The logger used
+        // before its construction cannot come here: every writer takes
+        // m_pLock first, which the constructor makes, and no constructor of
+        // a global logs.
+        if (path.empty()) return;
     }
 
     std::FILE* file = plat::FOpen(path.c_str(), "at");

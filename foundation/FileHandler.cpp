@@ -117,6 +117,10 @@ bool StdFile::IsEOF()
 bool StdFile::WriteStream(const CMemStream& stream)
 {
     const std::uint32_t count = stream.m_nPosition;
+    // A count that was not written ends the block here: the data written
+    // after it would make the write report success for a block that a
+    // reader then takes apart wrongly, its first 4 data bytes read as the
+    // count (a full disk or the size limit may let the next write through).
     if (Write(&count, sizeof(count)) == 0) return false;
     // An empty stream is written whole by its count: refusing it would fail
     // the save of a record that has nothing to keep.

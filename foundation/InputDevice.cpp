@@ -330,6 +330,11 @@ void CInput::ReadJoystick()
     const plat::HResult hr = m_pJoystick->GetDeviceState(sizeof(state), &state);
     if (plat::Failed(hr))
     {
+        // Acquired again here, not only on activation and after a reset: a
+        // joystick lost while the window keeps the focus (pulled out and
+        // plugged in again, taken by another program) would otherwise stay
+        // dead, its axes and buttons still, until the player leaves the
+        // window and comes back.
         if (hr == plat::DIERR_INPUTLOST || hr == plat::DIERR_NOTACQUIRED) m_pJoystick->Acquire();
         return;
     }

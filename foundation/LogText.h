@@ -9,10 +9,9 @@
 // characters and stray bytes that must never reach the log raw.
 //
 // Paths: the engine joins the working directory, which the platform gives
-// with '/', to its own data paths, written with '\'. The error log shows a
-// word of a message that starts with '/' and holds a '\' with '/'
-// throughout (unless the word holds an escaped byte), so that every path in
-// the log has one separator.
+// with '/', to its own data paths, written with '\'. The logs show such a
+// path as it was joined ("/home/x/game\Data\a.tm"): the engine's resolver
+// takes both as separators, so it names the file that was opened.
 #pragma once
 
 #include <cstddef>

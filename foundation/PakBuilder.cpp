@@ -113,8 +113,10 @@ bool CPackBuilder::Build(const char* packPath, const char* const* storedNames, c
                          float speedThreshold, const PackProgress& progress, SPackStatistics* statistics)
 {
     XTRACE("CPackBuilder::Build");
-    // Counted here and handed over only after a whole build: a failed one
-    // leaves the caller's figures as they were, not half a count.
+    // The caller's figures are cleared first: a build that fails or is
+    // cancelled leaves them cleared, none from an earlier build. They are
+    // counted here and handed over at the end of a whole build.
+    if (statistics) *statistics = SPackStatistics{};
     SPackStatistics stats;
     m_bCancel = false;
     m_lastError.clear();

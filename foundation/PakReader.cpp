@@ -39,6 +39,15 @@ __attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_
     return text;
 }
 
+__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = Format(format, args);
+    va_end(args);
+    return text;
+}
+
 [[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...)
 {
     va_list args;
@@ -74,6 +83,11 @@ const char* GetPakBaseDirectory()
     return g_szPakBaseDir;
 }
 
+// '/' is taken as '\' as well as upper-cased: the disk's resolver takes both
+// as separators, so a path that reaches here spelled with '/' (a mod's or a
+// script's) finds its loose file; compared byte for byte it would miss the
+// pack's "DATA\..." entry, and a file that only a pack holds would not be
+// found, or an older loose copy would be read in the pack's place.
 std::string MakePakKey(const char* path)
 {
     std::string key = path ? path : "";
@@ -154,6 +168,9 @@ void ZREngine::Load()
         FailRead(kErrorReadFile, "header truncated: the file has %llu bytes, the header needs %zu",
                  static_cast<unsigned long long>(m_nFileSize), sizeof(SPakHeader));
     if (!ReadExact(m_pFile, &m_header, sizeof(m_header))) FailRead(kErrorReadFile, "cannot read the header");
+    // Only the builder writes "SGZR". Any other file named *.pak read as a
+    // pack gives tables of noise, and an entry whose noise names a game path
+    // would serve noise in place of that loose file.
     if (std::memcmp(m_header.magic, kPakMagic, sizeof(kPakMagic)) != 0)
         Fail("bad magic \"%s\" (expected \"SGZR\")",
              EscapeForLog(std::string_view(m_header.magic, sizeof(m_header.magic))).c_str());
@@ -162,6 +179,10 @@ void ZREngine::Load()
 
     // Both tables are measured against the file before anything is
     // allocated for them: a damaged count must not become a huge allocation.
+    // A file too short for its tables holds no block either (the records
+    // follow the tables), so there is nothing to serve; with a count that is
+    // damaged rather than cut, entries read up to the file's end would be
+    // the records' bytes taken for names.
     const std::uint64_t fileTableEnd =
         sizeof(SPakHeader) + std::uint64_t{m_header.files} * sizeof(SPakFileEntry);
     if (fileTableEnd > m_nFileSize)
@@ -180,29 +201,81 @@ void ZREngine::Load()
     if (!ReadExact(m_pFile, m_blocks.data(), m_blocks.size() * sizeof(SPakBlockEntry)))
         FailRead(kErrorReadHeaderFile, "cannot read the block table");
 
+    // A pack cut at its tail (a copy or download that stopped) still serves
+    // every file whose bytes are there, and so does one with a damaged
+    // entry: each file is served when its name, its place in the stream and
+    // every block it spans are whole. What is not served is said in one line.
+    // Blocks whose record does not lie whole in the file are counted up to
+    // each block, so that an entry's blocks are checked at once. The builder
+    // writes the records one after another, so a record ends where the next
+    // begins; the last one (or one out of that order) where its length says.
+    std::vector<std::uint32_t> missingBefore(m_blocks.size() + 1, 0);
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+    {
+        const std::uint64_t at = m_blocks[i].fileOffset;
+        bool missing = at + 4 > m_nFileSize;
+        if (!missing && i + 1 < m_blocks.size() && m_blocks[i + 1].fileOffset > at)
+            missing = m_blocks[i + 1].fileOffset > m_nFileSize;
+        else if (!missing)
+        {
+            std::uint32_t length = 0;
+            missing = std::fseek(m_pFile, static_cast<long>(at), SEEK_SET) != 0 ||
+                      !ReadExact(m_pFile, &length, sizeof(length)) || at + 4 + length > m_nFileSize;
+        }
+        missingBefore[i + 1] = missingBefore[i] + (missing ? 1u : 0u);
+    }
+
     const std::uint64_t stream = GetStreamSize();
+    std::size_t lost = 0;
+    std::string first;
+    std::vector<SPakFileEntry> served;
+    served.reserve(m_files.size());
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+    {
+        const SPakFileEntry& entry = m_files[i];
+        std::string why;
+        const std::uint64_t end = std::uint64_t{entry.offset} + entry.size;
+        if (std::memchr(entry.name, 0, sizeof(entry.name)) == nullptr)
+            why = Printf("file entry %zu: name not terminated within %d bytes", i, SPakFileEntry::kNameSize);
+        else if (end > stream)
+            why =
+                Printf("file entry %zu \"%s\": bytes %u..%llu lie past the unpacked stream (%u blocks of %u "
+                       "bytes)",
+                       i, EscapeForLog(entry.name).c_str(), entry.offset,
+                       static_cast<unsigned long long>(end), m_header.blocks, m_header.blockSize);
+        else if (entry.size != 0)
+        {
+            const std::uint64_t firstBlock = entry.offset / m_header.blockSize;
+            const std::uint64_t lastBlock = (end - 1) / m_header.blockSize;
+            // Within the stream, so within the block table.
+            if (missingBefore[lastBlock + 1] != missingBefore[firstBlock])
+                why = Printf(
+                    "file entry %zu \"%s\": a block's record lies past the end of the file (%llu bytes)", i,
+                    EscapeForLog(entry.name).c_str(), static_cast<unsigned long long>(m_nFileSize));
+        }
+        if (why.empty())
+        {
+            served.push_back(entry);
+            continue;
+        }
+        if (!lost++) first = why;
+    }
+    m_files = std::move(served);
+    if (lost)
+    {
+        const std::string text = Printf("%zu of %llu files are not served (the first: %s)", lost,
+                                        static_cast<unsigned long long>(m_header.files), first.c_str());
+        // Nothing left to serve: the pack is not used.
+        if (m_files.empty()) Fail("%s", text.c_str());
+        g_ErrorLog.LogError("Pack file '%s': %s; the files it holds whole are served", m_path.c_str(),
+                            text.c_str());
+    }
     // The names stay as stored and only the index's keys are upper-cased:
     // lookups agree either way, and the pack tool's listing and the log
     // show a pack's names as its builder wrote them.
     m_index.reserve(m_files.size());
     for (std::size_t i = 0; i < m_files.size(); ++i)
-    {
-        const SPakFileEntry& entry = m_files[i];
-        if (std::memchr(entry.name, 0, sizeof(entry.name)) == nullptr)
-            Fail("file entry %zu: name not terminated within %d bytes", i, SPakFileEntry::kNameSize);
-        if (std::uint64_t{entry.offset} + entry.size > stream)
-            Fail("file entry %zu \"%s\": bytes %u..%llu lie past the unpacked stream (%u blocks of %u bytes)",
-                 i, entry.name, entry.offset,
-                 static_cast<unsigned long long>(std::uint64_t{entry.offset} + entry.size), m_header.blocks,
-                 m_header.blockSize);
-        m_index.emplace(MakePakKey(entry.name), static_cast<int>(i)); // keeps the first of equal names
-    }
-    for (std::size_t i = 0; i < m_blocks.size(); ++i)
-    {
-        if (std::uint64_t{m_blocks[i].fileOffset} + 4 > m_nFileSize)
-            Fail("block %zu: record offset %u lies past the end of the file (%llu bytes)", i,
-                 m_blocks[i].fileOffset, static_cast<unsigned long long>(m_nFileSize));
-    }
+        m_index.emplace(MakePakKey(m_files[i].name), static_cast<int>(i)); // keeps the first of equal names
 
     m_codec.Init(m_header.blockSize);
     // 4 bytes of room after a record's data for the next record's length.

@@ -62,7 +62,10 @@ public:
     ZREngine& operator=(const ZREngine&) = delete;
 
     // Opens and checks a pack. False (reader empty) when it cannot be opened
-    // (nothing logged) or is damaged (one error line).
+    // (nothing logged), is no pack or its tables are cut or damaged (one
+    // error line). A file whose name is damaged, or whose place or blocks
+    // are not in the file (a pack cut at its tail), is left out with one line
+    // for all of them; the others are served.
     bool Init(const char* packPath);
     void Free();
     bool IsOpen() const { return m_pFile != nullptr; }

@@ -326,8 +326,11 @@ void ResourceDBManager::BuildSectionList()
     m_SectionNames.Init(32, 2048);
     if (!IsDataBase())
     {
-        // A buffer of its own, not the section list's: the names go into
-        // the list right after, and nothing reads that buffer between.
+        // A buffer of its own, not the section list's: the section list's
+        // buffer is also the record list that First and Next walk, which
+        // reading the names into it would overwrite. Nothing reaches this
+        // branch but tests: in INI mode CountAllRecords and
+        // FindRecordSection, its only callers, return before they call it.
         std::vector<char> buffer(kSectionListSize, '\0');
         plat::GetPrivateProfileSectionNames(buffer.data(), kSectionListSize, m_mainPath.c_str());
         for (const std::string& name : SplitList(buffer))

@@ -95,6 +95,11 @@ public:
     bool CutShort() const { return m_bCutShort; }
     const std::vector<SKey>& Keys() const { return m_Keys; }
 
+    // Whether the file has a section of that name.
+    bool Holds(const char* section) const { return m_Sections.count(Lowered(section)) != 0; }
+    // Whether the file was cut short inside that section.
+    bool CutIn(const char* section) const { return m_bCutShort && SameName(m_sCutSection, section); }
+
     // The line of the key the profile functions read; 0 when none.
     int LineOf(const char* section, const char* key) const
     {
@@ -112,7 +117,7 @@ private:
 
     void Scan(const std::string& text)
     {
-        std::unordered_set<std::string> seenSections; // lowered
+        std::unordered_set<std::string>& seenSections = m_Sections;
         std::string section;
         bool inSection = false, repeated = false;
         int lineNo = 0;
@@ -126,6 +131,7 @@ private:
             // perhaps in the middle of a key or a section's name: that is
             // the cut, said as such, not a damaged line.
             const bool cut = end == text.size() && m_bCutShort;
+            if (cut) m_sCutSection = section;
             begin = end + 1;
             const std::string_view line = Trimmed(raw);
             // Damaged, but read on as the profile functions read it: a value
@@ -189,6 +195,8 @@ private:
     std::string m_sDamage;
     int m_nMoreDamage = 0;
     std::vector<SKey> m_Keys;
+    std::unordered_set<std::string> m_Sections;   // lowered
+    std::string m_sCutSection;                    // the section the cut fell in
     std::unordered_map<std::string, int> m_First; // lowered "section\nkey" -> line
 };
 
@@ -230,6 +238,55 @@ private:
     std::unordered_map<std::string, std::size_t> m_Index;
 };
 
+// The settings' [CONFIG] keys, in reading order.
+constexpr const char* kKeys[] = {"TextureBPS",
+                                 "TextureQuality",
+                                 "ModelQuality",
+                                 "VisibleRadius",
+                                 "ScreenWidth",
+                                 "ScreenHeight",
+                                 "ScreenBPS",
+                                 "ScreenRefresh",
+                                 "Windowed",
+                                 "MapShadows",
+                                 "ShowFPS",
+                                 "MusicEnable",
+                                 "MusicVolume",
+                                 "SoundVolume",
+                                 "MaxSoundSources",
+                                 "MaxSoundSources2",
+                                 "HardwareSounds",
+                                 "PlayerFade",
+                                 "Interval",
+                                 "FullReflection",
+                                 "TextureCompression",
+                                 "FixFPS",
+                                 "UseSystemCursor",
+                                 "ForceScreenShots",
+                                 "GliderAnimation",
+                                 "Filtering",
+                                 "Anosotropy",
+                                 "Antializing",
+                                 "Video",
+                                 "ForceLinearFog",
+                                 "Codepage",
+                                 "Gamma",
+                                 "MTGamma",
+                                 "JPGQuality",
+                                 "UseStaticMapBuffer",
+                                 "SelectTargetTime"};
+
+// The keys whose missing value is a fixed number, not their start value.
+struct SFixedFallback
+{
+    const char* key;
+    const char* text;
+};
+constexpr SFixedFallback kFixedFallbacks[] = {{"MusicEnable", "0, no music"},
+                                              {"MaxSoundSources", "0, one source"},
+                                              {"MaxSoundSources2", "0"},
+                                              {"Interval", "4"}};
+
 // Reads the settings' keys through the profile functions, each against its
 // range: a value that is not a whole number, or lies outside the range, gets
 // one line naming the file, the line and the key, and the key takes its
@@ -251,22 +308,22 @@ public:
         ReportOutside("CONFIG", key, value, low, high, start);
         return std::nullopt;
     }
-    // A key the file lacks takes its start value too, where the profile
-    // functions would give some keys a fixed number: a settings file cut
-    // short or damaged would otherwise start the game without music and
-    // without a sound source (MusicEnable and MaxSoundSources 0), at a
-    // quarter of the refresh rate (Interval 4), and the log would say start
-    // values where it did not give them.
-    std::int32_t Int(const char* key, std::int32_t start, std::int32_t low, std::int32_t high) const
+    // A key the file lacks takes its fallback: the start value, or for the
+    // keys read with a fixed one (MusicEnable, the sound sources, Interval)
+    // that number.
+    std::int32_t Int(const char* key, std::int32_t start, std::int32_t low, std::int32_t high,
+                     std::optional<std::int32_t> missing = std::nullopt) const
     {
+        if (missing && !m_File.LineOf("CONFIG", key)) return *missing;
         return Value(key, start, low, high).value_or(start);
     }
 
     // 1 exactly when the file says 1; a number but 0 or 1 is reported.
-    std::uint8_t Flag(const char* key, std::uint8_t start, const char* section = "CONFIG") const
+    std::uint8_t Flag(const char* key, std::uint8_t start, const char* section = "CONFIG",
+                      std::optional<std::uint8_t> missing = std::nullopt) const
     {
         std::int32_t value = 0;
-        if (!Read(section, key, &value)) return start;
+        if (!Read(section, key, &value)) return missing.value_or(start);
         if (value != 0 && value != 1) ReportOutside(section, key, value, 0, 1, 0);
         return value == 1 ? 1 : 0;
     }
@@ -322,12 +379,65 @@ public:
         tally.Write();
     }
 
-    // The settings the file does not hold, by name ("" when it holds all).
-    std::string Missing(const char* const* keys, std::size_t count) const
+    // The settings the file does not hold, by section and name, each with
+    // the value it takes where that is no start value of this record ("" when
+    // the file holds all). Every reader of the file at start-up is named, the
+    // application's and the network client's as well: a file cut short loses
+    // their keys alike, and OutsideSave's default greys the pause menu's Save.
+    std::string Missing() const
     {
-        std::string list;
-        for (std::size_t i = 0; i < count; ++i)
-            if (!m_File.LineOf("CONFIG", keys[i])) list += (list.empty() ? "" : ", ") + std::string(keys[i]);
+        struct SWanted
+        {
+            const char* section;
+            const char* key;
+            const char* takes; // what a missing key gives, when said
+        };
+        static const SWanted kLater[] = {
+            {"CONFIG", "Difficulty", "0, easy"},
+            {"CONFIG", "OutsideSave", "0: no saving outside buildings, the pause menu's Save greyed"},
+            {"INPUT", "ForceFeedback", nullptr},
+            {"NET", "Player", nullptr},
+            {"NET", "Host", nullptr},
+            {"NET", "RunServer", nullptr},
+        };
+        std::string list, section;
+        const auto add = [&](const char* sec, const std::string& what)
+        {
+            if (section != sec)
+            {
+                list += (list.empty() ? "[" : "; [") + std::string(sec) + "] ";
+                section = sec;
+            }
+            else
+                list += ", ";
+            list += what;
+        };
+        for (const char* key : kKeys)
+        {
+            // Either spelling of the anisotropy holds it (see LoadConfigFrom).
+            const bool anisotropy = std::strcmp(key, "Anosotropy") == 0;
+            if (m_File.LineOf("CONFIG", key) || (anisotropy && m_File.LineOf("CONFIG", "Anisotropy")))
+                continue;
+            const char* takes = nullptr;
+            for (const SFixedFallback& f : kFixedFallbacks)
+                if (std::strcmp(f.key, key) == 0) takes = f.text;
+            add("CONFIG", std::string(anisotropy ? "Anisotropy" : key) +
+                              (takes ? " (" + std::string(takes) + ")" : ""));
+        }
+        // The key bindings and input options are the input configuration's;
+        // their names are its own, but a cut in [INPUT] or before it loses
+        // those past the cut. They are named after ForceFeedback.
+        bool bindings = !m_File.Holds("INPUT") || m_File.CutIn("INPUT");
+        for (const SWanted& w : kLater)
+        {
+            if (bindings && std::strcmp(w.section, "NET") == 0)
+            {
+                add("INPUT", "the key bindings and input options past the cut");
+                bindings = false;
+            }
+            if (!m_File.LineOf(w.section, w.key))
+                add(w.section, std::string(w.key) + (w.takes ? " (" + std::string(w.takes) + ")" : ""));
+        }
         return list;
     }
 
@@ -382,44 +492,6 @@ private:
     const CConfigFile& m_File;
 };
 
-// The settings' [CONFIG] keys, in reading order.
-constexpr const char* kKeys[] = {"TextureBPS",
-                                 "TextureQuality",
-                                 "ModelQuality",
-                                 "VisibleRadius",
-                                 "ScreenWidth",
-                                 "ScreenHeight",
-                                 "ScreenBPS",
-                                 "ScreenRefresh",
-                                 "Windowed",
-                                 "MapShadows",
-                                 "ShowFPS",
-                                 "MusicEnable",
-                                 "MusicVolume",
-                                 "SoundVolume",
-                                 "MaxSoundSources",
-                                 "MaxSoundSources2",
-                                 "HardwareSounds",
-                                 "PlayerFade",
-                                 "Interval",
-                                 "FullReflection",
-                                 "TextureCompression",
-                                 "FixFPS",
-                                 "UseSystemCursor",
-                                 "ForceScreenShots",
-                                 "GliderAnimation",
-                                 "Filtering",
-                                 "Anosotropy",
-                                 "Antializing",
-                                 "Video",
-                                 "ForceLinearFog",
-                                 "Codepage",
-                                 "Gamma",
-                                 "MTGamma",
-                                 "JPGQuality",
-                                 "UseStaticMapBuffer",
-                                 "SelectTargetTime"};
-
 } // namespace
 
 std::int32_t ModelQualityFactor(std::int32_t q)
@@ -469,13 +541,13 @@ int LoadConfigFrom(const char* path)
     // leave the player no way to learn which of his lines the game did not
     // take, where every damaged input of the game is said in error.log.
     if (file.Missing())
-        g_ErrorLog.LogError("LoadConfig: \"%s\" does not exist; every setting takes its start value", path);
+        g_ErrorLog.LogError("LoadConfig: \"%s\" does not exist; every setting takes its default", path);
     else if (!file.Refused().empty())
-        g_ErrorLog.LogError("LoadConfig: \"%s\" is not read: it %s; every setting takes its start value",
-                            path, file.Refused().c_str());
+        g_ErrorLog.LogError("LoadConfig: \"%s\" is not read: it %s; every setting takes its default", path,
+                            file.Refused().c_str());
     else if (!file.Damage().empty())
         g_ErrorLog.LogError("LoadConfig: \"%s\" is damaged (%s); the keys found are read, the others take "
-                            "their start values",
+                            "their defaults",
                             path, file.Damage().c_str());
     else
     {
@@ -483,19 +555,21 @@ int LoadConfigFrom(const char* path)
         cfg.ReportStrangers(kKeys, std::size(kKeys));
         if (file.CutShort())
         {
-            const std::string missing = cfg.Missing(kKeys, std::size(kKeys));
+            const std::string missing = cfg.Missing();
             g_ErrorLog.LogError(
                 "LoadConfig: \"%s\" ends in the middle of a line, as a file cut short does; %s", path,
-                missing.empty()
-                    ? "it holds every setting"
-                    : ("the settings it lacks take their start values: " + missing).c_str());
+                missing.empty() ? "it holds every setting"
+                                : ("the settings it lacks take their defaults: " + missing).c_str());
         }
     }
 
     // Stored as read: anything but 32 asks for 16-bit textures.
     s.TextureBPS = cfg.Int("TextureBPS", s.TextureBPS, std::numeric_limits<std::int32_t>::min(),
                            std::numeric_limits<std::int32_t>::max());
-    s.TextureQuality = cfg.Int("TextureQuality", s.TextureQuality, 0, 4);
+    // Stored as read: a quality the texture table has no column for loads
+    // every texture at 32 bits with nothing dropped.
+    s.TextureQuality = cfg.Int("TextureQuality", s.TextureQuality, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
     // The file holds the quality, the setting its factor; past 100 the
     // factor is 0, the finest models. Without the key the current factor
     // is taken as the quality (the start value 0 gives 1).
@@ -507,20 +581,24 @@ int LoadConfigFrom(const char* path)
     s.VisibleRadius = cfg.Int("VisibleRadius", s.VisibleRadius, 64, 1024);
     s.ScreenWidth = cfg.Int("ScreenWidth", s.ScreenWidth, kMinScreenWidth, kMaxScreenSize);
     s.ScreenHeight = cfg.Int("ScreenHeight", s.ScreenHeight, kMinScreenHeight, kMaxScreenSize);
-    s.ScreenBPS = cfg.Int("ScreenBPS", s.ScreenBPS, 16, 32);
+    // Stored as read: anything but 32 asks for a 16-bit display.
+    s.ScreenBPS = cfg.Int("ScreenBPS", s.ScreenBPS, std::numeric_limits<std::int32_t>::min(),
+                          std::numeric_limits<std::int32_t>::max());
     s.ScreenRefresh = cfg.Int("ScreenRefresh", s.ScreenRefresh, 0, 1000);
     s.Windowed = cfg.Flag("Windowed", s.Windowed);
     s.MapShadows = cfg.Flag("MapShadows", s.MapShadows);
     s.ShowFPS = cfg.Flag("ShowFPS", s.ShowFPS);
-    s.MusicEnable = cfg.Flag("MusicEnable", s.MusicEnable);
+    // Without these keys: no music, one sound source (the sound manager
+    // makes 0 one), and the presentation interval four.
+    s.MusicEnable = cfg.Flag("MusicEnable", s.MusicEnable, "CONFIG", 0);
     s.MusicVolume = cfg.Percent("MusicVolume");
     s.SoundVolume = cfg.Percent("SoundVolume");
-    s.MaxSoundSources = cfg.Int("MaxSoundSources", s.MaxSoundSources, 0, 256);
-    s.MaxSoundSources2 = cfg.Int("MaxSoundSources2", s.MaxSoundSources2, 0, 256);
+    s.MaxSoundSources = cfg.Int("MaxSoundSources", s.MaxSoundSources, 0, 256, 0);
+    s.MaxSoundSources2 = cfg.Int("MaxSoundSources2", s.MaxSoundSources2, 0, 256, 0);
     s.HardwareSounds = cfg.Flag("HardwareSounds", s.HardwareSounds);
     s.PlayerFade = cfg.Percent("PlayerFade");
     // 1..4: the presentation interval 1 << (Interval - 1); 0 leaves it.
-    s.Interval = cfg.Int("Interval", s.Interval, 0, 4);
+    s.Interval = cfg.Int("Interval", s.Interval, 0, 4, 4);
     s.FullReflection = cfg.Flag("FullReflection", s.FullReflection);
     s.TextureCompression = cfg.Flag("TextureCompression", s.TextureCompression);
     const std::int32_t fps = cfg.Int("FixFPS", 0, 0, std::numeric_limits<std::int32_t>::max());
@@ -528,11 +606,15 @@ int LoadConfigFrom(const char* path)
     s.UseSystemCursor = cfg.Flag("UseSystemCursor", s.UseSystemCursor);
     s.ForceScreenShots = cfg.Flag("ForceScreenShots", s.ForceScreenShots);
     s.GliderAnimation = cfg.Flag("GliderAnimation", s.GliderAnimation);
-    // The device's texture filter (none, point, linear, anisotropic), its
+    // The device's texture filter (1 trilinear, 2 anisotropic, any other
+    // bilinear with a point mip filter), stored as read; then its
     // anisotropy and multisample type.
-    s.Filtering = cfg.Int("Filtering", s.Filtering, 0, 3);
-    // The options dialog writes "Anisotropy"; files from before it have
-    // only the old spelling, which is read when the new one is absent.
+    s.Filtering = cfg.Int("Filtering", s.Filtering, std::numeric_limits<std::int32_t>::min(),
+                          std::numeric_limits<std::int32_t>::max());
+    // The file spells this key "Anisotropy", as the options dialog and its
+    // default.ini do; a file from before holds "Anosotropy", read when the
+    // other is absent. One spelling in the file: with both, the one a hand
+    // edit or a reader picks may be the one not read, and its value lost.
     s.Anosotropy =
         cfg.Int(file.LineOf("CONFIG", "Anisotropy") ? "Anisotropy" : "Anosotropy", s.Anosotropy, 0, 16);
     s.Antializing = cfg.Int("Antializing", s.Antializing, 0, 16);
@@ -543,7 +625,9 @@ int LoadConfigFrom(const char* path)
     s.Codepage = cfg.Int("Codepage", s.Codepage, 0, 65535);
     s.Gamma = cfg.Int("Gamma", s.Gamma, -100, 100);
     s.MTGamma = cfg.Int("MTGamma", s.MTGamma, 0, 1);
-    s.JPGQuality = cfg.Int("JPGQuality", s.JPGQuality, 1, 100);
+    // Stored as read: the JPEG writer holds the quality to 1..100 itself.
+    s.JPGQuality = cfg.Int("JPGQuality", s.JPGQuality, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max());
     s.UseStaticMapBuffer = cfg.Flag("UseStaticMapBuffer", s.UseStaticMapBuffer);
     // Milliseconds in the file, seconds stored; the raw value is returned.
     const std::int32_t current = static_cast<std::int32_t>(s.SelectTargetTime * 1000.0f);

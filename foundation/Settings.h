@@ -4,13 +4,16 @@
 // SetDefaultConfig gives every field its start value and then reads the
 // file with LoadConfig, section [CONFIG] (ForceFeedback from [INPUT]); a key
 // that is missing takes its start value (ModelQuality: the factor of the
-// current one taken as the quality). Flags are 1 exactly when the file says
+// current one taken as the quality), except MusicEnable, MaxSoundSources and
+// MaxSoundSources2 (0) and Interval (4). Flags are 1 exactly when the file says
 // 1. A value that is no whole number ("1280x") is read as the profile
 // functions read it, by its leading digits, and reported. Percentages (the
 // volumes, PlayerFade) are stored as 0..1 factors, FixFPS as seconds per
 // frame (0: not fixed), SelectTargetTime in seconds (milliseconds in the
 // file).
-// Most keys have a range (what their readers cannot use). A value outside
+// Most keys have a range (what their readers cannot use); those whose
+// readers take any value (TextureBPS, TextureQuality, ScreenBPS, Filtering,
+// JPGQuality) are stored as read. A value outside
 // its key's range gets one error-log line naming the file, the line and the
 // key, and the key takes its start value (a volume above 100 is full
 // instead). A [CONFIG] key that is no setting (nor one of the keys the
@@ -22,8 +25,8 @@
 // folder, a device or a file past the profile functions' size limit is not
 // read at all (one line; start values). A file whose last line has no end
 // (cut short, perhaps in the middle of a key) gets a line that names the
-// settings it lacks. A missing file gets one line, and every key takes its
-// start value.
+// settings it lacks, the application's and the network client's too. A
+// missing file gets one line, and every key takes its default.
 //
 // Threads: written on the main thread at start-up and after the options
 // dialog; read everywhere afterwards.

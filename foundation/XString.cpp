@@ -12,7 +12,9 @@ using namespace xstring_ops;
 
 namespace
 {
-thread_local char t_formatBuffer[CXAnsiString::kFormatBufferSize];
+// One buffer for the program: only the main thread formats (the UI's
+// tool tips, the scripts' user functions); the loader threads never do.
+char g_formatBuffer[CXAnsiString::kFormatBufferSize];
 } // namespace
 
 CXAnsiString::CXAnsiString(const char* text)
@@ -265,19 +267,19 @@ CXAnsiString CXAnsiString::SpanExcluding(const char* set) const
 
 char* CXAnsiString::GetFormatBuffer()
 {
-    return t_formatBuffer;
+    return g_formatBuffer;
 }
 
 void CXAnsiString::FormatV(const char* format, va_list args)
 {
     // vsnprintf cuts a longer text at the buffer's end; a negative result
     // means the C library could not format it at all.
-    if (!format || std::vsnprintf(t_formatBuffer, sizeof(t_formatBuffer), format, args) < 0)
+    if (!format || std::vsnprintf(g_formatBuffer, sizeof(g_formatBuffer), format, args) < 0)
     {
         FreeText(m_pszData);
         return;
     }
-    *this = t_formatBuffer;
+    *this = g_formatBuffer;
 }
 
 void CXAnsiString::Format(const char* format, ...)

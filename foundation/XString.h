@@ -23,9 +23,9 @@
 // Formatting: CXAnsiString::Format/FormatN go through one 4096-character
 // format buffer, so the result is at most 4095 characters: a longer text is
 // cut to its first 4095 characters, and a format the C library cannot format
-// gives an empty string. The buffer is thread_local, so that the loader
-// threads cannot corrupt one another's text; it is the same buffer that
-// GetFormatBuffer hands out as scratch. CXUniString::Format formats into a
+// gives an empty string. The buffer is one for the program, the same that
+// GetFormatBuffer hands out as scratch, unguarded: format on the main thread
+// only. CXUniString::Format formats into a
 // temporary buffer that grows in steps of 200 characters; a wide text longer
 // than kMaxWideFormat characters, or one the C library cannot format, gives
 // an empty string. Wide formats follow the C library: %ls for wide text, %s

@@ -113,9 +113,11 @@ template <class C> void AssignText(C*& buffer, const C* data, std::size_t length
     buffer[length] = 0;
 }
 
+// Even nothing appended leaves a buffer (a null string becomes ""): the
+// string was appended to, so it is no longer the absent one.
 template <class C> void AppendText(C*& buffer, const C* text, std::size_t count)
 {
-    if (!text || count == 0) return;
+    if (!text) return;
     const std::size_t length = Length(buffer);
     const bool inside = Inside(text, buffer, length);
     const std::size_t offset = inside ? static_cast<std::size_t>(text - buffer) : 0;

@@ -165,6 +165,11 @@ void WriteConfigKeys(const char* path, const SOptionSettings& s)
     Write(kConfig, "VisibleRadius", kVisibleRadii[std::clamp(s.VisibleRadiusIndex, 0, 4)], path);
     Write(kConfig, "Filtering", s.FilteringIndex, path);
     Write(kConfig, "Anisotropy", s.Anisotropy, path);
+    // The file holds one spelling of the key, the one this dialog and
+    // default.ini use: the engine reads "Anisotropy" first, so an old
+    // "Anosotropy" left beside it would be a value no one reads, still
+    // edited by hand and still named when the file is cut short.
+    plat::WritePrivateProfileString(kConfig, "Anosotropy", nullptr, path);
     Write(kConfig, "Fullreflection", s.FullReflection ? 1 : 0, path);
     Write(kConfig, "MusicVolume", WholePercent(s.MusicVolume), path);
     Write(kConfig, "SoundVolume", WholePercent(s.SoundVolume), path);

@@ -14,7 +14,8 @@
 //                                    start-up reader once took "Anosotropy":
 //                                    both read "Anisotropy" first and the
 //                                    old spelling when it is absent; only
-//                                    "Anisotropy" is written
+//                                    "Anisotropy" is written, and the old
+//                                    spelling is taken out of the file
 //   Fullreflection, HardwareSounds   flags
 //   MusicVolume, SoundVolume,        whole percents; an entry below 0 reads
 //   PlayerFade                       as 0 and one above 100 as 100

@@ -107,6 +107,12 @@ protected:
 TEST_F(OptionsFlow, ANewResolutionResizesTheWindowAndTheGameDrawsAtIt)
 {
     g_Random.SetState(kStartState);
+    // A player's cfg.ini from before the dialog: the anisotropy's old spelling.
+    std::string old = Tree().ReadText("Data/CONFIG/cfg.ini");
+    const std::size_t spelled = old.find("Anisotropy=");
+    ASSERT_NE(spelled, std::string::npos);
+    old.replace(spelled, 10, "Anosotropy");
+    Tree().WriteText("Data/CONFIG/cfg.ini", old);
     std::string commandLine;
     ASSERT_TRUE(m_App.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "options flow"))
         << Tree().ErrorLog();
@@ -133,6 +139,9 @@ TEST_F(OptionsFlow, ANewResolutionResizesTheWindowAndTheGameDrawsAtIt)
     const std::string cfg = Tree().ReadText("Data/CONFIG/cfg.ini");
     EXPECT_NE(cfg.find("ScreenWidth=800"), std::string::npos);
     EXPECT_NE(cfg.find("ScreenHeight=600"), std::string::npos);
+    // One spelling of the anisotropy after the Apply, the one the game reads.
+    EXPECT_NE(cfg.find("Anisotropy=1"), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("Anosotropy"), std::string::npos) << cfg;
 
     // The game at the new size: its picture fills the smaller back buffer.
     ASSERT_EQ(m_App.m_nGameMode, CMMApp::kModeNewGame);

@@ -162,19 +162,45 @@ constexpr std::uint32_t U = plat::WM_USER;
 INSTANTIATE_TEST_SUITE_P(
     Pump, PumpCases,
     ::testing::Values(
-        PumpCase{"SysCloseEndsCallUndispatched", {{plat::WM_SYSCOMMAND, plat::SC_CLOSE}, {U, 0}}, true, {}, 1, 1},
-        PumpCase{"OtherSysCommandIsDispatched", {{plat::WM_SYSCOMMAND, plat::SC_MINIMIZE}}, true,
-                 {plat::WM_SYSCOMMAND}, 0, 0},
-        PumpCase{"LanguageChangeIsDroppedAndEndsCall", {{plat::WM_INPUTLANGCHANGE, 0}, {U, 0}}, true, {}, 1, 0},
+        PumpCase{
+            "SysCloseEndsCallUndispatched", {{plat::WM_SYSCOMMAND, plat::SC_CLOSE}, {U, 0}}, true, {}, 1, 1},
+        PumpCase{"OtherSysCommandIsDispatched",
+                 {{plat::WM_SYSCOMMAND, plat::SC_MINIMIZE}},
+                 true,
+                 {plat::WM_SYSCOMMAND},
+                 0,
+                 0},
+        PumpCase{
+            "LanguageChangeIsDroppedAndEndsCall", {{plat::WM_INPUTLANGCHANGE, 0}, {U, 0}}, true, {}, 1, 0},
         PumpCase{"LanguageRequestIsDropped", {{plat::WM_INPUTLANGCHANGEREQUEST, 0}}, true, {}, 0, 0},
         PumpCase{"KeysSwallowedWhileNotReady", {{plat::WM_KEYDOWN, 'A'}, {U, 0}}, false, {}, 1, 0},
         PumpCase{"SysKeysSwallowedWhileNotReady", {{plat::WM_SYSKEYUP, plat::VK_MENU}}, false, {}, 0, 0},
-        PumpCase{"KeysDispatchedWhenReady", {{plat::WM_KEYDOWN, 'A'}, {plat::WM_KEYUP, 'A'}}, true,
-                 {plat::WM_KEYDOWN, plat::WM_KEYUP}, 0, 0},
-        // The window stays until shutdown: start-up may still draw to it.
-        PumpCase{"CloseSetsQuitAndIsDispatched", {{plat::WM_CLOSE, 0}}, true, {plat::WM_CLOSE}, 0, 1},
+        PumpCase{"KeysDispatchedWhenReady",
+                 {{plat::WM_KEYDOWN, 'A'}, {plat::WM_KEYUP, 'A'}},
+                 true,
+                 {plat::WM_KEYDOWN, plat::WM_KEYUP},
+                 0,
+                 0},
+        // Dispatched, the close destroys the window (WM_DESTROY).
+        PumpCase{"CloseSetsQuitAndIsDispatched",
+                 {{plat::WM_CLOSE, 0}},
+                 true,
+                 {plat::WM_CLOSE, plat::WM_DESTROY},
+                 0,
+                 1},
         PumpCase{"OtherMessagesPassWhileNotReady", {{U, 0}, {U + 1, 0}}, false, {U, U + 1}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A closed window goes at once, not when the program has ended: the close
+// destroys it, which hides it, and the quit is set.
+TEST_F(Shell, CloseTakesTheWindowAwayAtOnce)
+{
+    m_App.m_bReady = 0; // start-up: keys are swallowed, a close is not
+    Post(plat::WM_CLOSE);
+    m_App.PumpMessages();
+    EXPECT_EQ(m_App.m_nQuit, 1u);
+    EXPECT_FALSE(plat::IsWindow(m_App.m_hWnd));
+}
 
 TEST_F(Shell, CharactersReachTheInputQueue)
 {

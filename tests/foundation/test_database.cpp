@@ -460,13 +460,13 @@ TEST_P(DataBaseCorrupt, RefusesWithOneErrorLineAndRewritesNothing)
         EXPECT_STREQ(text, "");
         EXPECT_FALSE(db.Edit("Sword"));
         EXPECT_FALSE(db.Get("Sword"));
-        // Said once however often it is asked for: by the open for a
-        // record past the data file's end, else by its first read. The
+        // The record's own line once however often it is asked for (the
+        // open has said records past the data file's end before); the
         // close counts the rest.
         const std::string log = ErrorLog();
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         const bool pastEnd = std::string(GetParam().message).find("past the end of the data file") != std::string::npos;
-        EXPECT_EQ(log.find("DataBase::Get error in Sword") != std::string::npos, !pastEnd) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), pastEnd ? 2 : 1) << log;
+        EXPECT_NE(log.find("DataBase::Get error in Sword"), std::string::npos) << log;
         db.CloseDatabase();
         EXPECT_NE(ErrorLog().find("the 1 records that could not be read were asked for"), std::string::npos)
             << ErrorLog();

@@ -121,20 +121,21 @@ TEST(ErrorTime, NumbersAreRightAlignedInTheirWidths)
         EXPECT_EQ(FormatErrorTime(c.time), c.prefix);
 }
 
-TEST_F(ErrorLog, JoinedPathsAreShownWithOneSeparator)
+// Paths as the engine joined them: the message text is written unchanged.
+TEST_F(ErrorLog, JoinedPathsAreWrittenAsGiven)
 {
     g_ErrorLog.LogError("file '%s' and %s, \"%s\", %s", "/home/x/game\\Data\\a.tm", "Data\\b.tm",
                         "/home/x/game\\DATA\\CONFIG\\cfg.ini", "/key\\x01\\x02");
     const auto lines = Lines("error.log");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Message(lines[0]),
-              "file '/home/x/game/Data/a.tm' and Data\\b.tm, \"/home/x/game/DATA/CONFIG/cfg.ini\", "
+              "file '/home/x/game\\Data\\a.tm' and Data\\b.tm, \"/home/x/game\\DATA\\CONFIG\\cfg.ini\", "
               "/key\\x01\\x02");
 }
 
 // A name taken from a damaged database row and printed as it is: its raw
-// control bytes come out escaped in both logs, the path with one
-// separator, the code page's letters and signs (dash, guillemets, numero)
+// control bytes come out escaped in both logs, the path as given, the
+// code page's letters and signs (dash, guillemets, numero)
 // and the named file's own lines untouched.
 TEST_F(ErrorLog, RawBytesOfAMessageAreEscaped)
 {
@@ -143,8 +144,9 @@ TEST_F(ErrorLog, RawBytesOfAMessageAreEscaped)
     g_ErrorLog.LogDebug("\xCC\xEE\xE4\xE5\xEB\xE8 \xAB%s\xBB \x97 \xB9", "\x7F");
     const auto errors = Lines("error.log");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(Message(errors[0]),
-              "Model /home/x/game/Data/Models/\\x01\\x98\x9A\xFF\\x07ion.mdl I = 'MOD_\xD1\\x1B' not found");
+    EXPECT_EQ(
+        Message(errors[0]),
+        "Model /home/x/game\\Data\\Models\\\\x01\\x98\x9A\xFF\\x07ion.mdl I = 'MOD_\xD1\\x1B' not found");
     const auto debug = Lines("debug.log");
     ASSERT_EQ(debug.size(), 1u);
     EXPECT_EQ(debug[0], "\xCC\xEE\xE4\xE5\xEB\xE8 \xAB\\x7F\xBB \x97 \xB9");

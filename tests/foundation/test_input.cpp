@@ -414,6 +414,10 @@ const SCodeTableCase kCodeTableCases[] = {
     {"HugeCount", "99999999\na 1 ONE\n", 0, true},
     {"CodeNotHex", "1\na zz ONE\n", 0, true},
     {"CodeTooLarge", "1\na 10000 ONE\n", 0, true},
+    // A mistyped code costs its own entry at most: the rest of the table
+    // (and every binding that names it) stays.
+    {"MistypedCodesKeepTheOthers", "4\na 1E, A\nb 21G B\nc zz C\nd 10000 D\n", 2, true},
+    {"CountWithATail", "2;\na 1 ONE\nb 2 TWO\n", 2, true},
     {"Empty", "", 0, true},
     {"LongNameIsCut", "1\nlabel 1E AVERYLONGKEYNAMEINDEED\n", 1, true},
 };
@@ -428,9 +432,24 @@ TEST_F(TempDirTest, CodeTableMessagesNameTheFileAndEscapeItsBytes)
     EXPECT_FALSE(LoadDICodeTableFrom(path.c_str()));
     EXPECT_NE(
         Log("error.log")
-            .find("LoadDICodeTable: \"" + path + "\" entry 1: \"\\x01\\x98\" is no hexadecimal key code"),
+            .find(
+                "LoadDICodeTable: \"" + path +
+                "\" entry 1 (\"\\x01\\x98\"): no hexadecimal key code of 16 bits; skipped, the others kept"),
         std::string::npos)
         << Log("error.log");
+
+    // Codes read by their digits keep their keys.
+    std::ofstream(path) << "3\na 1E, A\nb 21G B\nc 1F S\n";
+    ASSERT_TRUE(LoadDICodeTableFrom(path.c_str()));
+    ASSERT_EQ(g_DICodeTable.count, 3);
+    EXPECT_EQ(g_DICodeTable.entries[0].code, 0x1E);
+    EXPECT_EQ(g_DICodeTable.entries[1].code, 0x21);
+    EXPECT_STREQ(g_DICodeTable.entries[2].name, "S");
+    EXPECT_NE(
+        Log("error.log").find("entries 1 (\"1E,\"), 2 (\"21G\"): read by the leading hexadecimal digits"),
+        std::string::npos)
+        << Log("error.log");
+    FreeDICodeTable();
 }
 
 TEST_F(TempDirTest, CodeTableRoundTripAndNames)

@@ -515,6 +515,71 @@ TEST_P(PakCorrupt, InitRefusesWithOneErrorLine)
 INSTANTIATE_TEST_SUITE_P(Cases, PakCorrupt, ::testing::ValuesIn(kCorruptPacks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pack cut at its tail, or with one damaged entry, still serves every
+// file whose bytes are whole; the others are not found, with one line.
+TEST_F(PakTest, ACutOrDamagedPackServesTheFilesItHoldsWhole)
+{
+    const Bytes a = RandomBytes(3000, 3), b = RandomBytes(3000, 4), c = RandomBytes(3000, 5);
+    const std::string pack = Build("cut.pak", {{"a.bin", a}, {"b.bin", b}, {"c.bin", c}}, 1024);
+    const Bytes whole = ReadFile(pack);
+    struct SCase
+    {
+        const char* what;
+        std::size_t keep; // bytes of the pack kept
+        void (*damage)(Bytes& pack);
+        std::vector<const char*> served, lost;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"the last block's record cut off",
+         whole.size() - 10,
+         nullptr,
+         {"a.bin", "b.bin"},
+         {"c.bin"},
+         "1 of 3 files are not served (the first: file entry 2 \"c.bin\": a block's record lies past the "
+         "end"},
+        // A record whose length runs past the file's end: known at the open
+        // (the file is not served), not when a read reaches it.
+        {"the last record's length past the end",
+         whole.size(),
+         [](Bytes& p)
+         {
+             std::uint32_t last = 0;
+             std::memcpy(&last, p.data() + kEntry0 + 3 * 88 + 8 * 12 + 8, 4);
+             PutU32(p, last, 0x00FFFFFF);
+         },
+         {"a.bin", "b.bin"},
+         {"c.bin"},
+         "file entry 2 \"c.bin\": a block's record lies past the end"},
+        {"a name without its end",
+         whole.size(),
+         [](Bytes& p) { std::memset(p.data() + kEntry0 + 88, 'B', 80); },
+         {"a.bin", "c.bin"},
+         {"b.bin"},
+         "file entry 1: name not terminated"},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        Bytes bytes(whole.begin(), whole.begin() + static_cast<long>(k.keep));
+        if (k.damage) k.damage(bytes);
+        WriteFile(pack, bytes);
+        fs::remove(m_dir / "error.log");
+        ZREngine reader;
+        ASSERT_TRUE(reader.Init(pack.c_str()));
+        for (const char* name : k.served)
+        {
+            const Bytes& expected = name[0] == 'a' ? a : name[0] == 'b' ? b : c;
+            EXPECT_EQ(ReadEntry(reader, name), expected) << name;
+        }
+        for (const char* name : k.lost)
+            EXPECT_EQ(reader.FindFile(name), -1) << name;
+        const std::string log = ErrorLog();
+        EXPECT_NE(log.find(k.message), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
 TEST_F(PakTest, StreamsNameTheirPathAndPack)
 {
     const std::string pack = Build("Data/named.pak", {{"Models\\box.mdl", Text("box")}});
@@ -586,8 +651,6 @@ TEST_F(PakTest, DamagedBlocksEndTheReadShortWithAnErrorLine)
          "checksum"},
         {"stored length too long", [](Bytes& p, std::uint32_t s, std::uint32_t) { PutU32(p, s, 65); }, 0,
          "exceeds the block size"},
-        {"record past the end", [](Bytes& p, std::uint32_t, std::uint32_t l) { PutU32(p, l, 0x00FFFFFF); },
-         64, "runs past the end of the file"},
         {"lzo data damaged",
          [](Bytes& p, std::uint32_t, std::uint32_t l)
          {

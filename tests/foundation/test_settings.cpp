@@ -58,7 +58,7 @@ protected:
     std::string m_cfg;
 };
 
-TEST_F(Settings, MissingFileGivesStartValues)
+TEST_F(Settings, MissingFileGivesDefaults)
 {
     g_Settings = SEngineSettings();
     g_Settings.loaded = 0;
@@ -66,11 +66,12 @@ TEST_F(Settings, MissingFileGivesStartValues)
     const SEngineSettings start;
     const SEngineSettings& s = g_Settings;
     EXPECT_EQ(s.loaded, 1);
-    // Music on and sound sources: a missing file does not silence the game.
-    EXPECT_EQ(s.MusicEnable, 1);
-    EXPECT_EQ(s.MaxSoundSources, 8);
-    EXPECT_EQ(s.MaxSoundSources2, 12);
-    EXPECT_EQ(s.Interval, 0);
+    // The keys read with a fixed fallback: no music, no sound source (the
+    // sound manager makes it one), the presentation interval four.
+    EXPECT_EQ(s.MusicEnable, 0);
+    EXPECT_EQ(s.MaxSoundSources, 0);
+    EXPECT_EQ(s.MaxSoundSources2, 0);
+    EXPECT_EQ(s.Interval, 4);
     // The start value 0 taken as the quality: factor 1.
     EXPECT_EQ(s.ModelQuality, 1);
     EXPECT_EQ(s.TextureBPS, start.TextureBPS);
@@ -86,8 +87,7 @@ TEST_F(Settings, MissingFileGivesStartValues)
     EXPECT_FLOAT_EQ(s.MusicVolume, 0.0f);
     EXPECT_FLOAT_EQ(s.FixFPS, 0.0f);
     const std::string log = ErrorLog();
-    EXPECT_NE(log.find("absent.ini\" does not exist; every setting takes its start value"),
-              std::string::npos)
+    EXPECT_NE(log.find("absent.ini\" does not exist; every setting takes its default"), std::string::npos)
         << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
@@ -284,8 +284,8 @@ const SConfigCase kConfigCases[] = {
          EXPECT_EQ(s.ScreenHeight, 600);
      },
      true},
-    // What a file cut short lacks takes its start value: music on, the
-    // sound sources, the presentation interval, the models' factor.
+    // What a file cut short lacks takes its default: the start value, or
+    // the fixed fallback of music, sound sources and interval.
     {"CutShortLacksTheRest", "[CONFIG]\nScreenWidth=800\nScreenHeight=600\nTextureBPS=16\nVisib",
      [](auto& s)
      {
@@ -294,11 +294,11 @@ const SConfigCase kConfigCases[] = {
          {
              const char* key;
              std::int32_t got, expected;
-         } keys[] = {{"MusicEnable", s.MusicEnable, start.MusicEnable},
-                     {"MaxSoundSources", s.MaxSoundSources, start.MaxSoundSources},
-                     {"MaxSoundSources2", s.MaxSoundSources2, start.MaxSoundSources2},
+         } keys[] = {{"MusicEnable", s.MusicEnable, 0},
+                     {"MaxSoundSources", s.MaxSoundSources, 0},
+                     {"MaxSoundSources2", s.MaxSoundSources2, 0},
                      {"HardwareSounds", s.HardwareSounds, start.HardwareSounds},
-                     {"Interval", s.Interval, start.Interval},
+                     {"Interval", s.Interval, 4},
                      {"ModelQuality", s.ModelQuality, 1},
                      {"Windowed", s.Windowed, start.Windowed},
                      {"Video", s.Video, start.Video},
@@ -306,17 +306,32 @@ const SConfigCase kConfigCases[] = {
                      {"TextureBPS", s.TextureBPS, 16}};
          for (const auto& k : keys)
              EXPECT_EQ(k.got, k.expected) << k.key;
-         EXPECT_EQ(start.MusicEnable, 1);
-         EXPECT_EQ(start.MaxSoundSources, 8);
      },
      true},
     // Values the readers use as they are, however unusual.
-    {"UnusualButUsable", "[CONFIG]\nTextureBPS=8\nModelQuality=300\nFixFPS=2000\n",
+    {"UnusualButUsable",
+     "[CONFIG]\nTextureBPS=8\nModelQuality=300\nFixFPS=2000\nTextureQuality=5\nScreenBPS=15\nFiltering=5\n"
+     "JPGQuality=150\n",
      [](auto& s)
      {
          EXPECT_EQ(s.TextureBPS, 8);
          EXPECT_EQ(s.ModelQuality, 0);
          EXPECT_FLOAT_EQ(s.FixFPS, 0.0005f);
+         // Their readers take any value: 32-bit textures, a 16-bit
+         // display, bilinear filtering, the JPEG writer's own limit.
+         EXPECT_EQ(s.TextureQuality, 5);
+         EXPECT_EQ(s.ScreenBPS, 15);
+         EXPECT_EQ(s.Filtering, 5);
+         EXPECT_EQ(s.JPGQuality, 150);
+     },
+     false},
+    {"UnusualButUsableBelow", "[CONFIG]\nTextureQuality=-1\nScreenBPS=64\nFiltering=-1\nJPGQuality=0\n",
+     [](auto& s)
+     {
+         EXPECT_EQ(s.TextureQuality, -1);
+         EXPECT_EQ(s.ScreenBPS, 64);
+         EXPECT_EQ(s.Filtering, -1);
+         EXPECT_EQ(s.JPGQuality, 0);
      },
      false},
     // A flag that is no number reads by its leading digits, and is reported.
@@ -338,13 +353,11 @@ const SConfigCase kConfigCases[] = {
      false},
     {"OtherSectionIgnored", "[MMCONFIG]\nScreenWidth=640\n", [](auto& s) { EXPECT_EQ(s.ScreenWidth, 1024); },
      false},
-    {"ScreenOutOfRange", "[CONFIG]\nScreenWidth=99999999\nScreenHeight=-5\nScreenBPS=7\nJPGQuality=400\n",
+    {"ScreenOutOfRange", "[CONFIG]\nScreenWidth=99999999\nScreenHeight=-5\n",
      [](auto& s)
      {
          EXPECT_EQ(s.ScreenWidth, 1024);
          EXPECT_EQ(s.ScreenHeight, 768);
-         EXPECT_EQ(s.ScreenBPS, 32);
-         EXPECT_EQ(s.JPGQuality, 70);
      },
      true},
     {"CommentsAndBlankLinesAreNoDamage", "; written by the options\n\n[CONFIG]\r\n  Windowed = 0\r\n",
@@ -410,12 +423,26 @@ TEST_F(Settings, EachBadLineGetsOneMessage)
          "is damaged (line 2 is not a [section] or key=value line (and 1 more damaged line))"},
         {"[CONFIG]\nScreenWidth=800\nScreenHeight=600\nTextureBPS=16\nTextureQuality=1\nModelQuality=0\n"
          "VisibleRadius=256\nScreenBPS=32",
-         "ends in the middle of a line, as a file cut short does; the settings it lacks take their start "
-         "values: ScreenRefresh, Windowed, MapShadows"},
+         "ends in the middle of a line, as a file cut short does; the settings it lacks take their defaults: "
+         "[CONFIG] ScreenRefresh, Windowed, MapShadows, ShowFPS, MusicEnable (0, no music)"},
         // Cut in the middle of a key or a section's name: the cut, not damage.
         {"[CONFIG]\nScreenWidth=800\nM",
-         "ends in the middle of a line, as a file cut short does; the settings it lacks take their start "
-         "values: TextureBPS, TextureQuality"},
+         "ends in the middle of a line, as a file cut short does; the settings it lacks take their defaults: "
+         "[CONFIG] TextureBPS, TextureQuality"},
+        // The application's keys, [INPUT] and [NET] are named too: a cut in
+        // [CONFIG] loses them alike.
+        {"[CONFIG]\nScreenWidth=800\nScreenHeight=600\nTextureBPS=16\nTextureQuality=1\nModelQuality=0\n"
+         "VisibleRadius=256\nScreenBPS=32\nScreenRef",
+         "Interval (4), FullReflection, TextureCompression, FixFPS, UseSystemCursor, ForceScreenShots, "
+         "GliderAnimation, Filtering, Anisotropy, Antializing, Video, ForceLinearFog, Codepage, Gamma, "
+         "MTGamma, "
+         "JPGQuality, UseStaticMapBuffer, SelectTargetTime, Difficulty (0, easy), OutsideSave (0: no saving "
+         "outside buildings, the pause menu's Save greyed); [INPUT] ForceFeedback, the key bindings and "
+         "input "
+         "options past the cut; [NET] Player, Host, RunServer"},
+        // Cut in [INPUT]: what [CONFIG] and [INPUT] before the cut hold is no loss.
+        {"[CONFIG]\nScreenWidth=800\n[INPUT]\nForceFeedback=1\nAutoF",
+         "; [INPUT] the key bindings and input options past the cut; [NET] Player, Host, RunServer"},
         {"[CONFIG]\nScreenWidth=800\n[INP", "ends in the middle of a line, as a file cut short does"},
         {"Windowed=1\n[CONFIG]\n", "is damaged (line 1 stands before any [section])"},
         {"[CONFIG]\nWindowed=1\nthis is no setting\n",

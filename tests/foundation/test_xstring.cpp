@@ -460,7 +460,7 @@ TEST(XAnsiString, FormatCutsAtTheBufferAndFailsEmpty)
     char* mine = CXAnsiString::GetFormatBuffer();
     char* other = nullptr;
     std::thread([&] { other = CXAnsiString::GetFormatBuffer(); }).join();
-    EXPECT_NE(mine, other) << "each thread formats into its own buffer";
+    EXPECT_EQ(mine, other) << "one format buffer for the program";
 }
 
 TEST(XAnsiString, CaseFollowsCodePage1251)

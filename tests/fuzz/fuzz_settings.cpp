@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #ifndef TVX_FUZZ_WRITE_SEEDS
 
@@ -54,23 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const STextureFormats formats =
         TextureManager::ChooseFormats(s.TextureBPS, false, [](plat::d3d::Format) { return true; });
     if ((formats.rgb == plat::d3d::D3DFMT_R5G6B5) != (s.TextureBPS != 32)) std::abort();
-    Within(s.TextureQuality, 0, 4);
+    // Stored as read, as the profile functions read them: their readers take
+    // any value.
+    for (const auto& [value, key, start] :
+         {std::tuple{s.TextureQuality, "TextureQuality", SEngineSettings().TextureQuality},
+          std::tuple{s.ScreenBPS, "ScreenBPS", SEngineSettings().ScreenBPS},
+          std::tuple{s.Filtering, "Filtering", SEngineSettings().Filtering},
+          std::tuple{s.JPGQuality, "JPGQuality", SEngineSettings().JPGQuality}})
+        if (value != static_cast<std::int32_t>(
+                         plat::GetPrivateProfileInt("CONFIG", key, start, "DATA/CONFIG/cfg.ini")))
+            std::abort();
     Within(s.ModelQuality, 0, std::numeric_limits<std::int32_t>::max());
     Within(s.VisibleRadius, 64, 1024);
     Within(s.ScreenWidth, 640, 16384);
     Within(s.ScreenHeight, 480, 16384);
-    Within(s.ScreenBPS, 16, 32);
     Within(s.ScreenRefresh, 0, 1000);
     Within(s.MaxSoundSources, 0, 256);
     Within(s.MaxSoundSources2, 0, 256);
     Within(s.Interval, 0, 4);
-    Within(s.Filtering, 0, 3);
     Within(s.Anosotropy, 0, 16);
     Within(s.Antializing, 0, 16);
     Within(s.Codepage, 0, 65535);
     Within(s.Gamma, -100, 100);
     Within(s.MTGamma, 0, 1);
-    Within(s.JPGQuality, 1, 100);
     Within(s.MusicVolume, 0.0f, 1.0f);
     Within(s.SoundVolume, 0.0f, 1.0f);
     Within(s.PlayerFade, 0.0f, 1.0f);

@@ -113,7 +113,35 @@ TEST_F(OptionDialog, QualitiesVisibilityAndPercentsLoadAndSaveBack)
     dialog.m_pFilterValue->SetValue(3);
     Command(COptionDialog::kApply);
     LoadConfigFrom((Tree() / "Data/CONFIG/cfg.ini").c_str());
-    EXPECT_EQ(g_Settings.Anosotropy, 3) << "the new spelling wins over the old one left in the file";
+    EXPECT_EQ(g_Settings.Anosotropy, 3);
+}
+
+// A sample-like cfg.ini, an apply that changes the size alone: the file holds
+// the anisotropy in one spelling, and the lines the dialog does not own stay
+// as they were.
+TEST_F(OptionDialog, AnApplyOfTheSizeAloneLeavesOneSpellingAndTheOtherLines)
+{
+    const char* kept[] = {"TextureBPS=32", "Video=1",      "OutsideSave=1",
+                          "Interval=0",    "Player=Pilot", "FORWARD=W"};
+    Tree().WriteText(
+        "Data/CONFIG/cfg.ini",
+        "[CONFIG]\nTextureBPS=32\nScreenWidth=1024\nScreenHeight=768\nFiltering=1\nAnosotropy=1\n"
+        "Interval=0\nVideo=1\nOutsideSave=1\n[INPUT]\nFORWARD=W\n[NET]\nPlayer=Pilot\n");
+    COptionDialog& dialog = Open();
+    dialog.m_pResolution->SetSelection(0);
+    Command(COptionDialog::kApply);
+    const std::string cfg = Cfg();
+    EXPECT_TRUE(Has(cfg, "ScreenWidth=800")) << cfg;
+    EXPECT_TRUE(Has(cfg, "Anisotropy=1")) << cfg;
+    EXPECT_EQ(cfg.find("Anosotropy"), std::string::npos) << cfg;
+    for (const char* line : kept)
+        EXPECT_TRUE(Has(cfg, line)) << line << "\n" << cfg;
+
+    // The next start reads the value the dialog wrote.
+    g_Settings = SEngineSettings();
+    LoadConfigFrom((Tree() / "Data/CONFIG/cfg.ini").c_str());
+    EXPECT_EQ(g_Settings.Anosotropy, 1);
+    EXPECT_EQ(g_Settings.ScreenWidth, 800);
 }
 
 TEST_F(OptionDialog, TheResolutionListOffersEachLargeTrueColourSizeOnce)

@@ -247,6 +247,7 @@ bool WriteSampleConfig(const std::string& root)
         {"MaxSoundSources2", "12"},
         {"HardwareSounds", "0"},
         {"PlayerFade", "100"},
+        {"Interval", "0"},
         {"FullReflection", "0"},
         {"TextureCompression", "1"},
         {"FixFPS", "0"},
@@ -254,7 +255,8 @@ bool WriteSampleConfig(const std::string& root)
         {"ForceScreenShots", "0"},
         {"GliderAnimation", "1"},
         {"Filtering", "1"},
-        {"Anosotropy", "1"},
+        // The spelling the options dialog writes and the engine reads first.
+        {"Anisotropy", "1"},
         {"Antializing", "0"},
         {"Video", "1"},
         {"ForceLinearFog", "0"},
