@@ -228,7 +228,19 @@ TEST_F(SoundContainerTest, OggFormatChangesAndOverlongSoundsAreHandled)
     for (const std::uint32_t channels : {2u, 3u})
     {
         std::vector<std::uint8_t> mixed = Ogg(1, 5000, 1);
-        const std::vector<std::uint8_t> other = Ogg(channels, 5000, 2);
+        std::vector<std::uint8_t> other = Ogg(2, 5000, 2);
+        // Three channels (no writer here makes them): the identification
+        // header, alone on the stream's first page, says so, and the page's
+        // checksum is made again.
+        ogg_page page{};
+        page.header = other.data();
+        page.header_len = 27 + other[26];
+        page.body = other.data() + page.header_len;
+        for (int i = 0; i < other[26]; ++i)
+            page.body_len += other[std::size_t(27 + i)];
+        ASSERT_EQ(std::memcmp(page.body, "\x01vorbis", 7), 0);
+        page.body[11] = std::uint8_t(channels);
+        ogg_page_checksum_set(&page);
         mixed.insert(mixed.end(), other.begin(), other.end());
         ASSERT_TRUE(WriteBytes(m_dir.Path("mixed.ogg").c_str(), mixed));
         ASSERT_TRUE(DecodeOggSound(m_dir.Path("mixed.ogg").c_str(), 1 << 23, &format, &pcm)) << channels;
