@@ -239,8 +239,8 @@ void WriteScenerySections(CMemStream& out)
     // A placed light shines by day as by night, added to the daylight: at a
     // quarter of its colour (a tenth for the light it spreads round), with
     // the default fall-off, it tints the grass under it faintly by day and
-    // lights it plainly at night. At full strength it painted the grass
-    // round it bright green at noon.
+    // shows as a soft glow on it at night. At full strength it painted the
+    // grass round it bright green at noon.
     CLightObject::SParams glow;
     glow.colour = 0x40C0FFu;
     glow.range = 60.0f;
