@@ -334,11 +334,15 @@ void CLocation::MoveCellObject(const CVector& oldPosition, const CVector& newPos
 void CLocation::DeleteCellObject(const CVector& position, CMMObject* object)
 {
     XTRACE("CLocation::DeleteCellObject");
-    // Off the grid there is no cell at all: nothing can have listed the
-    // object there, and a home cell taken from such a position would index
-    // past the cell array.
+    // A home cell off the map is left silently whether the object was there
+    // or not: only the load lists objects there, and an object that flew off
+    // the map (a shot, a wreck) was never listed in it, which is the normal
+    // course, not a fault to log for every one; with no map at all (a
+    // location refused) every deletion would log. Off the grid there is no
+    // cell: a home cell taken there would index past the cell array.
     const int hx = CellOf(position.x), hy = CellOf(position.y);
-    if (OnGrid(hx, hy) && !GetCell(hx, hy).m_Objects.Remove(object))
+    const bool removed = OnGrid(hx, hy) && GetCell(hx, hy).m_Objects.Remove(object);
+    if (!removed && IsInside(hx, hy))
         g_ErrorLog.LogError("CLocation::DeleteCellObject Object not deleted. Type=%d", object->m_nType);
     if (!Spreads(object)) return;
     const float r = object->m_fRadius;

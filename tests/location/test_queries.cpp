@@ -270,9 +270,7 @@ TEST_F(QueryTest, ObjectsListedPastTheMapLeaveTheirCells)
     EXPECT_FALSE(in(5, 5, wide) || in(6, 5, wide) || in(5, 6, wide) || in(6, 6, wide));
     m_location->DeleteCellObject(CVector{7 * 640 + 5, 7 * 640 + 5, 0}, &kept);
     EXPECT_FALSE(in(7, 7, kept));
-    EXPECT_EQ(ReadText("error.log"), "");
-    // One that was never listed there is missed with the usual line.
+    // Off the map an object not listed (one that flew there) is no fault.
     m_location->DeleteCellObject(CVector{7 * 640 + 5, 7 * 640 + 5, 0}, &kept);
-    EXPECT_NE(ReadText("error.log").find("CLocation::DeleteCellObject Object not deleted. Type=0"),
-              std::string::npos);
+    EXPECT_EQ(ReadText("error.log"), "");
 }
