@@ -137,6 +137,12 @@ void EnterLocationServices()
     g_pGameLocation->buildings.Install();
     g_pObjectView = &g_pGameLocation->view;
     EnvironmentLights::Install();
+    // Made again for each game, not once at start-up: the slot pools are
+    // sized from VisibleRadius as it is now, while the cells in view follow
+    // the setting every frame. Pools made once would keep the start-up
+    // radius's size, and a radius raised in the options later would have
+    // more far cells in view than slots to hold them: cells would take
+    // each other's slots and be rebuilt frame after frame, or go undrawn.
     g_Location.Init(0, 0);
 }
 
@@ -178,6 +184,7 @@ void LeaveLocationServices()
     // their models through it); only its queue, which names the objects
     // just cleared, goes.
     g_EffectRenderManager.ResetFrame();
+    // The pools go with the game: the next one sizes its own (Init above).
     g_Location.Done();
     g_Location.m_CellStream.Close();
     // No location is entered any longer: the cells' slots are gone, and the

@@ -134,6 +134,10 @@ void CComplexObject::Load(CPakStream& stream)
             fail("part record truncated", i);
         part.m_Record.name[sizeof part.m_Record.name - 1] = 0;
         for (auto& slot : part.m_Record.textures) slot[sizeof slot - 1] = 0;
+        // The object word (offset 180) is the loaded part's pointer in the
+        // file's maker, replaced on load for models and zeroed here for
+        // sprites as well: nothing reads it, and a sprite part re-saved by a
+        // tool carries 0 there where the file had its maker's pointer.
         part.m_Record.object = 0;
         for (int t = 0; t < 4; ++t)
             part.m_iTextures[t] = g_pTextureManager ? g_pTextureManager->FindName(part.m_Record.textures[t]) : -1;

@@ -8,11 +8,10 @@
 namespace
 {
 
-// 5 and 6 bits widen to 8 by repeating their top bits in the low ones, so
-// that 31 and 63 become 255 as they do on the GPU. This decoder only stands
-// in for a device that refuses DXT5 textures (ours takes them), so it must
-// give the picture the device shows for the same file; a plain shift (31 to
-// 248) would leave such a texture a shade darker.
+// 5 and 6 bits widen to 8 by repeating their top bits in the low ones (31
+// and 63 become 255, as on the GPU) rather than by a plain shift (31 to
+// 248). Nothing in the game reaches the difference: this decoder only
+// stands in for a device that refuses DXT5 textures, and ours takes them.
 std::uint32_t Expand565(std::uint16_t c)
 {
     const std::uint32_t r5 = (c >> 11) & 31, g6 = (c >> 5) & 63, b5 = c & 31;

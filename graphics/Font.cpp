@@ -39,12 +39,22 @@ std::wstring FontTextToWide(const char* text)
     std::wstring out(n, L'\0');
     const std::uint32_t cp = static_cast<std::uint32_t>(g_Settings.Codepage);
     int got = plat::MultiByteToWideChar(cp, text, static_cast<int>(n), out.data(), static_cast<int>(n));
-    // A Codepage the platform cannot convert would leave every menu and
-    // console without a letter, the options that could mend it unreadable
-    // too: the texts fall back to the system's own code page.
+    // A Codepage no conversion here knows (a multi-byte page such as 932)
+    // would give no characters: every text of the game, menus and consoles
+    // and the messages alike, would be drawn blank, the game unplayable
+    // with nothing said. The texts fall back to the system's own code page,
+    // and error.log says so once.
     if (got <= 0)
+    {
+        static std::uint32_t s_reported = 0;
+        if (cp != s_reported)
+        {
+            s_reported = cp;
+            g_ErrorLog.LogError("Codepage %u cannot be converted; the texts are shown in code page 1251", cp);
+        }
         got = plat::MultiByteToWideChar(plat::CP_1251, text, static_cast<int>(n), out.data(),
                                         static_cast<int>(n));
+    }
     out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return out;
 }

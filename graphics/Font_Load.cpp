@@ -76,8 +76,13 @@ void CFont::ReadMetrics(const std::uint8_t* data, std::size_t size, const char* 
 {
     if (size < kGlyphsAt) Fail(path, "header cut short", size);
     const std::uint32_t pw = Le32(data + 60), ph = Le32(data + 64), n = Le32(data + 68);
-    // A page above kMaxPage (4096) is damage: a page of the damaged size
-    // would be allocated before anything else of the file is checked.
+    // A page side of 0 or above kMaxPage (4096) is damage, refused with the
+    // file: no device makes such a texture, the ".dds" page is loaded in
+    // its place at its own size, and every glyph's texture coordinates,
+    // divided by the damaged size (by 0: not finite), would fall elsewhere
+    // on it, all text drawn as garbage. Likewise a count of more glyphs than
+    // UTF-16 code units can name: the count word is damaged, and the bytes
+    // after the real table would be read as glyphs.
     if (pw == 0 || ph == 0 || pw > kMaxPage || ph > kMaxPage) Fail(path, "page size out of range", 60);
     if (n > kMaxFileGlyphs) Fail(path, "glyph count out of range", 68);
     if ((size - kGlyphsAt) / sizeof(SGlyph) < n) Fail(path, "glyph table cut short", size);
@@ -134,6 +139,9 @@ void CFont::Init(const char* face, int pointSize, int bold, int, int smoothing, 
     XTRACE("CFont::Init");
     Done();
     m_nSourceMode = smoothing;
+    // The centre weight is (int)(16 / sharpness): a sharpness of 0 converts
+    // infinity to int (undefined), a negative one gives a negative weight
+    // and a total that can reach 0, divided by. Such a sharpness is 1.
     if (sharpness <= 0.0f) sharpness = 1.0f;
     namespace gdi = plat::gdi;
 

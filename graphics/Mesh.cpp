@@ -614,6 +614,9 @@ bool CMesh::LoadFromPakFile(std::uint32_t memoryType)
 
 // ------------------------------------------------------------ optimisation
 
+// The counts given are held to the mesh's own: a larger one would copy
+// vertices or indices past the mesh's buffers. With nothing to optimise it
+// returns before binding anything, so no current mesh is left to forget.
 void CMesh::Optimize(void*, const std::int32_t* vertexCount, const std::int32_t* indexCount)
 {
     const std::int32_t nv = std::clamp(vertexCount ? *vertexCount : m_nVertexCount, 0, m_nVertexCount);

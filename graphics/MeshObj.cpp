@@ -220,6 +220,10 @@ bool CMesh::LoadObj(const char* path)
         // Any other word is skipped on its own: comments, groups, materials
         // and the fourth corner of a quad go by word by word.
     }
+    // A file without a face corner leaves the mesh as it was, with a line,
+    // where a mesh of no vertices would be allocated: the device refuses a
+    // vertex buffer of zero bytes, and the load would end in an exception
+    // with the old mesh already freed.
     if (corners.empty()) return fail("no faces with corners");
 
     const std::uint32_t fvf = D3DFVF_XYZ | D3DFVF_TEX1 | (normals.empty() ? 0u : D3DFVF_NORMAL);

@@ -337,10 +337,14 @@ std::int32_t CModelManager::CreateRenderBuffer(const char* name, std::uint32_t f
                                                std::int32_t indexCount, std::int32_t ringSize, bool points)
 {
     XTRACE("CModelManager::CreateRenderBuffer");
-    // A ring takes the first run of ringSize free slots, not the first free
-    // slot and whatever follows it: after a device reset frees the rings
-    // and makes them again, a ring placed over a slot still held would
-    // share that slot's buffer. Below one slot there is no ring to make.
+    // A ring takes the first run of ringSize free slots, where the first
+    // free slot and the ringSize - 1 after it would do: nothing can tell
+    // them apart, as slots are only freed all together (a device reset's
+    // InvalidateDeviceObjects) and the rings are then made again in the
+    // order they were first made, so the first free slot always starts a
+    // free run. A run cannot lay a ring over a slot still held, whose
+    // buffer two rings would then share. Below one slot there is no ring
+    // to make.
     if (ringSize < 1 || !name) return -1;
     std::int32_t first = -1;
     for (std::int32_t s = 0; s + ringSize <= kSlotCount && first < 0; ++s)
@@ -447,6 +451,9 @@ CMesh* CModelManager::CopyPiece(std::int32_t slot, const CGeometryBuffer* piece,
         r->m_bRefusedLogged = true;
         return nothing();
     }
+    // A piece of another vertex size is not copied: copied as the ring's
+    // vertices it would be read at the wrong size, past its own vertices or
+    // short of them, and drawn as garbage.
     if (piece->m_nStride != r->m_nStride)
     {
         g_ErrorLog.LogError("CModelManager::GetRenderSingleBufMesh vertex format differs from '%s'",

@@ -125,6 +125,11 @@ bool CModel::LoadBody(CPakStream& stream, bool shared)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         ++m_nAnimationCount;
         const int sets = AnimationSetCount(record.type);
+        // The set words of a type whose sets are not read are not kept (Save
+        // writes zeros for them), and a set's delta word is kept as read
+        // though its deltas are always read. Nothing reaches either: the
+        // words are read by no step, and only a re-saved model block would
+        // differ, while the game saves no models (Save serves the tools).
         if (sets == 0)
         {
             g_ErrorLog.LogError("CModel::Load %s: %s, animation %d of type %d; its sets are not read",

@@ -83,6 +83,8 @@ void CParticleViewer::Init(SEmitterParams params)
         }
     }
     m_Quads.m_nVertexCount = m_Quads.m_nIndexCount = 0;
+    // A texture name filling all 32 bytes has no terminator (a damaged
+    // record): the name lookup would read on past the record.
     m_Render.texture[sizeof(m_Render.texture) - 1] = 0;
     m_iTexture = g_pTextureManager ? g_pTextureManager->FindName(m_Render.texture) : -1;
     if (m_Render.framesAcross == 0) m_Render.framesAcross = 4;
@@ -127,7 +129,7 @@ void CParticleViewer::LoadFromStream(CMemStream& stream, bool old)
     {
         std::memcpy(static_cast<void*>(&r), record, sizeof(r));
     }
-    r.texture[sizeof(r.texture) - 1] = 0;
+    r.texture[sizeof(r.texture) - 1] = 0; // as in Init: no lookup past the record
     m_Render = r;
 }
 

@@ -127,6 +127,13 @@ bool CTechniqueBuilder::HasDrift() const
     return m_nPixelShader != kUntouched && m_nPixelShader != 0;
 }
 
+// A technique given no closing block (SHADER_ONLYMATERIAL and
+// SHADER_TEX_DIFFUSE_ALPHA: "close: none") still gets one when its passes
+// leave a state off its default, their stage 0 colour op among them. Nothing
+// draws otherwise today, as every technique and every direct draw (the
+// menus' dimming, the debug overlays) sets stage 0's colour op itself; left
+// at SELECTARG2 it would make a later draw relying on the default MODULATE
+// show no texture, and left at SELECTARG1(TEX) drop its vertex colours.
 bool CTechniqueBuilder::Finish()
 {
     if (m_t.m_hClose != kNoBlock || !HasDrift()) return true;

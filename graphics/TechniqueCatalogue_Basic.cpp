@@ -333,8 +333,11 @@ bool OnlyMaterial(B& b)
 // ---- 15 SHADER_FACTOR_NOLIGHT, 29 SHADER_FACTOR_ALPHA
 bool FactorNoLight(B& b)
 {
-    // The closing block ends with the default blend (ONE/ZERO) like every
-    // other technique; no caller relies on blending staying on after it.
+    // The closing block ends with the default blend (ONE/ZERO), not with
+    // blending left on. Nothing differs today: every draw with it (the
+    // renderer's FillQuad) is followed by a technique that sets its own
+    // blend. Left on, a later technique that sets none (SHADER_NORMAL) would
+    // draw opaque models blended by their textures' alpha, see-through.
     return b.Pass(
                [](B& b)
                {
@@ -441,8 +444,13 @@ bool TexDiffuseAlpha(B& b)
 // ---- 47 SHADER_DETAIL_BLEND
 bool DetailBlend(B& b)
 {
-    // The closing block switches alpha testing off again (the default), not
-    // on: nothing drawn after it expects a test it did not ask for.
+    // The closing block switches alpha testing off again, the default every
+    // other closing block returns to, not on as this technique's own recipe
+    // has it. Left on (reference 1, GREATER), the opaque draws after water
+    // of surface kind 2 would drop every texel of alpha 0 or 1/255: the
+    // colour-mask models' unpainted base, whose alpha 0 is only the mask,
+    // would show holes, as would any opaque texture whose alpha carries a
+    // specular or paint mask.
     return b.Pass(
                [](B& b)
                {

@@ -250,12 +250,20 @@ bool TexShaderManager::Init(bool testDevice)
     if (testDevice) GetCaps();
     for (STechnique& t : m_Techniques)
         t.m_hReenter = kNoBlock;
+    // Init and Purge forget the current technique and leave batch mode,
+    // where the manager's own steps would keep them. Nothing can tell: every
+    // RestoreState follows an InvalidateState, which sets both (Purge's
+    // own reset below is the same).
     m_bBatch = false;
     m_iCurrent = -1;
 
-    // The freed ramp leaves the texture counters: left on them, its bytes
-    // would stay counted after it is gone, and every Init would add a ramp
-    // more to the totals.
+    // The freed ramp leaves the texture counters (here, in Purge and in the
+    // destructor), though the counters are meant never to go down. The
+    // counted textures are known by address: a freed ramp left among them
+    // would make the next texture created at its address count as the ramp
+    // counted again, and the ramp's bytes would be taken off for it. Only
+    // the memory statistics line reads the counters, and nothing in the
+    // game asks for it.
     if (g_pTextureManager) g_pTextureManager->UncountTexture(m_pRampTexture);
     delete m_pRampTexture;
     m_pRampTexture = new CTexture;

@@ -138,9 +138,6 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
     set->m_pOwnerGenerated = &quad.m_bDetail;
     set->m_bUsed = 1;
     set->m_fTime = float(g_FrameTimer.GetElapsed());
-    // The previous owner's particles go with its objects.
-    for (int i = 0; i < set->m_nCount; ++i)
-        set->m_pObjects[i].instance.reset();
     set->m_nCount = 0;
 
     const int n = std::max(near->m_nBlocksPerSide, 1);
@@ -189,11 +186,11 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
                 break;
             }
             float modelScale = 1.0f;
+            // The record's radius as it is, 0 or below too (a model whose
+            // load failed): the list sizes every detail by at least 2.
             if (g_pModelManager)
-                // A record radius of 0 or less (a model not yet measured)
-                // would give the details no size to be chosen by: 1.0.
                 if (const SModelRecord* record = g_pModelManager->GetRecord(entry.model))
-                    modelScale = record->m_fRadius > 0.0f ? record->m_fRadius : 1.0f;
+                    modelScale = record->m_fRadius;
             for (int k = 0; k < count; ++k)
             {
                 const float x =
@@ -217,11 +214,19 @@ void CLocation::GenerateDetails(int cellX, int cellY, int block)
                 o.radius = o.scale * modelScale;
                 o.tinted = tinted ? 1 : 0;
                 o.color = GetLightColor(o.position.x, o.position.y);
+                // An instance carries nothing but the model's particle
+                // emitters (it is updated and drawn for them alone): a model
+                // without particle parts gets none. The slot's own instance
+                // goes in any case: a set taken from another block keeps
+                // the previous objects' instances, whose emitters would be
+                // drawn here.
                 if (particles)
                 {
                     o.instance = std::make_shared<CModelInstance>();
                     o.instance->Init(entry.model, model);
                 }
+                else
+                    o.instance.reset();
                 if (++set->m_nCount >= SDetailSlot::kMaxObjects) break;
             }
         }

@@ -102,16 +102,10 @@ void CEnvFX::SetCenter(float x, float y, float z)
 {
     if (x == m_vCenter.x && y == m_vCenter.y && z == m_vCenter.z) return;
     const CVector to{x, y, z};
-    // A jump farther than 1.5 R (squared distance against squared
-    // distance) leaves the box behind: scatter the particles again. The
-    // squared move held against 1.5 R itself (37.5 for snow: a move of 6.1
-    // units) is passed in every frame by a glider at full speed (about 150
-    // units a second) below 25 frames a second: every flake would be thrown
-    // to a new random place each frame, and the snow or rain would show as
-    // noise that never falls or streams past. The wrap of Check carries any
-    // smaller move.
-    const float limit = 1.5f * m_fRadius;
-    const bool jumped = (to - m_vCenter).LengthSq() > limit * limit;
+    // A jump (the camera put somewhere else) leaves the box behind: scatter
+    // the particles again. The squared move is held against 1.5 R itself,
+    // 37.5 for snow: any move of more than about 6 units in one frame.
+    const bool jumped = (to - m_vCenter).LengthSq() > 1.5f * m_fRadius;
     m_vCenter = to;
     if (jumped) Generate();
     OnCenterChanged();

@@ -562,7 +562,9 @@ void CEnvironment::ReleaseResources()
     XTRACE("CEnvironment::ReleaseResources");
     // Released whether a model manager exists or not: the meshes are the
     // environment's own, and kept they would hold their device buffers past
-    // the device's end.
+    // the device's end. Only the dome comes off the mesh-memory count: it is
+    // the only mesh InitResources put on it. Taking the band off as well
+    // would take off bytes never added, the count falling below what is held.
     if (m_pSkyDome) SubMeshMemory(m_pSkyDome.get());
     m_pSkyDome.reset();
     m_pGlowBand.reset();

@@ -183,12 +183,14 @@ bool CEnvironment::ReadState(CMemStream* stream, std::uint32_t* /*size*/)
     std::uint8_t changing;
     std::memcpy(&changing, in + 40, 1);
     m_bChanging = changing != 0;
-    // The indices name records of the location now loaded: both sides clamped.
+    // The indices name records of the location now loaded: one past them
+    // becomes the last. One below -1 is kept as read: no record answers it,
+    // the working record stands in, and the clock runs on to the next
+    // change of weather (made -1, it would stop the clock for good).
     const int count = GetCount();
     for (std::int32_t* index : {&m_iCurrent, &m_iNext, &m_iPrevious})
     {
         if (*index >= count) *index = count - 1;
-        if (*index < -1) *index = -1;
     }
     return true;
 }

@@ -255,6 +255,10 @@ void CLocation::RenderDetails()
     const float centre[3] = {eye.x, eye.y, eye.z};
     GenerateDetailMesh(centre, 200.0f);
     g_LightWare.SetLights(eye, 200.0f);
+    // With no batch the set-up below and its undo at the end would leave the
+    // device as the cells left it, save the fog (turned off by the caller
+    // next) and the world matrix and material (set by every later draw):
+    // skipping both changes nothing that is drawn.
     if (!d || !g_pTexShaderManager || m_nDetailBatches == 0) return;
     d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     d->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
@@ -274,6 +278,9 @@ void CLocation::RenderDetails()
         if (!g_pModelManager || m_iRenderBuffers[1] == -1) break;
         CMesh* mesh = g_pModelManager->GetRenderSingleBufMesh(m_iRenderBuffers[1], &m_SpareBuffers[i]);
         CTexture* texture = textures.GetTexture(batch.texture);
+        // A texture still loading is not drawn with: a null texture leaves
+        // the stage as the last batch bound it, and this land type's layer
+        // would show for those frames in another land type's picture.
         if (!mesh || !texture) continue;
         const SLandType* type = g_pLandTypeManager ? g_pLandTypeManager->GetType(batch.typeIndex) : nullptr;
         if (!batch.bump)

@@ -23,10 +23,13 @@
 
 namespace
 {
-// Pool slots are stamped with the game clock, as the cache slots are
-// (Location_Cells.cpp): the frame timer's clock runs on through menus and
-// pauses, and a slot stamped with it by a build in a paused frame would look
-// newer than the slots in view, which would be taken and rebuilt first.
+// Pool slots are stamped with the game clock, as the cache slots and the
+// release stamps are (Location_Cells.cpp), not with the frame timer. The
+// stamps are only held against each other, to choose the least recently
+// used slot to build in; the two clocks differ only while the game clock
+// stands (a pause), where the stamps made meanwhile tie and the first of
+// them is taken. That slot is built again when next drawn: the picture is
+// the same either way, only which slot is rebuilt differs.
 float Now()
 {
     return static_cast<float>(g_GameTime);
@@ -504,6 +507,9 @@ SMeshSlot* CLocation::GenerateLOD4B(unsigned x, unsigned y, int sector)
     if (x >= unsigned(kCellGridSize) || y >= unsigned(kCellGridSize)) return nullptr;
     SFarSlot* far = GetCell(int(x), int(y)).m_pFar;
     if (!far) return nullptr;
+    // The old far mesh goes back first, as a block's does (GenerateLOD):
+    // left linked until its slot is reused, that slot would later clear
+    // the cell's pointer to the new mesh, and the cell would be built again.
     ReleaseMeshSlot(far->m_pMesh);
     SMeshSlot* slot = GetMeshSlot(3);
     if (!slot) return nullptr;

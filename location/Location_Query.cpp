@@ -35,6 +35,21 @@ int CellOf(float world)
 {
     return int(world * 0.1f) >> 6;
 }
+
+// Objects are listed while a location's objects load with the whole grid
+// counted as the map (the map's own size is read after them), so a list
+// past the map's last cell can hold an object. Taking one out therefore
+// looks at every cell of the grid: bounded by the map, a deleted object
+// would stay listed there, freed, for the next walk of that cell.
+bool OnGrid(int x, int y)
+{
+    return x >= 0 && y >= 0 && x < kCellGridSize && y < kCellGridSize;
+}
+
+int ClampToGrid(int cell)
+{
+    return std::clamp(cell, 0, kCellGridSize - 1);
+}
 } // namespace
 
 float CLocation::GetHeight(const CVector& p, bool water, bool load, std::uint8_t* outOverWater,
@@ -295,10 +310,10 @@ void CLocation::MoveCellObject(const CVector& oldPosition, const CVector& newPos
             CellOf(oldPosition.y + r) == CellOf(newPosition.y + r) &&
             CellOf(oldPosition.x) == CellOf(newPosition.x) && CellOf(oldPosition.y) == CellOf(newPosition.y))
             return;
-        const int x0 = std::max(std::min(CellOf(oldPosition.x - r), CellOf(oldPosition.x)), 0);
-        const int x1 = std::min(std::max(CellOf(oldPosition.x + r), CellOf(oldPosition.x)), m_nCellsX - 1);
-        const int y0 = std::max(std::min(CellOf(oldPosition.y - r), CellOf(oldPosition.y)), 0);
-        const int y1 = std::min(std::max(CellOf(oldPosition.y + r), CellOf(oldPosition.y)), m_nCellsY - 1);
+        const int x0 = ClampToGrid(std::min(CellOf(oldPosition.x - r), CellOf(oldPosition.x)));
+        const int x1 = ClampToGrid(std::max(CellOf(oldPosition.x + r), CellOf(oldPosition.x)));
+        const int y0 = ClampToGrid(std::min(CellOf(oldPosition.y - r), CellOf(oldPosition.y)));
+        const int y1 = ClampToGrid(std::max(CellOf(oldPosition.y + r), CellOf(oldPosition.y)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 GetCell(x, y).m_Objects.Remove(object);
@@ -308,7 +323,7 @@ void CLocation::MoveCellObject(const CVector& oldPosition, const CVector& newPos
     const int ox = CellOf(oldPosition.x), oy = CellOf(oldPosition.y);
     const int nx = CellOf(newPosition.x), ny = CellOf(newPosition.y);
     if (ox == nx && oy == ny) return;
-    if (IsInside(ox, oy)) GetCell(ox, oy).m_Objects.Remove(object);
+    if (OnGrid(ox, oy)) GetCell(ox, oy).m_Objects.Remove(object);
     if (IsInside(nx, ny))
     {
         CLinkedList<CMMObject>& list = GetCell(nx, ny).m_Objects;
@@ -319,15 +334,20 @@ void CLocation::MoveCellObject(const CVector& oldPosition, const CVector& newPos
 void CLocation::DeleteCellObject(const CVector& position, CMMObject* object)
 {
     XTRACE("CLocation::DeleteCellObject");
-    // Off the map (or with no map at all, a location that was refused)
-    // there is no home cell: the object was never listed, nothing is amiss.
+    // A home cell off the map is left silently whether the object was there
+    // or not: only the load lists objects there, and an object that flew off
+    // the map (a shot, a wreck) was never listed in it, which is the normal
+    // course, not a fault to log for every one; with no map at all (a
+    // location refused) every deletion would log. Off the grid there is no
+    // cell: a home cell taken there would index past the cell array.
     const int hx = CellOf(position.x), hy = CellOf(position.y);
-    if (IsInside(hx, hy) && !GetCell(hx, hy).m_Objects.Remove(object))
+    const bool removed = OnGrid(hx, hy) && GetCell(hx, hy).m_Objects.Remove(object);
+    if (!removed && IsInside(hx, hy))
         g_ErrorLog.LogError("CLocation::DeleteCellObject Object not deleted. Type=%d", object->m_nType);
     if (!Spreads(object)) return;
     const float r = object->m_fRadius;
-    const int x0 = std::max(CellOf(position.x - r), 0), x1 = std::min(CellOf(position.x + r), m_nCellsX - 1);
-    const int y0 = std::max(CellOf(position.y - r), 0), y1 = std::min(CellOf(position.y + r), m_nCellsY - 1);
+    const int x0 = ClampToGrid(CellOf(position.x - r)), x1 = ClampToGrid(CellOf(position.x + r));
+    const int y0 = ClampToGrid(CellOf(position.y - r)), y1 = ClampToGrid(CellOf(position.y + r));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             GetCell(x, y).m_Objects.Remove(object);

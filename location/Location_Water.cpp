@@ -32,7 +32,7 @@ using namespace plat::d3d;
 namespace
 {
 // Water slots are stamped with the game clock, as every pool slot is
-// (Location_Lod.cpp says why).
+// (Location_Lod.cpp says what it changes: no picture).
 float Now()
 {
     return static_cast<float>(g_GameTime);
@@ -285,6 +285,11 @@ SMeshSlot* CLocation::GenerateWater4(int x, int y, const SWaterEntry* water)
             // Far vertices are every second vertex: a group of 8 x 8 quads
             // spans 4 x 4 far vertices.
             const int row = 4 * gr, column = 4 * gc;
+            // In a short edge cell (a map not 64n + 1 vertices across) a
+            // group past the cell's last far vertex would read flags and
+            // heights the cell does not have, left in the slot by the cell
+            // it held before, and lay water past the map's edge: such a
+            // group is not emitted.
             if (row + 4 >= fh + 1 || column + 4 >= fw + 1) continue;
             if (!far->At(row, column).water || !far->At(row + 4, column + 4).water) continue;
             if (vertices + kGroupVertices > vertexCap || indices + kGroupIndices + 2 > indexCap)

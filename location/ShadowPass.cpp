@@ -545,7 +545,14 @@ void CShadowPass::Lay(const SShadow& s, const SCover& cover, Texture* texture, f
     // depth behind the ground's on some pixels, and the ground showed
     // through the shadow there in stripes.
     d->SetRenderState(D3DRS_ZBIAS, 2);
-    SetTextureFactor(std::uint32_t(s.alpha * 255.0f) << 24, kFactorRenderState | kFactorPixelShader);
+    // The factor's alpha near the ground is 2.5 as SetTextureFactorAlpha
+    // makes it a byte: 2.5 x 255 truncated is 637, whose byte is 0x7D. The
+    // ground under the hull keeps about half its light, under a bright sky
+    // or an overcast one; held at full (2.5 taken as 1) every shadow was
+    // black. The shadow's own alpha (its fade with the glider's height)
+    // scales it.
+    constexpr float kNearGround = float(0x7D);
+    SetTextureFactor(std::uint32_t(s.alpha * kNearGround) << 24, kFactorRenderState | kFactorPixelShader);
     g_pTexShaderManager->ApplyStateBlock(SHADER_ALPHA_EFFECT_FACTOR, mesh, &lent);
     d->SetRenderState(D3DRS_ZBIAS, 0);
     d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);

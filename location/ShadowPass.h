@@ -125,7 +125,7 @@ public:
         CVector centre;           // the patch's middle on the ground (z: the ground's height)
         float extent = 1.0f;      // half the width the picture covers on the ground
         float radius = 1.0f;      // half the width of the ground patch
-        float alpha = 1.0f;       // the shadow's darkness
+        float alpha = 1.0f;       // the shadow's fade: 1 near the ground (the factor alpha 0x7D)
     };
 
     CShadowPass() = default;

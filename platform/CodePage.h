@@ -10,6 +10,11 @@
 // character, and U+FFFD converts back to '?'. Invalid UTF-8 becomes one
 // U+FFFD per maximal bad subsequence.
 //
+// Code pages known: 0 (the system's, 1251 here), 1251, 1252, 65001 (UTF-8)
+// and the single-byte pages 437, 850, 852, 855, 866, 1250, 1253 to 1258,
+// 20866 (KOI8-R), 21866 (KOI8-U), 28591, 28592 and 28595 (ISO 8859-1, -2,
+// -5); any other fails.
+//
 // Thread safety: every function is pure or works on the caller's buffers.
 #pragma once
 

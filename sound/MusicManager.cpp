@@ -12,10 +12,10 @@ CMusicMng* g_pMusicManager = nullptr;
 namespace
 {
 
-// How long the destructor waits for the fade thread before it says so. A
-// fade step that is decoding music may take a while on a busy machine; only
-// a thread that stays stuck for seconds is worth a line in the error log.
-constexpr std::uint32_t kFadeThreadStopWait = 5000;
+// How long the destructor waits for the fade thread before it says so.
+// The music is stopped by then, so all the thread has left is one fade
+// step's sleep and a look at the stop flag.
+constexpr std::uint32_t kFadeThreadStopWait = 500;
 
 } // namespace
 

@@ -107,7 +107,10 @@ public:
             g_ErrorLog.LogError("Ogg sound %s: the stream does not start with a Vorbis header", m_path);
             return false;
         }
-        if (s.info.channels < 1 || s.info.channels > 2 || s.info.rate < 100 || s.info.rate > 200000)
+        // Only the first stream's format is played; a later stream in a
+        // format that cannot be played differs from it, and is left out
+        // below with the rest of the chain while the streams before it play.
+        if (first && (s.info.channels < 1 || s.info.channels > 2 || s.info.rate < 100 || s.info.rate > 200000))
         {
             g_ErrorLog.LogError("Ogg sound %s: %d channels at %ld Hz cannot be played", m_path,
                                 s.info.channels, s.info.rate);

@@ -5,6 +5,7 @@
 // Operations that can throw nothing (reads of the table and of a source
 // under the lock, with no allocation) carry no trace name: a name enters
 // the trace only as an exception passes through, and none can pass there.
+// Those that allocate (a source added, a missing sound noted) carry theirs.
 
 #include "sound/SoundManager.h"
 
@@ -75,8 +76,11 @@ bool CSoundManager2::InitSnd(plat::ds::Device* device, plat::ds::Buffer* primary
 }
 
 // InitMngr, DoneSources and RandomSynonym do not wait for the device to be
-// ready: the table and the sources are the same with or without one, and a
-// sound is only heard through a ready device, so nothing differs.
+// ready. Without a device (InitSnd failed, and start-up goes on to
+// InitMngr) the table is still read: left empty, every sound the game asks
+// for by name would be a miss, and debug.log would list each one as a
+// sound the data lacks ("Missing asset: sound ..."), when it is only the
+// device that is missing. Nothing is heard either way.
 void CSoundManager2::InitMngr(const char* section)
 {
     XTRACE("CSoundManager2::InitMngr");
@@ -119,7 +123,9 @@ void CSoundManager2::InitMngr(const char* section)
             {
                 char name[sizeof(e.key) + 16]; // room for any key and number
                 std::snprintf(name, sizeof(name), "%s.%02d", e.key, n + 1);
-                const std::int32_t synonym = Lookup(name);
+                // A probe: the first number missing ends the synonyms, it
+                // is no sound the data lacks.
+                const std::int32_t synonym = m_Names.Find(name);
                 if (synonym < 0) break;
                 group.push_back(synonym);
                 ++n;
@@ -273,6 +279,7 @@ void CSoundManager2::GetSoundParam(std::int32_t index, SSoundInfo* out)
 
 void CSoundManager2::RandomSynonym(std::int32_t index, std::int32_t* out)
 {
+    XTRACE("CSoundManager2::RandomSynonym");
     std::lock_guard lock(m_SourceLock);
     if (index < 0 || static_cast<std::size_t>(index) >= m_Table.size())
     {
@@ -288,7 +295,10 @@ void CSoundManager2::RandomSynonym(std::int32_t index, std::int32_t* out)
     if (k == 0) return;
     char name[40];
     std::snprintf(name, sizeof(name), "%s.%02d", e.key, k);
-    const std::int32_t found = Lookup(name);
+    // k reaches n + 1 on the generator's largest value alone: that name is
+    // past the synonyms counted, only probed, and its absence is no gap in
+    // the data to note (a missing .01 .. .n is).
+    const std::int32_t found = k > n ? m_Names.Find(name) : Lookup(name);
     if (found >= 0) *out = found;
 }
 
@@ -301,6 +311,7 @@ bool CSoundManager2::InGroup(std::int32_t index, std::int32_t entry) const
 
 void CSoundManager2::Play2D(const char* name, bool loop)
 {
+    XTRACE("CSoundManager2::Play2D");
     if (!Active()) return;
     Play2DById(Lookup(name), loop);
 }
@@ -324,6 +335,7 @@ std::int32_t CSoundManager2::Play3DMotionlessById(std::int32_t index, const floa
 std::int32_t CSoundManager2::Play3DMotionless(const char* name, const float* position,
                                               const float* listenerPosition, bool autoRelease)
 {
+    XTRACE("CSoundManager2::Play3DMotionless");
     return Play3DMotionlessById(Lookup(name), position, listenerPosition, autoRelease);
 }
 
@@ -432,6 +444,9 @@ bool CSoundManager2::MT_IsPermitUnload(std::int32_t index)
     return !container->IsPlaying();
 }
 
+// No ready check here: a container exists only once a load ran, and loads
+// run only while the device is ready (MT_LoadResource), so the check could
+// never refuse; were it ever to, the container it refused would leak.
 void CSoundManager2::MT_UnloadResource(void* resource, std::int32_t index)
 {
     XTRACE("CSoundManager2::MT_UnloadResource");

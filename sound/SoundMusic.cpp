@@ -483,7 +483,11 @@ void CSoundMusicOGG::LoadBlock()
         }
         if (n < 0 && ++errors < kMaxReadErrors) continue; // a hole in the data: read on
         if (n < 0) g_ErrorLog.LogError("Music %s cannot be decoded further (error %ld)", m_szFileName, n);
-        // End of the stream (or nothing but errors).
+        // End of the stream (or nothing but errors). A looping piece reads
+        // on from its start whatever the block holds so far, an empty block
+        // too: left empty, the block would be written with the samples it
+        // held last, about 3 s of sound played again where the piece's
+        // start belongs (a piece whose PCM is a whole number of blocks).
         if (m_bLoop && seekable && !rewound && ov_raw_seek(&Ogg().vf, 0) == 0)
         {
             rewound = true;

@@ -12,7 +12,8 @@ using namespace plat::ds;
 
 // Operations that can throw nothing (a buffer call, a field read or set)
 // carry no trace name: a name enters the trace only as an exception passes
-// through, and none can pass there.
+// through, and none can pass there. One that logs (its line is formatted
+// into a string, which can throw) carries its name.
 
 namespace
 {
@@ -127,6 +128,9 @@ bool CSoundObject2::Play(bool loop)
         for (int round = 0; round < kRestoreRounds && hr == DSERR_BUFFERLOST; ++round)
         {
             hr = m_pBuffer->Restore();
+            // The second Restore only after a first that found the buffer
+            // still lost: after one that restored it, a second restores
+            // nothing more (Restore has no other effect).
             if (hr == DSERR_BUFFERLOST)
             {
                 plat::Sleep(10);
@@ -218,6 +222,7 @@ void CSoundObject2::GetDistance(float* minDistance, float* maxDistance)
 
 bool CSoundObject2::SetMode(std::int32_t mode)
 {
+    XTRACE("CSoundObject2::SetMode");
     if (!m_pBuffer3D) return false;
     std::uint32_t current = 0;
     m_pBuffer3D->GetMode(&current);

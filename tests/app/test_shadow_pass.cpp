@@ -169,6 +169,7 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
 
     int darker = 0, outside = 0, moved = 0, differs = 0, maxDiff = 0, uncovered = 0, cutDiff = 0, cutOff = 0;
     int turnedMoved = 0, pitchedDiffers = 0;
+    float darkest = 1.0f; // the least light the shadow leaves the ground, of its own
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
         {
@@ -177,6 +178,7 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
                                 float(y) >= top - 2.0f && float(y) <= bottom + 2.0f;
             const int shaded = int(fresh[i] >> 8 & 0xFF), bare = int(none[i] >> 8 & 0xFF);
             if (shaded + 4 < bare) (inside ? darker : outside) += 1;
+            if (inside && bare > 40) darkest = std::min(darkest, float(shaded) / float(bare));
             // The patch, whole or cut, lies inside the square; what changes
             // outside it between the frames is the world's own (from the
             // valley's middle a thing far up the view fades frame by frame).
@@ -201,6 +203,10 @@ TEST_F(ShadowPass, OnePictureByEveryPathAndOnlyInsideItsSquare)
             }
         }
     EXPECT_GT(darker, 200) << "the shadow darkens the ground under the glider";
+    // Near the ground the shadow takes about half the ground's light (its
+    // factor alpha 0x7D), never all of it.
+    EXPECT_GT(darkest, 0.4f) << "the shadow under the hull is black";
+    EXPECT_LT(darkest, 0.6f) << "the shadow under the hull is faint";
     EXPECT_EQ(outside, 0) << "darkened outside the picture's square";
     EXPECT_EQ(moved, 0) << "the kept tile shows another shadow";
     EXPECT_GT(turnedMoved, 0) << "the turned glider's shadow did not turn";

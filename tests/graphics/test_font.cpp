@@ -3,6 +3,8 @@
 // measuring the Cyrillic word of the texture list.
 #include "graphics/Font.h"
 
+#include "foundation/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +74,28 @@ TEST(Font, MetricsFromTheFile)
     EXPECT_EQ(font.TextWidth("\x01\x02"), 1); // no glyphs
     // Code page 1251 "Те": Cyrillic bytes reach their glyphs.
     EXPECT_EQ(font.TextWidth("\xD2\xE5"), 15);
+}
+
+TEST(Font, TextsConvertWithTheCodepageSetting)
+{
+    const std::int32_t saved = g_Settings.Codepage;
+    struct
+    {
+        std::int32_t codepage;
+        const char* text;
+        std::wstring wide;
+    } cases[] = {
+        {0, "\xC0\xE0", {0x0410, 0x0430}},    // the system's page, 1251
+        {866, "\x80\xA0", {0x0410, 0x0430}},  // DOS Russian
+        {1250, "\x8A\xB9", {0x0160, 0x0105}}, // Central European
+        {932, "\xC0\xE0", {0x0410, 0x0430}},  // not known here: shown as 1251
+    };
+    for (const auto& c : cases)
+    {
+        g_Settings.Codepage = c.codepage;
+        EXPECT_EQ(FontTextToWide(c.text), c.wide) << c.codepage;
+    }
+    g_Settings.Codepage = saved;
 }
 
 TEST(Font, FitTextKeepsTheTail)

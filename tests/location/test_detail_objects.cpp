@@ -10,6 +10,7 @@
 
 #include "foundation/Random.h"
 #include "foundation/SortIndices.h"
+#include "graphics/ModelInstance.h"
 #include "location/ViewCamera.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,23 @@ TEST_F(DetailObjects, ARegeneratedBlockGetsTheSameObjectsSortedByRadius)
     for (int i = 0; i < CLocation::kDetailSlots; ++i)
         m_location->GetDetailSlot()->m_bUsed = 1;
     EXPECT_EQ(Quad(0).m_bDetail, 0);
+}
+
+TEST_F(DetailObjects, ASetTakenFromAnotherBlockKeepsNoneOfItsEmitters)
+{
+    AddType(1, 2.0f);
+    OpenTypes([](int, int) { return 1; });
+    m_location->GenerateDetails(0, 0, 0);
+    SDetailSlot* set = Quad(0).m_pDetail;
+    ASSERT_NE(set, nullptr);
+    ASSERT_GT(set->m_nCount, 0);
+    // As a model with particle parts leaves them in its objects.
+    set->m_pObjects[0].instance = std::make_shared<CModelInstance>();
+    Quad(0).Release(false, 0.0f);
+    m_location->GenerateDetails(0, 0, 1); // model 0 has no particle parts
+    ASSERT_EQ(Quad(1).m_pDetail, set);
+    for (const SDetailObject& o : Objects(1))
+        EXPECT_EQ(o.instance, nullptr);
 }
 
 TEST_F(DetailObjects, TheSeventeenthLandTypeGetsNone)

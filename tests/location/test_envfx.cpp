@@ -122,16 +122,16 @@ TEST_F(EnvFXTest, ParticlesLeavingTheBoxReEnterOnTheOppositeFace)
     EXPECT_EQ(Wrapped(snow, 4), 0);
 }
 
-TEST_F(EnvFXTest, OnlyAJumpBeyondOneAndAHalfBoxesScattersAgain)
+TEST_F(EnvFXTest, AMoveWhoseSquareExceedsOneAndAHalfRadiiScattersAgain)
 {
-    CEnvFXSnow snow; // R = 25: jumps beyond 37.5 units scatter
+    CEnvFXSnow snow; // R = 25: moves whose square exceeds 37.5 scatter
     snow.Init(0.001f);
     const CVector first = At(snow, 0);
     struct SCase
     {
         float move;
         bool scatter;
-    } cases[] = {{3.0f, false}, {7.0f, false}, {37.0f, false}, {38.0f, true}};
+    } cases[] = {{3.0f, false}, {6.0f, false}, {7.0f, true}, {38.0f, true}};
     float x = 0.0f;
     for (const SCase& c : cases)
     {

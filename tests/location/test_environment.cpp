@@ -382,7 +382,7 @@ TEST_F(EnvironmentTest, StateRoundTripsAndIsClampedToTheLoadedRecords)
     EXPECT_EQ(std::memcmp(&other.m_Work, &m_env->m_Work, sizeof(SEnvRecord)), 0);
 
     // Fewer records now: indices beyond them become count - 1, and -1 for
-    // a location without records; an index below -1 becomes -1.
+    // a location without records; an index below -1 stays as it was read.
     std::int32_t bad = -7;
     std::memcpy(stream.m_pData + 333, &bad, 4);
     other.m_Records.resize(1);
@@ -390,11 +390,21 @@ TEST_F(EnvironmentTest, StateRoundTripsAndIsClampedToTheLoadedRecords)
     ASSERT_TRUE(other.ReadState(&stream, nullptr));
     EXPECT_EQ(other.m_iCurrent, 0);
     EXPECT_EQ(other.m_iNext, 0);
-    EXPECT_EQ(other.m_iPrevious, -1);
+    EXPECT_EQ(other.m_iPrevious, -7);
     other.m_Records.clear();
     stream.m_nPosition = 0;
     ASSERT_TRUE(other.ReadState(&stream, nullptr));
     EXPECT_EQ(other.m_iCurrent, -1);
+
+    // A damaged current index below -1: the clock still runs.
+    std::memcpy(stream.m_pData + 325, &bad, 4);
+    other.m_Records = {Record(false, 1.0f, 1), Record(true, 1.0f, 2), Record(false, 1.0f, 3)};
+    stream.m_nPosition = 0;
+    ASSERT_TRUE(other.ReadState(&stream, nullptr));
+    EXPECT_EQ(other.m_iCurrent, -7);
+    other.m_bFrozen = false;
+    other.Run(120.0f); // an hour
+    EXPECT_NEAR(other.m_fTime, 17.5f, 1e-4f);
 
     // A short chunk is refused and nothing changes.
     other.m_fTime = 1.0f;

@@ -236,3 +236,41 @@ TEST_F(QueryTest, CellObjectListsWithSpreadObjects)
     m_location->DeleteCellObject(CVector{-700, 100, 0}, &plain);
     EXPECT_EQ(ReadText("error.log"), "");
 }
+
+// A location's objects are listed before its map is read, with the whole
+// grid counted as the map; the lists past the map's last cell must still
+// let their objects go when they move or are deleted.
+TEST_F(QueryTest, ObjectsListedPastTheMapLeaveTheirCells)
+{
+    SMapSource source = MakeSource(129, 129);
+    ASSERT_TRUE(Open(source));
+    const int cellsX = m_location->m_nCellsX, cellsY = m_location->m_nCellsY;
+    ASSERT_EQ(cellsX, 2);
+    CMMObject plain, wide, kept;
+    wide.m_fRadius = 50;
+    wide.m_bCollidable = 1;
+    wide.m_bSphereCollider = 0;
+    const auto in = [&](int x, int y, CMMObject& o)
+    { return m_location->GetCell(x, y).m_Objects.Contains(&o); };
+
+    m_location->m_nCellsX = m_location->m_nCellsY = kCellGridSize; // while objects load
+    const CVector beyond{5 * 640 + 100, 3 * 640 + 100, 0}, corner{6 * 640 - 20, 6 * 640 - 20, 0};
+    m_location->AddCellObject(beyond, &plain, true);
+    m_location->AddCellObject(corner, &wide, true);
+    m_location->AddCellObject(CVector{7 * 640 + 5, 7 * 640 + 5, 0}, &kept, true);
+    ASSERT_TRUE(in(5, 3, plain) && in(5, 5, wide) && in(6, 6, wide) && in(7, 7, kept));
+    m_location->m_nCellsX = cellsX; // the map's own size, read after them
+    m_location->m_nCellsY = cellsY;
+
+    std::filesystem::remove(m_dir / "error.log");
+    m_location->MoveCellObject(beyond, CVector{100, 100, 0}, &plain);
+    EXPECT_FALSE(in(5, 3, plain));
+    EXPECT_TRUE(in(0, 0, plain));
+    m_location->DeleteCellObject(corner, &wide);
+    EXPECT_FALSE(in(5, 5, wide) || in(6, 5, wide) || in(5, 6, wide) || in(6, 6, wide));
+    m_location->DeleteCellObject(CVector{7 * 640 + 5, 7 * 640 + 5, 0}, &kept);
+    EXPECT_FALSE(in(7, 7, kept));
+    // Off the map an object not listed (one that flew there) is no fault.
+    m_location->DeleteCellObject(CVector{7 * 640 + 5, 7 * 640 + 5, 0}, &kept);
+    EXPECT_EQ(ReadText("error.log"), "");
+}

@@ -78,7 +78,7 @@ TEST(PlatformCodePage, WindowsLengthConventions)
     EXPECT_EQ(wide[0], L'x');
     EXPECT_EQ(MultiByteToWideChar(CP_1251, "abc", 0, wide, 16), 0);
     EXPECT_EQ(MultiByteToWideChar(CP_1251, nullptr, -1, wide, 16), 0);
-    EXPECT_EQ(MultiByteToWideChar(866, "abc", -1, wide, 16), 0);
+    EXPECT_EQ(MultiByteToWideChar(932, "abc", -1, wide, 16), 0); // multi-byte Japanese: not known
 
     const wchar_t text[] = {0x042F, 0x20AC, 0};
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, text, -1, nullptr, 0), 3);
@@ -88,7 +88,26 @@ TEST(PlatformCodePage, WindowsLengthConventions)
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, text, -1, narrow, 16), 6);
     EXPECT_STREQ(narrow, "\xD0\xAF\xE2\x82\xAC");
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, text, -1, narrow, 5), 0);
-    EXPECT_EQ(WideCharToMultiByte(1250, text, -1, narrow, 16), 0);
+    EXPECT_EQ(WideCharToMultiByte(932, text, -1, narrow, 16), 0);
+
+    // The other single-byte pages, both ways: DOS Russian, Windows Central
+    // European, KOI8-R.
+    struct SPage
+    {
+        std::uint32_t codePage;
+        const char* bytes;
+        wchar_t units[3];
+    } pages[] = {{866, "\x80\xA0\xE0", {0x0410, 0x0430, 0x0440}},
+                 {1250, "\x8A\xB9\xE8", {0x0160, 0x0105, 0x010D}},
+                 {20866, "\xE1\xC1\xD2", {0x0410, 0x0430, 0x0440}}};
+    for (const SPage& page : pages)
+    {
+        SCOPED_TRACE(page.codePage);
+        ASSERT_EQ(MultiByteToWideChar(page.codePage, page.bytes, 3, wide, 16), 3);
+        EXPECT_EQ(std::wstring(wide, 3), std::wstring(page.units, 3));
+        ASSERT_EQ(WideCharToMultiByte(page.codePage, page.units, 3, narrow, 16), 3);
+        EXPECT_EQ(std::string(narrow, 3), page.bytes);
+    }
 
     // Code page 1252 has its own upper half.
     EXPECT_EQ(MultiByteToWideChar(CP_1252, "\x80\xE9\x81", 3, wide, 16), 3);

@@ -219,19 +219,36 @@ TEST_F(SoundContainerTest, OggIsDecodedWholeAcrossChainedStreams)
 
 TEST_F(SoundContainerTest, OggFormatChangesAndOverlongSoundsAreHandled)
 {
-    // A chained stream in another format ends the sound: the first plays.
-    std::vector<std::uint8_t> mixed = Ogg(1, 5000, 1);
-    ASSERT_TRUE(WriteBytes(m_dir.Path("mono.ogg").c_str(), mixed));
-    const std::vector<std::uint8_t> stereo = Ogg(2, 5000, 2);
-    mixed.insert(mixed.end(), stereo.begin(), stereo.end());
-    ASSERT_TRUE(WriteBytes(m_dir.Path("mixed.ogg").c_str(), mixed));
+    // A chained stream in another format ends the sound: the first plays,
+    // also when the later one is in a format no stream could be played in.
     WaveFormat format;
     std::vector<std::uint8_t> mono, pcm;
+    ASSERT_TRUE(WriteBytes(m_dir.Path("mono.ogg").c_str(), Ogg(1, 5000, 1)));
     ASSERT_TRUE(DecodeOggSound(m_dir.Path("mono.ogg").c_str(), 1 << 23, &format, &mono));
-    ASSERT_TRUE(DecodeOggSound(m_dir.Path("mixed.ogg").c_str(), 1 << 23, &format, &pcm));
-    EXPECT_EQ(format.channels, 1);
-    EXPECT_EQ(pcm, mono);
-    EXPECT_NE(m_dir.ErrorLog().find("a chained stream has 2 channels"), std::string::npos);
+    for (const std::uint32_t channels : {2u, 3u})
+    {
+        std::vector<std::uint8_t> mixed = Ogg(1, 5000, 1);
+        std::vector<std::uint8_t> other = Ogg(2, 5000, 2);
+        // Three channels (no writer here makes them): the identification
+        // header, alone on the stream's first page, says so, and the page's
+        // checksum is made again.
+        ogg_page page{};
+        page.header = other.data();
+        page.header_len = 27 + other[26];
+        page.body = other.data() + page.header_len;
+        for (int i = 0; i < other[26]; ++i)
+            page.body_len += other[std::size_t(27 + i)];
+        ASSERT_EQ(std::memcmp(page.body, "\x01vorbis", 7), 0);
+        page.body[11] = std::uint8_t(channels);
+        ogg_page_checksum_set(&page);
+        mixed.insert(mixed.end(), other.begin(), other.end());
+        ASSERT_TRUE(WriteBytes(m_dir.Path("mixed.ogg").c_str(), mixed));
+        ASSERT_TRUE(DecodeOggSound(m_dir.Path("mixed.ogg").c_str(), 1 << 23, &format, &pcm)) << channels;
+        EXPECT_EQ(format.channels, 1);
+        EXPECT_EQ(pcm, mono) << channels;
+        EXPECT_NE(m_dir.ErrorLog().find("a chained stream has " + std::to_string(channels) + " channels"),
+                  std::string::npos);
+    }
 
     // A sound longer than the decode buffer is cut at the buffer's end.
     ASSERT_TRUE(WriteBytes(m_dir.Path("long.ogg").c_str(), Ogg(1, 20000, 3)));

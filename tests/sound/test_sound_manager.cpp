@@ -2,6 +2,7 @@
 // and their per-frame update, rendered through a loopback device.
 
 #include "SoundTestUtil.h"
+#include "foundation/AssetMisses.h"
 
 #include "platform/Time.h"
 #include "sound/SoundContainer.h"
@@ -124,6 +125,16 @@ TEST_F(SoundManagerTest, TableReadsEntriesAndCountsSynonyms)
         picked.insert(out);
     }
     EXPECT_EQ(picked, (std::set<std::int32_t>{Index("SND_K"), Index("SND_K.01"), Index("SND_K.02")}));
+    // The generator's largest value (the first draw after seed 30091) asks
+    // for the synonym past the last one counted: the entry itself, and no
+    // missing sound noted for it.
+    m_manager.SetAssetKind("sound"); // as the game's start-up does
+    ClearMissingAssets();
+    plat::CrtSrand(30091);
+    std::int32_t past = -5;
+    m_manager.RandomSynonym(Index("SND_K"), &past);
+    EXPECT_EQ(past, Index("SND_K"));
+    EXPECT_EQ(GetMissingAssets(), std::vector<std::string>{});
     std::int32_t out = 0;
     m_manager.RandomSynonym(-1, &out);
     EXPECT_EQ(out, -1);

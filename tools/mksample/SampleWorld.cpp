@@ -236,10 +236,18 @@ void WriteScenerySections(CMemStream& out)
                                                            "square_lamp")});
     // A placed light south-west of the lamp, out of its reach: a cyan glow,
     // its name the light's parameter block, that swells and fades every 3 s.
+    // A placed light shines by day as by night, added to the daylight: at a
+    // quarter of its colour (a tenth for the light it spreads round), with
+    // the default fall-off, it tints the grass under it faintly by day and
+    // shows as a soft glow on it at night. At full strength it painted the
+    // grass round it bright green at noon.
     CLightObject::SParams glow;
     glow.colour = 0x40C0FFu;
     glow.range = 60.0f;
-    glow.attenuation = 1.0f;
+    glow.ambient = 0.1f;
+    glow.diffuse = 0.25f;
+    glow.specular = 0.25f;
+    glow.attenuation = 3.0f;
     glow.period = 3.0f;
     SLocObjectRecord light =
         MakeLocObjectRecord(Standing(1200, 1260, ground(1200, 1260) + 10.0f, 0.0f, 1.0f), "", "square_light");

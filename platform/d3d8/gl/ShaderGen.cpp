@@ -342,6 +342,9 @@ std::string BuildEngineVertex(const SProgramKey& k)
     vTex3 = vec4(0.0); vTex4 = vec4(0.0); vTex5 = vec4(0.0); vTex6 = vec4(0.0); vTex7 = vec4(0.0);
     vec3 e = uVsC[13].xyz - p.xyz;
     e.z -= uVsC[11].w;
+    // Bounded below: a vertex at the eye reference itself would divide 0 by
+    // 0, and the NaN would reach the clamped colours (undefined in GLSL).
+    // The reference lies above the eye, off any water, so no picture differs.
     float s = e.z / max(length(e), 1e-6);
     vDiffuse = clamp(vec4(aDiffuse.rgb, uVsC[13].w * s + uVsC[8].w), 0.0, 1.0);
     vSpecular = clamp(vec4(aDiffuse.rgb, aDiffuse.a * (uVsC[14].w - s * uVsC[14].x)), 0.0, 1.0);
