@@ -262,6 +262,11 @@ public:
 
 private:
     CPlayerMech* m_pPlayerMech = nullptr;
+    // Deletes every mech record but the player's, with the groups that
+    // name them and the machines they fly, and empties the table.
+    void DropMechRecords();
+    // One organisation per SOrgData record, in their order.
+    void MakeOrganizations();
     void RemoveBuildingRecord(std::int32_t index);
     void LoadMechs(CMemStream& stream);
     // The mech table of a "MECH" record read into scratch records (entry 0
