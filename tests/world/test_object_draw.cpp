@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -170,6 +171,11 @@ protected:
         Device* d = graph.m_lpDevice;
         SetDefaultStates();
         const SMatrix identity = IdentityMatrix();
+    {
+        return DrawCentre([&] { o.Draw(); }, view, projection);
+    }
+    int DrawCentre(const std::function<void()>& draw, const SMatrix* view = nullptr,
+                   const SMatrix* projection = nullptr)
         d->SetTransform(D3DTS_VIEW, view ? view : &identity);
         d->SetTransform(D3DTS_PROJECTION, projection ? projection : &identity);
         d->SetRenderState(D3DRS_ZENABLE, 0);
@@ -178,7 +184,7 @@ protected:
         d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
         graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
         d->BeginScene();
-        o.Draw();
+        draw();
         d->EndScene();
         std::uint32_t w = 0;
         const auto pixels = gfxtest::ReadBackBuffer(&w);
@@ -452,6 +458,48 @@ TEST_F(ObjectDraw, LampGlowFacesTheEyeAtNight)
     g_pEnvironmentLights = nullptr; // day: no halo
     EXPECT_EQ(centre(), 0);
     g_pObjectView = nullptr;
+// A thing being picked up plays the pick-up effect: its first part's atlas
+// runs through its frames as the thing rises, and the model stands in its
+// rest state (a keyed model's key would move the quad away from the middle).
+TEST_F(ObjectDraw, ThePickUpEffectRunsThroughItsAtlasAtRest)
+{
+    worldtest::SQuadModel keyed{{{-1, 1, 0, 0, 0, -1, 0, 0},
+                                 {1, 1, 0, 0, 0, -1, 1, 0},
+                                 {-1, -1, 0, 0, 0, -1, 0, 1},
+                                 {1, -1, 0, 0, 0, -1, 1, 1}}};
+    keyed.keyShift = 3.0f;
+    ASSERT_TRUE(worldtest::WriteQuadModel("keyed.mdl", keyed));
+    const std::int32_t id = m_models.FindName("MOD_KEYED");
+    auto* effect = dynamic_cast<CComplexObject*>(m_models.GetModelForce(id));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GT(effect->GetPartCount(), 0);
+    CModel* first = effect->GetPart(0).m_pModel.get();
+    ASSERT_NE(first, nullptr);
+    first->m_iFrameGrid = 2; // 2 x 2 frames
+    const std::int32_t saved = g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect];
+    g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect] = id;
+    CTheThing thing;
+    thing.Init(nullptr, "", "MIND");
+    thing.SetMatrix(CMatrix(1.0f));
+    thing.m_bLying = 0;
+    const struct
+    {
+        float time;
+        int frame;
+    } cases[] = {{0.0f, 0}, {0.2f, 1}, {0.3f, 2}, {0.49f, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        thing.m_fPickupTime = c.time;
+        first->m_iCurrentFrame = -1;
+        EXPECT_GT(DrawCentre([&] { thing.DrawEffect(0); }), 0xF0);
+        EXPECT_EQ(first->m_iCurrentFrame, c.frame);
+    }
+    g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect] = saved;
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+}
+
     g_LightWare.ResetFrame();
 }
 
