@@ -107,7 +107,10 @@ protected:
         ASSERT_TRUE(OpenDevice(64, 48));
         m_previous = plat::GetCurrentDirectory();
         ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.Path().c_str()));
-        std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile();
+        // Of every level of detail.
+        std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile(false, {.groups = 0xF});
+        // A near shape only: of the finest level alone.
+        std::ofstream("near.mdl", std::ios::binary) << worldtest::QuadModelFile(false, {.groups = 1});
         // "Модели", "Текстуры"
         std::ofstream("db.ini") << "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
                                    "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
@@ -134,7 +137,8 @@ protected:
                                     << "[MOD_HOUSE]\nFilename=house.mdl\nRadius=7\n"
                                     << "[MOD_BARE]\nFilename=quad.mdl\nRadius=4.5\n"
                                     << "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n"
-                                    << "[MOD_KEYED]\nFilename=keyed.mdl\nRadius=1.5\n";
+                                    << "[MOD_KEYED]\nFilename=keyed.mdl\nRadius=1.5\n"
+                                    << "[MOD_NEAR]\nFilename=near.mdl\nRadius=1.5\n";
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(m_shaders.Init(false));
         g_pTexShaderManager = &m_shaders;
@@ -168,14 +172,14 @@ protected:
     // through the view and projection given (identities by default).
     int DrawCentre(CMMObject& o, const SMatrix* view = nullptr, const SMatrix* projection = nullptr)
     {
-        Device* d = graph.m_lpDevice;
-        SetDefaultStates();
-        const SMatrix identity = IdentityMatrix();
-    {
         return DrawCentre([&] { o.Draw(); }, view, projection);
     }
     int DrawCentre(const std::function<void()>& draw, const SMatrix* view = nullptr,
                    const SMatrix* projection = nullptr)
+    {
+        Device* d = graph.m_lpDevice;
+        SetDefaultStates();
+        const SMatrix identity = IdentityMatrix();
         d->SetTransform(D3DTS_VIEW, view ? view : &identity);
         d->SetTransform(D3DTS_PROJECTION, projection ? projection : &identity);
         d->SetRenderState(D3DRS_ZENABLE, 0);
@@ -227,6 +231,40 @@ TEST_F(ObjectDraw, DrawsTheTypesModelLitByTheGround)
     m.SetTranslation(CVector{0, 0, 0.5f});
     o.SetMatrix(m);
     EXPECT_EQ(DrawCentre(o), 0);
+}
+
+// An object draws the parts of its detail level: a model whose quad is of
+// the finest level alone shows it near and nothing farther off; one of
+// every level shows it at each.
+TEST_F(ObjectDraw, AnObjectDrawsThePartsOfItsDetailLevel)
+{
+    SObjectTypeHeader type;
+    CMMObject o;
+    o.m_pType = &type;
+    o.m_fRadius = 1.5f;
+    CMatrix m(1.0f);
+    m.SetTranslation(CVector{0, 0, 0.5f});
+    o.SetMatrix(m);
+    const struct
+    {
+        const char* model;
+        int level;
+        bool drawn;
+    } cases[] = {{"MOD_NEAR", 0, true},  {"MOD_NEAR", 1, false}, {"MOD_NEAR", 3, false},
+                 {"MOD_QUAD", 0, true},  {"MOD_QUAD", 2, true},  {"MOD_QUAD", 3, true},
+                 {"MOD_NEAR", -1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.model) + " at level " + std::to_string(c.level));
+        const std::int32_t id = m_models.FindName(c.model);
+        ASSERT_NE(m_models.GetModelForce(id), nullptr);
+        SObjectTypeHeader::SetId(type.Model, id);
+        o.m_nDetailLevel = c.level;
+        if (c.drawn)
+            EXPECT_GT(DrawCentre(o), 0xF0);
+        else
+            EXPECT_EQ(DrawCentre(o), 0);
+    }
 }
 
 TEST_F(ObjectDraw, AtlasFrameMatrixSelectsColumnAndRow)
@@ -420,44 +458,6 @@ TEST_F(ObjectDraw, TheLampsModelIsAtRestByNightAndKeyedByDay)
     g_LightWare.ResetFrame();
 }
 
-// The effect pass draws the lamp's glow facing the eye at its light point,
-// only once the halo is up, and nothing while its model is not loaded.
-TEST_F(ObjectDraw, LampGlowFacesTheEyeAtNight)
-{
-    CNight night;
-    g_pEnvironmentLights = &night;
-    CEyeView eye;
-    g_pObjectView = &eye;
-    g_GameTime = 0.0;
-    SLampType type;
-    SObjectTypeHeader::SetId(type.Model, 0);
-    type.m_bPrepared = 1;
-    type.m_nGlow = g_pTextureManager->FindName("TEX_SPOT");
-    ASSERT_NE(g_pTextureManager->GetTextureForce(type.m_nGlow), nullptr);
-    CLampObject lamp;
-    lamp.Init(CMatrix(1.0f), "NO_SUCH_LAMP");
-    lamp.m_pLampType = &type;
-    lamp.m_pType = &type;
-    lamp.m_fRadius = 10.0f;
-    lamp.m_nObjectNumber = 0;
-    auto centre = [&]()
-    {
-        const auto p = worldtest::StraightOnPicture({.scale = 0.05f, .depthOffset = 0.5f},
-                                                    [&]
-                                                    {
-                                                        lamp.PreDraw();
-                                                        lamp.DrawEffect(0);
-                                                    });
-        // The light point lies on the line of sight through the middle.
-        return p.empty() ? -1 : int((p[std::size_t(24 * 64 + 32)] >> 16) & 0xFF);
-    };
-    EXPECT_GT(centre(), 60);
-    SObjectTypeHeader::SetId(type.Model, 5); // no such model
-    EXPECT_EQ(centre(), 0);
-    SObjectTypeHeader::SetId(type.Model, 0);
-    g_pEnvironmentLights = nullptr; // day: no halo
-    EXPECT_EQ(centre(), 0);
-    g_pObjectView = nullptr;
 // A thing being picked up plays the pick-up effect: its first part's atlas
 // runs through its frames as the thing rises, and the model stands in its
 // rest state (a keyed model's key would move the quad away from the middle).
@@ -500,6 +500,44 @@ TEST_F(ObjectDraw, ThePickUpEffectRunsThroughItsAtlasAtRest)
     g_LightWare.ResetFrame();
 }
 
+// The effect pass draws the lamp's glow facing the eye at its light point,
+// only once the halo is up, and nothing while its model is not loaded.
+TEST_F(ObjectDraw, LampGlowFacesTheEyeAtNight)
+{
+    CNight night;
+    g_pEnvironmentLights = &night;
+    CEyeView eye;
+    g_pObjectView = &eye;
+    g_GameTime = 0.0;
+    SLampType type;
+    SObjectTypeHeader::SetId(type.Model, 0);
+    type.m_bPrepared = 1;
+    type.m_nGlow = g_pTextureManager->FindName("TEX_SPOT");
+    ASSERT_NE(g_pTextureManager->GetTextureForce(type.m_nGlow), nullptr);
+    CLampObject lamp;
+    lamp.Init(CMatrix(1.0f), "NO_SUCH_LAMP");
+    lamp.m_pLampType = &type;
+    lamp.m_pType = &type;
+    lamp.m_fRadius = 10.0f;
+    lamp.m_nObjectNumber = 0;
+    auto centre = [&]()
+    {
+        const auto p = worldtest::StraightOnPicture({.scale = 0.05f, .depthOffset = 0.5f},
+                                                    [&]
+                                                    {
+                                                        lamp.PreDraw();
+                                                        lamp.DrawEffect(0);
+                                                    });
+        // The light point lies on the line of sight through the middle.
+        return p.empty() ? -1 : int((p[std::size_t(24 * 64 + 32)] >> 16) & 0xFF);
+    };
+    EXPECT_GT(centre(), 60);
+    SObjectTypeHeader::SetId(type.Model, 5); // no such model
+    EXPECT_EQ(centre(), 0);
+    SObjectTypeHeader::SetId(type.Model, 0);
+    g_pEnvironmentLights = nullptr; // day: no halo
+    EXPECT_EQ(centre(), 0);
+    g_pObjectView = nullptr;
     g_LightWare.ResetFrame();
 }
 
