@@ -124,7 +124,7 @@ protected:
     static std::pair<std::int32_t, std::int32_t> PlayerRank()
     {
         const CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
-        return player ? std::pair{player->m_nLevel, player->m_nRatingClass} : std::pair{-1, -1};
+        return player ? std::pair{player->m_nLevel, player->m_nGroupMode} : std::pair{-1, -1};
     }
     std::pair<std::int32_t, std::int32_t> m_LeftAs{-1, -1};
     static CMMObject* Crate() { return g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING); }
