@@ -228,8 +228,10 @@ void CSmoke::Run(float dt)
     }
     if (lo.x > hi.x)
     {
-        // No live puff: an empty sphere rather than the untouched box's
-        // centre at the origin with a radius of some 1e10.
+        // No live puff: an empty sphere. The untouched box (min +1e10, max
+        // -1e10) would give a sphere about the origin of radius 1.7e10, an
+        // emitter with nothing in it reaching over the whole world for
+        // whatever tests its bounds.
         m_vCentre = CVector{};
         m_fRadius = 0.0f;
         return;
