@@ -41,11 +41,16 @@ CWorld::~CWorld()
     for (CMech* m : m_Mechs)
         if (m != m_pPlayerMech) delete m;
     delete m_pEqpTrade;
-    // The player's three configurations (g_pPlayerConfigs) stay: a world is
-    // made anew for every location, a journey's too, and nothing else
-    // carries them across, so deleted here they would be lost at each
-    // journey; a new game and a loaded save replace them, and every save
-    // of a begun game holds them (SetDefaultState makes all three).
+    // The player's three configurations go with the world in play: the
+    // next location's world makes them again (a first visit's new game) or
+    // reads them with its state or save; one without them does not take
+    // over those of the game before (the garage makes the defaults).
+    if (g_pWorld == this)
+        for (IWorldMechanoid*& config : g_pPlayerConfigs)
+        {
+            delete config;
+            config = nullptr;
+        }
 }
 
 void CWorld::CreateEqpTrade()
