@@ -38,6 +38,10 @@ CWorld::~CWorld()
     // The groups point at the current world's records and organisations: a
     // location loaded over this one must not find them left behind.
     if (g_pWorld == this && g_pfnClearGroups) g_pfnClearGroups();
+    // The records and (m_Organizations owning them) the organisations go
+    // here too, not only by DoneWorld: a world that ends without it (the
+    // network game's, and the one in play at the program's end) would leave
+    // every one of them allocated and unreachable.
     for (CMech* m : m_Mechs)
         if (m != m_pPlayerMech) delete m;
     delete m_pEqpTrade;

@@ -248,6 +248,7 @@ public:
     SBuildingRecord m_Buildings[kMaxBuildings] = {};
     std::int32_t m_nBuildings = 0;
     std::vector<CMMObject*> m_BuildingObjects;
+    // Owned: DoneWorld empties it, and the destructor deletes what is left.
     std::vector<std::unique_ptr<IWorldOrganization>> m_Organizations;
     // Entry 0 is the player's record when one is set; it is not owned.
     std::vector<CMech*> m_Mechs;
