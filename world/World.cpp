@@ -401,7 +401,7 @@ void CWorld::TryConvictInBuilding(CMech* m)
     const SBuildingRecord* b = FindBuilding(m->m_szBuilding);
     if (!b || m->m_nGeneration >= 5 || SameName(b->owner, m->m_szOrg)) return;
     const bool playerOwns = SameName(b->owner, kPlayerOrg);
-    if (!playerOwns && m_nConvictSetting <= 1) return;
+    if (!playerOwns && g_iDifficulty <= 1) return;
     IWorldOrganization* owner = FindOrganization(b->owner);
     if (!owner) return;
     const SOrgData* d = owner->GetData();

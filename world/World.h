@@ -257,9 +257,6 @@ public:
     std::int32_t m_nLocationNumber = -1;
     CNameGenerator m_NameGenerator;
     IEqpTrade* m_pEqpTrade = nullptr;
-    // The script manager's world setting that lets organisations other than
-    // the player's convict (above 1); 1 until the script manager sets it.
-    std::int32_t m_nConvictSetting = 1;
 
 private:
     CPlayerMech* m_pPlayerMech = nullptr;

@@ -107,6 +107,12 @@ inline IWorldMechanoid* (*g_pfnCreateWorldMechanoid)() = nullptr;
 // SetDefaultState) and a loaded game replace them (deleting the old ones).
 inline IWorldMechanoid* g_pPlayerConfigs[3] = {};
 
+// The script manager's world setting, its difficulty value for the running
+// game (1 until a mission stream gives another; script/MMScriptManager.cpp
+// keeps it): above 1, organisations other than the player's convict the
+// dead in their buildings too. Program-wide: every location's world reads
+// the one value.
+inline std::int32_t g_iDifficulty = 1;
 // The organisation for a location record, made by the organisation manager
 // (null for a name its table lacks) and bound to the record; without it the
 // world generates no organisations.
