@@ -258,6 +258,12 @@ void CWorld::NewGame()
                 m->m_bInBuilding = 1;
                 m->m_bInCluster = 1;
                 CopyName(m->m_szBuilding, b.name);
+                // At least its Cluster, not just equal to it: a building of
+                // Cluster 0 (a kind that holds no garrison, or a record whose
+                // building the location lacks) is never reached by equality,
+                // and every mech the later buildings have room for would be
+                // put into it, the one the location lacks keeping them for
+                // good; here it takes one and the next building goes on.
                 if (++inCurrent >= GetBuildingCluster(b.name) && current + 1 < owned.size())
                 {
                     ++current;
