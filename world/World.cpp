@@ -421,7 +421,6 @@ bool CWorld::CreateM1Group(const char* name, bool mechsOnly)
     XTRACE("CWorld::CreateM1Group");
     CMechGroupDesc* desc = g_MechGroupList.Find(name);
     if (!desc) return false;
-    std::vector<CMech*> made;
     if (!mechsOnly)
     {
         if (!g_pfnCreateGroup)
@@ -438,35 +437,41 @@ bool CWorld::CreateM1Group(const char* name, bool mechsOnly)
         else if (desc->m_nType != 0 && desc->m_nType != 2 && desc->m_nType != 3)
             g_ErrorLog.LogError("CWorld::CreateM1Group group type %d not supported", desc->m_nType);
     }
-    // The members' levels are drawn before the group is made (it is made
-    // with its members, below), so its speed-factor draw comes after them:
-    // the shared generator's draws come in another order, each with the
-    // same spread.
-    for (std::int32_t i = 0; i < desc->m_nMemberCount; ++i)
+    // The members are made once their group is (its own draws come before
+    // theirs), or alone without one.
+    const auto makeMembers = [this, desc]
     {
-        auto* m = new CMech;
-        if (i == 0)
+        std::vector<CMech*> made;
+        for (std::int32_t i = 0; i < desc->m_nMemberCount; ++i)
         {
-            for (char* c = desc->m_szLabel; *c; ++c)
-                if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
-            CopyName(m->m_szId, desc->m_szName);
-            CopyName(m->m_szName, desc->m_szLabel);
-            m->m_fLevel = float(desc->m_nLevel);
+            auto* m = new CMech;
+            if (i == 0)
+            {
+                for (char* c = desc->m_szLabel; *c; ++c)
+                    if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
+                CopyName(m->m_szId, desc->m_szName);
+                CopyName(m->m_szName, desc->m_szLabel);
+                m->m_fLevel = float(desc->m_nLevel);
+            }
+            else
+            {
+                GenerateName(m->m_szId);
+                CopyName(m->m_szName, m->m_szId);
+                const float b = float(desc->m_nLevel - 2);
+                const float x = float(g_Random.Next() % 10000) * 0.0002f - 1.0f + b;
+                m->m_fLevel = x < 2.0f ? 2.0f : g_Random.Random(2.0f) - 1.0f + b;
+            }
+            m->m_nLevel = std::int32_t(m->m_fLevel);
+            CopyName(m->m_szOrg, desc->m_szOrgName);
+            m_Mechs.push_back(m);
+            made.push_back(m);
         }
-        else
-        {
-            GenerateName(m->m_szId);
-            CopyName(m->m_szName, m->m_szId);
-            const float b = float(desc->m_nLevel - 2);
-            const float x = float(g_Random.Next() % 10000) * 0.0002f - 1.0f + b;
-            m->m_fLevel = x < 2.0f ? 2.0f : g_Random.Random(2.0f) - 1.0f + b;
-        }
-        m->m_nLevel = std::int32_t(m->m_fLevel);
-        CopyName(m->m_szOrg, desc->m_szOrgName);
-        m_Mechs.push_back(m);
-        made.push_back(m);
-    }
-    if (!mechsOnly && g_pfnCreateGroup) g_pfnCreateGroup(*desc, made);
+        return made;
+    };
+    if (!mechsOnly && g_pfnCreateGroup)
+        g_pfnCreateGroup(*desc, makeMembers);
+    else
+        makeMembers();
     return true;
 }
 
