@@ -595,7 +595,7 @@ void CGameData::UpdatePlayerClass()
     const float l0 = GetRatingLevel(0);
     const float l1 = GetRatingLevel(1);
     const float l2 = GetRatingLevel(2);
-    player->m_nRatingClass = l2 > l1 && l2 > l0 ? 2 : (l1 > l0 ? 1 : 0);
+    player->m_nGroupMode = l2 > l1 && l2 > l0 ? 2 : (l1 > l0 ? 1 : 0);
     SetMechLevel(*player, l2);
 }
 

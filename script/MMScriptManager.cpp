@@ -12,7 +12,6 @@
 #include <memory>
 
 CMMScriptManager* g_pMMScriptManager = nullptr;
-std::int32_t g_iDifficulty = 1;
 
 namespace
 {

@@ -41,6 +41,7 @@
 #include "foundation/XString.h"
 #include "script/MissionWorld.h"
 #include "script/ScriptInter.h"
+#include "world/WorldSeams.h"
 
 #include <cstdint>
 #include <string>
@@ -229,8 +230,8 @@ private:
 };
 
 extern CMMScriptManager* g_pMMScriptManager;
-// The difficulty value of the running game (mirrors the manager's).
-extern std::int32_t g_iDifficulty;
+// The difficulty value of the running game (mirrors the manager's) is
+// g_iDifficulty (world/WorldSeams.h): the world's convictions read it.
 
 // The event-name hash: sum of (signed) s[i] * (i + 10); 0 for "".
 std::int32_t MissionNameHash(const char* name);

@@ -37,9 +37,9 @@ void EnsurePlayerGroup()
     g_MechGroupList2.AddGroup(g_pPlayerGroup);
 }
 
-void MakeGroup(const CMechGroupDesc& desc, const std::vector<CMech*>& mechs)
+void MakeGroup(const CMechGroupDesc& desc, const std::function<std::vector<CMech*>()>& makeMembers)
 {
-    MakeDescribedGroup(desc, mechs);
+    MakeDescribedGroup(desc, makeMembers);
 }
 
 // The player's group goes: out of the list, its members without a group,
@@ -290,12 +290,18 @@ std::vector<std::int32_t> JoinRoute(const std::vector<std::int32_t>& nodes)
 
 CMechGroup2* MakeDescribedGroup(const CMechGroupDesc& desc, const std::vector<CMech*>& mechs)
 {
+    return MakeDescribedGroup(desc, [&mechs] { return mechs; });
+}
+
+CMechGroup2* MakeDescribedGroup(const CMechGroupDesc& desc, const std::function<std::vector<CMech*>()>& makeMembers)
+{
     XTRACE("MakeDescribedGroup");
     EnsurePlayerGroup();
     auto* g = new CMechGroup2;
     CopyName(g->m_szName, desc.m_szName);
     const bool known = g_pWorld && g_pWorld->FindOrganization(desc.m_szOrgName);
     g->InitGroup(known ? desc.m_szOrgName : "ORG_FREE");
+    const std::vector<CMech*> mechs = makeMembers();
     for (std::size_t i = 0; i < mechs.size(); ++i)
     {
         CMech* m = mechs[i];

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CMech;
@@ -32,6 +33,8 @@ void UnregisterGroupMaker();
 // (CWorld::CreateM1Group); the count made.
 int CreateLocationGroups();
 CMechGroup2* MakeDescribedGroup(const CMechGroupDesc& desc, const std::vector<CMech*>& mechs);
+// The group made first, then its members (makeMembers), in that order.
+CMechGroup2* MakeDescribedGroup(const CMechGroupDesc& desc, const std::function<std::vector<CMech*>()>& makeMembers);
 // The route through the given nodes in order: the path finder's path
 // between each node and the next, joined; empty when a leg has no path.
 std::vector<std::int32_t> JoinRoute(const std::vector<std::int32_t>& nodes);

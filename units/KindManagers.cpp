@@ -128,7 +128,10 @@ bool CSingleKindManager::Init(const char*)
 
 const void* CSingleKindManager::GetType(std::int32_t index) const
 {
-    return index == 0 || index == -1 ? &m_Type : nullptr;
+    // -1 is the shared default record every kind gives, not the kind's own.
+    static const SObjectTypeHeader s_default{};
+    if (index == -1) return &s_default;
+    return index == 0 ? &m_Type : nullptr;
 }
 
 CMMObject* CFlyTehManager::CreateObject(const char* typeName, const CMatrix* placement, const char* gameId)

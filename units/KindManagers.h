@@ -44,7 +44,8 @@ public:
     {
     }
     bool Init(const char* section) override;
-    // The one record for 0 and -1, null for any other index.
+    // The one record for 0, the shared default record for -1, null for any
+    // other index.
     const void* GetType(std::int32_t index) const override;
     // These kinds are made by the game's set-up, not by the objects file.
     CMMObject* CreateObject(const char*, const CMatrix*, const char*) override { return nullptr; }

@@ -412,6 +412,10 @@ std::uint32_t Bits(float v)
     return u;
 }
 
+// A stored amount taken as read goes into a gun as the smaller of its spare
+// and the amount: a negative one leaves a gun that must refill past a debt
+// before its first shot, a NaN or an infinity fills the gun whole from
+// nothing. Such a record is damaged and refused.
 float Amount(std::uint32_t u, const char* what)
 {
     float v = 0.0f;

@@ -20,6 +20,14 @@
 #include <cstdint>
 #include <vector>
 
+// The shared default record of a kind (GetType(-1), what an object of a
+// type the file lacks takes): the members' defaults, and no value where a
+// kind's loading gives one in place of a missing key (below, by kind).
+template <class T> T DefaultKindRecord()
+{
+    return T{};
+}
+
 // A manager whose type records are T (T may or may not start with the
 // common header: WithHeader says which).
 template <class T, bool WithHeader>
@@ -29,13 +37,13 @@ public:
     explicit CKindManager(std::int32_t objectType) : CMMObjectManager(objectType) {}
 
     // -1 gives the shared default record; other indexes outside the types null.
-    // It holds the members' defaults, not zeros: in an all-zero record the
-    // texture, model and sound ids would be 0, the first of their tables, so
-    // an object of a type the file lacks (a lamp's glow, flare and shadow)
-    // would draw and sound with whatever stands first there.
+    // Its values are 0, but a kind's own texture and sound ids are -1: at 0
+    // they would name the first of their tables, and an object of a type
+    // the file lacks (a lamp's glow, flare and shadow) would draw and sound
+    // with whatever stands first there.
     const void* GetType(std::int32_t index) const override
     {
-        static const T s_default{};
+        static const T s_default = DefaultKindRecord<T>();
         if (index == -1) return &s_default;
         return index >= 0 && index < std::int32_t(m_Kinds.size()) ? &m_Kinds[std::size_t(index)] : nullptr;
     }
@@ -172,6 +180,15 @@ struct SLampType : SObjectTypeHeader
     float m_fColor[3] = {0.5f, 0.5f, 0.5f};
 };
 
+// A lamp of a type the file lacks gives no light.
+template <> inline SLampType DefaultKindRecord<SLampType>()
+{
+    SLampType t;
+    t.m_fRadius = t.m_fScale = 0.0f;
+    t.m_fColor[0] = t.m_fColor[1] = t.m_fColor[2] = 0.0f;
+    return t;
+}
+
 class CLampManager : public CKindManager<SLampType, true>
 {
 public:
@@ -197,6 +214,13 @@ struct SSoundZoneType : SObjectTypeHeader
     float m_fPeriod = 10.0f;
     float m_fLength = 5.0f;
 };
+
+template <> inline SSoundZoneType DefaultKindRecord<SSoundZoneType>()
+{
+    SSoundZoneType t;
+    t.m_fPeriod = t.m_fLength = 0.0f;
+    return t;
+}
 
 class CSoundZoneManager : public CKindManager<SSoundZoneType, true>
 {

@@ -282,12 +282,14 @@ void CMMEngine::GetLocationName(const char* fileName, char name[32], std::int32_
     std::snprintf(name, 32, "%s", base.c_str());
     const std::size_t n = std::strlen(name);
     auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
-    std::int32_t value = 0;
-    if (n >= 2 && name[n - 2] == '1')
-        value = 10 + digit(name[n - 1]);
-    else if (n >= 1)
-        value = digit(name[n - 1]);
     const bool endsInDigit = n >= 1 && name[n - 1] >= '0' && name[n - 1] <= '9';
+    std::int32_t value = 0;
+    if (!endsInDigit)
+        value = 0; // "loc1a" too: a name ending in a letter has no number
+    else if (n >= 2 && name[n - 2] == '1')
+        value = 10 + digit(name[n - 1]);
+    else
+        value = digit(name[n - 1]);
     *number = value == 0 && !(keepZero && endsInDigit) ? -1 : value;
 }
 

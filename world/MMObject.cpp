@@ -189,12 +189,10 @@ void CMMObject::RenderTypeModel(float level, bool terrainTint, float* state)
         VectorTransformNormal(&local, &inverse, &dir);
         model->SetSortingByView(-local, false);
     }
-    // Every part, not the parts of the object's detail level (group g draws
-    // the parts whose mask has bit g): the sample's models have no parts
-    // per level, and its box and marked models (tools/mksample) put their
-    // parts in group 0 alone, so that by level they would vanish beyond
-    // the nearest distance.
-    model->Render(state, 0, -1);
+    // The parts of the object's detail level (group g draws the parts whose
+    // mask has bit g; -1, an object seen by its part spheres alone, every
+    // part).
+    model->Render(state, 0, m_nDetailLevel);
     model->ResetColor();
 }
 

@@ -318,6 +318,10 @@ void CPlayerMech::SaveToStream(CMemStream& stream)
 {
     XTRACE("CPlayerMech::SaveToStream");
     WriteBase(stream);
+    // Without a glider the guns' ammunition waits in the mechanoid (or,
+    // without a mechanoid, in the values last read) for the next glider:
+    // written as 0, a record written then would throw it away when read
+    // back.
     if (m_pMechanoid) m_pMechanoid->GetGliderValues(m_GliderValues);
     stream.Write(m_GliderValues, 8);
     const std::uint32_t value = m_pMechanoid ? m_pMechanoid->GetStreamValue() : 0;

@@ -103,8 +103,6 @@ public:
     std::uint8_t m_nVersion = kStreamVersion;
     std::int32_t m_nBaseLevel = 0;
     float m_fLevel = 0.0f;
-    // The player's dominant rating (0, 1, 2), kept by the player's progress.
-    std::int32_t m_nRatingClass = 0;
 
 protected:
     void ReadBase(CMemStream& stream);
@@ -126,6 +124,9 @@ public:
     void StoreBackup();
     void RestoreBackup();
 
+    // The player's dominant rating class (0, 1, 2), kept by the player's
+    // progress; the organisation statistics read it as the player's
+    // group-command mode.
     std::int32_t m_nGroupMode = 0;
     IWorldMechanoid* m_pBackup = nullptr;
     // The player's glider's two values, written with the record.

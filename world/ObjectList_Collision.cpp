@@ -139,11 +139,6 @@ void CObjectList::CheckCollision(float dt)
         const int colStep = a->m_vVelocity.x > 0.0f ? 1 : -1;
         CMMObject* tested[kCollisionPartners];
         int nTested = 0;
-        // Taken once for the mover, not again after each contact: the cells'
-        // reach filter picked the partners with it, and a speed changed by an
-        // impulse on the way would test them by another measure than the one
-        // that picked them; the change counts from the next sub-step.
-        const float vaSq = a->m_vVelocity.LengthSq();
         for (int r : {row, row + rowStep})
         {
             if (r < 0 || r >= kCellGridSize) continue;
@@ -155,11 +150,25 @@ void CObjectList::CheckCollision(float dt)
                 if (!cell) continue;
                 const CCollisionCells::SEntry* entries = nullptr;
                 int count = 0;
+                // The cells' reach filter picks with the mover's speed as it
+                // is; a contact that speeds the mover up picks again, from
+                // the next object on, so that the filter never leaves out a
+                // partner the speed as it is now would take.
+                float vaSq = a->m_vVelocity.LengthSq();
                 const std::int32_t* picked = m_CollisionCells.Reachable(index, *cell, a, vaSq, &entries, &count);
+                const auto pickAgainAfter = [&](const CMMObject* after)
+                {
+                    const int next = m_CollisionCells.ResumeAfter(index, *cell, after);
+                    picked = m_CollisionCells.Reachable(index, *cell, a, vaSq, &entries, &count);
+                    return int(std::find_if(picked, picked + count,
+                                            [&](std::int32_t k) { return entries[k].listIndex >= next; }) -
+                               picked) -
+                           1;
+                };
                 for (int i = 0; i < count; ++i)
                 {
                     CMMObject* b = entries[picked[i]].object;
-                    if (!IsPartner(a, b, vaSq)) continue;
+                    if (!IsPartner(a, b, a->m_vVelocity.LengthSq())) continue;
                     if (std::find(tested, tested + nTested, b) != tested + nTested) continue;
                     if (nTested < kCollisionPartners) tested[nTested++] = b;
 
@@ -175,18 +184,20 @@ void CObjectList::CheckCollision(float dt)
                     if (contact && m_bHandlerChanged)
                     {
                         m_CollisionCells.Invalidate();
-                        const int next = m_CollisionCells.ResumeAfter(index, *cell, b);
-                        picked = m_CollisionCells.Reachable(index, *cell, a, vaSq, &entries, &count);
-                        i = int(std::find_if(picked, picked + count,
-                                             [&](std::int32_t k) { return entries[k].listIndex >= next; }) -
-                                picked) -
-                            1;
+                        vaSq = std::max(vaSq, a->m_vVelocity.LengthSq());
+                        i = pickAgainAfter(b);
                     }
                     else if (contact)
                     {
-                        m_CollisionCells.MarkImpulsed(a, a->m_vVelocity.LengthSq());
+                        const float nowSq = a->m_vVelocity.LengthSq();
+                        m_CollisionCells.MarkImpulsed(a, nowSq);
                         m_CollisionCells.MarkImpulsed(b, Velocity(b).LengthSq());
                         if (m_CollisionCells.IsChecking()) m_CollisionCells.CheckCopies();
+                        if (nowSq > vaSq)
+                        {
+                            vaSq = nowSq;
+                            i = pickAgainAfter(b);
+                        }
                     }
                 }
             }

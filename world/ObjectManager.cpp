@@ -430,9 +430,7 @@ void CBoundaryManager::ResolveLinks()
         for (std::int32_t i = 0; i < post->m_nLinkNumbers; ++i)
         {
             CMMObject* other = g_ObjectList.FindByNumberAndType(post->m_LinkNumbers[i], 0);
-            // A link to the post itself goes too: a fence from a post to
-            // itself has no length, and its mesh would be degenerate.
-            if (!other || other == post || other->m_nType != OBJ_BOUND) continue;
+            if (!other || other->m_nType != OBJ_BOUND) continue;
             if ((other->GetPosition() - post->GetPosition()).Length() > kMaxLinkDistance) continue;
             post->m_Links[post->m_nLinks++] = static_cast<CBoundObject*>(other);
         }

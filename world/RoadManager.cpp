@@ -21,6 +21,15 @@ bool HasLink(const CRoadManager::SNode& n, std::int32_t target)
 
 } // namespace
 
+bool CRoadManager::Init(const char* section)
+{
+    const bool ok = DefaultManager::Init(section);
+    m_Types.assign(std::size_t(m_nCount), SStoneType{});
+    m_nTypeCount = m_nCount;
+    ReadTypeHeaders();
+    return ok;
+}
+
 void CRoadManager::LoadObjects()
 {
     LoadObjectsFrom(GetPakFileSystem().GetCurrent());

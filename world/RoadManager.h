@@ -59,6 +59,9 @@ public:
 
     CRoadManager() : CMMObjectManager(OBJ_ROAD) {}
 
+    // The road types: their headers only (the stones' flags are no road's).
+    bool Init(const char* section) override;
+
     // The road block, then one road object per node (CreateRoadObjects).
     void LoadObjects() override;
     // Forgets the nodes of the location loaded before: a location whose

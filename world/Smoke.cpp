@@ -228,8 +228,10 @@ void CSmoke::Run(float dt)
     }
     if (lo.x > hi.x)
     {
-        // No live puff: an empty sphere rather than the untouched box's
-        // centre at the origin with a radius of some 1e10.
+        // No live puff: an empty sphere. The untouched box (min +1e10, max
+        // -1e10) would give a sphere about the origin of radius 1.7e10, an
+        // emitter with nothing in it reaching over the whole world for
+        // whatever tests its bounds.
         m_vCentre = CVector{};
         m_fRadius = 0.0f;
         return;
@@ -436,13 +438,19 @@ void CSmokeObject::ShowTrajectory(float x, float y, float z, float vx, float vy,
         const CVector previous = pos;
         pos = pos + v * kStep;
         m_Smoke.Emit(pos.x, pos.y, pos.z, 1.0f, 0xFFFFFF, up);
-        float ground = 0.0f;
-        if (g_pWorldTerrain && g_pWorldTerrain->GetHeight(pos, &ground) && ground > pos.z)
+        // Off the map the ground lies at 0: an arc that leaves the map
+        // still comes down somewhere.
+        const auto groundAt = [](const CVector& p)
+        {
+            float h = 0.0f;
+            return g_pWorldTerrain->GetHeight(p, &h) ? h : 0.0f;
+        };
+        if (!g_pWorldTerrain) continue;
+        if (const float ground = groundAt(pos); ground > pos.z)
         {
             // Where the last step met the ground: its two ends weighed by
             // the height of the one above and the depth of the one below.
-            float before = 0.0f;
-            g_pWorldTerrain->GetHeight(previous, &before);
+            const float before = groundAt(previous);
             const float height = previous.z - before, depth = ground - pos.z;
             if (height <= 0.0f)
                 m_vImpact = previous; // it started under the ground

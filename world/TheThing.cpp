@@ -42,8 +42,6 @@ constexpr int kTechniqueGlow = 19;
 constexpr std::uint32_t kGlowFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr int kGlowVertices = 512;
 constexpr int kGlowIndices = 1152;
-// The pick-up effect model among the engine's ids.
-constexpr int kPickupEffect = 18;
 constexpr std::uint32_t kOldVersion = 2457;
 constexpr float kTwoPi = 6.2831853f;
 
@@ -338,7 +336,7 @@ void CTheThing::DrawGlow(float distance)
 void CTheThing::DrawEffect(int)
 {
     XTRACE("CTheThing::DrawEffect");
-    CComplexObject* effect = GetComplexModel(g_MMEngine.m_nResourceIds[kPickupEffect]);
+    CComplexObject* effect = GetComplexModel(g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect]);
     if (!effect) return;
     g_ModelWorldMatrix = m_Frame.m_Matrix;
     SetWorldTransform(m_Frame.m_Matrix);
@@ -352,14 +350,17 @@ void CTheThing::DrawEffect(int)
         effect->SetSortingByView(-local, false);
     }
     // The first part's atlas: n x n frames below 256, else (n mod 256) x
-    // (n div 256); the frame follows the rise.
-    float state = 1.0f;
-    if (effect->GetPartCount() > 0 && effect->GetPart(0).m_pModel)
+    // (n div 256); the frame follows the rise. The model itself is drawn in
+    // its rest state: a thing keeps no animation state of its own, and a
+    // single value handed to the model as one would be read (and, for a
+    // swinging model, written) as its whole set of animation values.
+    if (effect->GetPartCount() > 0 && effect->GetPart(0).Type() == 0 && effect->GetPart(0).m_pModel)
     {
-        const std::int32_t frames = CModel::FrameCount(effect->GetPart(0).m_pModel->m_iFrameGrid);
-        state = std::max(1.0f, float(int(m_fPickupTime / kRiseTime * float(frames))));
+        CModel& first = *effect->GetPart(0).m_pModel;
+        const std::int32_t frames = CModel::FrameCount(first.m_iFrameGrid);
+        first.m_iCurrentFrame = std::clamp(int(m_fPickupTime / kRiseTime * float(frames)), 0, frames - 1);
     }
-    effect->Render(&state, 0, -1);
+    effect->Render(nullptr, 0, -1);
 }
 
 void CTheThing::WriteNetDescriptor(void* buffer, int* size)

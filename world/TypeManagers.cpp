@@ -482,6 +482,19 @@ bool CExploManager::Init(const char* section)
     return ok;
 }
 
+const void* CExploManager::GetType(std::int32_t index) const
+{
+    static const SExploParameters s_default = []
+    {
+        SExploParameters p;
+        p.m_fRadius = 0.0f;
+        for (char* field : {p.Model, p.ModelAlpha, p.SOUND})
+            SObjectTypeHeader::SetId(field, -1);
+        return p;
+    }();
+    return index == -1 ? &s_default : Param(index);
+}
+
 const SExploParameters* CExploManager::Param(std::int32_t index) const
 {
     XTRACE("CExploManager::Param");

@@ -298,7 +298,9 @@ public:
 
     CExploManager() : CMMObjectManager(OBJ_EXPLOSION) {}
     bool Init(const char* section) override;
-    const void* GetType(std::int32_t index) const override { return Param(index); }
+    // -1 gives the shared default record (no values, no sound), other
+    // indexes outside the table null.
+    const void* GetType(std::int32_t index) const override;
     CMMObject* CreateObject(const char*, const CMatrix*, const char*) override { return nullptr; }
     // The record, or null for an index outside the table.
     const SExploParameters* Param(std::int32_t index) const;

@@ -38,14 +38,23 @@ CWorld::~CWorld()
     // The groups point at the current world's records and organisations: a
     // location loaded over this one must not find them left behind.
     if (g_pWorld == this && g_pfnClearGroups) g_pfnClearGroups();
+    // The records and (m_Organizations owning them) the organisations go
+    // here too, not only by DoneWorld: a world that ends without it (the
+    // network game's, and the one in play at the program's end) would leave
+    // every one of them allocated and unreachable.
     for (CMech* m : m_Mechs)
         if (m != m_pPlayerMech) delete m;
     delete m_pEqpTrade;
-    // The player's three configurations (g_pPlayerConfigs) stay: a world is
-    // made anew for every location, a journey's too, and nothing else
-    // carries them across, so deleted here they would be lost at each
-    // journey; a new game and a loaded save replace them, and every save
-    // of a begun game holds them (SetDefaultState makes all three).
+    // The player's three configurations go with the world in play: the
+    // next location's world makes them again (a first visit's new game) or
+    // reads them with its state or save; one without them does not take
+    // over those of the game before (the garage makes the defaults).
+    if (g_pWorld == this)
+        for (IWorldMechanoid*& config : g_pPlayerConfigs)
+        {
+            delete config;
+            config = nullptr;
+        }
 }
 
 void CWorld::CreateEqpTrade()
@@ -392,7 +401,7 @@ void CWorld::TryConvictInBuilding(CMech* m)
     const SBuildingRecord* b = FindBuilding(m->m_szBuilding);
     if (!b || m->m_nGeneration >= 5 || SameName(b->owner, m->m_szOrg)) return;
     const bool playerOwns = SameName(b->owner, kPlayerOrg);
-    if (!playerOwns && m_nConvictSetting <= 1) return;
+    if (!playerOwns && g_iDifficulty <= 1) return;
     IWorldOrganization* owner = FindOrganization(b->owner);
     if (!owner) return;
     const SOrgData* d = owner->GetData();
@@ -412,7 +421,6 @@ bool CWorld::CreateM1Group(const char* name, bool mechsOnly)
     XTRACE("CWorld::CreateM1Group");
     CMechGroupDesc* desc = g_MechGroupList.Find(name);
     if (!desc) return false;
-    std::vector<CMech*> made;
     if (!mechsOnly)
     {
         if (!g_pfnCreateGroup)
@@ -429,35 +437,41 @@ bool CWorld::CreateM1Group(const char* name, bool mechsOnly)
         else if (desc->m_nType != 0 && desc->m_nType != 2 && desc->m_nType != 3)
             g_ErrorLog.LogError("CWorld::CreateM1Group group type %d not supported", desc->m_nType);
     }
-    // The members' levels are drawn before the group is made (it is made
-    // with its members, below), so its speed-factor draw comes after them:
-    // the shared generator's draws come in another order, each with the
-    // same spread.
-    for (std::int32_t i = 0; i < desc->m_nMemberCount; ++i)
+    // The members are made once their group is (its own draws come before
+    // theirs), or alone without one.
+    const auto makeMembers = [this, desc]
     {
-        auto* m = new CMech;
-        if (i == 0)
+        std::vector<CMech*> made;
+        for (std::int32_t i = 0; i < desc->m_nMemberCount; ++i)
         {
-            for (char* c = desc->m_szLabel; *c; ++c)
-                if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
-            CopyName(m->m_szId, desc->m_szName);
-            CopyName(m->m_szName, desc->m_szLabel);
-            m->m_fLevel = float(desc->m_nLevel);
+            auto* m = new CMech;
+            if (i == 0)
+            {
+                for (char* c = desc->m_szLabel; *c; ++c)
+                    if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
+                CopyName(m->m_szId, desc->m_szName);
+                CopyName(m->m_szName, desc->m_szLabel);
+                m->m_fLevel = float(desc->m_nLevel);
+            }
+            else
+            {
+                GenerateName(m->m_szId);
+                CopyName(m->m_szName, m->m_szId);
+                const float b = float(desc->m_nLevel - 2);
+                const float x = float(g_Random.Next() % 10000) * 0.0002f - 1.0f + b;
+                m->m_fLevel = x < 2.0f ? 2.0f : g_Random.Random(2.0f) - 1.0f + b;
+            }
+            m->m_nLevel = std::int32_t(m->m_fLevel);
+            CopyName(m->m_szOrg, desc->m_szOrgName);
+            m_Mechs.push_back(m);
+            made.push_back(m);
         }
-        else
-        {
-            GenerateName(m->m_szId);
-            CopyName(m->m_szName, m->m_szId);
-            const float b = float(desc->m_nLevel - 2);
-            const float x = float(g_Random.Next() % 10000) * 0.0002f - 1.0f + b;
-            m->m_fLevel = x < 2.0f ? 2.0f : g_Random.Random(2.0f) - 1.0f + b;
-        }
-        m->m_nLevel = std::int32_t(m->m_fLevel);
-        CopyName(m->m_szOrg, desc->m_szOrgName);
-        m_Mechs.push_back(m);
-        made.push_back(m);
-    }
-    if (!mechsOnly && g_pfnCreateGroup) g_pfnCreateGroup(*desc, made);
+        return made;
+    };
+    if (!mechsOnly && g_pfnCreateGroup)
+        g_pfnCreateGroup(*desc, makeMembers);
+    else
+        makeMembers();
     return true;
 }
 

@@ -248,6 +248,7 @@ public:
     SBuildingRecord m_Buildings[kMaxBuildings] = {};
     std::int32_t m_nBuildings = 0;
     std::vector<CMMObject*> m_BuildingObjects;
+    // Owned: DoneWorld empties it, and the destructor deletes what is left.
     std::vector<std::unique_ptr<IWorldOrganization>> m_Organizations;
     // Entry 0 is the player's record when one is set; it is not owned.
     std::vector<CMech*> m_Mechs;
@@ -256,12 +257,14 @@ public:
     std::int32_t m_nLocationNumber = -1;
     CNameGenerator m_NameGenerator;
     IEqpTrade* m_pEqpTrade = nullptr;
-    // The script manager's world setting that lets organisations other than
-    // the player's convict (above 1); 1 until the script manager sets it.
-    std::int32_t m_nConvictSetting = 1;
 
 private:
     CPlayerMech* m_pPlayerMech = nullptr;
+    // Deletes every mech record but the player's, with the groups that
+    // name them and the machines they fly, and empties the table.
+    void DropMechRecords();
+    // One organisation per SOrgData record, in their order.
+    void MakeOrganizations();
     void RemoveBuildingRecord(std::int32_t index);
     void LoadMechs(CMemStream& stream);
     // The mech table of a "MECH" record read into scratch records (entry 0

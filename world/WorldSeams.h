@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ inline IWorldMechanoid* (*g_pfnCreateWorldMechanoid)() = nullptr;
 // it makes them. Whoever sets them owns them; a new game (the world's
 // SetDefaultState) and a loaded game replace them (deleting the old ones).
 inline IWorldMechanoid* g_pPlayerConfigs[3] = {};
+// The script manager's world setting, its difficulty value for the running
+// game (1 until a mission stream gives another; script/MMScriptManager.cpp
+// keeps it): above 1, organisations other than the player's convict the
+// dead in their buildings too. Program-wide: every location's world reads
+// the one value.
+inline std::int32_t g_iDifficulty = 1;
 
 // The organisation for a location record, made by the organisation manager
 // (null for a name its table lacks) and bound to the record; without it the
@@ -118,12 +125,13 @@ inline IWorldOrganization* (*g_pfnCreateWorldOrganization)(SOrgData* data) = nul
 // object's kind (g_UnitKinds.buildingKind).
 inline std::int32_t (*g_pfnBuildingCluster)(const char* gameId) = nullptr;
 
-// The groups (society/): the group of a location's group description with
-// its new mech records (leader first), which it equips and takes in; the
-// groups' step of the world's run; a mech's death told to every group.
-// Without them CreateM1Group makes the mech records only and the world runs
-// no groups.
-inline void (*g_pfnCreateGroup)(const CMechGroupDesc& desc, const std::vector<CMech*>& mechs) = nullptr;
+// The groups (society/): the group of a location's group description, made
+// first, then its new mech records (makeMembers, leader first), which it
+// equips and takes in; the groups' step of the world's run; a mech's death
+// told to every group. Without them CreateM1Group makes the mech records
+// only and the world runs no groups.
+inline void (*g_pfnCreateGroup)(const CMechGroupDesc& desc,
+                                const std::function<std::vector<CMech*>()>& makeMembers) = nullptr;
 inline void (*g_pfnRunGroups)(float dt) = nullptr;
 inline void (*g_pfnMechKilled)(CMech* mech) = nullptr;
 

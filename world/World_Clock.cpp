@@ -17,6 +17,7 @@
 #include "world/TypeManagers.h"
 #include "world/WorldSeams.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -130,11 +131,7 @@ void CWorld::GenerateWorld(bool newGame)
         d.values[1] = 0.7f;
         m_OrgData.push_back(d);
     }
-    // The organisations point at their records: rebuilt together.
-    m_Organizations.clear();
-    if (g_pfnCreateWorldOrganization)
-        for (SOrgData& d : m_OrgData)
-            if (IWorldOrganization* o = g_pfnCreateWorldOrganization(&d)) m_Organizations.emplace_back(o);
+    MakeOrganizations();
     for (std::int32_t i = 0; i < m_nBuildings; ++i)
     {
         SBuildingRecord& b = m_Buildings[i];
@@ -173,6 +170,15 @@ void CWorld::SetDefaultState()
     }
 }
 
+void CWorld::MakeOrganizations()
+{
+    // The organisations point at their records: rebuilt together.
+    m_Organizations.clear();
+    if (g_pfnCreateWorldOrganization)
+        for (SOrgData& d : m_OrgData)
+            if (IWorldOrganization* o = g_pfnCreateWorldOrganization(&d)) m_Organizations.emplace_back(o);
+}
+
 void CWorld::NewGame()
 {
     XTRACE("CWorld::NewGame");
@@ -182,8 +188,22 @@ void CWorld::NewGame()
         config = nullptr;
     }
     SetDefaultState();
-    for (CMech* m : m_Mechs)
-        if (m != m_pPlayerMech) delete m;
+    // A world generated for a new game holds no record but the player's.
+    // One that read part of a location state before the state was refused
+    // holds that state's records, and the groups and the organisations'
+    // groups in the making read with them name them: deleting the records
+    // alone would leave those running on freed records (and the machines
+    // flown by them on freed mechanoids). The groups go with the records,
+    // the organisations are made again, and the player's group too, as the
+    // generation made them.
+    const bool stored = std::any_of(m_Mechs.begin(), m_Mechs.end(),
+                                    [this](const CMech* m) { return m != m_pPlayerMech; });
+    if (stored)
+    {
+        DropMechRecords();
+        MakeOrganizations();
+        if (g_pfnCreatePlayerGroup) g_pfnCreatePlayerGroup(m_pPlayerMech);
+    }
     m_Mechs.clear();
     if (m_pPlayerMech)
     {
@@ -238,6 +258,12 @@ void CWorld::NewGame()
                 m->m_bInBuilding = 1;
                 m->m_bInCluster = 1;
                 CopyName(m->m_szBuilding, b.name);
+                // At least its Cluster, not just equal to it: a building of
+                // Cluster 0 (a kind that holds no garrison, or a record whose
+                // building the location lacks) is never reached by equality,
+                // and every mech the later buildings have room for would be
+                // put into it, the one the location lacks keeping them for
+                // good; here it takes one and the next building goes on.
                 if (++inCurrent >= GetBuildingCluster(b.name) && current + 1 < owned.size())
                 {
                     ++current;

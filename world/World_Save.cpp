@@ -409,6 +409,22 @@ void CWorld::LoadMechs(CMemStream& s)
     s.m_nPosition = 0;
     CStreamReader in(s, "MECH");
     const std::uint32_t n = in.U32();
+    DropMechRecords();
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        CMech* m = i == 0 && m_pPlayerMech ? m_pPlayerMech : new CMech;
+        m_Mechs.push_back(m);
+        m->LoadFromStream(s);
+    }
+    // The player's record stays entry 0 even after an empty table.
+    if (m_pPlayerMech && m_Mechs.empty()) m_Mechs.push_back(m_pPlayerMech);
+    // The player's group stays at the head of the list until the saved
+    // groups (when the save has them) replace it.
+    if (g_pfnCreatePlayerGroup) g_pfnCreatePlayerGroup(m_pPlayerMech);
+}
+
+void CWorld::DropMechRecords()
+{
     // The old records go (the player's stays: it is not the world's), and
     // nothing may keep pointing at them: the groups go first.
     if (g_pfnClearGroups) g_pfnClearGroups();
@@ -424,17 +440,6 @@ void CWorld::LoadMechs(CMemStream& s)
     m_Mechs.clear();
     for (int i = 0; i < g_ObjectList.m_nSensors; ++i)
         g_ObjectList.m_pSensorMechs[i] = nullptr;
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        CMech* m = i == 0 && m_pPlayerMech ? m_pPlayerMech : new CMech;
-        m_Mechs.push_back(m);
-        m->LoadFromStream(s);
-    }
-    // The player's record stays entry 0 even after an empty table.
-    if (m_pPlayerMech && m_Mechs.empty()) m_Mechs.push_back(m_pPlayerMech);
-    // The player's group stays at the head of the list until the saved
-    // groups (when the save has them) replace it.
-    if (g_pfnCreatePlayerGroup) g_pfnCreatePlayerGroup(m_pPlayerMech);
 }
 
 // --- saved-game files --------------------------------------------------------

@@ -49,10 +49,15 @@ bool CWorld::GetOrgStatistics(const char* org, SOrgStatistics* out)
     for (const auto& other : m_Organizations)
     {
         if (other.get() == o) continue;
-        other->UpdateMechInfo();
-        std::int32_t oc[8];
-        other->GetCounters(oc);
-        if (oc[0] < 1) continue;
+        // Its members counted from the records (its member count as a
+        // recount would make it), its own counters left alone. Those may be
+        // stale (the player's organisation counts the player's record only
+        // once it recounts), and the list would leave out an organisation
+        // that has members; recounted here, what its convictions and wealth
+        // read would change with the page being opened.
+        const bool members = std::any_of(m_Mechs.begin(), m_Mechs.end(), [&](const CMech* m)
+                                         { return m && SameName(m->m_szOrg, other->GetName()); });
+        if (!members) continue;
         SOrgStatistics::SRelation r{};
         CopyName(r.name, other->GetName());
         const std::int32_t j = g_pOrgManager ? g_pOrgManager->FindByName(other->GetName()) : -1;

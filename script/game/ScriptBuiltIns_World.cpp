@@ -112,6 +112,10 @@ const char* CreateObjectAt(CScriptManager& m, Params p, int)
             placement.SetTranslation(at);
         }
         created = g_ThingManager.CreateObject(type, &placement, id);
+        // A script's thing is the player's to find (a quest's item): no
+        // other glider takes it, and it never expires out of sight, or the
+        // quest waiting for it could never be finished.
+        if (auto* thing = dynamic_cast<CTheThing*>(created)) thing->m_bPlayerOnly = 1;
     }
     else
         g_ErrorLog.LogError("SCRIPT:CreateObjectAt: object type not found '%s'", type);
@@ -205,7 +209,12 @@ const char* SpawnFungus(CScriptManager&, Params p, int)
         auto* thing = dynamic_cast<CTheThing*>(g_ThingManager.CreateObject("TT_FUNGUS", &placement, nullptr));
         // One unit as plain goods: a name that is no goods type is then
         // refused by the hold that picks it up, never taken for a captive.
-        if (thing) thing->AddContent(0, goods, 1);
+        if (thing)
+        {
+            thing->AddContent(0, goods, 1);
+            // The player's to gather, as every thing a script places.
+            thing->m_bPlayerOnly = 1;
+        }
     }
     return nullptr;
 }

@@ -210,7 +210,7 @@ TEST_F(GameData, PlayerClassFollowsTheDominantRatingTiesToTheLowerKind)
         for (int kind = 0; kind < 3; ++kind)
             m_data.m_Counters.ratings[kind] = SRatingPair{c.points[kind], 0.0f};
         m_data.UpdatePlayerClass();
-        EXPECT_EQ(m_player.m_nRatingClass, c.rankClass)
+        EXPECT_EQ(m_player.m_nGroupMode, c.rankClass)
             << c.points[0] << " " << c.points[1] << " " << c.points[2];
     }
     m_data.m_Counters.ratings[2] = SRatingPair{650.0f, 0.0f}; // level 4.15

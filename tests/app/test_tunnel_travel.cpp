@@ -11,6 +11,10 @@
 #include "menus/UIMenu.h"
 #include "platform/File.h"
 #include "script/game/ScriptManager.h"
+#include "society/MechGroup.h"
+#include "foundation/FileArchive.h"
+#include "foundation/GuidKey.h"
+#include "foundation/MemStream.h"
 #include "units/BuildingObject.h"
 #include "units/GliderObject.h"
 #include "units/Mechanoid.h"
@@ -33,7 +37,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -118,7 +124,7 @@ protected:
     static std::pair<std::int32_t, std::int32_t> PlayerRank()
     {
         const CPlayerMech* player = g_pWorld ? g_pWorld->GetPlayerMech() : nullptr;
-        return player ? std::pair{player->m_nLevel, player->m_nRatingClass} : std::pair{-1, -1};
+        return player ? std::pair{player->m_nLevel, player->m_nGroupMode} : std::pair{-1, -1};
     }
     std::pair<std::int32_t, std::int32_t> m_LeftAs{-1, -1};
     static CMMObject* Crate() { return g_ObjectList.FindByGameId("SAMPLE_CRATE", OBJ_THING); }
@@ -356,6 +362,75 @@ TEST_F(TunnelTravel, ASaveFromBeforeAJourneyFindsTheOtherLocationAsItLeftIt)
     EXPECT_FALSE(plat::FileExists(m_App.m_SavedGames.SavePath("b.sav").c_str()));
     EXPECT_FALSE(plat::FileExists(m_App.m_SavedGames.LocPath(stateB.c_str()).c_str())) << stateB;
     EXPECT_TRUE(plat::FileExists(m_App.m_SavedGames.LocPath(stateA.c_str()).c_str())) << stateA;
+}
+
+// A location's stored state damaged after its mech records and its groups
+// (its block of game-state bytes cut short) is refused on the way back, and
+// the location starts afresh: no group is left on the state's records,
+// which the new population replaced, and the world runs on.
+TEST_F(TunnelTravel, AStateRefusedAfterItsGroupsLeavesNoGroupOnItsRecords)
+{
+    g_GameData.GetLocInfo("north").tickets = 1;
+    const auto othersGroups = []
+    {
+        int n = 0;
+        for (const CMechGroup2* g : g_MechGroupList2.m_Groups)
+            n += g && g != g_pPlayerGroup && g->GetMemberCount() > 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(othersGroups(), 0) << "the sample location has no groups to store";
+    ASSERT_TRUE(Travel("TUNNEL_EAST", "north"));
+    // The state as it was stored up to its groups, then the bytes cut short.
+    const std::string path = m_App.m_SavedGames.LocPath(g_GameData.FindLocInfo("sample")->stateFile);
+    const char* const kept[] = {"RADAR", "MECH", "ORGDATA", "BUILDS", "ORGS", "GROUPS"};
+    std::vector<std::unique_ptr<CMemStream>> records;
+    CGuidKey key;
+    {
+        FileArchive stored;
+        ASSERT_TRUE(stored.Open(path.c_str()));
+        for (const char* name : kept)
+        {
+            records.push_back(std::make_unique<CMemStream>());
+            ASSERT_TRUE(stored.ReadRecord(*MakeGuidKey(&key, name), *records.back())) << name;
+            records.back()->m_nPosition = records.back()->m_nCapacity;
+        }
+    }
+    {
+        FileArchive damaged;
+        damaged.SetSummed(true);
+        ASSERT_TRUE(damaged.Create(path.c_str()));
+        for (std::size_t i = 0; i < records.size(); ++i)
+            ASSERT_TRUE(damaged.WriteRecord(*MakeGuidKey(&key, kept[i]), *records[i])) << kept[i];
+        CMemStream cut;
+        cut.Write("\1\2\3", 3);
+        ASSERT_TRUE(damaged.WriteRecord(*MakeGuidKey(&key, "MMS_STATE"), cut));
+    }
+
+    ASSERT_TRUE(Travel("TUNNEL_NORTH", "sample"));
+    EXPECT_NE(Tree().ErrorLog().find("MMS_STATE"), std::string::npos) << Tree().ErrorLog();
+    std::filesystem::remove(Tree() / "error.log"); // the refusal's line
+    const auto members = [&]
+    {
+        std::string strays;
+        for (const CMechGroup2* g : g_MechGroupList2.m_Groups)
+            for (int i = 0; g && i < g->GetMemberCount(); ++i)
+                if (std::find(g_pWorld->m_Mechs.begin(), g_pWorld->m_Mechs.end(), g->GetMember(i)) ==
+                    g_pWorld->m_Mechs.end())
+                    strays += std::string(g->m_szName) + " ";
+        return strays;
+    };
+    EXPECT_EQ(members(), "");
+    ASSERT_NE(g_pPlayerGroup, nullptr);
+    EXPECT_EQ(g_MechGroupList2.GetGroup(0), g_pPlayerGroup);
+    EXPECT_EQ(g_pPlayerGroup->GetMember(0), g_pWorld->GetPlayerMech());
+    // An hour of the world and some frames: the organisations make their
+    // groups of the new population.
+    for (int i = 0; i < 4; ++i)
+    {
+        g_pWorld->RunWorld(30.0f);
+        ASSERT_TRUE(Frame());
+    }
+    EXPECT_EQ(members(), "");
 }
 
 } // namespace

@@ -176,14 +176,16 @@ protected:
         return n;
     }
 
-    // "kind amount" of the first fungus holding the name, or empty.
+    // "kind amount" of the first fungus holding the name, and "player's"
+    // when only the player collects it; empty for none.
     std::string FungusEntry(const char* name) const
     {
         for (CMMObject* o : g_ObjectList.m_Objects)
             if (auto* t = dynamic_cast<CTheThing*>(o);
                 t && std::strncmp(t->m_TypeRef, "TT_FUNGUS", sizeof t->m_TypeRef) == 0 && t->m_nContents > 0 &&
                 std::strncmp(t->m_Contents[0].name, name, sizeof t->m_Contents[0].name) == 0)
-                return std::to_string(t->m_Contents[0].kind) + " " + std::to_string(t->m_Contents[0].amount);
+                return std::to_string(t->m_Contents[0].kind) + " " + std::to_string(t->m_Contents[0].amount) +
+                       (t->m_bPlayerOnly ? " player's" : "");
         return "";
     }
 
@@ -327,8 +329,8 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
          "TOV_ORE 0 4"},
         {97, true, {"TOV_FOOD", "3"}, nullptr, [&] { return std::to_string(CountThings("TT_FUNGUS")); }, "3"},
         // A fungus holds its one unit as plain goods, whatever the name.
-        {97, true, {"TOV_FOOD", "1"}, nullptr, [&] { return FungusEntry("TOV_FOOD"); }, "0 1"},
-        {97, true, {"NO_SUCH_GOODS", "1"}, nullptr, [&] { return FungusEntry("NO_SUCH_GOODS"); }, "0 1"},
+        {97, true, {"TOV_FOOD", "1"}, nullptr, [&] { return FungusEntry("TOV_FOOD"); }, "0 1 player's"},
+        {97, true, {"NO_SUCH_GOODS", "1"}, nullptr, [&] { return FungusEntry("NO_SUCH_GOODS"); }, "0 1 player's"},
         {10,
          true,
          {"NEW_CRATE", "CONT_SMALL", "GATE"},
@@ -340,9 +342,10 @@ TEST_F(SampleBuiltIns, EachBuiltInChangesTheSampleWorld)
              CVector gate;
              g_RoadManager.FindNode("GATE", &gate);
              return std::to_string(crate->m_nType) +
-                    (at.x == gate.x && at.y == gate.y ? " at the gate" : " elsewhere");
+                    (at.x == gate.x && at.y == gate.y ? " at the gate" : " elsewhere") +
+                    (dynamic_cast<CTheThing*>(crate)->m_bPlayerOnly ? ", the player's" : "");
          },
-         "21 at the gate"},
+         "21 at the gate, the player's"},
         // Building types: "TYPE", "SUBTYPE"; only the halls can have an owner.
         {56, false, {"SAMPLE_HALL"}, "1", nullptr, ""},
         {56, false, {"STATION_NORTH"}, "13", nullptr, ""},

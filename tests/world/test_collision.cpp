@@ -252,7 +252,6 @@ void ReferenceCollision(float dt)
         const CVector& p = a->GetPosition();
         if (!std::isfinite(v.x + v.y + v.z) || !std::isfinite(p.x + p.y + p.z) || !a->m_bShown) continue;
         const int row = RoundToInt(p.y * 0.1f) >> 6, col = RoundToInt(p.x * 0.1f) >> 6;
-        const float vaSq = v.LengthSq();
         std::vector<CMMObject*> tested;
         for (int r : {row, row + (v.y > 0.0f ? 1 : -1)})
             for (int c : {col, col + (v.x > 0.0f ? 1 : -1)})
@@ -262,7 +261,9 @@ void ReferenceCollision(float dt)
                 for (const CLinkedListBase::SNode* n = cell->GetHeadNode(); n; n = n->next)
                 {
                     auto* b = static_cast<CMMObject*>(n->item);
-                    if (!CObjectList::IsPartner(a, b, vaSq)) continue;
+                    // With the mover's speed as it is now (a contact
+                    // before may have changed it).
+                    if (!CObjectList::IsPartner(a, b, a->m_vVelocity.LengthSq())) continue;
                     if (std::find(tested.begin(), tested.end(), b) != tested.end()) continue;
                     if (tested.size() < 100) tested.push_back(b);
                     g_ObjectList.Collide(a, b, dt);

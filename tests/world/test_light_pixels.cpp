@@ -86,10 +86,15 @@ TEST_F(LightPixels, LampLightFallsOffOnTheGroundAtNight)
     g_pEnvironmentLights = &night;
     g_GameTime = 0.0;
     g_LightWare.ResetFrame();
-    CLampObject lamp; // no type: mid grey, range 125
+    // A type of the members' defaults: mid grey, range 125.
+    SLampType type;
+    CLampObject lamp;
     CMatrix at(30.0f);
     at.SetTranslation(CVector{0, 0, 0});
     lamp.Init(at, "NO_SUCH_LAMP");
+    lamp.m_pLampType = &type;
+    lamp.m_pType = &type;
+    lamp.m_Light.Range = type.m_fRadius;
     lamp.m_nObjectNumber = 0;
     lamp.PreDraw();
     ASSERT_EQ(g_LightWare.m_nCount, 1);

@@ -176,7 +176,8 @@ TEST(MMEngineNames, LocationNumbersComeFromTheLastDigits)
     };
     for (const SCase& c : {SCase{"Locs\\Town12.loc", "Town12", 12}, SCase{"Town3.loc", "Town3", 3},
                            SCase{"a\\b\\Town21.loc", "Town21", 1}, SCase{"Desert.loc", "Desert", -1},
-                           SCase{"Base10.loc", "Base10", 10}, SCase{"Zero0.loc", "Zero0", -1}})
+                           SCase{"Base10.loc", "Base10", 10}, SCase{"Zero0.loc", "Zero0", -1},
+                           SCase{"Town1a.loc", "Town1a", -1}})
     {
         char name[32];
         std::int32_t number = 0;

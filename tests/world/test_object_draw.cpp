@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -106,7 +107,10 @@ protected:
         ASSERT_TRUE(OpenDevice(64, 48));
         m_previous = plat::GetCurrentDirectory();
         ASSERT_TRUE(plat::SetCurrentDirectory(m_dir.Path().c_str()));
-        std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile();
+        // Of every level of detail.
+        std::ofstream("quad.mdl", std::ios::binary) << worldtest::QuadModelFile(false, {.groups = 0xF});
+        // A near shape only: of the finest level alone.
+        std::ofstream("near.mdl", std::ios::binary) << worldtest::QuadModelFile(false, {.groups = 1});
         // "Модели", "Текстуры"
         std::ofstream("db.ini") << "[\xCC\xEE\xE4\xE5\xEB\xE8]\nfilename=models.ini\n"
                                    "[\xD2\xE5\xEA\xF1\xF2\xF3\xF0\xFB]\nfilename=tex.ini\n"
@@ -133,7 +137,8 @@ protected:
                                     << "[MOD_HOUSE]\nFilename=house.mdl\nRadius=7\n"
                                     << "[MOD_BARE]\nFilename=quad.mdl\nRadius=4.5\n"
                                     << "[MOD_SMOKING]\nFilename=smoking.mdl\nRadius=1\n"
-                                    << "[MOD_KEYED]\nFilename=keyed.mdl\nRadius=1.5\n";
+                                    << "[MOD_KEYED]\nFilename=keyed.mdl\nRadius=1.5\n"
+                                    << "[MOD_NEAR]\nFilename=near.mdl\nRadius=1.5\n";
         ASSERT_TRUE(g_ResourceDB.Init("db.ini", ResourceDBManager::kModeIni));
         ASSERT_TRUE(m_shaders.Init(false));
         g_pTexShaderManager = &m_shaders;
@@ -167,6 +172,11 @@ protected:
     // through the view and projection given (identities by default).
     int DrawCentre(CMMObject& o, const SMatrix* view = nullptr, const SMatrix* projection = nullptr)
     {
+        return DrawCentre([&] { o.Draw(); }, view, projection);
+    }
+    int DrawCentre(const std::function<void()>& draw, const SMatrix* view = nullptr,
+                   const SMatrix* projection = nullptr)
+    {
         Device* d = graph.m_lpDevice;
         SetDefaultStates();
         const SMatrix identity = IdentityMatrix();
@@ -178,7 +188,7 @@ protected:
         d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
         graph.Clear(D3DCLEAR_TARGET, 0xFF000000);
         d->BeginScene();
-        o.Draw();
+        draw();
         d->EndScene();
         std::uint32_t w = 0;
         const auto pixels = gfxtest::ReadBackBuffer(&w);
@@ -221,6 +231,40 @@ TEST_F(ObjectDraw, DrawsTheTypesModelLitByTheGround)
     m.SetTranslation(CVector{0, 0, 0.5f});
     o.SetMatrix(m);
     EXPECT_EQ(DrawCentre(o), 0);
+}
+
+// An object draws the parts of its detail level: a model whose quad is of
+// the finest level alone shows it near and nothing farther off; one of
+// every level shows it at each.
+TEST_F(ObjectDraw, AnObjectDrawsThePartsOfItsDetailLevel)
+{
+    SObjectTypeHeader type;
+    CMMObject o;
+    o.m_pType = &type;
+    o.m_fRadius = 1.5f;
+    CMatrix m(1.0f);
+    m.SetTranslation(CVector{0, 0, 0.5f});
+    o.SetMatrix(m);
+    const struct
+    {
+        const char* model;
+        int level;
+        bool drawn;
+    } cases[] = {{"MOD_NEAR", 0, true},  {"MOD_NEAR", 1, false}, {"MOD_NEAR", 3, false},
+                 {"MOD_QUAD", 0, true},  {"MOD_QUAD", 2, true},  {"MOD_QUAD", 3, true},
+                 {"MOD_NEAR", -1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.model) + " at level " + std::to_string(c.level));
+        const std::int32_t id = m_models.FindName(c.model);
+        ASSERT_NE(m_models.GetModelForce(id), nullptr);
+        SObjectTypeHeader::SetId(type.Model, id);
+        o.m_nDetailLevel = c.level;
+        if (c.drawn)
+            EXPECT_GT(DrawCentre(o), 0xF0);
+        else
+            EXPECT_EQ(DrawCentre(o), 0);
+    }
 }
 
 TEST_F(ObjectDraw, AtlasFrameMatrixSelectsColumnAndRow)
@@ -410,6 +454,48 @@ TEST_F(ObjectDraw, TheLampsModelIsAtRestByNightAndKeyedByDay)
     m_cells.m_fLevel = 0.25f;
     EXPECT_NEAR(draw(&night), 0x40, 8);
     g_pEnvironmentLights = nullptr;
+    g_LightWare.DisableLights();
+    g_LightWare.ResetFrame();
+}
+
+// A thing being picked up plays the pick-up effect: its first part's atlas
+// runs through its frames as the thing rises, and the model stands in its
+// rest state (a keyed model's key would move the quad away from the middle).
+TEST_F(ObjectDraw, ThePickUpEffectRunsThroughItsAtlasAtRest)
+{
+    worldtest::SQuadModel keyed{{{-1, 1, 0, 0, 0, -1, 0, 0},
+                                 {1, 1, 0, 0, 0, -1, 1, 0},
+                                 {-1, -1, 0, 0, 0, -1, 0, 1},
+                                 {1, -1, 0, 0, 0, -1, 1, 1}}};
+    keyed.keyShift = 3.0f;
+    ASSERT_TRUE(worldtest::WriteQuadModel("keyed.mdl", keyed));
+    const std::int32_t id = m_models.FindName("MOD_KEYED");
+    auto* effect = dynamic_cast<CComplexObject*>(m_models.GetModelForce(id));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GT(effect->GetPartCount(), 0);
+    CModel* first = effect->GetPart(0).m_pModel.get();
+    ASSERT_NE(first, nullptr);
+    first->m_iFrameGrid = 2; // 2 x 2 frames
+    const std::int32_t saved = g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect];
+    g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect] = id;
+    CTheThing thing;
+    thing.Init(nullptr, "", "MIND");
+    thing.SetMatrix(CMatrix(1.0f));
+    thing.m_bLying = 0;
+    const struct
+    {
+        float time;
+        int frame;
+    } cases[] = {{0.0f, 0}, {0.2f, 1}, {0.3f, 2}, {0.49f, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        thing.m_fPickupTime = c.time;
+        first->m_iCurrentFrame = -1;
+        EXPECT_GT(DrawCentre([&] { thing.DrawEffect(0); }), 0xF0);
+        EXPECT_EQ(first->m_iCurrentFrame, c.frame);
+    }
+    g_MMEngine.m_nResourceIds[CMMEngine::kPickupEffect] = saved;
     g_LightWare.DisableLights();
     g_LightWare.ResetFrame();
 }

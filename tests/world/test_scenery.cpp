@@ -113,6 +113,16 @@ TEST_F(Scenery, DatabaseKeysAndDefaults)
     EXPECT_FLOAT_EQ(z2->m_fPeriod, 3.0f);
     EXPECT_FLOAT_EQ(z2->m_fLength, 1.5f);
     EXPECT_EQ(z2->m_bRandom, 1);
+    // The record a type the file lacks takes holds no values: no period or
+    // length, a lamp's light of no reach or colour (and no glow: its ids
+    // name no texture).
+    EXPECT_FLOAT_EQ(g_SoundZoneManager.GetKind(-1)->m_fPeriod, 0.0f);
+    EXPECT_FLOAT_EQ(g_SoundZoneManager.GetKind(-1)->m_fLength, 0.0f);
+    const SLampType* unknown = g_LampManager.GetKind(-1);
+    EXPECT_FLOAT_EQ(unknown->m_fRadius, 0.0f);
+    EXPECT_FLOAT_EQ(unknown->m_fScale, 0.0f);
+    EXPECT_FLOAT_EQ(unknown->m_fColor[1], 0.0f);
+    EXPECT_EQ(unknown->m_nGlow, -1);
 
     EXPECT_FLOAT_EQ(g_TreeManager.GetKind(0)->m_fFlexibility, 2.5f);
     EXPECT_EQ(g_TreeManager.GetKind(1)->m_bNoSolid, 1);

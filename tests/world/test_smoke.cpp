@@ -47,6 +47,18 @@ public:
     }
     float GetUpperLimit() override { return 10000.0f; }
 };
+
+// Ground at 20 on the map (x >= 0); no height beyond its edge.
+class CMapEdge : public CFlatGround
+{
+public:
+    bool GetHeight(const CVector& p, float* height) override
+    {
+        if (p.x < 0.0f) return false;
+        *height = 20.0f;
+        return true;
+    }
+};
 } // namespace
 
 TEST(Smoke, RingKeepsTheLastPushesAndEmptyGivesNothing)
@@ -177,6 +189,15 @@ TEST(Smoke, TrajectoryMarkerShowsItsImpactOrOnlyItsTrail)
     marker.ShowTrajectory(0, 0, 10, 0, 0, 20000, 0.0f, 5.0f);
     EXPECT_EQ(marker.m_bShown, 1);
     EXPECT_EQ(marker.m_bImpactShown, 0);
+
+    // Thrown off the map (x < 0, where the ground has no height): it comes
+    // down at the ground's 0 beyond the edge.
+    CMapEdge edge;
+    g_pWorldTerrain = &edge;
+    marker.ShowTrajectory(10, 0, 30, -50, 0, 50, 0.0f, 5.0f);
+    ASSERT_EQ(marker.m_bImpactShown, 1);
+    EXPECT_LT(marker.m_vImpact.x, 0.0f);
+    EXPECT_NEAR(marker.m_vImpact.z, 0.0f, 0.01f);
     g_pWorldTerrain = nullptr;
 }
 

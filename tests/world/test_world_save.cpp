@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,17 @@ TEST_F(WorldSave, RecordsInTheirOrderAndTheConfigurationOnlyWhenComplete)
     static_cast<CFakeMechanoid*>(g_pPlayerConfigs[2])->m_nValue = 0;
     m_World.LoadGame(&b);
     EXPECT_EQ(static_cast<CFakeMechanoid*>(g_pPlayerConfigs[2])->m_nValue, 12u);
+
+    // The world in play takes them with it when it ends: the save without
+    // the record, loaded into the next world, has none of the game before.
+    CWorld* const current = g_pWorld;
+    auto ended = std::make_unique<CWorld>();
+    g_pWorld = ended.get();
+    ended.reset();
+    g_pWorld = current;
+    m_World.LoadGame(&a);
+    for (IWorldMechanoid* m : g_pPlayerConfigs)
+        EXPECT_EQ(m, nullptr);
 }
 
 TEST_F(WorldSave, ALoadRestoresTheWorldAndDropsBuildingsThatAreGone)

@@ -53,6 +53,7 @@ public:
     double GetFunds() override { return m_Funds; }
     std::uint32_t GetColour() override { return 0x112233; }
     void GetCounters(std::int32_t out[8]) override { std::copy(m_Counters, m_Counters + 8, out); }
+    void UpdateMechInfo() override { m_Calls.push_back("recount"); }
     const char* GetLeaderId() override { return m_Leader.c_str(); }
     const char* GetStatName() override { return "BASE"; }
     float GetStatValue() override { return 0.5f; }
@@ -724,12 +725,18 @@ TEST_F(WorldState, OrganisationStatistics)
     CFakeOrg* free = AddOrg("ORG_FREE", 0);
     const std::int32_t counters[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     std::copy(counters, counters + 8, a->m_Counters);
-    b->m_Counters[0] = 2;
-    free->m_Counters[0] = 1;
+    // An organisation is listed by the members its records name, whatever
+    // its own (stale) counters say: B's count says none, the free pilots'
+    // two.
+    Mech("B1", "ORG_B");
+    Mech("F1", "ORG_FREE");
+    free->m_Counters[0] = 2;
     a->m_Leader = "BOSS";
     std::strcpy(Mech("BOSS", "ORG_A")->m_szName, "The Boss");
     m_World.CaptureBuilding("ORG_A", "HALL");
     m_World.CaptureBuilding("ORG_FREE", "SHED");
+    a->m_Calls.clear();
+    b->m_Calls.clear();
 
     SOrgStatistics s;
     EXPECT_FALSE(m_World.GetOrgStatistics("ORG_NONE", &s));
@@ -742,6 +749,10 @@ TEST_F(WorldState, OrganisationStatistics)
     EXPECT_STREQ(s.relations[0].name, "ORG_B");
     EXPECT_FLOAT_EQ(s.relations[0].relation, 0.01f); // the manager's (0, 1)
     EXPECT_STREQ(s.relations[1].name, "ORG_FREE");
+    // Only the organisation asked about recounts its mechs: the others'
+    // counts (their convictions and wealth read them) are left as they are.
+    EXPECT_EQ(std::count(a->m_Calls.begin(), a->m_Calls.end(), "recount"), 1);
+    EXPECT_EQ(std::count(b->m_Calls.begin(), b->m_Calls.end(), "recount"), 0);
     EXPECT_EQ(s.buildings, 1);
     EXPECT_STREQ(s.name, "BASE");
     EXPECT_FLOAT_EQ(s.value, 0.5f);

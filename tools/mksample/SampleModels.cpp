@@ -150,7 +150,9 @@ SModelFilePart Part(std::int32_t type, const char* name, const char* texture)
     for (auto& slot : part.textures)
         std::snprintf(slot, sizeof slot, "%s", "_DEFAULT_");
     if (texture) std::snprintf(part.textures[0], sizeof part.textures[0], "%s", texture);
-    part.groupMask = 1;
+    // One shape for every distance: the part belongs to all four levels of
+    // detail (the render groups 0 to 3).
+    part.groupMask = 0xF;
     return part;
 }
 
@@ -229,11 +231,9 @@ bool WriteMarkedModel(const std::string& path, const char* partName, std::unique
     std::uint8_t header[kModelFileHeaderSize] = {};
     const std::int32_t parts = 1 + std::int32_t(markers.size());
     std::memcpy(header, &parts, sizeof parts);
-    SModelFilePart bodyPart = Part(0, partName, texture);
-    // One shape for every distance: the part belongs to all four levels of
-    // detail (render groups 0 to 3), as the kit's models do; a glider's
-    // stun sphere, drawn at the glider's level, shows at any distance.
-    bodyPart.groupMask = 0xF;
+    // Of every level of detail (a glider's stun sphere, drawn at the
+    // glider's level, shows at any distance).
+    const SModelFilePart bodyPart = Part(0, partName, texture);
     bool ok = std::fwrite(header, sizeof header, 1, file) == 1 &&
               std::fwrite(&bodyPart, sizeof bodyPart, 1, file) == 1 && body.Save(file);
     for (const SPointMarker& m : markers)

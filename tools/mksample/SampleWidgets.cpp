@@ -384,7 +384,7 @@ bool WriteItemModel(const std::string& path, const CShape& shape, const char* pa
     for (auto& slot : part.textures)
         std::snprintf(slot, sizeof slot, "%s", "_DEFAULT_");
     std::snprintf(part.textures[0], sizeof part.textures[0], "%s", texture);
-    part.groupMask = 1;
+    part.groupMask = 0xF; // every level of detail
     bool ok = std::fwrite(header, sizeof header, 1, file) == 1 && std::fwrite(&part, sizeof part, 1, file) == 1 &&
               model.Save(file);
     ok = std::fclose(file) == 0 && ok;
