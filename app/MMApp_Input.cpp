@@ -429,11 +429,12 @@ void CMMApp::ProcessInput()
         }
         else
         {
-            const float response = glider->m_fSteeringResponse;
-            const SSightStep s =
-                SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps, a.LookHorizontal,
-                           a.LookVertical, config.m_Options.MouseAutoRotate != 0, dt,
-                           CPhysics::SmallestShownYaw(response), CPhysics::SmallestShownPitch(response));
+            // The drifting offset steers to its end: cut off below the
+            // smallest turn the physics shows, each mouse steer would end
+            // some degrees short of the heading the player steered to.
+            const SSightStep s = SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps,
+                                            a.LookHorizontal, a.LookVertical,
+                                            config.m_Options.MouseAutoRotate != 0, dt);
             // Each step of the frame, the keys' state at the read the last,
             // turns for its share of the time the keys were read over, and
             // the physics takes it over the same share of the frame's time:
