@@ -756,8 +756,8 @@ void CMMApp::CreateMainClasses()
     {
         using EShown = CMMAppEvent::EVitalShown;
         // In flight (no dialog runs) the message-box screen shows the whole
-        // batch once the frame is drawn (ShowVitalBoxes).
-        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kBatch : EShown::kNone;
+        // batch once the frame is drawn (ShowVitalBoxes), and takes it.
+        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kTaken : EShown::kNone;
         auto* dialog = dynamic_cast<CUIDialog*>(m_pDialog);
         auto* view = dialog ? dynamic_cast<IVitalResultsView*>(dialog->m_pScreen) : nullptr;
         return view && view->ShowVitalResults() ? EShown::kBatch : EShown::kNone;
