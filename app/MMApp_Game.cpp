@@ -824,11 +824,16 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
     {
         if (m_nGameMode == kModeNetGame)
         {
-            // The network game has no building menu: the glider comes out of
-            // its start building at once and the server learns where the
-            // player is.
-            LeaveBuilding(dynamic_cast<CBuildingObject*>(
-                g_ObjectList.FindByGameId(g_MMEngine.m_szBuildingId, OBJ_BUILDING)));
+            // The network game has no building menu, and the server learns
+            // where the player is. A game that starts "in" its start
+            // building leaves the glider on the start point it was placed
+            // at. A glider that flew in comes out on the building's exit road
+            // at once: the door took it in (stopped it, the building noted
+            // as entered), and left so it would stay in the doorway, and no
+            // other door would take it in again.
+            if (reason == kExitBuilding)
+                LeaveBuilding(dynamic_cast<CBuildingObject*>(
+                    g_ObjectList.FindByGameId(g_MMEngine.m_szBuildingId, OBJ_BUILDING)));
             if (g_pNetClient) g_pNetClient->Senddata(true);
             return;
         }

@@ -224,7 +224,7 @@ TEST_F(NetGame, ThePlayerFliesAgainstTheHostWhichHearsTheGameAndItsEnd)
     EXPECT_STREQ(m_App.m_szLocationName, "net_test");
 
     ASSERT_TRUE(m_Host.WaitForMessages(netmsg::kExitGame, 1, 2000));
-    // The start building let the glider out and the player's state went.
+    // The start building sent the player's state, once.
     EXPECT_EQ(m_Host.GetReceived(netmsg::kPlayerState).size(), 1u);
     // The glider, id 1001 after the player's 1000, sent as it came out and
     // at least at each whole second (it marks itself changed as it moves),
