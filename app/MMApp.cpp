@@ -697,6 +697,11 @@ void CMMApp::GetDisplayParams(SDisplayParameters& params, bool fallback)
     params = fallback ? MakeFallbackDisplayParameters(params, g_Settings) : MakeDisplayParameters(g_Settings);
     // A windowed game's window is the size the settings ask for (the options
     // dialog may have chosen another), the usual one when they name none.
+    // Always 1024 x 768, a game of another size (800 x 600, and every
+    // fallback start) would be stretched into a window not its own, while
+    // the pointer's window positions, which the menus and the cockpit take
+    // as the picture's own, would no longer fall on what is drawn under
+    // them: a click on a drawn button would land beside it.
     const bool sized = params.width > 0 && params.height > 0;
     if (params.windowed)
         plat::SetWindowPos(m_hWnd, 0, 0, sized ? params.width : kWindowedWidth,

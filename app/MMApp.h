@@ -177,7 +177,8 @@ public:
     // the program's end the mode.
     bool LoadingClosed();
     // The display parameters from the settings, or their fallback form;
-    // a windowed device also places the window at 0, 0, 1024 x 768.
+    // a windowed device also places the window at 0, 0, in the size of the
+    // settings (1024 x 768 when they name none).
     void GetDisplayParams(SDisplayParameters& params, bool fallback);
     // Direct3D, the multisample check and the device; false without one.
     bool InitGraphic(SDisplayParameters params);
