@@ -444,12 +444,19 @@ void CMMApp::ProcessInput()
         }
         else
         {
-            // The drifting offset steers to its end: cut off below the
-            // smallest turn the physics shows, each mouse steer would end
-            // some degrees short of the heading the player steered to.
-            const SSightStep s = SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps,
-                                            a.LookHorizontal, a.LookVertical,
-                                            config.m_Options.MouseAutoRotate != 0, dt);
+            // The drifting offset steers until its turn would no longer show
+            // from one frame to the next, then stops. Steered on to its end
+            // the glider would never rest after a mouse steer: it creeps on
+            // round for over a minute, a new, smaller turn in every frame,
+            // each marking it changed; in the network game it is then sent
+            // to the host in every frame of that minute instead of once a
+            // second, and the others see it still turning long after the
+            // player let go of the mouse.
+            const float response = glider->m_fSteeringResponse;
+            const SSightStep s =
+                SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps, a.LookHorizontal,
+                           a.LookVertical, config.m_Options.MouseAutoRotate != 0, dt,
+                           CPhysics::SmallestShownYaw(response), CPhysics::SmallestShownPitch(response));
             // Each step of the frame, the keys' state at the read the last,
             // turns for its share of the time the keys were read over, and
             // the physics takes it over the same share of the frame's time:

@@ -10,8 +10,7 @@
 // started by the location's hourly script, its sensor raised by the
 // player's glider and its timer, the cockpit's command menu and the bomb
 // marker from the game (kept by a pause), the hull's alarm silent through
-// a pause, a drifting sight steering to its end, and after some game time
-// the groups fly,
+// a pause, and after some game time the groups fly,
 // the hourly steps ran (the organisations, the hour's script event, the
 // location's mesh release) and the relations stay set; a script's journey
 // back into the map brings the location's state along, and the player's
@@ -31,7 +30,6 @@
 #include "society/MechGroup.h"
 #include "sound/SoundManager.h"
 #include "world/ObjectList.h"
-#include "world/Physics.h"
 #include "world/SysObject.h"
 #include "world/Smoke.h"
 #include "world/Trade.h"
@@ -379,18 +377,6 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
         EXPECT_TRUE(g_pSoundManager->IsPlaying(alarm)) << "the alarm is silent after the pause";
         mechanoid.m_fArmor = armour;
         ASSERT_TRUE(Frame());
-    }
-
-    // A mouse steer turns the glider to its end: an offset drifted back
-    // below the smallest turn the physics shows still steers.
-    {
-        const float smallest = CPhysics::SmallestShownYaw(glider->m_fSteeringResponse);
-        ASSERT_TRUE(std::isfinite(smallest));
-        m_App.m_fSightH = 0.25f * smallest;
-        m_App.m_fSightV = 0.0f;
-        ASSERT_TRUE(Frame());
-        EXPECT_LT(glider->m_vR.x, 0.0f) << "the drifting sight no longer steers";
-        m_App.m_fSightH = 0.0f;
     }
 
     // The groups of the world's generation are on their way.
