@@ -149,6 +149,7 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
     m_nShowCommand = showCommand;
     m_sCommandLine = commandLine ? commandLine : "";
     g_nLoadingStage.store(0);
+    m_bStartUpEnding.store(false);
     if (!CApplication::Init(hInstance, hPrevInstance, commandLine, showCommand, flags, title)) return false;
     if (m_Services.GetCount() == 0) AddServices();
     // A close of the window (a TERM, the desktop's logout) during start-up
@@ -161,9 +162,16 @@ bool CMMApp::Init(void* hInstance, void* hPrevInstance, char* commandLine, int s
     const bool started = m_Services.Start(
         [this](const std::function<bool()>& work)
         {
+            // The loaders stop at their next list or manager once the
+            // window is closed or a TERM came, which the loading screen asks
+            // for at each redraw: what they load would only be freed again.
+            const std::string loading =
+                std::string("Loading ") + m_Services.GetService(m_Services.GetEntered() - 1).name;
             return RunBehindLoadingScreen(work,
-                                          [this]
+                                          [this, &loading]
                                           {
+                                              if (StartUpClosed(loading.c_str()))
+                                                  m_bStartUpEnding.store(true);
                                               DrawLoadingScreen(m_nLoaderProgress + g_nLoadingStage.load());
                                               // The sound keeps its per-frame settings meanwhile.
                                               if (g_pSoundManager) g_pSoundManager->ApplySettings();
@@ -201,6 +209,11 @@ bool CMMApp::StartUpClosed(const char* /*step*/)
     if (msg.message == plat::WM_CLOSE) plat::DispatchMessage(&msg);
     OnQuitMessage();
     return true;
+}
+
+bool CMMApp::StartUpEnding() const
+{
+    return m_bStartUpEnding.load() || plat::IsQuitRequested();
 }
 
 bool CMMApp::LoadingClosed()
@@ -348,10 +361,10 @@ void CMMApp::AddServices()
                     .reset = [] { g_ResourceEngine.RestoreDeviceObjects(); }});
     m_Services.Add({.name = "Graphics lists",
                     .init =
-                        []
+                        [this]
                     {
                         XTRACE(kResourceStage);
-                        g_ResourceEngine.GlobalInit(false);
+                        g_ResourceEngine.GlobalInit(false, [this] { return StartUpEnding(); });
                         return true;
                     },
                     .loader = true});
@@ -360,10 +373,10 @@ void CMMApp::AddServices()
     // sound manager never started.
     m_Services.Add({.name = "Music",
                     .init =
-                        []
+                        [this]
                     {
                         XTRACE(kResourceStage);
-                        InitMusicManager();
+                        if (!StartUpEnding()) InitMusicManager();
                         return true;
                     },
                     .done = [] { DoneSound(); },
@@ -418,11 +431,11 @@ void CMMApp::AddServices()
     // is released at the end.
     m_Services.Add({.name = "World engine",
                     .init =
-                        []
+                        [this]
                     {
                         RegisterUnitManagers();
                         RegisterGroupMaker();
-                        g_MMEngine.MMInit();
+                        g_MMEngine.MMInit([this] { return StartUpEnding(); });
                         return true;
                     },
                     .done = [] { g_MMEngine.Done(); },
@@ -688,6 +701,11 @@ void CMMApp::GetDisplayParams(SDisplayParameters& params, bool fallback)
     params = fallback ? MakeFallbackDisplayParameters(params, g_Settings) : MakeDisplayParameters(g_Settings);
     // A windowed game's window is the size the settings ask for (the options
     // dialog may have chosen another), the usual one when they name none.
+    // Always 1024 x 768, a game of another size (800 x 600, and every
+    // fallback start) would be stretched into a window not its own, while
+    // the pointer's window positions, which the menus and the cockpit take
+    // as the picture's own, would no longer fall on what is drawn under
+    // them: a click on a drawn button would land beside it.
     const bool sized = params.width > 0 && params.height > 0;
     if (params.windowed)
         plat::SetWindowPos(m_hWnd, 0, 0, sized ? params.width : kWindowedWidth,
@@ -747,8 +765,8 @@ void CMMApp::CreateMainClasses()
     {
         using EShown = CMMAppEvent::EVitalShown;
         // In flight (no dialog runs) the message-box screen shows the whole
-        // batch once the frame is drawn (ShowVitalBoxes).
-        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kBatch : EShown::kNone;
+        // batch once the frame is drawn (ShowVitalBoxes), and takes it.
+        if (!m_pDialog) return QueueVitalBox(key) ? EShown::kTaken : EShown::kNone;
         auto* dialog = dynamic_cast<CUIDialog*>(m_pDialog);
         auto* view = dialog ? dynamic_cast<IVitalResultsView*>(dialog->m_pScreen) : nullptr;
         return view && view->ShowVitalResults() ? EShown::kBatch : EShown::kNone;
@@ -861,7 +879,7 @@ void CMMApp::Done()
     // An application that never started has nothing to give back (and the
     // device, if there is one, is someone else's).
     if (!m_hWnd && m_Services.GetEntered() == 0) return;
-    if (m_Services.GetEntered() > 0 && graph.m_lpDevice && g_pSurfaceManager) DrawWaitScreen(-1, "", true);
+    DrawEndScreen();
     // The rows' dones close the location and the world, the main classes,
     // the sound and the engines, last first; the player's main mechanoid
     // object goes after the world that holds its group.
@@ -879,27 +897,33 @@ int RunApplication(CMMApp::FRegisterClasses registerClasses, char* commandLine, 
     int exitCode = 0;
     try
     {
+        // Files, saves and settings were written whole as they were made;
+        // the session is left and the window goes. Freeing every service
+        // (the world, the textures, the device) and the libraries' own ends
+        // would take seconds on a busy core, in which a TERM's sender (a
+        // session ending) may kill the process midway, its window still up;
+        // and each is a wait of its own (a loader thread joined, a music
+        // thread, a library's end joining threads of its own) that nothing
+        // ends but itself. A start-up closed ends so too: what it had made
+        // goes with the process. The end's first step stays: the waiting
+        // screen with a newly chosen picture.
+        const auto endWithProcess = [&]
+        {
+            application->DrawEndScreen();
+            application->EndWithProcess();
+            g_ErrorLog.LogDebug("%s ended with code %d", title, exitCode);
+            std::fflush(nullptr);
+            std::_Exit(exitCode);
+        };
         if (application->Init(nullptr, nullptr, commandLine, plat::SW_SHOW, 0, title))
         {
             application->Run();
             g_Location.WriteLoadStats();
-            if (end == EAppEnd::kWithProcess)
-            {
-                // Files, saves and settings were written whole as they were
-                // made; the session is left and the window goes. Freeing
-                // every service (the world, the textures, the device) and
-                // the libraries' own ends would take seconds on a busy core,
-                // in which a TERM's sender (a session ending) may kill the
-                // process midway, its window still up. The end's first step
-                // stays: the waiting screen with a newly chosen picture
-                // (none once the window is closed or a TERM came).
-                if (application->m_Services.GetEntered() > 0 && graph.m_lpDevice && g_pSurfaceManager)
-                    application->DrawWaitScreen(-1, "", true);
-                application->EndWithProcess();
-                g_ErrorLog.LogDebug("%s ended with code %d", title, exitCode);
-                std::fflush(nullptr);
-                std::_Exit(exitCode);
-            }
+            if (end == EAppEnd::kWithProcess) endWithProcess();
+        }
+        else if (end == EAppEnd::kWithProcess && application->m_nInitError == CMMApp::kInitClosed)
+        {
+            endWithProcess();
         }
         else
         {

@@ -49,6 +49,7 @@
 #include "platform/Types.h"
 #include "script/game/ScriptManager.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -164,6 +165,11 @@ public:
     // warm-up ("Program warm-up"): true once the window was closed or the
     // program was asked to end (a TERM). step names where start-up is.
     virtual bool StartUpClosed(const char* step);
+    // Asked by the loader threads of start-up between their lists and
+    // managers (any thread): true once a TERM came or the loading screen,
+    // asking StartUpClosed with "Loading " and the loader's last service,
+    // found the window closed.
+    bool StartUpEnding() const;
     // Asked between the steps of a game's loading, between a building's
     // autosave and its menu, and by the menus' host between a menu's opening
     // steps and before each of its frames: true once the window was closed
@@ -171,7 +177,8 @@ public:
     // the program's end the mode.
     bool LoadingClosed();
     // The display parameters from the settings, or their fallback form;
-    // a windowed device also places the window at 0, 0, 1024 x 768.
+    // a windowed device also places the window at 0, 0, in the size of the
+    // settings (1024 x 768 when they name none).
     void GetDisplayParams(SDisplayParameters& params, bool fallback);
     // Direct3D, the multisample check and the device; false without one.
     bool InitGraphic(SDisplayParameters params);
@@ -342,8 +349,12 @@ public:
     void DrawLoadingScreen(int progress);
     // A waiting picture (newPicture: another one drawn by the program's
     // generator) with 10 cells unless progress is -1, presented. The text
-    // is not drawn.
+    // is not drawn. None once the window is closed or a TERM came.
     void DrawWaitScreen(int progress, const char* text, bool newPicture);
+    // The program's end: the waiting screen without cells with a newly
+    // chosen picture, whatever ended it, once start-up made the device and
+    // the pictures.
+    void DrawEndScreen();
     // The picture shown last scaled into the 128 x 128 thumbnail; a failure
     // leaves the thumbnail as it was (one line). MakeScreenShot takes the
     // game's frame: when the picture shown last is not one (a menu opened
@@ -493,9 +504,13 @@ public:
     std::uint8_t m_bNetDialog = 0;
     std::int32_t m_nGameMode = kModeMainMenu;
     // The window was closed (or the process asked to end): the program ends
-    // without another picture. A menu's Quit leaves the mode "quit" too, but
-    // the program then ends as it does from the main menu.
+    // without another picture but the end's own. A menu's Quit leaves the
+    // mode "quit" too, but the program then ends as it does from the main
+    // menu.
     bool m_bWindowClosed = false;
+    // Set on the main thread by the loading screen once start-up is closed;
+    // read by the loader threads.
+    std::atomic<bool> m_bStartUpEnding{false};
     // The thumbnail: the picture (system memory; it survives a reset), and
     // the render target and depth surface made again after a reset.
     plat::d3d::Surface* m_pThumbnail = nullptr;
@@ -588,6 +603,8 @@ public:
     void ShowMenuNotices();
 
 private:
+    // The waiting screen itself (DrawWaitScreen's, DrawEndScreen's).
+    void DrawWaitPicture(int progress, const char* text, bool newPicture);
     void AddServices();
     void InitInput();
     void DoneInput();

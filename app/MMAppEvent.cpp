@@ -501,6 +501,10 @@ void CMMAppEvent::UpdateRuntimeScriptMessages(int colour)
             if (batchShown) continue;
             const std::string key = Name32(r.text);
             const EVitalShown shown = ShowVitalResults ? ShowVitalResults(key.c_str()) : EVitalShown::kNone;
+            // The box that takes the batch shows every later result itself:
+            // given to the panel (or sounded) here as well, each would show
+            // twice.
+            if (shown == EVitalShown::kTaken) break;
             batchShown = shown == EVitalShown::kBatch;
             if (shown == EVitalShown::kNone)
             {

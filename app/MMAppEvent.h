@@ -149,6 +149,9 @@ public:
         kNone,  // nothing: its text goes to the message panel
         kOne,   // a box of its own, with its key's text
         kBatch, // a box showing every result of the batch at once
+        kTaken, // such a box that takes the batch: the results after this
+                // one show there alone (in flight, where the box is the
+                // game's next screen)
     };
     // Shows a vital result (key: its text key) in a message box.
     std::function<EVitalShown(const char* key)> ShowVitalResults;

@@ -491,7 +491,12 @@ bool CMMApp::PrepareGame()
 
         std::int32_t number = -1;
         char name[32] = {};
-        // A game's location whose name ends in "0" is number 0.
+        // A game's location whose name ends in "0" is number 0. One whose
+        // name ends in a letter has no number (-1), where reading the
+        // letter as the digit 0 would make it number 0: its generated names
+        // would all come from the name table of the location numbered 0, a
+        // place it is not, instead of from any table (the name generator's
+        // choice for no number), and its saves would keep them.
         CMMEngine::GetLocationName(m_szMapFile, name, &number, true);
         CopyName(g_pWorld->m_szLocationName, m_szLocationName);
         g_pWorld->m_nLocationNumber = number;
@@ -651,8 +656,14 @@ void CMMApp::InitMainMech(bool newGame, bool tunnel)
     // game leaves the flag as it is).
     if (m_nGameMode != kModeNetGame && g_pPlayerGroup) g_pPlayerGroup->m_bCommanded = 0;
 
-    // The game camera, held on the glider. Its two shown flags are not
-    // cleared for the addition and set after it: no code reads a camera's.
+    // The game camera, held on the glider. It is added not shown, and left
+    // so (its constructor clears the flag), not shown after the addition:
+    // the collision pass takes a shown object with physics as a mover, and
+    // the follow and free cameras have physics. Shown, the camera trailing
+    // the glider would strike every collidable glider, thing and building
+    // it passes through, and each contact's impulse goes to both: other
+    // gliders shoved about by a body nobody sees, and the view jolted off
+    // its place behind the glider.
     auto* camera = new CCamera;
     camera->m_Frame = glider->m_Frame;
     camera->SetMode6(glider);
@@ -835,11 +846,16 @@ void CMMApp::HandleCycleExit(int kind, bool ranFrame)
     {
         if (m_nGameMode == kModeNetGame)
         {
-            // The network game has no building menu: the glider comes out of
-            // its start building at once and the server learns where the
-            // player is.
-            LeaveBuilding(dynamic_cast<CBuildingObject*>(
-                g_ObjectList.FindByGameId(g_MMEngine.m_szBuildingId, OBJ_BUILDING)));
+            // The network game has no building menu, and the server learns
+            // where the player is. A game that starts "in" its start
+            // building leaves the glider on the start point it was placed
+            // at. A glider that flew in comes out on the building's exit road
+            // at once: the door took it in (stopped it, the building noted
+            // as entered), and left so it would stay in the doorway, and no
+            // other door would take it in again.
+            if (reason == kExitBuilding)
+                LeaveBuilding(dynamic_cast<CBuildingObject*>(
+                    g_ObjectList.FindByGameId(g_MMEngine.m_szBuildingId, OBJ_BUILDING)));
             if (g_pNetClient) g_pNetClient->Senddata(true);
             return;
         }
@@ -1022,6 +1038,13 @@ void CMMApp::CycleNetGame()
         // The player flies again after a death; anything else (the main
         // menu, the end, a window close) ends the network game.
         if (!killed || m_nGameMode == kModeQuit) break;
+        // The death's exit left the main menu's mode and the quit flag. Left
+        // so, the next pass would find the quit flag and return at once, and
+        // the frames of the mode it left send nothing (the exchange with the
+        // host is the network mode's alone): the player would fly on, or end
+        // the network game, unheard by the host, which then takes the player
+        // for gone while the others still see the wreck. The respawn is a
+        // network game again.
         m_nQuit = 0;
         m_nGameMode = kModeNetGame;
         RestartNetGlider();

@@ -97,7 +97,9 @@ void CMMApp::UpdateBombMarker()
     // The player input decides whether the marker shows (bomb key held and
     // a bomb ready to go: not while it reloads, nor in death or stasis, which
     // end the input before its weapons); here it only follows the glider.
-    const bool aiming = m_bBombMarkerShown && !m_bPause;
+    // A pause ends the input before its weapons: the marker keeps the
+    // state it had as the pause began, on the paused picture.
+    const bool aiming = m_bBombMarkerShown;
     if (!aiming)
     {
         marker->m_bShown = 0;

@@ -244,7 +244,13 @@ void CMMApp::SetGameCursor(bool shown)
         plat::ShowCursor(shown && g_Settings.UseSystemCursor);
     }
     if (!m_hWnd || shown != m_bPointerKept) return;
-    // In flight the pointer stays inside the window.
+    // In flight the pointer stays inside the window, and is let out with
+    // the cursor. Clipped only after a device reset and never freed, a
+    // windowed game's pointer would, before any reset, run out of the
+    // window while the mouse steers, and the next shot's click would land
+    // on another window, which takes the focus and leaves the glider
+    // unsteered; after a reset it could not leave the window at all, at
+    // the pause or in a menu either, until the program ended.
     plat::Rect r;
     if (shown)
         plat::ClipCursor(nullptr);
@@ -336,6 +342,15 @@ void CMMApp::ProcessInput()
     if (g_VideoStudio.m_bReplayMode)
     {
         // In replay mode the number keys drive the recorder, not the devices.
+        // Without keys of its own the recorder could not be started, stopped,
+        // played, corrected, saved or rendered from the game at all (the
+        // replay mode exists for these alone), and the digits are the keys
+        // a replay has free. The devices do nothing here: each replayed
+        // frame puts the glider back as recorded, so a booster, pusher or
+        // stasis fired now would only jolt the picture for a frame and
+        // spend energy the recording then gives back, and in a correction,
+        // which writes the live glider over the recording, it would be
+        // written into the take the player meant to keep.
         for (int digit = 0; digit <= 9; ++digit)
             if (Pressed(digit == 0 ? kKey0 : kKey1 + digit - 1)) g_VideoStudio.ProcessKey(digit);
         a.Booster = a.Invisibility = a.Shield = a.Stasis = a.Pusher = 0;
@@ -429,6 +444,14 @@ void CMMApp::ProcessInput()
         }
         else
         {
+            // The drifting offset steers until its turn would no longer show
+            // from one frame to the next, then stops. Steered on to its end
+            // the glider would never rest after a mouse steer: it creeps on
+            // round for over a minute, a new, smaller turn in every frame,
+            // each marking it changed; in the network game it is then sent
+            // to the host in every frame of that minute instead of once a
+            // second, and the others see it still turning long after the
+            // player let go of the mouse.
             const float response = glider->m_fSteeringResponse;
             const SSightStep s =
                 SteerSight(m_fSightH, m_fSightV, a.TurnFrom, a.TurnStep, a.TurnSteps, a.LookHorizontal,

@@ -278,7 +278,11 @@ void CMMApp::RunMainMenu()
                 break;
             }
             // A save there is but that cannot be loaded is said before the
-            // menu shows again.
+            // menu shows again. The menu back without a word would look like
+            // a click that missed: the player would choose the damaged save
+            // again and again, or take it for loaded and play on in the
+            // menu's game, not knowing the save is lost. (A text database
+            // without the key shows the key, as every missing text does.)
             if (!g_pSavedGames && m_SavedGames.LastCheck().found) m_MenuNotices.emplace_back(kTextNotLoaded);
             continue;
         }
@@ -342,7 +346,8 @@ bool CMMApp::RunPauseMenu()
     if (result == kResultLoad)
     {
         // A saved game that cannot be loaded leaves the game running, and
-        // the player told.
+        // the player told: back in flight without a word, the player would
+        // take the game running on for the one chosen and play on in it.
         if (!chooser || !chooser->GetChosenSave(caption, file)) return false;
         if (!BeginSavedGame(file.c_str()))
         {

@@ -89,12 +89,27 @@ void CMMApp::DrawLoadingScreen(int progress)
     EndScreen();
 }
 
-void CMMApp::DrawWaitScreen(int progress, const char*, bool newPicture)
+void CMMApp::DrawWaitScreen(int progress, const char* text, bool newPicture)
 {
     XTRACE("CMMApp::DrawWaitScreen");
-    // A closed window shows nothing more: the program goes with it. A menu's
-    // Quit ends the program with its waiting picture, as the main menu's does.
+    // Once the window is closed (or a TERM came) the loading, the cycle and
+    // the menus it stops show no more waiting pictures on their way out:
+    // only the end's own (DrawEndScreen).
     if (m_bWindowClosed || plat::IsQuitRequested()) return;
+    DrawWaitPicture(progress, text, newPicture);
+}
+
+void CMMApp::DrawEndScreen()
+{
+    // The program's end shows the waiting screen with a newly chosen
+    // picture, after a Quit and after the window's close or a TERM alike:
+    // the window stays up until the process ends, and would go on showing
+    // the last frame (a menu, a flight) as if the game still ran.
+    if (m_Services.GetEntered() > 0 && graph.m_lpDevice && g_pSurfaceManager) DrawWaitPicture(-1, "", true);
+}
+
+void CMMApp::DrawWaitPicture(int progress, const char*, bool newPicture)
+{
     if (newPicture) m_nWaitPicture = ChooseWaitPicture(g_Random);
     if (!graph.m_lpDevice) return;
     if (BeginScreen())

@@ -94,6 +94,11 @@ SCockpitState::SGun ReadCockpitGun(const CGun& gun)
 void CMMApp::AnalizeSituation()
 {
     m_Music.AnalizeMusicSituation();
+    // A paused world is silent (TogglePause stopped the looping alarms):
+    // the paused frames sound no warning, nor start the loops again, which
+    // would otherwise sound through the whole pause. The analysis takes
+    // the warnings up with the first frame after it.
+    if (m_bPause) return;
     CGameWarningSounds sounds;
     const int code =
         CCockpitWarnings::Analize(ReadCockpitState(m_fStasisTimer), m_uWarningSounds, m_fLastShield, sounds);

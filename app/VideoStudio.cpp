@@ -536,6 +536,11 @@ bool CVideoStudio::RenderToFiles()
 {
     if (m_nState != kHeld) return false;
     XTRACE("CVideoStudio::RenderToFiles");
+    // The folder first: where it cannot be made (a read-only tree, a full
+    // disk) the whole replay would otherwise run as a render, the interface
+    // hidden and "RENDERING n OF m" counting up, and leave not one picture:
+    // a render that says it works and saves nothing. The recording stays
+    // held, as before the key.
     m_sOutputPath = MakeOutputFolder(GetEngineBaseDirectory());
     if (m_sOutputPath.empty())
     {

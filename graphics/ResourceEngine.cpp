@@ -34,10 +34,12 @@ constexpr const char* kLandSection = "\xCF\xEE\xE2\xE5\xF0\xF5\xED\xEE\xF1\xF2\x
 
 // Runs one step of GlobalInit; a failure leaves the step's name in the
 // call-path trace on its way out.
-template <typename F> void Step(const char* name, F&& body)
+template <typename F> bool Step(const char* name, const std::function<bool()>& stop, F&& body)
 {
+    if (stop && stop()) return false;
     XTRACE(name);
     body();
+    return true;
 }
 
 template <typename T> void DeleteGlobal(T*& global)
@@ -103,7 +105,7 @@ void CResourceEngine::PreInit(const std::function<bool()>& stop)
     RunOnMainThread([this] { CreateModelManager(); });
 }
 
-void CResourceEngine::GlobalInit(bool create)
+void CResourceEngine::GlobalInit(bool create, const std::function<bool()>& stop)
 {
     XTRACE("CResourceEngine::GlobalInit");
     m_nStage.store(kStageStart, std::memory_order_release);
@@ -111,52 +113,60 @@ void CResourceEngine::GlobalInit(bool create)
     // Before any texture loads: the quality decides the levels each load keeps.
     g_Settings.TextureQuality = AdjustTextureQuality(graph.m_nMaxTextureWidth, g_Settings.TextureQuality);
 
-    Step("Init Textures",
-         [&]
-         {
-             if (create) RunOnMainThread([this] { CreateTextureManager(); });
-             g_pTextureManager->Init(kTextureSection);
-             g_pTextureManager->SetAssetKind("texture");
-         });
+    // A program that ends while the lists load (its window closed, a TERM)
+    // waits for none of the lists after the one loading.
+    if (!Step("Init Textures", stop,
+              [&]
+              {
+                  if (create) RunOnMainThread([this] { CreateTextureManager(); });
+                  g_pTextureManager->Init(kTextureSection);
+                  g_pTextureManager->SetAssetKind("texture");
+              }))
+        return;
     m_nStage.store(kStageTextures, std::memory_order_release);
 
-    Step("Init Shaders",
-         [&]
-         {
-             if (create) RunOnMainThread([this] { CreateTechniqueManager({}); });
-         });
-    Step("Init Models",
-         [&]
-         {
-             if (create) RunOnMainThread([this] { CreateModelManager(); });
-             g_pModelManager->Init(kModelSection);
-             g_pModelManager->SetAssetKind("model");
-         });
+    if (!Step("Init Shaders", stop,
+              [&]
+              {
+                  if (create) RunOnMainThread([this] { CreateTechniqueManager({}); });
+              }))
+        return;
+    if (!Step("Init Models", stop,
+              [&]
+              {
+                  if (create) RunOnMainThread([this] { CreateModelManager(); });
+                  g_pModelManager->Init(kModelSection);
+                  g_pModelManager->SetAssetKind("model");
+              }))
+        return;
     m_nStage.store(kStageModels, std::memory_order_release);
 
-    Step("Init Images",
-         [&]
-         {
-             if (create) RunOnMainThread([this] { CreateSurfaceManager(); });
-         });
-    Step("Init Land",
-         [&]
-         {
-             g_pLandTypeManager = new CLandTypeManager();
-             g_pLandTypeManager->Init(kLandSection);
-         });
+    if (!Step("Init Images", stop,
+              [&]
+              {
+                  if (create) RunOnMainThread([this] { CreateSurfaceManager(); });
+              }))
+        return;
+    if (!Step("Init Land", stop,
+              [&]
+              {
+                  g_pLandTypeManager = new CLandTypeManager();
+                  g_pLandTypeManager->Init(kLandSection);
+              }))
+        return;
     m_nStage.store(kStageImages, std::memory_order_release);
 
-    Step("Init Font",
-         [&]
-         {
-             g_pFontSmall = new CFont();
-             g_pFontSmall->Init("small");
-             m_nStage.store(kStageSmallFont, std::memory_order_release);
-             g_pFontBig = new CFont();
-             g_pFontBig->Init("big");
-             m_nStage.store(kStageBigFont, std::memory_order_release);
-         });
+    if (!Step("Init Font", stop,
+              [&]
+              {
+                  g_pFontSmall = new CFont();
+                  g_pFontSmall->Init("small");
+                  m_nStage.store(kStageSmallFont, std::memory_order_release);
+                  g_pFontBig = new CFont();
+                  g_pFontBig->Init("big");
+                  m_nStage.store(kStageBigFont, std::memory_order_release);
+              }))
+        return;
     m_nStage.store(kStageDone, std::memory_order_release);
     // Programs compiled from here on stall a frame: the device counts them.
     if (graph.m_lpDevice) graph.m_lpDevice->MarkLoadingFinished();

@@ -49,7 +49,9 @@ public:
     // The texture, model, image and land lists and the fonts, in that
     // order; with create, the PreInit managers are created here too.
     // Throws (with the failed step in the call-path trace) when a step fails.
-    void GlobalInit(bool create);
+    // stop, asked before each list (from the loader thread), true: the
+    // program is ending and the lists left are not loaded.
+    void GlobalInit(bool create, const std::function<bool()>& stop = {});
     // Advances the engine clock and runs the models by the frame time.
     void GlobalRun(float frameTime);
     // Per-frame counters: the engine's own, the texture manager's, and the

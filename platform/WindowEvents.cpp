@@ -359,6 +359,14 @@ void InstallQuitSignals()
         };
         action.sa_handler = &OnQuitSignal;
         sigemptyset(&action.sa_mask);
+        // The handler only notes the request: whatever call of whichever
+        // thread the signal lands in (a library's read of its own pipe or
+        // socket, its device's ioctl) goes on as if no signal had come,
+        // instead of failing with EINTR in code that may not expect it and
+        // then wait for what that call would have brought. (A poll or a
+        // sleep still returns early, as the system has them do whatever
+        // the flag.)
+        action.sa_flags = SA_RESTART;
         sigaction(sig, &action, nullptr);
     }
 }

@@ -220,22 +220,29 @@ std::uint32_t CMMEngine::TakeNetObjectId()
     return id;
 }
 
-void CMMEngine::MMInit()
+void CMMEngine::MMInit(const std::function<bool()>& stop)
 {
     XTRACE("CMMEngine::MMInit");
+    // An ending program (its window closed, a TERM) waits for no manager
+    // after the one loading.
+    const auto ending = [&stop] { return stop && stop(); };
     SetStage(7);
     for (const SManagerStep& step : ManagerSteps())
     {
+        if (ending()) return;
         if (step.stage) SetStage(step.stage);
         if (step.manager) step.manager->Init(step.section);
     }
+    if (ending()) return;
     SetStage(9);
     for (std::uint8_t* flags : g_UnitManagers.exploFlags)
         if (flags) std::memset(flags, 1, g_UnitManagers.exploFlagCount);
     ReadConfig();
     InitResourceIds();
+    if (ending()) return;
     SetStage(10);
     if (g_pWorldLocation) g_pWorldLocation->Init();
+    if (ending()) return;
     SetStage(11);
     delete g_pTrade;
     g_pTrade = CreateInterface<IMMTrade>("IGUID_IMMTrade");

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CMMObject;
@@ -103,7 +104,9 @@ public:
     CMMEngine(const CMMEngine&) = delete;
     CMMEngine& operator=(const CMMEngine&) = delete;
 
-    void MMInit();
+    // stop, asked (from the loader thread) before each manager and each
+    // later stage, true: the program is ending, and the rest is not loaded.
+    void MMInit(const std::function<bool()>& stop = {});
     void ReadConfig();
     void InitResourceIds();
     void LoadWorld(const char* fileName);

@@ -52,13 +52,20 @@ kill -CONT "$pid"
 close_game
 ended_with_its_line
 
-# Milliseconds after the catch.
-for delay in 200 600 1500 4000; do
+# Milliseconds after the catch: each step of start-up waits at most for
+# the one step it is in (the window's making, the device's, a loader's list
+# or manager) and then ends the program with the process, without freeing
+# what it had made: a few seconds on a busy core, never the minute the
+# window's close is given.
+for delay in 200 600 1000 1500 2200 3000 4000; do
   echo "TERM $delay ms after the catch"
   start_until_caught
   kill -CONT "$pid"
   sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
+  termed=$(now_ms)
   close_game
+  took=$(($(now_ms) - termed))
+  [ "$took" -lt 15000 ] || fail "the program ended $took ms after the TERM"
   ended_with_its_line
 done
 echo "early TERM: ok"

@@ -303,19 +303,23 @@ TEST_F(AppEvent, ResultsOfTypes3And11And2AreShownAndCleared)
     EXPECT_EQ(sink.sounds, (std::vector<std::string>{"SND_C_MESSAGE"}));
     EXPECT_EQ(scripts.GetResults()->m_iResultCount, 0);
 
-    // Vital messages, each in its order with its sound: in a box of its own
-    // (in flight), or all in the one box of the menu's console, which is
-    // asked once (asked again it would show them twice); where nothing
-    // shows them, their texts go to the message panel.
+    // Vital messages, each in its order with its sound: in a box of its own,
+    // or all in the one box of the menu's console, which is asked once
+    // (asked again it would show them twice); where nothing shows them,
+    // their texts go to the message panel. The flight's box takes the
+    // batch: what follows the first vital message shows in it alone, with
+    // no line and no sound of its own.
     using EShown = CMMAppEvent::EVitalShown;
+    const std::vector<std::string> eachSound{"SND_C_MESSAGE_VITAL", "SND_C_MESSAGE", "SND_C_MESSAGE_VITAL"};
     const struct
     {
         EShown answer;
-        std::vector<std::string> asked, lines;
+        std::vector<std::string> asked, lines, sounds;
     } vitalCases[] = {
-        {EShown::kOne, {"MSG_V", "MSG_A"}, {"Spoken"}},
-        {EShown::kBatch, {"MSG_V"}, {"Spoken"}},
-        {EShown::kNone, {"MSG_V", "MSG_A"}, {"Vital", "Spoken", "Plain"}},
+        {EShown::kOne, {"MSG_V", "MSG_A"}, {"Spoken"}, eachSound},
+        {EShown::kBatch, {"MSG_V"}, {"Spoken"}, eachSound},
+        {EShown::kTaken, {"MSG_V"}, {}, {"SND_C_MESSAGE_VITAL"}},
+        {EShown::kNone, {"MSG_V", "MSG_A"}, {"Vital", "Spoken", "Plain"}, eachSound},
     };
     for (const auto& c : vitalCases)
     {
@@ -334,8 +338,7 @@ TEST_F(AppEvent, ResultsOfTypes3And11And2AreShownAndCleared)
         sink.UpdateRuntimeScriptMessages(1);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(sink.lines, c.lines);
-        EXPECT_EQ(sink.sounds,
-                  (std::vector<std::string>{"SND_C_MESSAGE_VITAL", "SND_C_MESSAGE", "SND_C_MESSAGE_VITAL"}));
+        EXPECT_EQ(sink.sounds, c.sounds);
         EXPECT_EQ(scripts.GetResults()->m_iResultCount, 0);
     }
     sink.ShowVitalResults = nullptr;

@@ -224,7 +224,7 @@ TEST_F(NetGame, ThePlayerFliesAgainstTheHostWhichHearsTheGameAndItsEnd)
     EXPECT_STREQ(m_App.m_szLocationName, "net_test");
 
     ASSERT_TRUE(m_Host.WaitForMessages(netmsg::kExitGame, 1, 2000));
-    // The start building let the glider out and the player's state went.
+    // The start building sent the player's state, once.
     EXPECT_EQ(m_Host.GetReceived(netmsg::kPlayerState).size(), 1u);
     // The glider, id 1001 after the player's 1000, sent as it came out and
     // at least at each whole second (it marks itself changed as it moves),
@@ -574,12 +574,13 @@ TEST_F(NetGameSteered, AfterADeathThePlayerSteersTheGliderAgainFromTheStartPoint
     bool deadBeforeTheTurn = true;
     int cameraMode = -1;
     bool cameraOnGlider = false;
-    CVector placed{};
+    CVector placed{}, started{};
     const auto updates = Play(kEnd,
                               [&](int read)
                               {
                                   CGliderObject* glider = g_pPlayerGlider;
                                   if (!glider) return;
+                                  if (read == 2) started = glider->GetPosition();
                                   if (read == kKill)
                                       glider->Damage(1.0e7f, glider->GetPosition(), 1, nullptr, 0, 0);
                                   died = died || m_App.m_bDead;
@@ -596,6 +597,10 @@ TEST_F(NetGameSteered, AfterADeathThePlayerSteersTheGliderAgainFromTheStartPoint
                               });
 
     EXPECT_TRUE(died) << "the damage did not kill the player";
+    // The game began on the start point too: the start building drawn for
+    // it (which has no menu here) does not let the glider out of its door.
+    EXPECT_LT(std::hypot(started.x - kSampleStartSpot.x, started.y - kSampleStartSpot.y), 50.0f)
+        << "the game did not begin on the start point: " << started.x << ", " << started.y;
     EXPECT_FALSE(deadBeforeTheTurn);
     EXPECT_EQ(cameraMode, 0);
     EXPECT_TRUE(cameraOnGlider) << "the camera does not follow the glider";

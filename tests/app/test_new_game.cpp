@@ -9,7 +9,8 @@
 // world no time, the field of view by camera mode), the second mission
 // started by the location's hourly script, its sensor raised by the
 // player's glider and its timer, the cockpit's command menu and the bomb
-// marker from the game, and after some game time the groups fly,
+// marker from the game (kept by a pause), the hull's alarm silent through
+// a pause, and after some game time the groups fly,
 // the hourly steps ran (the organisations, the hour's script event, the
 // location's mesh release) and the relations stay set; a script's journey
 // back into the map brings the location's state along, and the player's
@@ -27,12 +28,14 @@
 #include "script/Script.h"
 #include "script/game/ScriptManager.h"
 #include "society/MechGroup.h"
+#include "sound/SoundManager.h"
 #include "world/ObjectList.h"
 #include "world/SysObject.h"
 #include "world/Smoke.h"
 #include "world/Trade.h"
 #include "world/TypeManagers.h"
 #include "units/GliderObject.h"
+#include "units/Mechanoid.h"
 #include "world/Camera.h"
 #include "world/MMEngine.h"
 #include "world/Mech.h"
@@ -334,6 +337,12 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     EXPECT_EQ(m_App.m_pBombMarker->m_bShown, 1);
     EXPECT_GT(m_App.m_pBombMarker->m_Smoke.Count(), 0);
     ExpectTheBombsTrailDrawn(*m_App.m_pBombMarker);
+    // A pause taken while aiming keeps the marker on the paused picture.
+    m_App.TogglePause();
+    Tick();
+    ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));
+    EXPECT_EQ(m_App.m_pBombMarker->m_bShown, 1) << "the pause took the marker away";
+    m_App.TogglePause();
     // Nor while the next bomb is still loading.
     glider->m_Guns[3].m_fReload = 100.0f;
     Tick();
@@ -345,6 +354,30 @@ TEST_F(NewGameRunning, TheGroupsFlyAndTheHourlyStepsRunAsGameTimePasses)
     Tick();
     ASSERT_TRUE(gametest::g_GameDriver.Frame(kStep, &keys));
     EXPECT_EQ(m_App.m_pBombMarker->m_bShown, 0);
+
+    // The critical hull's alarm loops in flight; the pause silences it for
+    // all its frames, and the flight after it sounds it again.
+    {
+        CMechanoid& mechanoid = *glider->m_pMechanoid;
+        const float armour = mechanoid.m_fArmor;
+        mechanoid.m_fArmor = 0.1f * mechanoid.GetArmor(2);
+        ASSERT_NE(g_pSoundManager, nullptr);
+        const std::int32_t alarm = g_pSoundManager->Lookup("SND_C_DAMAGE_CRITICAL_L");
+        ASSERT_GE(alarm, 0);
+        ASSERT_TRUE(Frame());
+        EXPECT_TRUE(g_pSoundManager->IsPlaying(alarm)) << "no alarm with the armour low";
+        m_App.TogglePause();
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(Frame());
+            EXPECT_FALSE(g_pSoundManager->IsPlaying(alarm)) << "the alarm sounds in paused frame " << i;
+        }
+        m_App.TogglePause();
+        ASSERT_TRUE(Frame());
+        EXPECT_TRUE(g_pSoundManager->IsPlaying(alarm)) << "the alarm is silent after the pause";
+        mechanoid.m_fArmor = armour;
+        ASSERT_TRUE(Frame());
+    }
 
     // The groups of the world's generation are on their way.
     int flying = 0;

@@ -319,14 +319,25 @@ TEST_F(GameApplication, StartsTwiceInOneProcessAndGivesEverythingBack)
 
         // The end: a menu's Quit in play (the mode it leaves is "quit")
         // shows the closing waiting screen with a newly drawn picture, as
-        // the main menu's does; a closed window shows nothing more.
+        // the main menu's does, and so does the window's close: the window
+        // stays until the process ends, and shows the end, not the last
+        // frame. A waiting screen asked for on the way out of a closed
+        // program (a loading, a menu) shows nothing.
         const bool windowClosed = round == 1;
         app.m_nGameMode = CMMApp::kModeQuit;
-        if (windowClosed) app.OnQuitMessage();
+        if (windowClosed)
+        {
+            app.OnQuitMessage();
+            const std::uint32_t shown = graph.m_nFrameCount;
+            app.DrawWaitScreen(-1, "", true);
+            EXPECT_EQ(graph.m_nFrameCount, shown);
+        }
         app.m_nWaitPicture = 0;
         g_Random.SetState(0);
+        const std::uint32_t shownBeforeEnd = graph.m_nFrameCount;
         app.Done();
-        EXPECT_EQ(app.m_nWaitPicture, windowClosed ? 0 : 10);
+        EXPECT_EQ(app.m_nWaitPicture, 10);
+        EXPECT_EQ(graph.m_nFrameCount, shownBeforeEnd + 1) << "no closing picture shown";
         g_MMEngine.m_bLeaveCycle = 0;
         for (const SGlobal& g : kGlobals)
             EXPECT_FALSE(g.present()) << g.name << " still set after shutdown";
@@ -457,34 +468,54 @@ TEST_F(GameApplication, ATermAtAnyStepOfStartUpEndsItThere)
 {
     struct SCase
     {
-        const char* termAt; // the step that asks; null: inside the device's creation
-        const char* lastEntered;
-    } const cases[] = {
-        {"Classes", nullptr},
-        {"Logo videos", "Window style"},
-        {"Graphic device", "Logo videos"},
-        {nullptr, "Graphic device"},
-        {"Program warm-up", "Resource Initialization"},
-        {"World engine", "Engine Initialization"},
-        {"Dialogs", "Game location"},
+        std::string termAt;      // the step that asks; empty: inside the device's creation
+        std::string lastEntered; // empty: none
     };
+    std::vector<SCase> cases;
+    // Before each step of start-up: that step is not entered.
+    {
+        // (the steps are listed as start-up begins: one closed at once)
+        CTermedApp names;
+        names.m_pTermAt = "Classes";
+        std::string commandLine;
+        EXPECT_FALSE(names.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "term test"));
+        const CServiceTable& steps = names.m_Services;
+        for (std::size_t i = 0; i < steps.GetCount(); ++i)
+        {
+            // A loader's steps run together, on its thread: asked before
+            // the first (and, inside, by the loading screen below).
+            if (i > 0 && steps.GetService(i).loader && steps.GetService(i - 1).loader) continue;
+            cases.push_back({steps.GetService(i).name, i ? steps.GetService(i - 1).name : ""});
+        }
+        names.Done();
+        ASSERT_GT(cases.size(), 20u);
+    }
+    // Inside the steps that wait: the device's creation, the warm-up
+    // between two programs, and each loader (the loading screen asks as it
+    // is first drawn, before the loader runs): the loader stops at its next
+    // list or manager, and start-up at its next step.
+    cases.push_back({"", "Graphic device"});
+    cases.push_back({"Program warm-up", "Resource Initialization"});
+    cases.push_back({"Loading Music", "Music"});
+    cases.push_back({"Loading World engine", "World engine"});
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(c.termAt ? c.termAt : "inside the device's creation");
+        SCOPED_TRACE(c.termAt.empty() ? "inside the device's creation" : c.termAt);
         CTermDuringDevice termDuringDevice;
-        if (!c.termAt) graph.SetDirect3DCalls(&termDuringDevice);
+        if (c.termAt.empty()) graph.SetDirect3DCalls(&termDuringDevice);
         CTermedApp app;
-        app.m_pTermAt = c.termAt;
+        app.m_pTermAt = c.termAt.empty() ? nullptr : c.termAt.c_str();
         std::string commandLine;
         EXPECT_FALSE(app.Init(nullptr, nullptr, commandLine.data(), plat::SW_HIDE, 0, "term test"));
         graph.SetDirect3DCalls(nullptr);
+        EXPECT_EQ(app.m_pTermAt, nullptr) << "the step never asked";
         EXPECT_EQ(app.m_nInitError, CMMApp::kInitClosed);
         EXPECT_TRUE(app.m_Services.GetStopped());
         const std::size_t entered = app.m_Services.GetEntered();
-        if (c.lastEntered)
+        if (!c.lastEntered.empty())
         {
             ASSERT_GT(entered, 0u);
-            EXPECT_STREQ(app.m_Services.GetService(entered - 1).name, c.lastEntered);
+            EXPECT_STREQ(app.m_Services.GetService(entered - 1).name, c.lastEntered.c_str());
         }
         else
         {
@@ -492,10 +523,23 @@ TEST_F(GameApplication, ATermAtAnyStepOfStartUpEndsItThere)
         }
         // The warm-up stopped at its next program: the managers after it
         // were not made.
-        if (c.termAt && std::string(c.termAt) == "Program warm-up")
+        if (c.termAt == "Program warm-up")
         {
             EXPECT_NE(g_pTexShaderManager, nullptr);
             EXPECT_EQ(g_pSurfaceManager, nullptr);
+        }
+        // The loaders loaded nothing more: neither the lists and the music
+        // nor the world's managers after the one loading.
+        if (c.termAt == "Loading Music")
+        {
+            EXPECT_EQ(g_pLandTypeManager, nullptr);
+            EXPECT_EQ(g_pFontSmall, nullptr);
+            EXPECT_EQ(g_pMusicManager, nullptr);
+        }
+        if (c.termAt == "Loading World engine")
+        {
+            EXPECT_EQ(g_pTrade, nullptr);
+            EXPECT_EQ(g_pOrgManager, nullptr);
         }
         app.Done();
         EXPECT_FALSE(plat::IsQuitRequested()) << "the answered request outlives the application";
