@@ -180,17 +180,16 @@ TEST_F(MarkupDocument, SplitLinkCountsOnceAndIsVisitedWhole)
 }
 
 // A line ended by wrapping is spread to the document's edge over its
-// spaces, and a line ended by a break or by its text over the letter's gap
-// the parser leaves after it; a run with more after it on its line keeps
-// its own width, its gap to what follows (a price after its caption) left
-// as it is.
-TEST_F(MarkupDocument, WrappedLinesEndFlushAndARunKeepsItsGap)
+// spaces; any other run keeps its own width: with more after it on its line
+// its gap to what follows (a price after its caption) stays, and a short
+// line keeps its spaces.
+TEST_F(MarkupDocument, WrappedLinesEndFlushAndOtherRunsKeepTheirSpaces)
 {
     std::string sentence;
     for (int i = 0; i < 12; ++i)
         sentence += "word" + std::to_string(i) + " ";
-    m_Doc.AddText((sentence + "<br>tail end<link:sum=s><br>short line<br>").c_str(), "J", nullptr, true);
-    m_Doc.AddText("last words", "K", nullptr, true);
+    m_Doc.AddText((sentence + "<br>tail end<link:sum=s><br>two words<br>").c_str(), "J", nullptr, true);
+    m_Doc.AddText("last two", "K", nullptr, true);
     m_Graphic.m_Ops.clear();
     m_Doc.Render();
     // The words' places as drawn (the text itself, after its shadow).
@@ -208,11 +207,8 @@ TEST_F(MarkupDocument, WrappedLinesEndFlushAndARunKeepsItsGap)
     EXPECT_EQ(at.count("tail end"), 1u);
     EXPECT_EQ(at["tail end"], 0);
     EXPECT_EQ(at.count("end"), 0u);
-    // One space, one letter's gap: 8 pixels more.
-    EXPECT_EQ(at["short"], 0);
-    EXPECT_EQ(at["line"], 6 * 8 + 8);
-    EXPECT_EQ(at["last"], 0);
-    EXPECT_EQ(at["words"], 5 * 8 + 8);
+    EXPECT_EQ(at.count("two words"), 1u);
+    EXPECT_EQ(at.count("last two"), 1u);
 }
 
 // The image cache with the file system replaced: names listed in m_Files

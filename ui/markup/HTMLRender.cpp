@@ -375,13 +375,13 @@ void CHTMLObject::Render()
         const bool overlaps = e.Top <= bottom && e.Bottom >= top;
         const bool inRange = m_bWholeLinesOnly ? (e.Top >= top && e.Bottom <= bottom) : overlaps;
         const std::int32_t rect[4] = {e.Left, e.Top, e.Right, e.Bottom};
-        // A run is spread over its rectangle: the piece that ends a line
-        // cut by wrapping to the wrap limit, so that wrapped lines end
-        // flush, and the last run of a line ended by a break or by the text
-        // over the one "A" the parser leaves after it. A run with more after
-        // it on its line keeps its own width: that gap spread over its
-        // spaces would run its last word into the next element (a price
-        // after its caption).
+        // Only the piece that ends a line cut by wrapping is spread to its
+        // right edge, the wrap limit, so that wrapped lines end flush. Any
+        // other run keeps its own width: its rectangle holds one "A" more,
+        // the gap the parser leaves to what follows, and that gap spread
+        // over its spaces would run its last word into the next element (a
+        // price after its caption) or, at a line's end, set the words of a
+        // short line a letter's width apart.
         int right = e.Right;
         if (inRange && e.Type != SHTMLElement::kObject)
         {
@@ -389,7 +389,7 @@ void CHTMLObject::Render()
             while (next < count && !m_Elements[next].Visible)
                 ++next;
             const bool followed = next < count && m_Elements[next].Top == e.Top;
-            if (followed) right = e.Left + GetTextWidth(e.Font, e.Text.c_str());
+            if (e.LineEnd != 0 || followed) right = e.Left + GetTextWidth(e.Font, e.Text.c_str());
         }
 
         switch (e.Type)
