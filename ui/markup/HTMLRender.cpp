@@ -380,8 +380,11 @@ void CHTMLObject::Render()
         // other run keeps its own width: its rectangle holds one "A" more,
         // the gap the parser leaves to what follows, and that gap spread
         // over its spaces would run its last word into the next element (a
-        // price after its caption) or, at a line's end, set the words of a
-        // short line a letter's width apart.
+        // price after its caption) or, on a line ended by a break, widen a
+        // two-word line's one space to three letters ("Журнал   обновлён.",
+        // "Планер   исправен." in the consoles' logs, as they were drawn so)
+        // while the line's end stays where it was: no edge is made flush,
+        // the words only come apart.
         int right = e.Right;
         if (inRange && e.Type != SHTMLElement::kObject)
         {
