@@ -18,6 +18,7 @@
 #include "location/LocationObjectCells.h"
 #include "location/ViewCamera.h"
 #include "tools/mksample/SampleLocation.h"
+#include "world/KindManagers.h"
 #include "world/LampObject.h"
 #include "world/LightWare.h"
 
@@ -270,11 +271,17 @@ TEST_F(TerrainPixels, AStreetLampLightsTheGroundUnderItAtNight)
     CNoLight night;
     IEnvironmentLights* const savedLights = g_pEnvironmentLights;
     g_pEnvironmentLights = &night;
-    CLampObject lamp; // no type: mid grey, reach 125
+    CLampObject lamp;
     CMatrix placement(10.0f);
     placement.SetTranslation(CVector{200, 200, 100});
     lamp.Init(placement, "NO_SUCH_LAMP");
     lamp.m_nObjectNumber = 0;
+    // A type of the members' defaults: mid grey, reach 125 (a type the
+    // file lacks gives no light).
+    SLampType type;
+    lamp.m_pLampType = &type;
+    lamp.m_pType = &type;
+    lamp.m_Light.Range = type.m_fRadius;
 
     struct SCase
     {

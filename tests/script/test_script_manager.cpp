@@ -192,8 +192,8 @@ TEST_F(ScriptManager, DamagedIniLinesGetOneMessageEach)
         ASSERT_TRUE(manager.Init());
         EXPECT_EQ(manager.GetObjects().size() + manager.GetEvents().size(), c.bound) << c.what;
         const std::string log = ReadText("error.log");
-        EXPECT_NE(log.find("CScriptManager::Init \"" + (m_dir / "DATA" / "CONFIG" / "objects.ini").string() +
-                           "\" "),
+        // The path as the manager names it, its separators as given.
+        EXPECT_NE(log.find("CScriptManager::Init \"" + m_dir.string() + "\\DATA\\CONFIG\\objects.ini\" "),
                   std::string::npos)
             << c.what << ": " << log;
         EXPECT_NE(log.find(c.message), std::string::npos) << c.what << ": " << log;
@@ -407,8 +407,7 @@ TEST_F(ScriptManager, DamagedScriptFilesGiveNoScript)
     const std::string log = ReadText("error.log");
     EXPECT_NE(log.find("short.bin: byte count 64 past the end of the file"), std::string::npos) << log;
     EXPECT_NE(log.find("bad.bin: code tree at byte 10: 4 children (at most 3)"), std::string::npos) << log;
-    EXPECT_NE(log.find("CScriptManager::LoadScript " + (m_dir / "Data" / "Bin" / "missing.bin").string() +
-                       ": not found"),
+    EXPECT_NE(log.find("CScriptManager::LoadScript " + m_dir.string() + "\\Data\\Bin\\missing.bin: not found"),
               std::string::npos)
         << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
