@@ -178,11 +178,6 @@ void CMMApp::Render(bool firstFrame)
         else if (!firstFrame && g_pCameraObject)
             static_cast<CMMObject*>(g_pCameraObject)->Run();
 
-        // A TERM that came during this frame's steps so far ends the frame
-        // before its drawing, the longest of them: the picture would not be
-        // seen, and the program would end a frame later.
-        if (LoadingClosed()) return;
-
         CRenderer* renderer = g_pRenderer;
         if (auto* camera = dynamic_cast<CCamera*>(g_pCameraObject)) camera->UpdateView();
         g_Location.PreRender();
