@@ -98,11 +98,14 @@ void CMMApp::Render(bool firstFrame)
     XTRACE("CMMApp::Render");
     try
     {
-        // The clock of this frame; the player input reads the devices
-        // (CInputConfig::ProcessInput), so that no key press is lost.
-        // Updated here rather than at the frame's end: the same span, read
-        // one pass later, and a frame that ends early (a menu, the cycle's
-        // exit) still counts its time instead of handing it to the next.
+        // The clock of this frame, updated before the player input reads
+        // the devices (CInputConfig::ProcessInput), not at the frame's end:
+        // the input weighs each key by the part of this frame's time it was
+        // down, and a clock updated at the end hands it the frame before's
+        // time instead. A 100-ms tap inside a frame stalled for 1.5 s then
+        // turns the glider by 0.4 degrees instead of its 15.7, a key held
+        // over a stall's read by two thirds of it (the tap test of the
+        // player input, a stall in the tap's frame).
         const float unscaled = g_FrameTimer.Update();
         UpdateViewAngle(unscaled);
         m_fTime = unscaled;
@@ -135,7 +138,7 @@ void CMMApp::Render(bool firstFrame)
             graph.Clear(plat::d3d::D3DCLEAR_TARGET | plat::d3d::D3DCLEAR_ZBUFFER, 0xFF182838u);
             g_ResourceEngine.NewFrame();
             graph.Present();
-            if (firstFrame) g_FrameTimer.SkipElapsed();
+            if (firstFrame) g_FrameTimer.Reset();
             return;
         }
 
@@ -177,11 +180,6 @@ void CMMApp::Render(bool firstFrame)
         }
         else if (!firstFrame && g_pCameraObject)
             static_cast<CMMObject*>(g_pCameraObject)->Run();
-
-        // A TERM that came during this frame's steps so far ends the frame
-        // before its drawing, the longest of them: the picture would not be
-        // seen, and the program would end a frame later.
-        if (LoadingClosed()) return;
 
         CRenderer* renderer = g_pRenderer;
         if (auto* camera = dynamic_cast<CCamera*>(g_pCameraObject)) camera->UpdateView();
@@ -245,11 +243,9 @@ void CMMApp::Render(bool firstFrame)
         // The game's cursor only while it is shown (pause, menus); hidden in flight.
         if (m_bCursorShown && interfaceShown) RenderCursor();
         graph.Present();
-        // The time before the first frame does not count. Skipped, not
-        // reset: a reset's ten frames of 1/40 s would give the next frames,
-        // on a machine at a few frames a second, a mean frame time several
-        // times too short, the world slowed until the mean caught up.
-        if (firstFrame) g_FrameTimer.SkipElapsed();
+        // The time before the first frame does not count: the timer starts
+        // again.
+        if (firstFrame) g_FrameTimer.Reset();
         // A vital script result of this frame: its box, over the picture
         // just shown.
         if (!m_VitalBoxes.empty()) ShowVitalBoxes();

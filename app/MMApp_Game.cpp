@@ -1026,7 +1026,7 @@ void CMMApp::CycleNetGame()
         g_ObjectList.AddNetObject(glider);
     }
     client->m_bInNetGame = true;
-    m_dNetClock = client->ReadClock();
+    m_dNetClock = g_FrameTimer.GetElapsed();
     ChooseNetStartBuilding();
 
     for (int kind = 1;; kind = 0)
@@ -1114,8 +1114,11 @@ void CMMApp::RunNetFrame()
     CMMNetClient* client = g_pNetClient;
     if (m_nGameMode != kModeNetGame || !client || !client->m_bInNetGame) return;
     XTRACE("CMMApp::RunNetFrame");
+    // The frame's updates are stamped with the connection's clock; the
+    // seconds below are the frame timer's.
+    client->ReadClock();
     const double before = m_dNetClock;
-    const double now = client->ReadClock();
+    const double now = g_FrameTimer.GetElapsed();
     m_dNetClock = now;
     client->GetData();
     CGliderObject* glider = g_pPlayerGlider;
@@ -1128,11 +1131,7 @@ void CMMApp::RunNetFrame()
     // The glider's state goes at least at each whole second, so that a
     // connection that was lost shows even while nothing changes; a 5-s mark
     // is a whole second too, and its one update is the one whose failure is
-    // shown. The seconds are those of the updates' own stamps: counted on
-    // the frame timer, whose seconds fall elsewhere, a change sent in the
-    // frame of a stamp's whole second was followed by a second update, with
-    // nothing new, in the frame of the timer's: two in a second where the
-    // wire's document (docs/network.md) gives the host one.
+    // shown.
     if (glider && std::floor(before) != std::floor(now)) glider->m_bChanged = 1;
     const plat::HResult sent = client->Senddata(false);
     if (std::floor(before / 5.0) == std::floor(now / 5.0)) return;

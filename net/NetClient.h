@@ -16,8 +16,8 @@
 //     GetGamesList(); the tables through GetServer/GetGame;
 //   network game frame: ReadClock(); GetData(); Senddata(false) once a
 //     frame (a negative result: the send failed); the glider marked for
-//     sending at each whole second of the clock ReadClock gave, the clock
-//     the frame's updates are stamped with; SendPause() when the pause menu opens; m_bInNetGame while
+//     sending at each whole second of the frame timer's total time (the
+//     clock ReadClock gave stamps the frame's updates); SendPause() when the pause menu opens; m_bInNetGame while
 //     the loop runs; SendExitGame() when it ends; m_iSelected is the player
 //     id the object ids start from (world/NetIds.h);
 //   modal menus in the network game: Senddata(true) and GetData() once a second;

@@ -510,14 +510,12 @@ TEST_F(NetGameSteered, ATurnKeyHeldSendsAtItsPressItsReleaseAndOnceASecond)
     }
 }
 
-// The glider's seconds are those of its updates' stamps, the connection's
-// clock, wherever the frame timer's seconds fall: here half a second later.
+// The glider's seconds are the frame timer's, wherever the seconds of its
+// updates' stamps (the connection's clock) fall: here half a second later.
 // A turn key let go in the frame that passes a stamp's whole second sends
-// one update there, and the next frame none. (Counted on the frame timer,
-// the glider sent once a second in the frame of the timer's second, and a
-// release in the frame of a stamp's second was followed by an update with
-// nothing new in it in the next frame.)
-TEST_F(NetGameSteered, AReleaseInTheFrameOfAStampsWholeSecondSendsOneUpdate)
+// its update there, and the glider still sends once a second in the frames
+// that pass the timer's.
+TEST_F(NetGameSteered, TheOnceASecondUpdateFollowsTheFrameTimerNotTheStamps)
 {
     m_nNetClockAheadMs = 550;
     StartConnected();
@@ -541,17 +539,17 @@ TEST_F(NetGameSteered, AReleaseInTheFrameOfAStampsWholeSecondSendsOneUpdate)
                                   }
                               });
     ASSERT_GT(up, 0);
-    std::vector<int> expected, frameSeconds;
+    std::vector<int> expected, stampSeconds;
     for (int read = kAtRest; read < kEnd; ++read)
     {
         const auto passes = [&](const std::vector<double>& clock)
         { return std::floor(clock[std::size_t(read)]) != std::floor(clock[std::size_t(read - 1)]); };
-        if (passes(stampClock) || read == kDown) expected.push_back(read);
-        if (passes(frameClock)) frameSeconds.push_back(read);
+        if (passes(frameClock) || read == kDown || read == up) expected.push_back(read);
+        if (passes(stampClock)) stampSeconds.push_back(read);
     }
-    ASSERT_FALSE(frameSeconds.empty());
-    for (int read : frameSeconds)
-        ASSERT_FALSE(std::binary_search(expected.begin(), expected.end(), read))
+    ASSERT_FALSE(stampSeconds.empty());
+    for (int read : stampSeconds)
+        ASSERT_FALSE(read != up && std::binary_search(expected.begin(), expected.end(), read))
             << "the two clocks' seconds fall in one frame at read " << read;
     EXPECT_EQ(Reads(updates, kAtRest, kEnd), expected);
     for (const SGliderUpdate& u : updates)

@@ -305,17 +305,17 @@ TEST_F(GameApplication, StartsTwiceInOneProcessAndGivesEverythingBack)
         }
 
         // One game frame after start-up: one engine frame, whose clock is
-        // the frame timer's (no location yet: a cleared frame).
+        // the frame timer's (no location yet: a cleared frame); the first
+        // frame then starts the timer again.
         // The frame stands in for the game cycle's first, which starts with
         // the exit flag and reason cleared (an earlier game of the process
         // may have left them set, and the frame would end at once).
         g_MMEngine.m_bLeaveCycle = 0;
         g_MMEngine.m_nExitReason = 0;
         const double engineTime = g_ResourceEngine.GetEngineTime();
-        const std::uint32_t frames = g_FrameTimer.GetFrames();
         app.Render(true);
-        EXPECT_EQ(g_FrameTimer.GetFrames(), frames + 1);
-        EXPECT_DOUBLE_EQ(g_ResourceEngine.GetEngineTime(), engineTime + g_FrameTimer.GetFrameTime());
+        EXPECT_EQ(g_FrameTimer.GetFrames(), 0u);
+        EXPECT_DOUBLE_EQ(g_ResourceEngine.GetEngineTime(), engineTime + app.m_fTime);
 
         // The end: a menu's Quit in play (the mode it leaves is "quit")
         // shows the closing waiting screen with a newly drawn picture, as

@@ -9,8 +9,8 @@
 // menu's save panel with a caption typed after minutes of play. The
 // program's run loop returns (RunApplication then ends with code 0) within
 // a second of the game's clock, no game cycle begins after it, no frame is
-// shown after it (a flight frame the TERM came in ends before its drawing;
-// a menu's opening waits for nothing more and runs no frame), and error.log
+// shown after it (a menu's opening waits for nothing more and runs no
+// frame), and error.log
 // stays empty. A state that ignored the TERM would run on until the test's
 // own bound stops it.
 #include "app/MMAppEvent.h"
